@@ -1,0 +1,38 @@
+// Unrecoverable internal failures. `panic` reports through the program-wide hook (the error
+// log, once) and then unwinds as a `Panic`, which the command boundary and thread entries catch.
+#pragma once
+
+#include <functional>
+#include <source_location>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+struct PanicInfo {
+  std::string payload;
+  std::string file;
+  unsigned line = 0;
+};
+
+// Thrown by `panic` after the hook ran; carries the same information.
+class Panic : public std::runtime_error {
+ public:
+  explicit Panic(PanicInfo info);
+  const PanicInfo& info() const { return info_; }
+
+ private:
+  PanicInfo info_;
+};
+
+using PanicHook = std::function<void(const PanicInfo&)>;
+
+// Installs the hook that every later panic reports to; replaces any earlier one.
+void set_panic_hook(PanicHook hook);
+
+// Reports `payload` at `where` to the hook, then throws `Panic`.
+[[noreturn]] void panic(std::string_view payload,
+                        std::source_location where = std::source_location::current());
+
+// Reports a foreign exception (or a non-text failure) the way a panic is reported, without
+// throwing: used where such an exception is caught at a boundary.
+void report_as_panic(std::string_view payload, std::string_view file, unsigned line);

@@ -1,0 +1,13 @@
+// The file-system services' commands, grouped by the files that define them.
+#pragma once
+
+#include "host/command_table.h"
+
+namespace fs_services {
+// Listing, drives, quick access, search, folder size, simple file commands, templates.
+void add_file_system_commands(host::CommandTable& table);
+// Copy and move engine, cancellation, archives, archiver detection.
+void add_transfer_commands(host::CommandTable& table);
+// Opening items, reveal targets, previews.
+void add_viewing_commands(host::CommandTable& table);
+}  // namespace fs_services

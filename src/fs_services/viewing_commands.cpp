@@ -1,0 +1,7 @@
+#include "fs_services/commands.h"
+
+namespace fs_services {
+
+void add_viewing_commands(host::CommandTable& /*table*/) {}
+
+}  // namespace fs_services

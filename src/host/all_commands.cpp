@@ -1,0 +1,16 @@
+#include "fs_services/commands.h"
+#include "host/command_table.h"
+#include "host/host_commands.h"
+
+namespace host {
+
+CommandTable build_command_table() {
+  CommandTable table;
+  add_host_commands(table);
+  fs_services::add_file_system_commands(table);
+  fs_services::add_transfer_commands(table);
+  fs_services::add_viewing_commands(table);
+  return table;
+}
+
+}  // namespace host

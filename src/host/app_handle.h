@@ -1,0 +1,17 @@
+// What the dispatcher hands to commands that take the application: the shared registries
+// and the shell (events to all windows, window lookup).
+#pragma once
+
+#include "host/detach_paths.h"
+#include "host/transfer_ops.h"
+#include "shell/shell.h"
+
+namespace host {
+
+struct AppHandle {
+  DetachPaths& detach_paths;
+  TransferOps& transfer_ops;
+  shell::Shell& shell;
+};
+
+}  // namespace host

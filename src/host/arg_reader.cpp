@@ -1,0 +1,141 @@
+#include "host/arg_reader.h"
+
+#include <limits>
+
+namespace host {
+namespace {
+
+// The found value as the JSON reader's mismatch descriptions name it.
+std::string describe_found(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case Json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case Json::value_t::number_float: return "floating point `" + to_compact_json(value) + "`";
+    case Json::value_t::string: return "string " + to_compact_json(value);
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "unexpected value";
+  }
+}
+
+std::string invalid_type(const Json& found, std::string_view expected) {
+  return "invalid type: " + describe_found(found) + ", expected " + std::string(expected);
+}
+
+}  // namespace
+
+ArgReader::ArgReader(std::string_view command, const std::optional<Json>& args, AppHandle& app,
+                     std::shared_ptr<shell::Window> window)
+    : command_(command), args_(args), app_(app), window_(std::move(window)) {}
+
+void ArgReader::reject(std::string_view key, const std::string& detail) {
+  rejection_ = "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + detail;
+}
+
+const Json* ArgReader::lookup(std::string_view key, bool required) {
+  if (rejection_) return nullptr;
+  if (!args_) {
+    reject(key, "command " + command_ + " expected a value for key " + std::string(key) +
+                    " but the IPC call used a bytes payload");
+    return nullptr;
+  }
+  const Json* value = nullptr;
+  if (args_->is_object()) {
+    if (auto found = args_->find(key); found != args_->end()) value = &*found;
+  }
+  if (value == nullptr && required) {
+    reject(key, "command " + command_ + " missing required key " + std::string(key));
+  }
+  return value;
+}
+
+std::string ArgReader::text(std::string_view key) {
+  const Json* value = lookup(key, true);
+  if (value == nullptr) return {};
+  if (!value->is_string()) {
+    reject(key, invalid_type(*value, "a string"));
+    return {};
+  }
+  return value->get<std::string>();
+}
+
+std::optional<std::string> ArgReader::optional_text(std::string_view key) {
+  const Json* value = lookup(key, false);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  if (!value->is_string()) {
+    reject(key, invalid_type(*value, "a string"));
+    return std::nullopt;
+  }
+  return value->get<std::string>();
+}
+
+std::vector<std::string> ArgReader::texts(std::string_view key) {
+  const Json* value = lookup(key, true);
+  if (value == nullptr) return {};
+  if (!value->is_array()) {
+    reject(key, invalid_type(*value, "a sequence"));
+    return {};
+  }
+  std::vector<std::string> items;
+  items.reserve(value->size());
+  for (const Json& item : *value) {
+    if (!item.is_string()) {
+      reject(key, invalid_type(item, "a string"));
+      return {};
+    }
+    items.push_back(item.get<std::string>());
+  }
+  return items;
+}
+
+std::optional<std::vector<std::string>> ArgReader::optional_texts(std::string_view key) {
+  const Json* value = lookup(key, false);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  auto items = texts(key);
+  if (rejection_) return std::nullopt;
+  return items;
+}
+
+std::optional<std::uint64_t> ArgReader::optional_u64(std::string_view key) {
+  const Json* value = lookup(key, false);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  if (value->is_number_unsigned()) return value->get<std::uint64_t>();
+  if (value->is_number_integer()) {
+    if (value->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(value->get<std::int64_t>());
+    reject(key, "invalid value: " + describe_found(*value) + ", expected u64");
+    return std::nullopt;
+  }
+  reject(key, invalid_type(*value, "u64"));
+  return std::nullopt;
+}
+
+std::uint64_t ArgReader::size(std::string_view key) {
+  const Json* value = lookup(key, true);
+  if (value == nullptr) return 0;
+  if (value->is_null()) {
+    reject(key, invalid_type(*value, "usize"));
+    return 0;
+  }
+  auto number = optional_u64(key);
+  return number.value_or(0);
+}
+
+bool ArgReader::boolean(std::string_view key) {
+  const Json* value = lookup(key, true);
+  if (value == nullptr) return false;
+  if (!value->is_boolean()) {
+    reject(key, invalid_type(*value, "a boolean"));
+    return false;
+  }
+  return value->get<bool>();
+}
+
+std::shared_ptr<shell::Window> ArgReader::window() {
+  if (rejection_) return nullptr;
+  if (!window_) rejection_ = "current webview is not a WebviewWindow";
+  return window_;
+}
+
+}  // namespace host

@@ -1,0 +1,9 @@
+// The application host's own commands (stores, error log, exit marker, report upload,
+// window hand-over, command-line target).
+#pragma once
+
+#include "host/command_table.h"
+
+namespace host {
+void add_host_commands(CommandTable& table);
+}

@@ -1,0 +1,17 @@
+// The user's well-known folders (Windows known folders; XDG base and user dirs here).
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace platform::known_folders {
+
+enum class Folder { RoamingAppData, Profile, Desktop, Downloads, Documents, Pictures, Videos, Music };
+
+// Absolute path of `folder`, or none when it cannot be resolved. Never creates anything.
+std::optional<std::string> path_of(Folder folder);
+
+// The user's temporary folder (always some absolute path).
+std::string temp_dir();
+
+}  // namespace platform::known_folders

@@ -1,0 +1,161 @@
+// Argument reading, rejection texts and the one-answer rule, on a table of probe commands
+// shaped like the program's own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "common/panic.h"
+#include "support/command_harness.h"
+
+namespace {
+
+using test_support::Answer;
+using test_support::CommandHarness;
+
+struct Probe {
+  std::atomic<int> body_runs{0};
+};
+
+host::CommandTable probe_table(Probe& probe) {
+  host::CommandTable table;
+  table.add("read_directory", host::Runs::Sync, [&probe](host::ArgReader& a) {
+    auto path = a.text("path");
+    auto show_hidden = a.boolean("showHidden");
+    return a.answer([&] {
+      ++probe.body_runs;
+      return Json::array({path, show_hidden});
+    });
+  });
+  table.add("search_files", host::Runs::Sync, [&probe](host::ArgReader& a) {
+    auto path = a.text("path");
+    auto query = a.text("query");
+    auto max_results = a.size("maxResults");
+    auto min_size = a.optional_u64("minSize");
+    auto date_from = a.optional_text("dateFrom");
+    auto file_types = a.optional_texts("fileTypes");
+    return a.answer([&] {
+      ++probe.body_runs;
+      return Json{{"path", path},
+                  {"query", query},
+                  {"max", max_results},
+                  {"min", min_size ? Json(*min_size) : Json(nullptr)},
+                  {"from", date_from ? Json(*date_from) : Json(nullptr)},
+                  {"types", file_types ? Json(*file_types) : Json(nullptr)}};
+    });
+  });
+  table.add("get_detach_path", host::Runs::Sync, [](host::ArgReader& a) {
+    auto window = a.window();
+    return a.answer([&] { return window->label(); });
+  });
+  table.add("fails", host::Runs::Sync, [](host::ArgReader& a) {
+    return a.answer([]() -> Result<void> { return fail("CANCELLED"); });
+  });
+  table.add("panics", host::Runs::Sync, [](host::ArgReader& a) {
+    return a.answer([]() -> Result<void> { panic("invariant broken"); });
+  });
+  table.add("maybe", host::Runs::Sync, [](host::ArgReader& a) {
+    auto path = a.optional_text("path");
+    return a.answer([&] { return path; });
+  });
+  table.add("transfer_items", host::Runs::Async, [&probe](host::ArgReader& a) {
+    auto op_id = a.text("opId");
+    return a.answer([&] {
+      ++probe.body_runs;
+      return op_id;
+    });
+  });
+  return table;
+}
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  Probe probe;
+  CommandHarness harness{probe_table(probe)};
+};
+
+TEST_F(DispatcherTest, RejectionTextsAreExact) {
+  struct Case {
+    const char* name;
+    Json args;
+    const char* rejection;
+  };
+  const Case cases[] = {
+      {"read_directory", {{"path", "/x"}, {"show_hidden", true}},
+       "invalid args `showHidden` for command `read_directory`: command read_directory missing required key showHidden"},
+      {"read_directory", {{"path", "/x"}, {"showHidden", "true"}},
+       "invalid args `showHidden` for command `read_directory`: invalid type: string \"true\", expected a boolean"},
+      {"read_directory", {{"path", nullptr}, {"showHidden", true}},
+       "invalid args `path` for command `read_directory`: invalid type: null, expected a string"},
+      {"read_directory", {{"path", 5}, {"showHidden", 1}},
+       "invalid args `path` for command `read_directory`: invalid type: integer `5`, expected a string"},
+      {"search_files", {{"path", "/"}, {"query", "a"}, {"maxResults", -1}},
+       "invalid args `maxResults` for command `search_files`: invalid value: integer `-1`, expected u64"},
+      {"search_files", {{"path", "/"}, {"query", "a"}, {"maxResults", 2.5}},
+       "invalid args `maxResults` for command `search_files`: invalid type: floating point `2.5`, expected u64"},
+      {"search_files", {{"query", "a"}, {"maxResults", 2.5}},
+       "invalid args `path` for command `search_files`: command search_files missing required key path"},
+      {"search_files", {{"path", "/"}, {"query", "a"}, {"maxResults", 1}, {"fileTypes", Json::array({"a", 1})}},
+       "invalid args `fileTypes` for command `search_files`: invalid type: integer `1`, expected a string"},
+      {"read_directory", Json::array({"/x", true}),
+       "invalid args `path` for command `read_directory`: command read_directory missing required key path"},
+  };
+  for (const auto& c : cases) {
+    const Answer answer = harness.call(c.name, c.args);
+    EXPECT_FALSE(answer.ok) << c.rejection;
+    EXPECT_EQ(answer.error, c.rejection);
+    EXPECT_EQ(answer.times, 1);
+  }
+  EXPECT_EQ(probe.body_runs, 0);
+}
+
+TEST_F(DispatcherTest, OptionalArgumentsAcceptNullAndAbsence) {
+  const Answer answer = harness.call(
+      "search_files", Json{{"path", "/"}, {"query", "q"}, {"maxResults", 10}, {"minSize", nullptr}, {"fileTypes", nullptr}, {"extra", 1}});
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(to_compact_json(answer.value),
+            R"({"path":"/","query":"q","max":10,"min":null,"from":null,"types":null})");
+}
+
+TEST_F(DispatcherTest, BytesPayloadIsRejectedForKeyedArguments) {
+  const Answer answer = harness.call("read_directory", std::nullopt);
+  EXPECT_EQ(answer.error,
+            "invalid args `path` for command `read_directory`: command read_directory expected a value for key path "
+            "but the IPC call used a bytes payload");
+}
+
+TEST_F(DispatcherTest, UnknownNamesAreDeclinedUnanswered) {
+  for (const char* name : {"READ_DIRECTORY", "read_directory ", "", "plugin:window|close"}) {
+    bool known = true;
+    const Answer answer = harness.call(name, Json::object(), "main", &known);
+    EXPECT_FALSE(known) << name;
+    EXPECT_EQ(answer.times, 0);
+  }
+}
+
+TEST_F(DispatcherTest, WindowArgumentNeedsAWindow) {
+  EXPECT_EQ(harness.call("get_detach_path", Json::object(), "detached-1").value, "detached-1");
+  EXPECT_EQ(harness.call("get_detach_path", Json::object(), "").error, "current webview is not a WebviewWindow");
+}
+
+TEST_F(DispatcherTest, BodyErrorsAndPanicsAreAnsweredOnce) {
+  const Answer failed = harness.call("fails", Json::object());
+  EXPECT_EQ(failed.error, "CANCELLED");
+  EXPECT_EQ(failed.times, 1);
+  const Answer panicked = harness.call("panics", Json::object());
+  EXPECT_FALSE(panicked.ok);
+  EXPECT_EQ(panicked.times, 1);
+}
+
+TEST_F(DispatcherTest, OptionalResultsAnswerNull) {
+  EXPECT_EQ(harness.call("maybe", Json::object()).value, Json(nullptr));
+  EXPECT_EQ(harness.call("maybe", Json{{"path", "p"}}).value, "p");
+}
+
+TEST_F(DispatcherTest, AsyncCommandsRunOffTheCallingThreadAndAnswerArgumentErrorsThere) {
+  EXPECT_EQ(harness.call("transfer_items", Json{{"opId", "op-1"}}).value, "op-1");
+  EXPECT_EQ(harness.call("transfer_items", Json::object()).error,
+            "invalid args `opId` for command `transfer_items`: command transfer_items missing required key opId");
+}
+
+}  // namespace

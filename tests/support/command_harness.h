@@ -1,0 +1,41 @@
+// Calls commands through the real dispatcher and waits for their one answer.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/dispatcher.h"
+#include "support/fake_shell.h"
+
+namespace test_support {
+
+struct Answer {
+  bool ok = false;
+  Json value;         // the result when ok
+  std::string error;  // the rejection text otherwise
+  int times = 0;      // how often the call was answered
+};
+
+class CommandHarness {
+ public:
+  explicit CommandHarness(host::CommandTable table)
+      : dispatcher_(std::move(table), host::AppHandle{detach_paths, transfer_ops, shell}, runtime_) {}
+
+  // Sends `name` with `args` from the window `label` (null window when `label` is empty) and
+  // waits up to `timeout` for the answer; `known` tells whether the dispatcher took the call.
+  Answer call(const std::string& name, const std::optional<Json>& args, const std::string& label = "main",
+              bool* known = nullptr, std::chrono::seconds timeout = std::chrono::seconds(30));
+
+  host::DetachPaths detach_paths;
+  host::TransferOps transfer_ops;
+  FakeShell shell;
+
+ private:
+  TaskRuntime runtime_;
+  host::Dispatcher dispatcher_;
+};
+
+}  // namespace test_support
