@@ -1,0 +1,39 @@
+// The page's only door to the program: named commands and events through the shell's
+// injected `window.__shell`. Everything else in the page imports from here.
+
+export type Unlisten = () => void;
+
+interface ShellBridge {
+  invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
+}
+
+declare global {
+  interface Window {
+    __shell?: ShellBridge;
+  }
+}
+
+function bridge(): ShellBridge {
+  const shell = window.__shell;
+  if (!shell) throw new Error('The shell bridge is not available');
+  return shell;
+}
+
+/** Calls a program command; rejects with the command's error text. */
+export function invokeCommand<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
+  try {
+    return bridge().invoke(name, args) as Promise<T>;
+  } catch (error) {
+    return Promise.reject(String(error instanceof Error ? error.message : error));
+  }
+}
+
+/** Subscribes to an event sent to all windows; resolves with the function that ends it. */
+export function listenEvent<T>(event: string, handler: (payload: T) => void): Promise<Unlisten> {
+  try {
+    return bridge().listen(event, (payload) => handler(payload as T));
+  } catch (error) {
+    return Promise.reject(String(error instanceof Error ? error.message : error));
+  }
+}
