@@ -23,8 +23,7 @@ std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv);
 // and send "open-target" to every window when the arguments name a target.
 void on_second_instance(AppHandle& app, const std::vector<std::string>& argv, const std::string& working_dir);
 
-// The program's own argument list, as it was started (set once by start-up).
-void remember_process_arguments(std::vector<std::string> argv);
-const std::vector<std::string>& process_arguments();
+// The program's own argument list, read afresh from the system (program path first).
+std::vector<std::string> process_arguments();
 
 }  // namespace host
