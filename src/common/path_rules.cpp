@@ -1,0 +1,71 @@
+#include "path_rules.h"
+
+namespace path_rules {
+namespace {
+
+bool is_separator(char c, bool windows) { return c == '/' || (windows && c == '\\'); }
+
+bool has_drive_letter(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// Length of the root prefix that `parent` never climbs above ("/", "C:\", "\\server\share\").
+std::size_t root_length(std::string_view path, bool windows) {
+  if (!windows) return !path.empty() && path[0] == '/' ? 1 : 0;
+  if (has_drive_letter(path)) return path.size() >= 3 && is_separator(path[2], true) ? 3 : 2;
+  if (path.size() >= 2 && is_separator(path[0], true) && is_separator(path[1], true)) {
+    std::size_t at = 2;
+    for (int parts = 0; parts < 2 && at < path.size(); ++parts) {
+      while (at < path.size() && !is_separator(path[at], true)) ++at;
+      if (at < path.size()) ++at;
+    }
+    return at;
+  }
+  return !path.empty() && is_separator(path[0], true) ? 1 : 0;
+}
+
+std::string_view without_trailing_separators(std::string_view path, bool windows) {
+  const std::size_t root = root_length(path, windows);
+  while (path.size() > root && is_separator(path.back(), windows)) path.remove_suffix(1);
+  return path;
+}
+
+}  // namespace
+
+bool is_windows_form(std::string_view path) {
+  return has_drive_letter(path) || path.find('\\') != std::string_view::npos;
+}
+
+char separator_of(std::string_view path) { return is_windows_form(path) ? '\\' : '/'; }
+
+std::string join(std::string_view dir, std::string_view name) {
+  std::string joined(dir);
+  if (!joined.empty() && joined.back() != '/' && joined.back() != '\\') joined += separator_of(dir);
+  joined += name;
+  return joined;
+}
+
+std::string file_name(std::string_view path) {
+  const bool windows = is_windows_form(path);
+  path = without_trailing_separators(path, windows);
+  const std::size_t root = root_length(path, windows);
+  std::size_t at = path.size();
+  while (at > root && !is_separator(path[at - 1], windows)) --at;
+  return std::string(path.substr(at));
+}
+
+std::optional<std::string> parent(std::string_view path) {
+  const bool windows = is_windows_form(path);
+  path = without_trailing_separators(path, windows);
+  const std::size_t root = root_length(path, windows);
+  if (path.size() <= root) return std::nullopt;
+  std::size_t at = path.size();
+  while (at > root && !is_separator(path[at - 1], windows)) --at;
+  if (at == 0) return std::nullopt;  // a bare name
+  std::string_view above = path.substr(0, at);
+  above = without_trailing_separators(above, windows);
+  return std::string(above);
+}
+
+}  // namespace path_rules

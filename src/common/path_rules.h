@@ -1,0 +1,27 @@
+// Joining and splitting paths by the path's own form: POSIX paths ("/"-separated) here,
+// Windows rules for paths with a drive letter, a UNC prefix or backslashes. No other code
+// splits or joins paths by hand.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace path_rules {
+
+// True for "C:\...", "C:/...", "\\server\share..." forms.
+bool is_windows_form(std::string_view path);
+
+// The separator of `path`'s form: '\\' for Windows forms, '/' otherwise.
+char separator_of(std::string_view path);
+
+// `dir` joined with `name`; no separator is added when `dir` already ends in one.
+std::string join(std::string_view dir, std::string_view name);
+
+// The last component (after the last separator), ignoring trailing separators.
+std::string file_name(std::string_view path);
+
+// The folder above `path`, or none for a root or a bare name.
+std::optional<std::string> parent(std::string_view path);
+
+}  // namespace path_rules
