@@ -11,19 +11,27 @@
 namespace host {
 
 struct CliTarget {
-  std::string path;
-  bool select = false;
+  std::string path;     // as written, outer double quotes removed; not made absolute
+  bool select = false;  // reveal the item in its folder instead of opening it as a folder
 };
 void to_json(Json& json, const CliTarget& target);
 
-// The first target of `argv` (program path first, skipped).
+// The first target of `argv` (program path first, skipped): a "/select,<path>" form (also
+// "/select <path>"), else the first argument naming an existing folder (opened) or file
+// (selected), relative paths against this process's working directory. Arguments beginning
+// with "-" are switches and skipped; one beginning with "/" is a path.
 std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv);
 
 // A second launch handed over `argv`: raise "main" (from a short-lived thread after 120 ms)
-// and send "open-target" to every window when the arguments name a target.
+// and send "open-target" to every window when the arguments name a target. Never throws.
 void on_second_instance(AppHandle& app, const std::vector<std::string>& argv, const std::string& working_dir);
 
 // The program's own argument list, read afresh from the system (program path first).
 std::vector<std::string> process_arguments();
+
+// parse_cli_target of this process's own arguments.
+std::optional<CliTarget> get_cli_target();
+// The target's path when it is a folder to open; none for a file or a select form.
+std::optional<std::string> get_cli_path();
 
 }  // namespace host

@@ -1,7 +1,73 @@
 #include "host/host_commands.h"
 
-namespace host {
+#include "common/utf8.h"
+#include "host/cli_target.h"
+#include "host/error_log.h"
+#include "host/error_report.h"
+#include "host/exit_marker.h"
+#include "host/user_stores.h"
 
-void add_host_commands(CommandTable& /*table*/) {}
+namespace host {
+namespace {
+
+void add_store_commands(CommandTable& table) {
+  table.add("load_session", Runs::Sync, [](ArgReader& a) { return a.answer([] { return load_session(); }); });
+  table.add("save_session", Runs::Sync, [](ArgReader& a) {
+    auto data = a.text("data");
+    return a.answer([&] { return save_session(data); });
+  });
+  table.add("load_bookmarks", Runs::Sync, [](ArgReader& a) { return a.answer([] { return load_bookmarks(); }); });
+  table.add("save_bookmarks", Runs::Sync, [](ArgReader& a) {
+    auto data = a.text("data");
+    return a.answer([&] { return save_bookmarks(data); });
+  });
+}
+
+void add_log_commands(CommandTable& table) {
+  table.add("log_js_error", Runs::Sync, [](ArgReader& a) {
+    auto message = a.text("message");
+    return a.answer([&] { append_error_log("js", message); });
+  });
+  table.add("read_logs", Runs::Sync, [](ArgReader& a) { return a.answer([] { return read_error_log(); }); });
+  table.add("get_log_path", Runs::Sync, [](ArgReader& a) {
+    return a.answer([]() -> std::optional<std::string> {
+      auto path = error_log_path();
+      if (!path) return std::nullopt;
+      return repair_utf8(*path);
+    });
+  });
+  table.add("clear_logs", Runs::Sync, [](ArgReader& a) { return a.answer([] { return clear_error_log(); }); });
+  table.add("open_logs_folder", Runs::Sync, [](ArgReader& a) { return a.answer([] { return open_logs_folder(); }); });
+  table.add("check_unclean_exit", Runs::Sync, [](ArgReader& a) { return a.answer([] { return check_unclean_exit(); }); });
+  table.add("mark_clean_exit", Runs::Sync, [](ArgReader& a) { return a.answer([] { mark_clean_exit(); }); });
+  table.add("send_error_reports", Runs::Async, [](ArgReader& a) {
+    auto endpoint = a.text("endpoint");
+    return a.answer([&] { return send_error_reports(endpoint); });
+  });
+}
+
+void add_window_commands(CommandTable& table) {
+  table.add("store_detach_path", Runs::Sync, [](ArgReader& a) {
+    AppHandle& app = a.app();
+    auto label = a.text("label");
+    auto path = a.text("path");
+    return a.answer([&] { app.detach_paths.store(label, path); });
+  });
+  table.add("get_detach_path", Runs::Sync, [](ArgReader& a) {
+    AppHandle& app = a.app();
+    auto window = a.window();
+    return a.answer([&] { return app.detach_paths.take(window->label()); });
+  });
+  table.add("get_cli_target", Runs::Sync, [](ArgReader& a) { return a.answer([] { return get_cli_target(); }); });
+  table.add("get_cli_path", Runs::Sync, [](ArgReader& a) { return a.answer([] { return get_cli_path(); }); });
+}
+
+}  // namespace
+
+void add_host_commands(CommandTable& table) {
+  add_store_commands(table);
+  add_log_commands(table);
+  add_window_commands(table);
+}
 
 }  // namespace host

@@ -1,0 +1,99 @@
+#include "host/cli_target.h"
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+namespace host {
+namespace {
+
+constexpr std::string_view kSelectPrefix = "/select";
+
+bool is_select_form(const std::string& arg) {
+  if (arg.size() < kSelectPrefix.size()) return false;
+  for (std::size_t i = 0; i < kSelectPrefix.size(); ++i) {
+    char c = arg[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kSelectPrefix[i]) return false;
+  }
+  return true;
+}
+
+// POSIX switches start with "-"; "/" starts an absolute path here.
+bool is_switch(const std::string& arg) { return !arg.empty() && arg.front() == '-'; }
+
+std::string without_outer_quotes(const std::string& text) {
+  const auto first = text.find_first_not_of('"');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of('"') - first + 1);
+}
+
+// The select form's path: after the first comma, else the next argument.
+std::string select_candidate(const std::vector<std::string>& argv, std::size_t at) {
+  const std::string& arg = argv[at];
+  if (const auto comma = arg.find(','); comma != std::string::npos && comma + 1 < arg.size()) {
+    return arg.substr(comma + 1);
+  }
+  return at + 1 < argv.size() ? argv[at + 1] : std::string();
+}
+
+void focus_main_window(const std::shared_ptr<shell::Window>& window) {
+  try {
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    window->show();
+    if (window->is_minimized().value_or(false)) window->unminimize();
+    window->focus();
+  } catch (...) {
+    // Raising the window is a courtesy; nothing depends on it.
+  }
+}
+
+}  // namespace
+
+void to_json(Json& json, const CliTarget& target) {
+  json = Json{{"path", target.path}, {"select", target.select}};
+}
+
+std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv) {
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    const std::string& arg = argv[i];
+    if (is_select_form(arg)) {
+      std::string path = without_outer_quotes(select_candidate(argv, i));
+      if (!path.empty()) return CliTarget{std::move(path), true};
+      continue;  // the next argument is examined by itself
+    }
+    if (is_switch(arg)) continue;
+    std::string path = without_outer_quotes(arg);
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) continue;
+    if (S_ISDIR(info.st_mode)) return CliTarget{std::move(path), false};
+    if (S_ISREG(info.st_mode)) return CliTarget{std::move(path), true};
+  }
+  return std::nullopt;
+}
+
+void on_second_instance(AppHandle& app, const std::vector<std::string>& argv, const std::string& /*working_dir*/) {
+  try {
+    if (auto main = app.shell.find_window("main")) {
+      std::thread(focus_main_window, std::move(main)).detach();
+    }
+  } catch (...) {
+    // No thread, no raised window; the target is still handed to the page.
+  }
+  try {
+    if (auto target = parse_cli_target(argv)) app.shell.emit_to_all("open-target", *target);
+  } catch (...) {
+    // A target that cannot be sent is dropped; the launch itself has been handled.
+  }
+}
+
+std::optional<CliTarget> get_cli_target() { return parse_cli_target(process_arguments()); }
+
+std::optional<std::string> get_cli_path() {
+  auto target = get_cli_target();
+  if (!target || target->select) return std::nullopt;
+  return std::move(target->path);
+}
+
+}  // namespace host

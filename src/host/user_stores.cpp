@@ -1,0 +1,49 @@
+#include "host/user_stores.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/path_rules.h"
+#include "host/atomic_file.h"
+#include "host/data_dir.h"
+#include "host/text_file.h"
+
+namespace host {
+namespace {
+
+struct TextStore {
+  const char* file_name;
+  const char* missing_text;  // answered when the file does not exist
+  const char* noun;          // in "Cannot read <noun>: " and "Cannot save <noun>: "
+};
+
+constexpr TextStore kSession{"session.json", "null", "session"};
+constexpr TextStore kBookmarks{"bookmarks.json", "[]", "bookmarks"};
+
+Result<std::string> load(const TextStore& store) {
+  auto path = data_file_path(store.file_name);
+  if (!path) return fail(path.error());
+  // The metadata query is the existence test: anything it cannot see counts as missing.
+  std::error_code unseen;
+  if (!std::filesystem::exists(std::filesystem::status(*path, unseen))) return std::string(store.missing_text);
+  auto text = read_utf8_file(*path);
+  if (!text) return fail("Cannot read " + std::string(store.noun) + ": " + text.error());
+  return text;
+}
+
+Result<void> save(const TextStore& store, const std::string& data) {
+  auto dir = create_data_dir();
+  if (!dir) return fail(dir.error());
+  auto written = write_file_atomically(path_rules::join(*dir, store.file_name), data);
+  if (!written) return fail("Cannot save " + std::string(store.noun) + ": " + written.error());
+  return {};
+}
+
+}  // namespace
+
+Result<std::string> load_session() { return load(kSession); }
+Result<void> save_session(const std::string& data) { return save(kSession, data); }
+Result<std::string> load_bookmarks() { return load(kBookmarks); }
+Result<void> save_bookmarks(const std::string& data) { return save(kBookmarks, data); }
+
+}  // namespace host
