@@ -4,6 +4,8 @@
 export type Unlisten = () => void;
 
 interface ShellBridge {
+  /** The label of the window this page runs in ("main", "detached-…"). */
+  label?: string;
   invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
 }
@@ -36,4 +38,9 @@ export function listenEvent<T>(event: string, handler: (payload: T) => void): Pr
   } catch (error) {
     return Promise.reject(String(error instanceof Error ? error.message : error));
   }
+}
+
+/** The label of this page's window; "main" when the shell does not say. */
+export function windowLabel(): string {
+  return window.__shell?.label ?? 'main';
 }

@@ -1,0 +1,62 @@
+// Records the back end sends to the page, with their wire field names.
+
+export interface FileEntry {
+  name: string;
+  path: string;
+  is_dir: boolean;
+  is_hidden: boolean;
+  size: number;
+  modified: string;
+  modified_sort: string;
+  created: string;
+  extension: string;
+  mime_type: string;
+  is_symlink: boolean;
+  readonly: boolean;
+  /** Cloud items only: the drive's id and MIME type. */
+  gdriveId?: string;
+  gdriveMime?: string;
+}
+
+export interface DriveInfo {
+  name: string;
+  path: string;
+  total_space: number;
+  free_space: number;
+  drive_type: string;
+}
+
+export interface QuickAccessItem {
+  name: string;
+  path: string;
+  icon: string;
+}
+
+export interface TransferProgress {
+  op_id: string;
+  current: string;
+  files_done: number;
+  files_total: number;
+  bytes_done: number;
+  bytes_total: number;
+}
+
+export interface TransferResult {
+  cancelled: boolean;
+  skipped: number;
+}
+
+export interface CliTarget {
+  path: string;
+  select: boolean;
+}
+
+export interface RevealTarget {
+  dir: string;
+  select: string;
+}
+
+export interface ArchiverPaths {
+  winrar: string | null;
+  sevenzip: string | null;
+}

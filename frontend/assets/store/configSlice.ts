@@ -1,0 +1,181 @@
+// Settings, layout and the small pieces of window state around the lists.
+import { invokeCommand } from '../bridge';
+import {
+  defaultCreateOrder,
+  defaultGoogleDrive,
+  defaultSidebarConfig,
+  defaultToolbarOrder,
+  freshToolbarConfig,
+} from './defaults';
+import { activeTab, moveItem } from './helpers';
+import type { ConfigSlice, GetState, SetState } from './types';
+
+const TOAST_MS = 1800;
+
+/** Keys of the state that a plain setter writes and then saves. */
+type SettingKey =
+  | 'newTabPosition'
+  | 'newTabInGroup'
+  | 'clickToOpen'
+  | 'tabCloseButton'
+  | 'tabCloseHover'
+  | 'historyRetentionDays'
+  | 'theme'
+  | 'iconTheme'
+  | 'bgImage'
+  | 'bgOpacity'
+  | 'bgMode'
+  | 'bgColor'
+  | 'language'
+  | 'betaUpdates'
+  | 'createOrder'
+  | 'contextMenuConfig';
+
+export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
+  const save = () => void get().saveSession();
+
+  const setter =
+    <K extends SettingKey>(key: K) =>
+    (value: ReturnType<GetState>[K]) => {
+      set({ [key]: value });
+      save();
+    };
+
+  const flip = (key: 'sendErrorReports' | 'sidebarCollapsed' | 'showPreview') => {
+    set({ [key]: !get()[key] });
+    save();
+  };
+
+  return {
+    newTabPosition: 'end',
+    newTabInGroup: false,
+    tabCloseButton: 'all',
+    tabCloseHover: false,
+    clickToOpen: 'double',
+    sidebarCollapsed: false,
+    sidebarWidth: 220,
+    previewWidth: 280,
+    dualPane: false,
+    secondPanePath: '',
+    showPreview: false,
+    previewFile: null,
+    contextMenu: null,
+    toast: null,
+    _toastTimer: null,
+    theme: 'dark-default',
+    iconTheme: 'default',
+    bgImage: null,
+    bgOpacity: 0.15,
+    bgMode: 'cover',
+    bgColor: null,
+    language: 'ru',
+    appIcon: 'mascot',
+    sendErrorReports: false,
+    betaUpdates: false,
+    onboardingDone: false,
+    toolbarOrder: defaultToolbarOrder(),
+    toolbarSidebarMigrated: true,
+    toolbarConfig: freshToolbarConfig(),
+    sidebarConfig: defaultSidebarConfig(),
+    sidebarCollapsed_sections: {},
+    createOrder: defaultCreateOrder(),
+    contextMenuConfig: null,
+    googleDrive: defaultGoogleDrive(),
+
+    showToast(text) {
+      const running = get()._toastTimer;
+      if (running) clearTimeout(running);
+      const timer = setTimeout(() => set({ toast: null, _toastTimer: null }), TOAST_MS);
+      set({ toast: text, _toastTimer: timer });
+    },
+
+    toggleSendErrorReports: () => flip('sendErrorReports'),
+    toggleSidebar: () => flip('sidebarCollapsed'),
+    togglePreviewPanel: () => flip('showPreview'),
+    setSidebarWidth: (px) => set({ sidebarWidth: px }),
+    setPreviewWidth: (px) => set({ previewWidth: px }),
+
+    toggleDualPane() {
+      const state = get();
+      const path = activeTab(state)?.path ?? '';
+      if (!state.dualPane && state.secondPanePath === '' && path !== '') set({ secondPanePath: path });
+      set({ dualPane: !state.dualPane });
+      save();
+    },
+
+    setSecondPanePath: (path) => set({ secondPanePath: path }),
+
+    togglePreview(entry) {
+      set(entry ? { previewFile: entry, showPreview: true } : { previewFile: null, showPreview: !get().showPreview });
+      save();
+    },
+
+    showContextMenu: (request) => set({ contextMenu: request }),
+    hideContextMenu: () => set({ contextMenu: null }),
+
+    toggleSidebarSection(key) {
+      const sections = get().sidebarCollapsed_sections;
+      set({ sidebarCollapsed_sections: { ...sections, [key]: !sections[key] } });
+      save();
+    },
+
+    reorderQuickAccess(from, to) {
+      if (from === to || from < 0 || to < 0) return;
+      set({ quickAccess: moveItem(get().quickAccess, from, to) });
+    },
+
+    setNewTabPosition: setter('newTabPosition'),
+    setNewTabInGroup: setter('newTabInGroup'),
+    setClickToOpen: setter('clickToOpen'),
+    setTabCloseButton: setter('tabCloseButton'),
+    setTabCloseHover: setter('tabCloseHover'),
+    setHistoryRetentionDays: setter('historyRetentionDays'),
+    setTheme: setter('theme'),
+    setIconTheme: setter('iconTheme'),
+    setBgImage: setter('bgImage'),
+    setBgOpacity: setter('bgOpacity'),
+    setBgMode: setter('bgMode'),
+    setBgColor: setter('bgColor'),
+    setLanguage: setter('language'),
+    setBetaUpdates: setter('betaUpdates'),
+    setCreateOrder: setter('createOrder'),
+    setContextMenuConfig: setter('contextMenuConfig'),
+
+    setAppIcon(variant) {
+      set({ appIcon: variant });
+      invokeCommand('set_app_icon', { variant }).catch(() => undefined);
+      save();
+    },
+
+    completeOnboarding() {
+      set({ onboardingDone: true });
+      save();
+    },
+
+    setToolbarConfig(key, value) {
+      set({ toolbarConfig: { ...get().toolbarConfig, [key]: value } });
+      save();
+    },
+
+    setSidebarConfig(key, value) {
+      set({ sidebarConfig: { ...get().sidebarConfig, [key]: value } });
+      save();
+    },
+
+    reorderToolbar(key, targetKey) {
+      const order = get().toolbarOrder;
+      const from = order.indexOf(key);
+      const to = order.indexOf(targetKey);
+      if (from === -1 || to === -1 || key === targetKey) return;
+      set({ toolbarOrder: moveItem(order, from, to) });
+      save();
+    },
+
+    toggleCreateOption(id) {
+      if (id === 'folder') return;
+      const order = get().createOrder;
+      set({ createOrder: order.includes(id) ? order.filter((item) => item !== id) : [...order, id] });
+      save();
+    },
+  };
+}

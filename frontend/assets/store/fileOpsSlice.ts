@@ -1,0 +1,339 @@
+// Operations that change files: clipboard, transfers with the conflict question, undo,
+// deletion, creation, renaming, archives and copying a path as text.
+import { invokeCommand } from '../bridge';
+import { makeOperationId } from '../lib/operationId';
+import {
+  containingFolder,
+  joinPath,
+  lastSegment,
+  parentText,
+  pathKey,
+  trimTrailingSeparators,
+  withoutExtension,
+} from '../lib/paths';
+import type { ArchiverPaths, FileEntry, TransferResult } from '../lib/records';
+import { showErrorMessage, writeClipboardText } from '../shellApi';
+import { MAX_UNDO_ENTRIES, SETTINGS_PATH, isCloudPath, isListable, isUsableFolder } from './defaults';
+import { activeTab, logError } from './helpers';
+import type { ConflictAnswer, FileOpState, FileOpsSlice, GetState, MovedItem, SetState, UndoEntry } from './types';
+
+const CANCELLED = 'CANCELLED';
+
+/** Undoes one entry; resolves when every command of it has answered, logging failures. */
+async function runUndo(entry: UndoEntry): Promise<void> {
+  const attempt = (command: string, args: Record<string, unknown>) =>
+    invokeCommand(command, args).catch((error) => logError('Undo error:', error));
+  switch (entry.type) {
+    case 'rename':
+      await attempt('rename_item', { oldPath: entry.newPath, newName: lastSegment(entry.oldPath) });
+      return;
+    case 'move':
+      // Items may have come from several folders (a move out of search results): each goes home.
+      for (const [fromDir, paths] of groupByFolder(entry.items)) {
+        await attempt('move_items', { sources: paths, destination: fromDir });
+      }
+      return;
+    case 'copy':
+      await attempt('delete_items', { paths: entry.createdPaths, toTrash: true });
+      return;
+    case 'create':
+      await attempt('delete_items', { paths: [entry.path], toTrash: true });
+      return;
+    case 'delete-trash':
+      await attempt('restore_from_trash', {
+        names: entry.items.map((item) => item.name),
+        originalPaths: entry.items.map((item) => item.originalPath),
+      });
+      return;
+  }
+}
+
+function groupByFolder(items: MovedItem[]): Map<string, string[]> {
+  const groups = new Map<string, string[]>();
+  for (const item of items) groups.set(item.fromDir, [...(groups.get(item.fromDir) ?? []), item.path]);
+  return groups;
+}
+
+function startedOperation(opId: string, current: string, kind: Partial<FileOpState> = {}): FileOpState {
+  return { opId, isMove: false, ...kind, current, files_done: 0, files_total: 0, bytes_done: 0, bytes_total: 0 };
+}
+
+function archiveTool(format: string, archivers: ArchiverPaths): string | null {
+  if (format === 'rar') return archivers.winrar;
+  if (format === '7z') return archivers.sevenzip;
+  return null;
+}
+
+function extractTool(archivePath: string, archivers: ArchiverPaths): string | null {
+  const lower = archivePath.toLowerCase();
+  if (lower.endsWith('.rar')) return archivers.winrar ?? archivers.sevenzip;
+  if (lower.endsWith('.zip')) return null;
+  return archivers.sevenzip;
+}
+
+export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
+  let operations: Promise<unknown> = Promise.resolve();
+
+  const activeFolder = () => activeTab(get())?.path ?? '';
+
+  const reload = () => {
+    const path = activeFolder();
+    if (isListable(path)) void get().loadDirectory(path);
+  };
+
+  const askAboutConflicts = (names: string[]) =>
+    new Promise<ConflictAnswer | null>((resolve) => set({ conflictDialog: { names, resolve } })).finally(() =>
+      set({ conflictDialog: null }),
+    );
+
+  /** The policy of a transfer to another folder, or null when the user cancelled. */
+  const choosePolicy = async (sources: string[], destination: string) => {
+    const names = await invokeCommand<string[]>('check_conflicts', { sources, destination }).catch(() => []);
+    if (names.length === 0) return { policy: 'overwrite' as const, names };
+    const answer = await askAboutConflicts(names);
+    return answer ? { policy: answer, names } : null;
+  };
+
+  /** Undo for the items a transfer created; none when it may have replaced something. */
+  const undoForTransfer = (sources: string[], destination: string, isMove: boolean, policy: string, names: string[]) => {
+    if (policy === 'overwrite' && names.length > 0) return null;
+    const created = sources
+      .filter((source) => !names.includes(lastSegment(source)))
+      .map((source) => ({ path: joinPath(destination, lastSegment(source)), fromDir: containingFolder(source) }));
+    if (created.length === 0) return null;
+    const entry: UndoEntry = isMove
+      ? { type: 'move', items: created }
+      : { type: 'copy', createdPaths: created.map((item) => item.path) };
+    return entry;
+  };
+
+  const transfer = async (sources: string[], destination: string, isMove: boolean): Promise<boolean> => {
+    if (get().fileOp) return false;
+    const destinationKey = pathKey(destination);
+    const withinOneFolder = sources.every((source) => pathKey(parentText(trimTrailingSeparators(source))) === destinationKey);
+    if (withinOneFolder && isMove) return false;
+    let policy: string = 'rename';
+    let conflictNames: string[] = [];
+    if (!withinOneFolder) {
+      const choice = await choosePolicy(sources, destination);
+      if (!choice) return false;
+      policy = choice.policy;
+      conflictNames = choice.names;
+    }
+    const opId = makeOperationId('op-');
+    set({ fileOp: startedOperation(opId, '', { isMove }) });
+    try {
+      await invokeCommand<TransferResult>('transfer_items', { opId, sources, destination, isMove, conflict: policy });
+      const entry = withinOneFolder ? null : undoForTransfer(sources, destination, isMove, policy, conflictNames);
+      if (entry) get()._pushUndo(entry);
+      return true;
+    } catch (error) {
+      logError('Transfer error:', error);
+      await showErrorMessage(String(error)).catch(() => undefined);
+      return false;
+    } finally {
+      set({ fileOp: null });
+      reload();
+    }
+  };
+
+  return {
+    clipboard: { items: [], operation: null },
+    fileOp: null,
+    conflictDialog: null,
+    undoStack: [],
+    archivers: { winrar: null, sevenzip: null },
+
+    runOperation<T>(work: () => Promise<T>): Promise<T> {
+      const turn = operations.then(work);
+      operations = turn.catch(() => undefined);
+      return turn;
+    },
+
+    copyToClipboard() {
+      const selected = get().selectedFiles;
+      if (selected.length > 0) set({ clipboard: { items: selected.slice(), operation: 'copy' } });
+    },
+
+    cutToClipboard() {
+      const selected = get().selectedFiles;
+      if (selected.length > 0) set({ clipboard: { items: selected.slice(), operation: 'cut' } });
+    },
+
+    async paste() {
+      const tab = activeTab(get());
+      const clipboard = get().clipboard;
+      if (!tab || clipboard.items.length === 0) return;
+      const isCut = clipboard.operation === 'cut';
+      const done = await get().startTransfer(clipboard.items.map((item) => item.path), tab.path, isCut);
+      // A clipboard filled anew while this paste waited or ran is not this paste's to empty.
+      if (done && isCut && get().clipboard === clipboard) set({ clipboard: { items: [], operation: null } });
+    },
+
+    async startTransfer(sources, destination, isMove) {
+      if (sources.length === 0 || !destination || isCloudPath(destination) || destination === SETTINGS_PATH) return false;
+      if (sources.some(isCloudPath)) return false;
+      return get().runOperation(() => transfer(sources, destination, isMove));
+    },
+
+    moveFilesToPath(paths, destination) {
+      return get().startTransfer(paths, destination, true);
+    },
+
+    cancelTransfer() {
+      const op = get().fileOp;
+      if (op) invokeCommand('cancel_transfer', { opId: op.opId }).catch(() => undefined);
+    },
+
+    _mergeProgress(progress) {
+      const op = get().fileOp;
+      if (op && op.opId === progress.op_id) set({ fileOp: { ...op, ...progress } });
+    },
+
+    _pushUndo(entry) {
+      set({ undoStack: [...get().undoStack, entry].slice(-MAX_UNDO_ENTRIES) });
+    },
+
+    async undo() {
+      const stack = get().undoStack;
+      if (stack.length === 0) return;
+      const entry = stack[stack.length - 1];
+      set({ undoStack: stack.slice(0, -1) });
+      await runUndo(entry);
+      reload();
+    },
+
+    async deleteSelected(toTrash = true) {
+      const selected = get().selectedFiles;
+      if (selected.length === 0) return;
+      try {
+        await invokeCommand('delete_items', { paths: selected.map((file) => file.path), toTrash });
+      } catch (error) {
+        logError('Delete error:', error);
+        return;
+      }
+      if (toTrash) {
+        get()._pushUndo({
+          type: 'delete-trash',
+          items: selected.map((file) => ({ name: file.name, originalPath: file.path })),
+        });
+      }
+      reload();
+      set({ selectedFiles: [] });
+    },
+
+    async createNewFolder(name) {
+      const folder = activeFolder();
+      if (!isUsableFolder(folder)) return;
+      const path = joinPath(folder, name);
+      // create_folder also succeeds on an existing folder, which undo must never remove.
+      const existing = await invokeCommand<string[]>('check_conflicts', { sources: [path], destination: folder }).catch(
+        () => null,
+      );
+      try {
+        await invokeCommand('create_folder', { path: folder, name });
+      } catch (error) {
+        logError('Create folder error:', error);
+        return;
+      }
+      if (existing && existing.length === 0) get()._pushUndo({ type: 'create', path });
+      await get().loadDirectory(folder);
+    },
+
+    async createNewFile(name) {
+      const folder = activeFolder();
+      if (!isUsableFolder(folder)) return;
+      try {
+        await invokeCommand('create_file_cmd', { path: folder, name });
+      } catch (error) {
+        logError('Create file error:', error);
+        return;
+      }
+      get()._pushUndo({ type: 'create', path: joinPath(folder, name) });
+      await get().loadDirectory(folder);
+    },
+
+    async renameFile(entry, newName) {
+      let newPath: string;
+      try {
+        newPath = await invokeCommand<string>('rename_item', { oldPath: entry.path, newName });
+      } catch (error) {
+        logError('Rename error:', error);
+        return;
+      }
+      get()._pushUndo({ type: 'rename', oldPath: entry.path, newPath });
+      reload();
+    },
+
+    async detectArchivers() {
+      try {
+        set({ archivers: await invokeCommand<ArchiverPaths>('detect_archivers') });
+      } catch {
+        // Without the answer only zip is offered.
+      }
+    },
+
+    async createArchive(format = 'zip') {
+      const folder = activeFolder();
+      const selected = get().selectedFiles;
+      if (selected.length === 0 || !isUsableFolder(folder)) return;
+      const tool = archiveTool(format, get().archivers);
+      if (format !== 'zip' && !tool) return;
+      const base = selected.length === 1 ? withoutExtension(selected[0].name) : lastSegment(folder) || 'archive';
+      const sources = selected.map((file) => file.path);
+      const destPath = joinPath(folder, `${base}.${format}`);
+      await get().runOperation(async () => {
+        if (get().fileOp) return;
+        const opId = makeOperationId('arc-');
+        set({ fileOp: startedOperation(opId, `${base}.${format}`, { isArchive: true }) });
+        try {
+          await invokeCommand('create_archive', { opId, sources, destPath, format, toolPath: tool });
+          await get().loadDirectory(folder);
+        } catch (error) {
+          if (error !== CANCELLED) logError('Create archive error:', error);
+        } finally {
+          set({ fileOp: null });
+        }
+      });
+    },
+
+    async extractArchive(entry: FileEntry) {
+      const folder = activeFolder();
+      if (!entry.path || !isUsableFolder(folder)) return;
+      const tool = extractTool(entry.path, get().archivers);
+      if (!entry.path.toLowerCase().endsWith('.zip') && !tool) return;
+      const destDir = joinPath(folder, withoutExtension(entry.name || 'extracted'));
+      await get().runOperation(async () => {
+        if (get().fileOp) return;
+        const opId = makeOperationId('ext-');
+        set({ fileOp: startedOperation(opId, entry.name, { isArchive: true }) });
+        try {
+          await invokeCommand('extract_archive', { opId, archivePath: entry.path, destDir, toolPath: tool });
+          await get().loadDirectory(folder);
+        } catch (error) {
+          if (error !== CANCELLED) logError('Extract archive error:', error);
+        } finally {
+          set({ fileOp: null });
+        }
+      });
+    },
+
+    async copyPath() {
+      const selected = get().selectedFiles;
+      const folder = activeFolder();
+      const text = selected.length === 1 ? selected[0].path : isListable(folder) ? folder : '';
+      if (!text) return;
+      try {
+        await writeClipboardText(text);
+      } catch (shellError) {
+        try {
+          await navigator.clipboard.writeText(text);
+        } catch (pageError) {
+          console.error('Copy path error:', shellError, pageError);
+          return;
+        }
+      }
+      get().showToast(text);
+    },
+  };
+}

@@ -1,0 +1,51 @@
+// Small readings of the state that several slices share.
+import { lastSegment } from '../lib/paths';
+import type { QuickAccessItem } from '../lib/records';
+import { defaultView, isCloudPath } from './defaults';
+import type { AppStore, TabEntry, ViewFields } from './types';
+
+export function activeTab(state: AppStore): TabEntry | undefined {
+  return state.tabs.find((tab) => tab.id === state.activeTabId);
+}
+
+/** Whether the active tab still shows exactly `path` (answers for other paths are stale). */
+export function activeTabShows(state: AppStore, path: string): boolean {
+  return activeTab(state)?.path === path;
+}
+
+/** The title a tab shows for a path: "Google Drive" (or a given title) for the cloud, else the last segment. */
+export function titleOfPath(path: string, cloudTitle?: string): string {
+  if (isCloudPath(path)) return cloudTitle || 'Google Drive';
+  return lastSegment(path) || path;
+}
+
+/** The folder new and reset tabs open: Downloads, else the first quick-access folder, else none. */
+export function startFolder(quickAccess: QuickAccessItem[]): string {
+  const downloads = quickAccess.find((item) => item.icon === 'download');
+  return downloads?.path ?? quickAccess[0]?.path ?? '';
+}
+
+/** `list` without the item at `from`, that item inserted at `to` (counted after the removal). */
+export function moveItem<T>(list: T[], from: number, to: number): T[] {
+  const result = list.slice();
+  const [item] = result.splice(from, 1);
+  result.splice(to, 0, item);
+  return result;
+}
+
+export function logError(prefix: string, error: unknown): void {
+  console.error(prefix, error);
+}
+
+/** A tab's six view fields; a field the record lacks takes the default view's value. */
+export function viewFieldsOf(tab: Partial<ViewFields>): ViewFields {
+  const fallback = defaultView();
+  return {
+    viewMode: tab.viewMode ?? fallback.viewMode,
+    sortBy: tab.sortBy ?? fallback.sortBy,
+    sortAsc: tab.sortAsc ?? fallback.sortAsc,
+    groupBy: tab.groupBy ?? fallback.groupBy,
+    iconSize: tab.iconSize ?? fallback.iconSize,
+    filter: tab.filter ?? fallback.filter,
+  };
+}

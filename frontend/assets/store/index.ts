@@ -1,0 +1,38 @@
+// The window's one store, composed of its slices, and the page's start action.
+import { create } from 'zustand';
+import { createStore, type StateCreator } from 'zustand/vanilla';
+import { createConfigSlice } from './configSlice';
+import { createFileOpsSlice } from './fileOpsSlice';
+import { createStoreRequests } from './latestRequest';
+import { createListingSlice } from './listingSlice';
+import { createSelectionSlice } from './selectionSlice';
+import { createSessionSlice } from './sessionSlice';
+import { createTabsSlice } from './tabsSlice';
+import type { AppStore } from './types';
+
+export type * from './types';
+
+const composeStore: StateCreator<AppStore> = (set, get) => {
+  const requests = createStoreRequests();
+  return {
+    ...createTabsSlice(set, get),
+    ...createListingSlice(set, get, requests),
+    ...createSelectionSlice(set, get, requests),
+    ...createFileOpsSlice(set, get),
+    ...createSessionSlice(set, get),
+    ...createConfigSlice(set, get),
+  };
+};
+
+/** A store of its own, for tests and tools; the page uses `useAppStore`. */
+export function createAppStore() {
+  return createStore<AppStore>()(composeStore);
+}
+
+/** The window's store as a hook: `useAppStore(selector)`; also `useAppStore.getState()`. */
+export const useAppStore = create<AppStore>()(composeStore);
+
+/** The start action of the window: session, tabs, active folder, then the later steps. */
+export function runStartAction(): Promise<void> {
+  return useAppStore.getState().init();
+}

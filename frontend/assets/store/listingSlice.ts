@@ -1,0 +1,158 @@
+// The active tab's listing and how it is shown: view fields, filters, columns, scroll memory.
+import { invokeCommand } from '../bridge';
+import type { FileEntry } from '../lib/records';
+import { defaultDetailColumns, defaultView, isCloudPath, isListable } from './defaults';
+import { activeTab, activeTabShows } from './helpers';
+import type { StoreRequests } from './latestRequest';
+import { sortFiles } from './sortFiles';
+import type { GetState, ListingSlice, SetState, ViewFields } from './types';
+
+/** The view mode an item size implies: up to 24 px details, up to 31 px list, else tiles. */
+export function viewModeForIconSize(size: number): string {
+  if (size <= 24) return 'details';
+  if (size <= 31) return 'list';
+  return 'tiles';
+}
+
+const MIN_COLUMN_WIDTH = 60;
+
+export function createListingSlice(set: SetState, get: GetState, requests: StoreRequests): ListingSlice {
+  const save = () => void get().saveSession();
+
+  const setView = (change: Partial<ViewFields>) => {
+    set(change);
+    get()._saveViewToTab();
+    save();
+  };
+
+  const flip = (key: 'foldersFirst' | 'showExtensions' | 'showThumbnails') => {
+    set({ [key]: !get()[key] });
+    save();
+  };
+
+  const readDirectory = (path: string) =>
+    invokeCommand<FileEntry[]>('read_directory', { path, showHidden: get().showHidden });
+
+  return {
+    ...defaultView(),
+    files: [],
+    loading: false,
+    error: null,
+    customFilters: [],
+    showHidden: false,
+    foldersFirst: true,
+    showExtensions: true,
+    showThumbnails: true,
+    detailColumns: defaultDetailColumns(),
+    scrollPositions: {},
+
+    async loadDirectory(path) {
+      if (isCloudPath(path)) {
+        await get().loadGoogleDir?.(path);
+        return;
+      }
+      const ticket = requests.listing.begin();
+      requests.search.invalidate();
+      set({ loading: true, error: null, searchResults: null, searchQuery: '', searching: false });
+      let change: Partial<ListingSlice>;
+      try {
+        change = { files: await readDirectory(path), loading: false };
+      } catch (error) {
+        change = { error: String(error), loading: false, files: [] };
+      }
+      if (!requests.listing.isCurrent(ticket)) return;
+      // The tab has moved on without asking for another listing: only the reading state ends.
+      set(activeTabShows(get(), path) ? change : { loading: false });
+    },
+
+    async refreshSilent(path) {
+      if (!activeTabShows(get(), path)) return;
+      const ticket = requests.listing.current();
+      let files: FileEntry[];
+      try {
+        files = await readDirectory(path);
+      } catch {
+        return;
+      }
+      if (!activeTabShows(get(), path) || !requests.listing.isCurrent(ticket)) return;
+      const present = new Set(files.map((file) => file.path));
+      set({ files, selectedFiles: get().selectedFiles.filter((file) => present.has(file.path)) });
+    },
+
+    getSortedFiles() {
+      const { files, filter, sortBy, sortAsc, foldersFirst } = get();
+      return sortFiles(files, { filter, sortBy, sortAsc, foldersFirst });
+    },
+
+    setSortBy(key) {
+      setView(get().sortBy === key ? { sortAsc: !get().sortAsc } : { sortBy: key, sortAsc: true });
+    },
+
+    setIconSize: (size) => setView({ iconSize: size, viewMode: viewModeForIconSize(size) }),
+    setFilter: (value) => setView({ filter: value }),
+    setGroupBy: (value) => setView({ groupBy: value }),
+
+    _saveViewToTab() {
+      const state = get();
+      const tab = activeTab(state);
+      if (!tab) return;
+      const { viewMode, sortBy, sortAsc, groupBy, iconSize, filter } = state;
+      set({
+        tabs: state.tabs.map((t) =>
+          t.id === tab.id ? { ...t, viewMode, sortBy, sortAsc, groupBy, iconSize, filter } : t,
+        ),
+      });
+    },
+
+    addCustomFilter(extension) {
+      if (get().customFilters.includes(extension)) return;
+      set({ customFilters: [...get().customFilters, extension] });
+      save();
+    },
+
+    removeCustomFilter(extension) {
+      const change: Partial<ListingSlice> = { customFilters: get().customFilters.filter((e) => e !== extension) };
+      if (get().filter === `custom:${extension}`) change.filter = 'all';
+      set(change);
+      save();
+    },
+
+    toggleHidden() {
+      set({ showHidden: !get().showHidden });
+      const tab = activeTab(get());
+      if (tab && isListable(tab.path)) void get().loadDirectory(tab.path);
+      save();
+    },
+
+    toggleFoldersFirst: () => flip('foldersFirst'),
+    toggleShowExtensions: () => flip('showExtensions'),
+    toggleThumbnails: () => flip('showThumbnails'),
+
+    toggleDetailColumn(key) {
+      if (key === 'name') return;
+      set({ detailColumns: get().detailColumns.map((c) => (c.key === key ? { ...c, visible: !c.visible } : c)) });
+      save();
+    },
+
+    setDetailColumnWidth(key, width) {
+      if (key === 'name') return;
+      const stored = Math.max(MIN_COLUMN_WIDTH, Math.round(width));
+      set({ detailColumns: get().detailColumns.map((c) => (c.key === key ? { ...c, width: stored } : c)) });
+    },
+
+    saveDetailColumns: save,
+
+    resetDetailColumns() {
+      set({ detailColumns: defaultDetailColumns() });
+      save();
+    },
+
+    saveScrollPosition(key, offset) {
+      set({ scrollPositions: { ...get().scrollPositions, [key]: offset } });
+    },
+
+    getScrollPosition(key) {
+      return get().scrollPositions[key] ?? 0;
+    },
+  };
+}

@@ -1,0 +1,96 @@
+// The selection in the shown list and the search in the active tab's folder.
+import { invokeCommand } from '../bridge';
+import type { FileEntry } from '../lib/records';
+import { SETTINGS_PATH } from './defaults';
+import { activeTab, activeTabShows, logError } from './helpers';
+import type { StoreRequests } from './latestRequest';
+import type { GetState, SearchFilters, SelectionSlice, SetState } from './types';
+
+const MAX_SEARCH_RESULTS = 200;
+
+function hasFilter(filters: SearchFilters | undefined): boolean {
+  if (!filters) return false;
+  return Boolean(filters.minSize || filters.maxSize || filters.dateFrom || filters.dateTo || filters.fileTypes?.length);
+}
+
+export function createSelectionSlice(set: SetState, get: GetState, requests: StoreRequests): SelectionSlice {
+  return {
+    selectedFiles: [],
+    lastSelectedIndex: null,
+    searchQuery: '',
+    searchResults: null,
+    searching: false,
+
+    selectFile(entry, toggle, range, list) {
+      const shown = list ?? get().getSortedFiles();
+      const position = shown.findIndex((file) => file.path === entry.path);
+      if (get().previewFile) set({ previewFile: null });
+      const anchor = get().lastSelectedIndex;
+      if (range && anchor !== null) {
+        const from = Math.min(anchor, position);
+        const to = Math.max(anchor, position);
+        set({ selectedFiles: shown.slice(from, to + 1) });
+        return;
+      }
+      if (toggle) {
+        const selected = get().selectedFiles;
+        const isSelected = selected.some((file) => file.path === entry.path);
+        set({
+          selectedFiles: isSelected ? selected.filter((file) => file.path !== entry.path) : [...selected, entry],
+          lastSelectedIndex: position,
+        });
+        return;
+      }
+      set({ selectedFiles: [entry], lastSelectedIndex: position });
+    },
+
+    selectAll() {
+      const state = get();
+      if (activeTab(state)?.path === SETTINGS_PATH) return;
+      set({ selectedFiles: state.searchResults ?? state.getSortedFiles() });
+    },
+
+    clearSelection() {
+      set({ selectedFiles: [], lastSelectedIndex: null });
+    },
+
+    async searchFiles(query, filters) {
+      if (query.trim() === '' && !hasFilter(filters)) {
+        requests.search.invalidate();
+        set({ searchResults: null, searchQuery: '', searching: false });
+        return;
+      }
+      const tab = activeTab(get());
+      if (!tab) return;
+      const path = tab.path;
+      const ticket = requests.search.begin();
+      set({ searching: true, searchQuery: query });
+      let results: FileEntry[] | undefined;
+      try {
+        results = await invokeCommand<FileEntry[]>('search_files', {
+          path,
+          query,
+          maxResults: MAX_SEARCH_RESULTS,
+          minSize: filters?.minSize || null,
+          maxSize: filters?.maxSize || null,
+          dateFrom: filters?.dateFrom || null,
+          dateTo: filters?.dateTo || null,
+          fileTypes: filters?.fileTypes?.length ? filters.fileTypes : null,
+        });
+      } catch (error) {
+        logError('Search error:', error);
+      }
+      if (!requests.search.isCurrent(ticket)) return;
+      if (!activeTabShows(get(), path)) {
+        set({ searching: false });
+        return;
+      }
+      set(results ? { searchResults: results, searching: false } : { searching: false });
+    },
+
+    clearSearch() {
+      requests.search.invalidate();
+      set({ searchResults: null, searchQuery: '', searching: false });
+    },
+  };
+}

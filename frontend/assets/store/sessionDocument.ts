@@ -1,0 +1,197 @@
+// The saved session: which state keys it holds, in which order, and how each comes back.
+import {
+  defaultCreateOrder,
+  defaultDetailColumns,
+  defaultSidebarConfig,
+  defaultTab,
+  defaultToolbarConfig,
+  defaultToolbarOrder,
+} from './defaults';
+import type { AppStore, DetailColumn, TabEntry } from './types';
+
+/** The state keys of the session document, in the order they are written. */
+export const SESSION_KEYS = [
+  'tabs',
+  'activeTabId',
+  'tabCounter',
+  'tabGroups',
+  'groupCounter',
+  'dualPane',
+  'secondPanePath',
+  'viewMode',
+  'showHidden',
+  'foldersFirst',
+  'groupBy',
+  'recentPaths',
+  'filter',
+  'customFilters',
+  'iconSize',
+  'theme',
+  'iconTheme',
+  'showExtensions',
+  'newTabPosition',
+  'newTabInGroup',
+  'clickToOpen',
+  'showThumbnails',
+  'sendErrorReports',
+  'appIcon',
+  'tabCloseButton',
+  'tabCloseHover',
+  'closedTabs',
+  'historyRetentionDays',
+  'sidebarWidth',
+  'previewWidth',
+  'toolbarConfig',
+  'toolbarOrder',
+  'toolbarSidebarMigrated',
+  'sidebarConfig',
+  'sidebarCollapsed_sections',
+  'createOrder',
+  'contextMenuConfig',
+  'detailColumns',
+  'onboardingDone',
+  'language',
+  'betaUpdates',
+  'showPreview',
+  'sidebarCollapsed',
+  'bgImage',
+  'bgOpacity',
+  'bgMode',
+  'bgColor',
+] as const satisfies readonly (keyof AppStore)[];
+
+export type SessionKey = (typeof SESSION_KEYS)[number];
+export type SessionDocument = Pick<AppStore, SessionKey>;
+type StoredDocument = Record<string, unknown>;
+
+/** The compact JSON text of the session, built from the state. */
+export function buildSessionText(state: AppStore): string {
+  const document: Record<string, unknown> = {};
+  for (const key of SESSION_KEYS) document[key] = state[key];
+  return JSON.stringify(document);
+}
+
+/** A stored value that counts as set: not absent, null, false, 0 or the empty text. */
+function isSet(value: unknown): boolean {
+  return value !== undefined && value !== null && value !== false && value !== 0 && value !== '';
+}
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+function setOr<T>(value: unknown, fallback: T): T {
+  return isSet(value) ? (value as T) : fallback;
+}
+
+function presentOr<T>(value: unknown, fallback: T): T {
+  return value !== undefined ? (value as T) : fallback;
+}
+
+/** Moves "sidebar" to just before "preview" in orders saved before that change. */
+export function migrateToolbarOrder(order: unknown): unknown {
+  if (!Array.isArray(order) || !order.includes('sidebar') || !order.includes('preview')) return order;
+  const without = order.filter((item) => item !== 'sidebar');
+  without.splice(without.indexOf('preview'), 0, 'sidebar');
+  return without;
+}
+
+/** The stored columns that are known, in stored order, then the known columns they lack. */
+export function mergeDetailColumns(stored: unknown, defaults: DetailColumn[]): DetailColumn[] {
+  if (!Array.isArray(stored) || stored.length === 0) return defaults;
+  const known = new Set(defaults.map((column) => column.key));
+  const kept = (stored as DetailColumn[]).filter((column) => column && known.has(column.key));
+  const keptKeys = new Set(kept.map((column) => column.key));
+  return [...kept.map((column) => ({ ...column })), ...defaults.filter((column) => !keptKeys.has(column.key))];
+}
+
+/** A stored tab laid over the default tab, its view falling back to the document's top level. */
+function restoreTab(stored: Record<string, unknown>, document: StoredDocument): TabEntry {
+  const base = { ...defaultTab(), ...stored } as TabEntry;
+  const view = (key: 'viewMode' | 'sortBy' | 'groupBy' | 'iconSize' | 'filter', fallback: string | number) =>
+    setOr(stored[key], setOr(document[key], fallback));
+  return {
+    ...base,
+    customTitle: setOr(stored.customTitle, null),
+    color: setOr(stored.color, null),
+    groupId: setOr(stored.groupId, null),
+    pinned: setOr(stored.pinned, false),
+    viewMode: view('viewMode', 'details') as string,
+    sortBy: view('sortBy', 'name') as string,
+    groupBy: view('groupBy', 'none') as string,
+    iconSize: view('iconSize', 16) as number,
+    filter: view('filter', 'all') as string,
+    sortAsc: presentOr(stored.sortAsc, presentOr(document.sortAsc, true)),
+  };
+}
+
+/** Parses a stored session; null when it is no object with a non-empty list of tabs. */
+export function parseSession(text: string): StoredDocument | null {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (!isRecord(parsed)) return null;
+  return Array.isArray(parsed.tabs) && parsed.tabs.length > 0 ? parsed : null;
+}
+
+/** The state a usable stored document restores; `detectLanguage` fills a missing language. */
+export function restoreSession(document: StoredDocument, detectLanguage: () => string): SessionDocument {
+  const d = document;
+  const tabs = (d.tabs as unknown[]).map((tab) => restoreTab(isRecord(tab) ? tab : {}, d));
+  const migrated = isSet(d.toolbarSidebarMigrated);
+  const toolbarOrder = migrated
+    ? setOr(d.toolbarOrder, defaultToolbarOrder())
+    : (migrateToolbarOrder(setOr(d.toolbarOrder, defaultToolbarOrder())) as string[]);
+  return {
+    tabs,
+    activeTabId: setOr(d.activeTabId, tabs[0].id),
+    tabCounter: setOr(d.tabCounter, tabs.length),
+    tabGroups: setOr(d.tabGroups, []),
+    groupCounter: setOr(d.groupCounter, 0),
+    dualPane: setOr(d.dualPane, false),
+    secondPanePath: setOr(d.secondPanePath, ''),
+    viewMode: setOr(d.viewMode, 'details'),
+    showHidden: setOr(d.showHidden, false),
+    foldersFirst: presentOr(d.foldersFirst, true),
+    groupBy: setOr(d.groupBy, 'none'),
+    recentPaths: setOr(d.recentPaths, []),
+    filter: setOr(d.filter, 'all'),
+    customFilters: setOr(d.customFilters, []),
+    iconSize: setOr(d.iconSize, 16),
+    theme: setOr(d.theme, 'dark-default'),
+    iconTheme: setOr(d.iconTheme, 'default'),
+    showExtensions: presentOr(d.showExtensions, true),
+    newTabPosition: setOr(d.newTabPosition, 'end'),
+    newTabInGroup: setOr(d.newTabInGroup, false),
+    clickToOpen: setOr(d.clickToOpen, 'double'),
+    showThumbnails: presentOr(d.showThumbnails, true),
+    sendErrorReports: setOr(d.sendErrorReports, false),
+    appIcon: setOr(d.appIcon, 'mascot'),
+    tabCloseButton: setOr(d.tabCloseButton, 'all'),
+    tabCloseHover: setOr(d.tabCloseHover, false),
+    closedTabs: setOr(d.closedTabs, []),
+    historyRetentionDays: setOr(d.historyRetentionDays, 30),
+    sidebarWidth: setOr(d.sidebarWidth, 220),
+    previewWidth: setOr(d.previewWidth, 280),
+    toolbarConfig: setOr(d.toolbarConfig, defaultToolbarConfig()),
+    toolbarOrder,
+    toolbarSidebarMigrated: true,
+    sidebarConfig: setOr(d.sidebarConfig, defaultSidebarConfig()),
+    sidebarCollapsed_sections: setOr(d.sidebarCollapsed_sections, {}),
+    createOrder: Array.isArray(d.createOrder) && d.createOrder.length > 0 ? (d.createOrder as string[]) : defaultCreateOrder(),
+    contextMenuConfig: setOr(d.contextMenuConfig, null),
+    detailColumns: mergeDetailColumns(d.detailColumns, defaultDetailColumns()),
+    onboardingDone: setOr(d.onboardingDone, false),
+    language: setOr(d.language, '') || detectLanguage(),
+    betaUpdates: setOr(d.betaUpdates, false),
+    showPreview: setOr(d.showPreview, false),
+    sidebarCollapsed: setOr(d.sidebarCollapsed, false),
+    bgImage: setOr(d.bgImage, null),
+    bgOpacity: presentOr(d.bgOpacity, 0.15),
+    bgMode: setOr(d.bgMode, 'cover'),
+    bgColor: setOr(d.bgColor, null),
+  };
+}

@@ -1,0 +1,346 @@
+// Tabs, tab groups, navigation and history of the window.
+import { invokeCommand } from '../bridge';
+import type { FileEntry, RevealTarget } from '../lib/records';
+import { createWindow } from '../shellApi';
+import {
+  CLOUD_ROOT,
+  MAX_CLOSED_TABS,
+  MAX_RECENT_PATHS,
+  NEW_TAB_TITLE,
+  SETTINGS_PATH,
+  defaultTab,
+  defaultView,
+  isCloudPath,
+  isListable,
+} from './defaults';
+import { activeTab, logError, moveItem, startFolder, titleOfPath, viewFieldsOf } from './helpers';
+import type { AppStore, GetState, SetState, TabEntry, TabsSlice } from './types';
+
+type TabsState = Pick<
+  TabsSlice,
+  'tabs' | 'activeTabId' | 'tabCounter' | 'tabGroups' | 'groupCounter' | 'closedTabs' | 'historyRetentionDays' | 'recentPaths'
+>;
+
+function initialTabsState(firstTab: TabEntry): TabsState {
+  return {
+    tabs: [firstTab],
+    activeTabId: firstTab.id,
+    tabCounter: 1,
+    tabGroups: [],
+    groupCounter: 0,
+    closedTabs: [],
+    historyRetentionDays: 30,
+    recentPaths: [],
+  };
+}
+
+function withTab(tabs: TabEntry[], id: string, change: (tab: TabEntry) => TabEntry): TabEntry[] {
+  return tabs.map((tab) => (tab.id === id ? change(tab) : tab));
+}
+
+/** The state change that makes `tab` the active one: its view on top, no selection. */
+function activation(tab: TabEntry): Partial<AppStore> {
+  return { activeTabId: tab.id, selectedFiles: [], lastSelectedIndex: null, ...viewFieldsOf(tab) };
+}
+
+export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
+  const save = () => void get().saveSession();
+
+  const loadIfListable = (path: string) => {
+    if (isListable(path)) void get().loadDirectory(path);
+  };
+
+  const changeTab = (id: string, change: (tab: TabEntry) => TabEntry) => {
+    if (!get().tabs.some((tab) => tab.id === id)) return;
+    set({ tabs: withTab(get().tabs, id, change) });
+    save();
+  };
+
+  const changeGroup = (id: string, change: Partial<{ name: string; color: string; collapsed: boolean }>) => {
+    set({ tabGroups: get().tabGroups.map((group) => (group.id === id ? { ...group, ...change } : group)) });
+  };
+
+  const moveInHistory = (step: -1 | 1) => {
+    const tab = activeTab(get());
+    if (!tab) return;
+    const index = tab.historyIndex + step;
+    if (index < 0 || index >= tab.history.length) return;
+    const path = tab.history[index];
+    set({
+      tabs: withTab(get().tabs, tab.id, (t) => ({ ...t, path, title: titleOfPath(path), historyIndex: index })),
+      selectedFiles: [],
+    });
+    void get().loadDirectory(path);
+    save();
+  };
+
+  const reopen = (index: number) => {
+    const closed = get().closedTabs;
+    if (index < 0 || index >= closed.length) return;
+    const entry = closed[index];
+    set({ closedTabs: closed.filter((_, i) => i !== index) });
+    get().addTab(entry.path);
+  };
+
+  return {
+    ...initialTabsState(defaultTab()),
+
+    async navigateTo(path, title) {
+      const tab = activeTab(get());
+      if (!tab) return;
+      const history = [...tab.history.slice(0, tab.historyIndex + 1), path];
+      const recentPaths = [path, ...get().recentPaths.filter((p) => p !== path)].slice(0, MAX_RECENT_PATHS);
+      set({
+        tabs: withTab(get().tabs, tab.id, (t) => ({
+          ...t,
+          path,
+          title: titleOfPath(path, title),
+          history,
+          historyIndex: history.length - 1,
+        })),
+        recentPaths,
+        selectedFiles: [],
+        lastSelectedIndex: null,
+        previewFile: null,
+      });
+      await get().loadDirectory(path);
+      await get().saveSession();
+    },
+
+    goBack: () => moveInHistory(-1),
+    goForward: () => moveInHistory(1),
+
+    async goUp() {
+      const tab = activeTab(get());
+      if (!tab || !isListable(tab.path)) return;
+      if (isCloudPath(tab.path)) {
+        if (tab.path !== CLOUD_ROOT) await get().navigateTo(CLOUD_ROOT);
+        return;
+      }
+      const parent = await invokeCommand<string | null>('get_parent_path', { path: tab.path });
+      if (parent) await get().navigateTo(parent);
+    },
+
+    refresh() {
+      const tab = activeTab(get());
+      if (tab) loadIfListable(tab.path);
+    },
+
+    async revealPath(path) {
+      if (!path) return;
+      try {
+        const target = await invokeCommand<RevealTarget>('resolve_reveal_target', { path });
+        await get().navigateTo(target.dir);
+        const entry = get().files.find((file) => file.path === target.select);
+        if (entry) {
+          const position = get().getSortedFiles().findIndex((file) => file.path === entry.path);
+          set({ selectedFiles: [entry], lastSelectedIndex: position });
+        }
+      } catch (error) {
+        logError('Reveal error:', error);
+      }
+    },
+
+    async revealFile(entry: FileEntry) {
+      if (entry.path) await get().revealPath(entry.path);
+    },
+
+    async openFile(entry) {
+      if (entry.gdriveId !== undefined) {
+        if (entry.is_dir) await get().navigateTo(entry.path, entry.name);
+        else await get().googleOpenFile?.(entry.gdriveId, entry.name);
+        return;
+      }
+      if (entry.is_dir) {
+        await get().navigateTo(entry.path);
+        return;
+      }
+      try {
+        await invokeCommand('open_in_system', { path: entry.path });
+      } catch (error) {
+        logError('Open error:', error);
+      }
+    },
+
+    removeRecentPath(path) {
+      set({ recentPaths: get().recentPaths.filter((p) => p !== path) });
+      save();
+    },
+
+    addTab(requested) {
+      const state = get();
+      const path = !requested || requested === SETTINGS_PATH ? startFolder(state.quickAccess) : requested;
+      const current = activeTab(state);
+      const groupId = state.newTabInGroup && current?.groupId ? current.groupId : null;
+      const tab: TabEntry = {
+        id: `tab-${state.tabCounter + 1}`,
+        title: path ? titleOfPath(path) : NEW_TAB_TITLE,
+        customTitle: null,
+        path,
+        history: path ? [path] : [],
+        historyIndex: path ? 0 : -1,
+        color: null,
+        groupId,
+        pinned: false,
+        ...defaultView(),
+      };
+      let position = state.tabs.length;
+      if (groupId) {
+        const lastOfGroup = state.tabs.map((t) => t.groupId).lastIndexOf(groupId);
+        position = lastOfGroup + 1;
+      } else if (state.newTabPosition === 'afterActive' && current) {
+        position = state.tabs.indexOf(current) + 1;
+      }
+      const tabs = state.tabs.slice();
+      tabs.splice(position, 0, tab);
+      set({ tabs, tabCounter: state.tabCounter + 1, ...activation(tab) });
+      if (path) void get().loadDirectory(path);
+      save();
+    },
+
+    openInNewTab(path) {
+      get().addTab(path);
+    },
+
+    async openInNewWindow(path) {
+      if (!path || path === SETTINGS_PATH) return;
+      const label = `detached-${Date.now()}`;
+      try {
+        await invokeCommand('store_detach_path', { label, path });
+      } catch (error) {
+        logError('Open in new window failed:', error);
+        return;
+      }
+      try {
+        await createWindow(label, {
+          url: 'index.html',
+          title: 'Zemrath Tovimark',
+          width: 1280,
+          height: 800,
+          minWidth: 800,
+          minHeight: 500,
+          decorations: false,
+          resizable: true,
+          center: true,
+        });
+      } catch (error) {
+        logError('New window error:', error);
+      }
+    },
+
+    closeTab(id) {
+      const state = get();
+      const index = state.tabs.findIndex((tab) => tab.id === id);
+      if (state.tabs.length <= 1 || index === -1) return;
+      const closing = state.tabs[index];
+      const tabs = state.tabs.filter((tab) => tab.id !== id);
+      const closedTabs = [
+        { title: closing.customTitle || closing.title || '', path: closing.path || '', closedAt: new Date().toISOString() },
+        ...state.closedTabs,
+      ].slice(0, MAX_CLOSED_TABS);
+      const change: Partial<AppStore> = { tabs, closedTabs };
+      if (state.activeTabId === id) Object.assign(change, activation(tabs[Math.min(index, tabs.length - 1)]));
+      set(change);
+      const active = activeTab(get());
+      if (active) loadIfListable(active.path);
+      save();
+    },
+
+    reopenLastTab: () => reopen(0),
+    reopenTab: (index) => reopen(index),
+
+    clearClosedHistory() {
+      set({ closedTabs: [] });
+      save();
+    },
+
+    switchTab(id) {
+      const tab = get().tabs.find((t) => t.id === id);
+      if (!tab) return;
+      set(activation(tab));
+      loadIfListable(tab.path);
+      save();
+    },
+
+    openSettings(section) {
+      const state = get();
+      const existing = state.tabs.find((tab) => tab.path === SETTINGS_PATH);
+      if (existing) {
+        const tab = section ? { ...existing, settingsInitialTab: section } : existing;
+        set({ tabs: withTab(state.tabs, existing.id, () => tab), ...(state.activeTabId === existing.id ? {} : activation(tab)) });
+        if (section) window.dispatchEvent(new CustomEvent('settings-switch-tab', { detail: section }));
+        return;
+      }
+      const tab: TabEntry = {
+        id: `tab-${state.tabCounter + 1}`,
+        title: 'Settings',
+        customTitle: null,
+        path: SETTINGS_PATH,
+        history: [],
+        historyIndex: -1,
+        color: null,
+        groupId: null,
+        pinned: false,
+        ...defaultView(),
+        settingsInitialTab: section ?? 'display',
+      };
+      set({ tabs: [...state.tabs, tab], tabCounter: state.tabCounter + 1, ...activation(tab) });
+      save();
+    },
+
+    renameTab: (id, text) => changeTab(id, (tab) => ({ ...tab, customTitle: text || null })),
+    setTabColor: (id, color) => changeTab(id, (tab) => ({ ...tab, color })),
+    pinTab: (id) => changeTab(id, (tab) => ({ ...tab, pinned: !tab.pinned })),
+
+    reorderTab(id, index) {
+      const tabs = get().tabs;
+      const from = tabs.findIndex((tab) => tab.id === id);
+      if (from === -1 || from === index) return;
+      set({ tabs: moveItem(tabs, from, index) });
+      save();
+    },
+
+    createTabGroup(name, color) {
+      const id = `group-${get().groupCounter + 1}`;
+      set({ tabGroups: [...get().tabGroups, { id, name, color, collapsed: false }], groupCounter: get().groupCounter + 1 });
+      save();
+      return id;
+    },
+
+    renameTabGroup(id, name) {
+      changeGroup(id, { name });
+      save();
+    },
+
+    setTabGroupColor(id, color) {
+      changeGroup(id, { color });
+      save();
+    },
+
+    deleteTabGroup(id) {
+      set({
+        tabGroups: get().tabGroups.filter((group) => group.id !== id),
+        tabs: get().tabs.map((tab) => (tab.groupId === id ? { ...tab, groupId: null } : tab)),
+      });
+      save();
+    },
+
+    addTabToGroup: (tabId, groupId) => changeTab(tabId, (tab) => ({ ...tab, groupId })),
+    removeTabFromGroup: (tabId) => changeTab(tabId, (tab) => ({ ...tab, groupId: null })),
+
+    reorderGroup(groupId, beforeTabId) {
+      const members = get().tabs.filter((tab) => tab.groupId === groupId);
+      if (members.length === 0) return;
+      const rest = get().tabs.filter((tab) => tab.groupId !== groupId);
+      const before = rest.findIndex((tab) => tab.id === beforeTabId);
+      const at = before === -1 ? rest.length : before;
+      set({ tabs: [...rest.slice(0, at), ...members, ...rest.slice(at)] });
+      save();
+    },
+
+    toggleTabGroupCollapse(id) {
+      const group = get().tabGroups.find((g) => g.id === id);
+      if (group) changeGroup(id, { collapsed: !group.collapsed });
+    },
+  };
+}

@@ -1,0 +1,334 @@
+// Records and the shape of the window's store. Each slice file implements one of the
+// slice interfaces below; `AppStore` is all of them together.
+import type { StoreApi } from 'zustand';
+import type { ArchiverPaths, DriveInfo, FileEntry, QuickAccessItem, TransferProgress } from '../lib/records';
+
+/** The six view fields every tab carries and the top of the state mirrors for the active tab. */
+export interface ViewFields {
+  viewMode: string;
+  sortBy: string;
+  sortAsc: boolean;
+  groupBy: string;
+  iconSize: number;
+  filter: string;
+}
+
+export interface TabEntry extends ViewFields {
+  id: string;
+  title: string;
+  customTitle: string | null;
+  path: string;
+  history: string[];
+  historyIndex: number;
+  color: string | null;
+  groupId: string | null;
+  pinned: boolean;
+  settingsInitialTab?: string;
+  settingsScroll?: number;
+}
+
+export interface TabGroup {
+  id: string;
+  name: string;
+  color: string;
+  collapsed: boolean;
+}
+
+export interface ClosedTabEntry {
+  title: string;
+  path: string;
+  closedAt: string;
+}
+
+export interface DetailColumn {
+  key: string;
+  visible: boolean;
+  width: number;
+}
+
+export interface BookmarkEntry {
+  path: string;
+  name: string;
+  icon: 'bookmark';
+}
+
+export interface FileOpState {
+  opId: string;
+  isMove: boolean;
+  isArchive?: boolean;
+  isDownload?: boolean;
+  current: string;
+  files_done: number;
+  files_total: number;
+  bytes_done: number;
+  bytes_total: number;
+  op_id?: string;
+}
+
+export type ConflictAnswer = 'overwrite' | 'rename' | 'skip';
+
+export interface ConflictQuestion {
+  names: string[];
+  resolve: (answer: ConflictAnswer | null) => void;
+}
+
+/** One moved item: where it is now and the folder it came from. */
+export interface MovedItem {
+  path: string;
+  fromDir: string;
+}
+
+/** One item sent to the trash: its name there and the path it was deleted from. */
+export interface TrashedItem {
+  name: string;
+  originalPath: string;
+}
+
+export type UndoEntry =
+  | { type: 'rename'; oldPath: string; newPath: string }
+  | { type: 'move'; items: MovedItem[] }
+  | { type: 'copy'; createdPaths: string[] }
+  | { type: 'create'; path: string }
+  | { type: 'delete-trash'; items: TrashedItem[] };
+
+export interface FileClipboard {
+  items: FileEntry[];
+  operation: 'copy' | 'cut' | null;
+}
+
+export interface ContextMenuRequest {
+  x: number;
+  y: number;
+  file: FileEntry | null;
+}
+
+export interface SearchFilters {
+  minSize?: number;
+  maxSize?: number;
+  dateFrom?: string;
+  dateTo?: string;
+  fileTypes?: string[];
+}
+
+export interface GoogleDriveState {
+  connected: boolean;
+  accessToken: string | null;
+  refreshToken: string | null;
+  currentFolder: string;
+  folderStack: string[];
+  files: FileEntry[];
+  loading: boolean;
+  error: string | null;
+}
+
+export interface TabsSlice {
+  tabs: TabEntry[];
+  activeTabId: string;
+  tabCounter: number;
+  tabGroups: TabGroup[];
+  groupCounter: number;
+  closedTabs: ClosedTabEntry[];
+  historyRetentionDays: number;
+  recentPaths: string[];
+  navigateTo(path: string, title?: string): Promise<void>;
+  goBack(): void;
+  goForward(): void;
+  goUp(): Promise<void>;
+  refresh(): void;
+  revealPath(path: string): Promise<void>;
+  revealFile(entry: FileEntry): Promise<void>;
+  openFile(entry: FileEntry): Promise<void>;
+  removeRecentPath(path: string): void;
+  addTab(path?: string): void;
+  openInNewTab(path: string): void;
+  openInNewWindow(path: string): Promise<void>;
+  closeTab(id: string): void;
+  reopenLastTab(): void;
+  reopenTab(index: number): void;
+  clearClosedHistory(): void;
+  switchTab(id: string): void;
+  openSettings(section?: string): void;
+  renameTab(id: string, text: string): void;
+  setTabColor(id: string, color: string | null): void;
+  pinTab(id: string): void;
+  reorderTab(id: string, index: number): void;
+  createTabGroup(name: string, color: string): string;
+  renameTabGroup(id: string, name: string): void;
+  setTabGroupColor(id: string, color: string): void;
+  deleteTabGroup(id: string): void;
+  addTabToGroup(tabId: string, groupId: string): void;
+  removeTabFromGroup(tabId: string): void;
+  reorderGroup(groupId: string, beforeTabId: string): void;
+  toggleTabGroupCollapse(id: string): void;
+}
+
+export interface ListingSlice extends ViewFields {
+  files: FileEntry[];
+  loading: boolean;
+  error: string | null;
+  customFilters: string[];
+  showHidden: boolean;
+  foldersFirst: boolean;
+  showExtensions: boolean;
+  showThumbnails: boolean;
+  detailColumns: DetailColumn[];
+  scrollPositions: Record<string, number>;
+  loadDirectory(path: string): Promise<void>;
+  refreshSilent(path: string): Promise<void>;
+  getSortedFiles(): FileEntry[];
+  setSortBy(key: string): void;
+  setIconSize(size: number): void;
+  setFilter(value: string): void;
+  setGroupBy(value: string): void;
+  _saveViewToTab(): void;
+  addCustomFilter(extension: string): void;
+  removeCustomFilter(extension: string): void;
+  toggleHidden(): void;
+  toggleFoldersFirst(): void;
+  toggleShowExtensions(): void;
+  toggleThumbnails(): void;
+  toggleDetailColumn(key: string): void;
+  setDetailColumnWidth(key: string, width: number): void;
+  saveDetailColumns(): void;
+  resetDetailColumns(): void;
+  saveScrollPosition(key: string, offset: number): void;
+  getScrollPosition(key: string): number;
+}
+
+export interface SelectionSlice {
+  selectedFiles: FileEntry[];
+  lastSelectedIndex: number | null;
+  searchQuery: string;
+  searchResults: FileEntry[] | null;
+  searching: boolean;
+  selectFile(entry: FileEntry, toggle: boolean, range: boolean, list?: FileEntry[]): void;
+  selectAll(): void;
+  clearSelection(): void;
+  searchFiles(query: string, filters?: SearchFilters): Promise<void>;
+  clearSearch(): void;
+}
+
+export interface FileOpsSlice {
+  clipboard: FileClipboard;
+  fileOp: FileOpState | null;
+  conflictDialog: ConflictQuestion | null;
+  undoStack: UndoEntry[];
+  archivers: ArchiverPaths;
+  copyToClipboard(): void;
+  cutToClipboard(): void;
+  paste(): Promise<void>;
+  startTransfer(sources: string[], destination: string, isMove: boolean): Promise<boolean>;
+  moveFilesToPath(paths: string[], destination: string): Promise<boolean>;
+  cancelTransfer(): void;
+  _mergeProgress(progress: TransferProgress): void;
+  _pushUndo(entry: UndoEntry): void;
+  undo(): Promise<void>;
+  deleteSelected(toTrash?: boolean): Promise<void>;
+  createNewFolder(name: string): Promise<void>;
+  createNewFile(name: string): Promise<void>;
+  renameFile(entry: FileEntry, newName: string): Promise<void>;
+  detectArchivers(): Promise<void>;
+  createArchive(format?: string): Promise<void>;
+  extractArchive(entry: FileEntry): Promise<void>;
+  copyPath(): Promise<void>;
+  /** Runs one operation that holds `fileOp`, after those requested before it have ended. */
+  runOperation<T>(work: () => Promise<T>): Promise<T>;
+}
+
+export interface SessionSlice {
+  bookmarks: BookmarkEntry[];
+  quickAccess: QuickAccessItem[];
+  drives: DriveInfo[];
+  initialized: boolean;
+  /** Saving is allowed only once the stored session has been read (or found absent). */
+  _sessionLoaded: boolean;
+  init(): Promise<void>;
+  saveSession(): Promise<void>;
+  addBookmark(path: string, name: string): void;
+  removeBookmark(path: string): void;
+  resetApp(): void;
+}
+
+export interface ConfigSlice {
+  newTabPosition: string;
+  newTabInGroup: boolean;
+  tabCloseButton: string;
+  tabCloseHover: boolean;
+  clickToOpen: string;
+  sidebarCollapsed: boolean;
+  sidebarWidth: number;
+  previewWidth: number;
+  dualPane: boolean;
+  secondPanePath: string;
+  showPreview: boolean;
+  previewFile: FileEntry | null;
+  contextMenu: ContextMenuRequest | null;
+  toast: string | null;
+  _toastTimer: ReturnType<typeof setTimeout> | null;
+  theme: string;
+  iconTheme: string;
+  bgImage: string | null;
+  bgOpacity: number;
+  bgMode: string;
+  bgColor: string | null;
+  language: string;
+  appIcon: string;
+  sendErrorReports: boolean;
+  betaUpdates: boolean;
+  onboardingDone: boolean;
+  toolbarOrder: string[];
+  toolbarSidebarMigrated: boolean;
+  toolbarConfig: Record<string, boolean>;
+  sidebarConfig: Record<string, boolean>;
+  sidebarCollapsed_sections: Record<string, boolean>;
+  createOrder: string[];
+  contextMenuConfig: Record<string, unknown> | null;
+  googleDrive: GoogleDriveState;
+  showToast(text: string): void;
+  toggleSendErrorReports(): void;
+  toggleSidebar(): void;
+  togglePreviewPanel(): void;
+  setSidebarWidth(px: number): void;
+  setPreviewWidth(px: number): void;
+  toggleDualPane(): void;
+  setSecondPanePath(path: string): void;
+  togglePreview(entry?: FileEntry): void;
+  showContextMenu(request: ContextMenuRequest): void;
+  hideContextMenu(): void;
+  toggleSidebarSection(key: string): void;
+  reorderQuickAccess(from: number, to: number): void;
+  setNewTabPosition(value: string): void;
+  setNewTabInGroup(value: boolean): void;
+  setClickToOpen(value: string): void;
+  setTabCloseButton(value: string): void;
+  setTabCloseHover(value: boolean): void;
+  setHistoryRetentionDays(value: number): void;
+  setTheme(value: string): void;
+  setIconTheme(value: string): void;
+  setBgImage(value: string | null): void;
+  setBgOpacity(value: number): void;
+  setBgMode(value: string): void;
+  setBgColor(value: string | null): void;
+  setLanguage(value: string): void;
+  setBetaUpdates(value: boolean): void;
+  setCreateOrder(value: string[]): void;
+  setContextMenuConfig(value: Record<string, unknown> | null): void;
+  setAppIcon(variant: string): void;
+  completeOnboarding(): void;
+  setToolbarConfig(key: string, value: boolean): void;
+  setSidebarConfig(key: string, value: boolean): void;
+  reorderToolbar(key: string, targetKey: string): void;
+  toggleCreateOption(id: string): void;
+}
+
+/** Actions of the cloud-drive slice; the store calls them when that slice is part of it. */
+export interface CloudHooks {
+  loadGoogleDir?(path: string): Promise<void>;
+  googleInit?(): Promise<void>;
+  googleOpenFile?(fileId: string, fileName: string): Promise<void>;
+}
+
+export type AppStore = TabsSlice & ListingSlice & SelectionSlice & FileOpsSlice & SessionSlice & ConfigSlice & CloudHooks;
+
+export type SetState = StoreApi<AppStore>['setState'];
+export type GetState = StoreApi<AppStore>['getState'];
