@@ -1,0 +1,39 @@
+// The palm that chases the mascot in the language block, on a 60 by 70 grid.
+
+const TRUNK = '#8B5A2B';
+const TRUNK_RING = '#6B4220';
+const FROND = '#3FA350';
+const FROND_DARK = '#2F8A3E';
+const COCONUT = '#5A3A1A';
+
+const FROND_ANGLES = [-165, -120, -90, -60, -15];
+const CROWN_X = 32;
+const CROWN_Y = 22;
+
+export function PalmTree({ width, sway }: { width: number; sway: number }) {
+  return (
+    <svg width={width} height={(width * 70) / 60} viewBox="0 0 60 70" aria-hidden="true">
+      <path d="M27 70 Q25 45 32 22 L35 23 Q30 45 33 70 Z" fill={TRUNK} />
+      <g stroke={TRUNK_RING} strokeWidth={1}>
+        <line x1={26} y1={60} x2={33} y2={60} />
+        <line x1={26} y1={49} x2={32} y2={49} />
+        <line x1={27} y1={38} x2={33} y2={38} />
+        <line x1={29} y1={29} x2={34} y2={29} />
+      </g>
+      <g transform={`rotate(${sway} ${CROWN_X} ${CROWN_Y})`}>
+        {FROND_ANGLES.map((angle, i) => (
+          <path
+            key={angle}
+            d={`M${CROWN_X} ${CROWN_Y} q12 -5 24 1 q-12 4 -24 -1 Z`}
+            transform={`rotate(${angle} ${CROWN_X} ${CROWN_Y})`}
+            fill={i % 2 === 0 ? FROND : FROND_DARK}
+            stroke={FROND_DARK}
+            strokeWidth={0.6}
+          />
+        ))}
+        <circle cx={30} cy={25} r={2.6} fill={COCONUT} />
+        <circle cx={35} cy={25.5} r={2.6} fill={COCONUT} />
+      </g>
+    </svg>
+  );
+}
