@@ -3,12 +3,18 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/json.h"
 #include "context/asset_table.h"
 #include "context/window_spec.h"
 
 namespace context {
+
+// The page is served from "app://localhost/…", local files through "asset://localhost/<path>".
+inline constexpr std::string_view kAppScheme = "app";
+inline constexpr std::string_view kAssetScheme = "asset";
 
 struct Icon {
   unsigned width = 0, height = 0;
@@ -19,7 +25,14 @@ struct AppContext {
   std::string product_name;
   std::string version;
   std::string identifier;  // names the single-instance lock
-  std::vector<WindowSpec> windows;
+  std::string description;
+  std::string package_name;
+  std::vector<std::string> authors;
+  std::vector<WindowSpec> windows;  // opened at start-up in this order when `create` is set
+  // Sent with every page of the application's origin: scripts only from that origin, local
+  // files only as pictures and media through the asset scheme.
+  std::string content_security_policy;
+  Json plugin_settings;  // per plug-in name, handed to each plug-in when it starts
   Icon default_icon;
   EmbeddedAssetTable assets;
 };

@@ -17,6 +17,7 @@ struct EmbeddedAsset {
 
 class EmbeddedAssetTable {
  public:
+  // `entries` must be sorted by key (the generator writes them so) and outlive the table.
   explicit EmbeddedAssetTable(std::span<const EmbeddedAsset> entries) : entries_(entries) {}
   // The plain bytes of `key`, or none when the key is unknown or its stream is corrupt.
   std::optional<std::vector<std::uint8_t>> get(std::string_view key) const;
@@ -32,7 +33,8 @@ struct AssetResponse {
 };
 
 // Answers a request path of the application's origin with its fallbacks: the path, then
-// path + ".html", then path + "/index.html", then "/index.html". None only if all miss.
+// path + ".html", then path + "/index.html", then "/index.html". The path is percent-decoded
+// first and an empty path means "/index.html". None only if all miss.
 std::optional<AssetResponse> answer_asset_request(const EmbeddedAssetTable& table, std::string_view request_path);
 
 // The table generated from the built page at build time.
