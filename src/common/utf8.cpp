@@ -1,11 +1,18 @@
 #include "utf8.h"
 
 namespace {
-// Length of the well-formed sequence starting at `at`, or 0 when it is ill-formed.
-std::size_t sequence_length(std::string_view text, std::size_t at) {
+// How much of the sequence starting at `at` is well-formed: `matched` bytes (at least 1), and
+// whether they make a whole character. An ill-formed sequence's matched bytes are its maximal
+// subpart, which is replaced as one U+FFFD.
+struct Scan {
+  std::size_t matched;
+  bool complete;
+};
+
+Scan scan_sequence(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
-  if (lead < 0x80) return 1;
+  if (lead < 0x80) return {1, true};
   std::size_t length;
   unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
   if (lead >= 0xC2 && lead <= 0xDF) {
@@ -19,14 +26,21 @@ std::size_t sequence_length(std::string_view text, std::size_t at) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return 0;
+    return {1, false};
   }
-  if (at + length > text.size()) return 0;
-  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  std::size_t matched = 1;
+  while (matched < length && at + matched < text.size()) {
+    const unsigned char next = byte(at + matched);
+    if (next < (matched == 1 ? low : 0x80) || next > (matched == 1 ? high : 0xBF)) break;
+    ++matched;
   }
-  return length;
+  return {matched, matched == length};
+}
+
+// Length of the well-formed sequence starting at `at`, or 0 when it is ill-formed.
+std::size_t sequence_length(std::string_view text, std::size_t at) {
+  const Scan scan = scan_sequence(text, at);
+  return scan.complete ? scan.matched : 0;
 }
 }  // namespace
 
@@ -52,14 +66,10 @@ std::string repair_utf8(std::string_view text) {
   std::string repaired;
   repaired.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = sequence_length(text, at);
-    if (length == 0) {
-      repaired += "\xEF\xBF\xBD";
-      ++at;
-    } else {
-      repaired.append(text.substr(at, length));
-      at += length;
-    }
+    const Scan scan = scan_sequence(text, at);
+    if (!scan.complete) repaired += "\xEF\xBF\xBD";
+    else repaired.append(text.substr(at, scan.matched));
+    at += scan.matched;
   }
   return repaired;
 }

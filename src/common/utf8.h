@@ -11,7 +11,7 @@ bool is_valid_utf8(std::string_view text);
 // The first `max_code_points` code points of valid UTF-8 `text` (all of it when shorter).
 std::string truncate_code_points(std::string_view text, std::size_t max_code_points);
 
-// `text` with every ill-formed sequence replaced by U+FFFD.
+// `text` with every ill-formed sequence (each maximal subpart) replaced by one U+FFFD.
 std::string repair_utf8(std::string_view text);
 
 // Length in bytes of the longest prefix of `text`, at most `max_bytes`, that ends on a

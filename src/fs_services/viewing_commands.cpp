@@ -1,7 +1,38 @@
 #include "fs_services/commands.h"
+#include "fs_services/file_preview.h"
+#include "fs_services/pdf_preview.h"
+#include "fs_services/reveal_target.h"
+#include "fs_services/system_open.h"
 
 namespace fs_services {
 
-void add_viewing_commands(host::CommandTable& /*table*/) {}
+void add_viewing_commands(host::CommandTable& table) {
+  table.add("open_in_system", host::Runs::Sync, [](host::ArgReader& a) {
+    auto path = a.text("path");
+    return a.answer([&] { return open_in_system(path); });
+  });
+  table.add("open_with", host::Runs::Sync, [](host::ArgReader& a) {
+    auto path = a.text("path");
+    return a.answer([&] { return open_with(path); });
+  });
+  table.add("resolve_reveal_target", host::Runs::Sync, [](host::ArgReader& a) {
+    auto path = a.text("path");
+    return a.answer([&] { return resolve_reveal_target(path); });
+  });
+  table.add("get_file_content_preview", host::Runs::Sync, [](host::ArgReader& a) {
+    auto path = a.text("path");
+    auto max_bytes = a.size("maxBytes");
+    return a.answer([&] { return get_file_content_preview(path, max_bytes); });
+  });
+  table.add("get_image_preview_base64", host::Runs::Sync, [](host::ArgReader& a) {
+    auto path = a.text("path");
+    auto max_bytes = a.size("maxBytes");
+    return a.answer([&] { return get_image_preview_base64(path, max_bytes); });
+  });
+  table.add("get_pdf_preview", host::Runs::Async, [](host::ArgReader& a) {
+    auto path = a.text("path");
+    return a.answer([&] { return get_pdf_preview(path); });
+  });
+}
 
 }  // namespace fs_services

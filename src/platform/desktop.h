@@ -10,14 +10,20 @@ namespace platform::desktop {
 // Shows the folder `dir` in the desktop's file manager; does not wait for it.
 Result<void> open_folder(const std::string& dir);
 
-// Opens a path or a web address with the program registered for it; fails when the hand-off
-// fails.
+// Opens a web address with the default browser (or a path with the program registered for it);
+// returns once the hand-off is done and fails with the opener's text when it fails.
 Result<void> open_default(const std::string& target);
 
-// Lets the user choose a program to open `path` with.
+// Opens an existing file or folder as a double click in the file manager would; does not wait
+// for the program that opens it. Fails when no program could be started.
+Result<void> open_item(const std::string& path);
+
+// Lets the user choose a program to open `path` with; returns while the chooser is still shown.
+// Must be called on the user-interface thread.
 Result<void> open_with_chooser(const std::string& path);
 
-// Shows the folder holding `path` with the item selected, where the desktop supports that.
+// Shows the folder holding `path` with the item selected, where the desktop supports that, else
+// opens the folder.
 Result<void> show_item_in_folder(const std::string& path);
 
 }  // namespace platform::desktop

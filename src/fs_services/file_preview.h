@@ -1,0 +1,23 @@
+// Previews of a file's beginning: as text, and as an image data URL.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/result.h"
+
+namespace fs_services {
+
+// The first `max_bytes` bytes of the file as UTF-8, each ill-formed sequence (also a character
+// cut by the limit) replaced by U+FFFD. Reads no more than that. Fails with "File not found"
+// when the path cannot be queried, "Cannot read file: " and the reason when it cannot be read.
+Result<std::string> get_file_content_preview(const std::string& path, std::uint64_t max_bytes);
+
+// The MIME type an image preview is labelled with, by the name's extension.
+std::string image_mime_type(const std::string& path);
+
+// "data:<type>;base64,<data>" of the first `max_bytes` bytes of the file; fails as the text
+// preview does.
+Result<std::string> get_image_preview_base64(const std::string& path, std::uint64_t max_bytes);
+
+}  // namespace fs_services

@@ -1,0 +1,50 @@
+#include "fs_services/system_open.h"
+
+#include <string_view>
+
+#include "fs_services/path_metadata.h"
+#include "platform/desktop.h"
+
+namespace fs_services {
+namespace {
+
+// Schemes are case-insensitive, so "HTTPS://" is as much a web address as "https://".
+bool starts_with_scheme(std::string_view text, std::string_view scheme_and_slashes) {
+  if (text.size() < scheme_and_slashes.size()) return false;
+  for (std::size_t i = 0; i < scheme_and_slashes.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != scheme_and_slashes[i]) return false;
+  }
+  return true;
+}
+
+bool is_web_address(std::string_view text) {
+  return starts_with_scheme(text, "http://") || starts_with_scheme(text, "https://");
+}
+
+}  // namespace
+
+Result<Opening> choose_opening(const std::string& path) {
+  if (is_web_address(path)) return Opening::WebAddress;
+  if (auto queried = query_metadata(path); !queried) return fail(queried.error());
+  return Opening::ExistingItem;
+}
+
+Result<void> open_in_system(const std::string& path) {
+  const auto opening = choose_opening(path);
+  if (!opening) return fail("Cannot open: " + opening.error());
+  const auto opened = *opening == Opening::WebAddress ? platform::desktop::open_default(path)
+                                                      : platform::desktop::open_item(path);
+  if (!opened) return fail("Cannot open: " + opened.error());
+  return {};
+}
+
+Result<void> open_with(const std::string& path) {
+  if (auto shown = platform::desktop::open_with_chooser(path); !shown) {
+    return fail("Cannot open 'Open with': " + shown.error());
+  }
+  return {};
+}
+
+}  // namespace fs_services
