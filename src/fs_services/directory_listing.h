@@ -1,0 +1,16 @@
+// Listing one local folder for the page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "fs_services/file_entry.h"
+
+namespace fs_services {
+
+// The entries of the folder `path`, hidden ones only when `show_hidden`, sorted folders first
+// and then by lower-cased name.
+Result<std::vector<FileEntry>> read_directory(const std::string& path, bool show_hidden);
+
+}  // namespace fs_services

@@ -1,0 +1,86 @@
+#include "fs_services/file_entry.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "common/path_rules.h"
+#include "common/utf8.h"
+#include "fs_services/mime_table.h"
+#include "fs_services/text_case.h"
+
+namespace fs_services {
+
+void to_json(Json& out, const FileEntry& entry) {
+  out = Json::object();
+  out["name"] = entry.name;
+  out["path"] = entry.path;
+  out["is_dir"] = entry.is_dir;
+  out["is_hidden"] = entry.is_hidden;
+  out["size"] = entry.size;
+  out["modified"] = entry.modified;
+  out["modified_sort"] = entry.modified_sort;
+  out["created"] = entry.created;
+  out["extension"] = entry.extension;
+  out["mime_type"] = entry.mime_type;
+  out["is_symlink"] = entry.is_symlink;
+  out["readonly"] = entry.readonly;
+}
+
+std::optional<std::string_view> extension_of(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  return name.substr(dot + 1);
+}
+
+bool is_hidden_entry(const std::string& path, std::string_view name, const platform::FileInfo& own) {
+  // Only a link leads elsewhere; for anything else its own metadata is what a followed query gives.
+  if (own.kind != platform::FileKind::Symlink) return own.hidden;
+  if (auto followed = platform::query_file_info(path, platform::Links::Follow)) return followed->hidden;
+  return !name.empty() && name[0] == '.' && is_valid_utf8(name);
+}
+
+FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own) {
+  LocalTimeFormatter times;
+  return build_file_entry(path, name, own, is_hidden_entry(path, name, own), times);
+}
+
+FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own,
+                           bool is_hidden, LocalTimeFormatter& times) {
+  FileEntry entry;
+  entry.name = repair_utf8(name);
+  entry.path = repair_utf8(path);
+  entry.is_dir = own.kind == platform::FileKind::Directory;
+  entry.is_hidden = is_hidden;
+  entry.size = own.size;
+  entry.modified = times.display(own.modified);
+  entry.modified_sort = times.sort(own.modified);
+  if (own.created) entry.created = times.display(*own.created);
+  if (auto extension = extension_of(entry.name)) entry.extension = lower_case(*extension);
+  entry.mime_type = std::string(mime_type_of_extension(entry.extension));
+  entry.is_symlink = own.kind == platform::FileKind::Symlink;
+  entry.readonly = own.readonly;
+  return entry;
+}
+
+bool compare_entries(const FileEntry& a, const FileEntry& b) {
+  if (a.is_dir != b.is_dir) return a.is_dir;
+  return lower_case(a.name) < lower_case(b.name);
+}
+
+void sort_entries(std::vector<FileEntry>& entries) {
+  std::vector<std::string> keys;
+  keys.reserve(entries.size());
+  for (const auto& entry : entries) keys.push_back(lower_case(entry.name));
+  std::vector<std::size_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (entries[a].is_dir != entries[b].is_dir) return entries[a].is_dir;
+    return keys[a] < keys[b];
+  });
+  std::vector<FileEntry> sorted;
+  sorted.reserve(entries.size());
+  for (std::size_t at : order) sorted.push_back(std::move(entries[at]));
+  entries = std::move(sorted);
+}
+
+}  // namespace fs_services

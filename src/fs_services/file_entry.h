@@ -1,0 +1,55 @@
+// The one record in which the back end describes a file or folder to the page, and the order
+// in which listings show it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/json.h"
+#include "fs_services/entry_times.h"
+#include "platform/file_info.h"
+
+namespace fs_services {
+
+struct FileEntry {
+  std::string name;
+  std::string path;
+  bool is_dir = false;
+  bool is_hidden = false;
+  std::uint64_t size = 0;
+  std::string modified;
+  std::string modified_sort;
+  std::string created;
+  std::string extension;
+  std::string mime_type;
+  bool is_symlink = false;
+  bool readonly = false;
+};
+
+// Writes the fields in declared order under their own names.
+void to_json(Json& out, const FileEntry& entry);
+
+// The text after the last "." of `name`; none without a "." or when the only one leads.
+std::optional<std::string_view> extension_of(std::string_view name);
+
+// The listing's hidden rule for the entry at `path` named `name` whose own metadata is `own`:
+// the hidden mark of what `path` leads to (links followed), else a leading "." in `name`.
+bool is_hidden_entry(const std::string& path, std::string_view name, const platform::FileInfo& own);
+
+// The entry record of `name` at `path` from its own (not followed) metadata, hidden rule included.
+FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own);
+
+// The same with the hidden rule's answer already known; `times` formats the batch's times.
+FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own,
+                           bool is_hidden, LocalTimeFormatter& times);
+
+// True when `a` goes before `b`: folders first, then by lower-cased name as UTF-8 bytes.
+bool compare_entries(const FileEntry& a, const FileEntry& b);
+
+// Sorts stably by `compare_entries`, lower-casing each name once.
+void sort_entries(std::vector<FileEntry>& entries);
+
+}  // namespace fs_services

@@ -1,0 +1,30 @@
+// Finding entries below a folder by name, type, size and date, and adding up a folder's size.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fs_services/file_entry.h"
+
+namespace fs_services {
+
+struct SearchFilters {
+  std::optional<std::uint64_t> min_size;
+  std::optional<std::uint64_t> max_size;
+  std::optional<std::string> date_from;  // "%Y-%m-%d"; an invalid date sets no bound
+  std::optional<std::string> date_to;
+  std::optional<std::vector<std::string>> file_types;  // extensions without the dot
+};
+
+// Entries from `path` (itself included) down to depth 5 whose lower-cased name contains the
+// lower-cased `query`, narrowed by `filters`, in walk order, at most `max_results`.
+std::vector<FileEntry> search_files(const std::string& path, const std::string& query, std::uint64_t max_results,
+                                    const SearchFilters& filters);
+
+// Sum of the sizes of the plain files at and below `path`; links are not followed, a missing
+// path gives 0.
+std::uint64_t calculate_dir_size(const std::string& path);
+
+}  // namespace fs_services

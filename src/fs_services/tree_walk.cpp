@@ -1,0 +1,104 @@
+#include "fs_services/tree_walk.h"
+
+#include <vector>
+
+#include "common/path_rules.h"
+
+namespace fs_services {
+
+WalkEntry::WalkEntry(std::string path, std::string name, unsigned depth, std::optional<platform::FileKind> kind,
+                     const platform::Directory* folder, std::optional<Result<platform::FileInfo>> info)
+    : path_(std::move(path)),
+      name_(std::move(name)),
+      depth_(depth),
+      kind_(kind),
+      folder_(folder),
+      info_(std::move(info)) {}
+
+const platform::FileInfo* WalkEntry::info() {
+  if (!info_) {
+    info_ = folder_ != nullptr ? folder_->info_of(name_) : platform::query_file_info(path_, platform::Links::DontFollow);
+  }
+  return *info_ ? &**info_ : nullptr;
+}
+
+bool WalkEntry::is_real_folder() {
+  if (kind_) return *kind_ == platform::FileKind::Directory;
+  const platform::FileInfo* own = info();
+  return own != nullptr && own->kind == platform::FileKind::Directory;
+}
+
+namespace {
+
+class Walker {
+ public:
+  Walker(const WalkOptions& options, const std::function<WalkStep(WalkEntry&)>& visit)
+      : options_(options), visit_(visit) {}
+
+  // Walks the contents of `folder` (at `path`, depth `depth`); false once the visitor stopped.
+  bool walk_folder(const platform::Directory& folder, const std::string& path, unsigned depth) {
+    auto self = folder.self_info();
+    if (!self) return true;
+    for (const auto& seen : ancestors_) {
+      if (seen == self->id) return true;
+    }
+    ancestors_.push_back(self->id);
+    const bool going_on = walk_entries(folder, path, depth + 1);
+    ancestors_.pop_back();
+    return going_on;
+  }
+
+ private:
+  bool walk_entries(const platform::Directory& folder, const std::string& path, unsigned depth) {
+    const auto names = folder.read_names();
+    std::vector<std::optional<Result<platform::FileInfo>>> known(names.size());
+    if (options_.prefetch_info) prefetch(folder, names, known);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      WalkEntry entry(path_rules::join(path, names[i].name), names[i].name, depth, names[i].kind, &folder,
+                      std::move(known[i]));
+      if (visit_(entry) == WalkStep::Stop) return false;
+      if (options_.max_depth && depth >= *options_.max_depth) continue;
+      if (!entry.is_real_folder()) continue;
+      auto child = folder.open_child(names[i].name);
+      if (!child) continue;
+      if (!walk_folder(*child, entry.path(), depth)) return false;
+    }
+    return true;
+  }
+
+  static void prefetch(const platform::Directory& folder, const std::vector<platform::DirEntryName>& names,
+                       std::vector<std::optional<Result<platform::FileInfo>>>& known) {
+    std::vector<platform::DirEntryName> wanted;
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i].kind == platform::FileKind::Directory) continue;
+      wanted.push_back(names[i]);
+      positions.push_back(i);
+    }
+    auto infos = folder.info_of_all(wanted);
+    for (std::size_t i = 0; i < positions.size(); ++i) known[positions[i]] = std::move(infos[i]);
+  }
+
+  const WalkOptions& options_;
+  const std::function<WalkStep(WalkEntry&)>& visit_;
+  std::vector<platform::FileId> ancestors_;
+};
+
+}  // namespace
+
+void walk_tree(const std::string& start, const WalkOptions& options, const std::function<WalkStep(WalkEntry&)>& visit) {
+  auto own = platform::query_file_info(start, platform::Links::DontFollow);
+  if (!own) return;
+  std::string name = path_rules::file_name(start);
+  if (name.empty()) name = start;
+  const bool enter = own->kind == platform::FileKind::Directory ||
+                     (own->kind == platform::FileKind::Symlink && platform::is_folder(start));
+  WalkEntry entry(start, std::move(name), 0, own->kind, nullptr, std::move(own));
+  if (visit(entry) == WalkStep::Stop || !enter) return;
+  if (options.max_depth && *options.max_depth == 0) return;
+  auto folder = platform::Directory::open(start);
+  if (!folder) return;
+  Walker(options, visit).walk_folder(*folder, start, 0);
+}
+
+}  // namespace fs_services

@@ -1,0 +1,51 @@
+// Depth-first, pre-order walk below a folder, shared by search and folder size. Only real
+// folders are entered (a link is delivered, never followed, except a link given as the start),
+// a folder met again below itself (a bind mount) is not entered twice, and unreadable folders
+// and vanished entries are passed over silently.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/dir_listing.h"
+
+namespace fs_services {
+
+class WalkEntry {
+ public:
+  WalkEntry(std::string path, std::string name, unsigned depth, std::optional<platform::FileKind> kind,
+            const platform::Directory* folder, std::optional<Result<platform::FileInfo>> info);
+
+  const std::string& path() const { return path_; }
+  // The last component of the path; the whole start path when it has none ("/").
+  const std::string& name() const { return name_; }
+  // 0 for the start path, 1 for its entries, and so on.
+  unsigned depth() const { return depth_; }
+  // The entry's own metadata (a link not followed), read on first use; null when it cannot be had.
+  const platform::FileInfo* info();
+  // A real folder (not a link to one).
+  bool is_real_folder();
+
+ private:
+  std::string path_;
+  std::string name_;
+  unsigned depth_;
+  std::optional<platform::FileKind> kind_;
+  const platform::Directory* folder_;
+  std::optional<Result<platform::FileInfo>> info_;
+};
+
+enum class WalkStep { Continue, Stop };
+
+struct WalkOptions {
+  // Deepest depth delivered; a folder at this depth is delivered but not entered.
+  std::optional<unsigned> max_depth;
+  // Read the metadata of every non-folder entry up front, several at once.
+  bool prefetch_info = false;
+};
+
+// Calls `visit` for each entry in walk order until it answers Stop.
+void walk_tree(const std::string& start, const WalkOptions& options, const std::function<WalkStep(WalkEntry&)>& visit);
+
+}  // namespace fs_services

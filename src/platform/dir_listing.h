@@ -1,0 +1,55 @@
+// An open folder: its entry names and each entry's own metadata, read relative to the open
+// folder so that a listing stays consistent while paths change around it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "platform/file_info.h"
+
+namespace platform {
+
+struct DirEntryName {
+  std::string name;
+  // The kind as the listing reports it (a link is Symlink), or none when the file system does
+  // not say; then only the entry's metadata tells.
+  std::optional<FileKind> kind;
+};
+
+class Directory {
+ public:
+  // Opens the folder `path`, following a link at `path` itself; fails with the system's text.
+  static Result<Directory> open(const std::string& path);
+
+  Directory(Directory&& other) noexcept;
+  Directory& operator=(Directory&& other) noexcept;
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+  ~Directory();
+
+  // Opens the sub-folder `name`; never follows a link (a link there fails).
+  Result<Directory> open_child(const std::string& name) const;
+
+  // Every entry except "." and ".."; a failure part-way ends the listing with what was read.
+  std::vector<DirEntryName> read_names() const;
+
+  // Metadata of the entry `name` itself (a link is not followed).
+  Result<FileInfo> info_of(const std::string& name) const;
+
+  // `info_of` for each of `entries`, in the same order, queried on several threads at once.
+  std::vector<Result<FileInfo>> info_of_all(const std::vector<DirEntryName>& entries) const;
+
+  // Metadata of the open folder itself.
+  Result<FileInfo> self_info() const;
+
+  // Removes the entry `name`: an empty sub-folder when `is_folder`, else a file or a link.
+  Result<void> remove(const std::string& name, bool is_folder) const;
+
+ private:
+  explicit Directory(int handle) : handle_(handle) {}
+  int handle_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+#include "platform/dir_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "common/system_error.h"
+#include "platform/posix/statx_info.h"
+
+namespace platform {
+namespace {
+
+// Large folders are the reason for the threads: below this, starting them costs more than the
+// kernel's stat calls.
+constexpr std::size_t entries_per_thread = 2048;
+constexpr unsigned max_threads = 8;
+
+struct LinuxDirent64 {
+  ino64_t d_ino;
+  off64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
+
+std::optional<FileKind> kind_of_type(unsigned char type) {
+  switch (type) {
+    case DT_REG: return FileKind::File;
+    case DT_DIR: return FileKind::Directory;
+    case DT_LNK: return FileKind::Symlink;
+    case DT_UNKNOWN: return std::nullopt;
+    default: return FileKind::Other;
+  }
+}
+
+Result<int> open_folder(int at, const char* path, bool follow) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+  const int handle = openat(at, path, flags);
+  if (handle < 0) return fail(last_system_error_text());
+  return handle;
+}
+
+}  // namespace
+
+Result<Directory> Directory::open(const std::string& path) {
+  auto handle = open_folder(AT_FDCWD, path.c_str(), true);
+  if (!handle) return fail(handle.error());
+  return Directory(*handle);
+}
+
+Directory::Directory(Directory&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
+
+Directory& Directory::operator=(Directory&& other) noexcept {
+  if (this != &other) {
+    if (handle_ >= 0) ::close(handle_);
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+Directory::~Directory() {
+  if (handle_ >= 0) ::close(handle_);
+}
+
+Result<Directory> Directory::open_child(const std::string& name) const {
+  auto handle = open_folder(handle_, name.c_str(), false);
+  if (!handle) return fail(handle.error());
+  return Directory(*handle);
+}
+
+std::vector<DirEntryName> Directory::read_names() const {
+  std::vector<DirEntryName> names;
+  // Read through a duplicate so that the offset of this handle stays put for later reads.
+  const int reader = openat(handle_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (reader < 0) return names;
+  alignas(LinuxDirent64) char buffer[64 * 1024];
+  for (;;) {
+    const long length = syscall(SYS_getdents64, reader, buffer, sizeof buffer);
+    if (length <= 0) break;
+    for (long at = 0; at < length;) {
+      const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      names.push_back(DirEntryName{std::string(name), kind_of_type(entry->d_type)});
+    }
+  }
+  ::close(reader);
+  return names;
+}
+
+Result<FileInfo> Directory::info_of(const std::string& name) const {
+  return posix::statx_info(handle_, name.c_str(), false);
+}
+
+std::vector<Result<FileInfo>> Directory::info_of_all(const std::vector<DirEntryName>& entries) const {
+  std::vector<Result<FileInfo>> infos(entries.size());
+  auto query_range = [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) infos[i] = info_of(entries[i].name);
+  };
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads =
+      std::min<std::size_t>({max_threads, hardware, entries.size() / entries_per_thread + 1});
+  if (threads <= 1) {
+    query_range(0, entries.size());
+    return infos;
+  }
+  const std::size_t chunk = (entries.size() + threads - 1) / threads;
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t begin = chunk; begin < entries.size(); begin += chunk) {
+      workers.emplace_back(query_range, begin, std::min(entries.size(), begin + chunk));
+    }
+    query_range(0, std::min(entries.size(), chunk));
+  }
+  return infos;
+}
+
+Result<FileInfo> Directory::self_info() const { return posix::statx_info(handle_, "", false); }
+
+Result<void> Directory::remove(const std::string& name, bool is_folder) const {
+  if (unlinkat(handle_, name.c_str(), is_folder ? AT_REMOVEDIR : 0) != 0) return fail(last_system_error_text());
+  return {};
+}
+
+}  // namespace platform

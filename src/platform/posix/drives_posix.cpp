@@ -1,0 +1,56 @@
+#include "platform/drives.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string_view>
+
+#include "common/path_rules.h"
+#include "platform/known_folders.h"
+#include "platform/posix/mount_table.h"
+
+namespace platform::drives {
+namespace {
+
+constexpr std::array<std::string_view, 7> network_types{"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "9p", "fuse.rclone"};
+
+bool is_below(std::string_view path, std::string_view folder) {
+  return path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/';
+}
+
+// Where desktops mount the volumes they show: removable media, manual mounts, the home folder.
+bool in_user_place(const std::string& mount_point) {
+  if (is_below(mount_point, "/media") || is_below(mount_point, "/run/media") || is_below(mount_point, "/mnt")) {
+    return true;
+  }
+  const auto home = known_folders::path_of(known_folders::Folder::Profile);
+  return home && is_below(mount_point, *home);
+}
+
+bool holds_user_files(const posix::Mount& mount) {
+  if (posix::is_pseudo_file_system(mount.fs_type)) return false;
+  const bool network = std::find(network_types.begin(), network_types.end(), mount.fs_type) != network_types.end();
+  const bool block_device = mount.source.rfind("/dev/", 0) == 0 && mount.source.rfind("/dev/loop", 0) != 0;
+  return network || block_device;
+}
+
+bool is_shown(const posix::Mount& mount) {
+  if (mount.mount_point == "/" || mount.root != "/") return false;  // a bind of a sub-folder is no volume
+  return holds_user_files(mount) && in_user_place(mount.mount_point);
+}
+
+}  // namespace
+
+std::vector<Volume> list_volumes() {
+  std::vector<Volume> volumes;
+  std::set<std::string> devices;
+  for (const auto& mount : posix::read_mount_table()) {
+    if (!is_shown(mount) || !devices.insert(mount.device).second) continue;
+    volumes.push_back(Volume{path_rules::file_name(mount.mount_point), mount.mount_point});
+  }
+  std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) { return a.path < b.path; });
+  volumes.insert(volumes.begin(), Volume{"Disk (/)", "/"});
+  return volumes;
+}
+
+}  // namespace platform::drives

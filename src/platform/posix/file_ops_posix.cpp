@@ -1,0 +1,139 @@
+#include "platform/file_ops.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "common/system_error.h"
+#include "platform/dir_listing.h"
+
+namespace platform {
+namespace {
+
+// Closes a file handle when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(int value) : value_(value) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() {
+    if (value_ >= 0) ::close(value_);
+  }
+  int get() const { return value_; }
+  bool valid() const { return value_ >= 0; }
+
+ private:
+  int value_;
+};
+
+Result<void> write_all(int handle, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(handle, content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return fail(last_system_error_text());
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+// Identities of the folders on the way down, so that a bind mount of an ancestor ends.
+using Ancestors = std::vector<FileId>;
+
+Result<void> remove_contents(const Directory& folder, Ancestors& ancestors);
+
+Result<void> remove_entry(const Directory& folder, const DirEntryName& entry, Ancestors& ancestors) {
+  auto info = folder.info_of(entry.name);
+  if (!info) return fail(info.error());
+  if (info->kind != FileKind::Directory) return folder.remove(entry.name, false);
+  auto child = folder.open_child(entry.name);
+  if (!child) return fail(child.error());
+  auto opened = child->self_info();
+  if (!opened) return fail(opened.error());
+  for (const auto& seen : ancestors) {
+    if (seen == opened->id) return fail(system_error_text(ELOOP));
+  }
+  ancestors.push_back(opened->id);
+  auto emptied = remove_contents(*child, ancestors);
+  ancestors.pop_back();
+  if (!emptied) return emptied;
+  return folder.remove(entry.name, true);
+}
+
+Result<void> remove_contents(const Directory& folder, Ancestors& ancestors) {
+  for (const auto& entry : folder.read_names()) {
+    if (auto removed = remove_entry(folder, entry, ancestors); !removed) return removed;
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> create_folders(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  if (error) return fail(system_error_text(error));
+  return {};
+}
+
+Result<bool> create_new_file(const std::string& path, std::string_view content) {
+  Handle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!file.valid()) {
+    if (errno == EEXIST) return false;
+    return fail(last_system_error_text());
+  }
+  if (auto written = write_all(file.get(), content); !written) return fail(written.error());
+  return true;
+}
+
+Result<void> rename_item(const std::string& from, const std::string& to) {
+  struct stat source {};
+  if (lstat(from.c_str(), &source) != 0) return fail(last_system_error_text());
+  struct stat target {};
+  const bool target_is_folder = lstat(to.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+  const bool same_item = target_is_folder && target.st_dev == source.st_dev && target.st_ino == source.st_ino;
+  // POSIX would replace an empty folder with a folder; an existing folder is never replaced here.
+  if (target_is_folder && !same_item) return fail(system_error_text(EEXIST));
+  if (S_ISDIR(source.st_mode)) return rename_no_replace(from, to);
+  if (::rename(from.c_str(), to.c_str()) != 0) return fail(last_system_error_text());
+  return {};
+}
+
+Result<void> rename_no_replace(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return fail(last_system_error_text());
+  // File systems without the flag: check, then rename.
+  struct stat target {};
+  if (lstat(to.c_str(), &target) == 0) return fail(system_error_text(EEXIST));
+  if (::rename(from.c_str(), to.c_str()) != 0) return fail(last_system_error_text());
+  return {};
+}
+
+Result<void> remove_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return fail(last_system_error_text());
+  return {};
+}
+
+Result<void> remove_tree(const std::string& path) {
+  auto own = query_file_info(path, Links::DontFollow);
+  if (!own) return fail(own.error());
+  if (own->kind != FileKind::Directory) return remove_file(path);
+  auto folder = Directory::open(path);
+  if (!folder) return fail(folder.error());
+  auto opened = folder->self_info();
+  if (!opened) return fail(opened.error());
+  // Swapped for a link since the query: remove nothing through it.
+  if (opened->id != own->id) return fail(system_error_text(ELOOP));
+  Ancestors ancestors{opened->id};
+  if (auto emptied = remove_contents(*folder, ancestors); !emptied) return emptied;
+  if (::rmdir(path.c_str()) != 0) return fail(last_system_error_text());
+  return {};
+}
+
+}  // namespace platform
