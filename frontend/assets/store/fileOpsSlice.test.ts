@@ -1,0 +1,368 @@
+import type { TransferResult } from '../lib/records';
+import { callsOf, fileEntry, folderEntry, gate, readyStore, scriptBackend, settle, storeAt } from './testSupport';
+
+vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
+
+const done: TransferResult = { cancelled: false, skipped: 0 };
+
+function silenceConsole() {
+  return vi.spyOn(console, 'error').mockImplementation(() => undefined);
+}
+
+/** Waits until the store asks the conflict question and answers it. */
+async function answerQuestion(store: ReturnType<typeof readyStore>, answer: 'overwrite' | 'rename' | 'skip' | null) {
+  await vi.waitFor(() => expect(store.getState().conflictDialog).not.toBeNull());
+  store.getState().conflictDialog!.resolve(answer);
+}
+
+describe('transfers and the conflict question', () => {
+  const sources = ['/src/a.txt', '/src/b.txt', '/src/c.txt'];
+
+  it('skips namesakes on request and records only the items it created', async () => {
+    const calls = scriptBackend({ check_conflicts: () => ['b.txt'], transfer_items: () => done, delete_items: () => null });
+    const store = storeAt('/dst');
+    const transfer = store.getState().startTransfer(sources, '/dst/', false);
+    await answerQuestion(store, 'skip');
+    expect(await transfer).toBe(true);
+    expect(store.getState().conflictDialog).toBeNull();
+    expect(callsOf(calls, 'transfer_items')[0]).toMatchObject({ sources, destination: '/dst/', isMove: false, conflict: 'skip' });
+    expect(callsOf(calls, 'transfer_items')[0].opId).toMatch(/^op-\d+-[0-9a-z]{0,6}$/);
+    expect(store.getState().undoStack).toEqual([{ type: 'copy', createdPaths: ['/dst/a.txt', '/dst/c.txt'] }]);
+    await store.getState().undo();
+    expect(callsOf(calls, 'delete_items')).toEqual([{ paths: ['/dst/a.txt', '/dst/c.txt'], toTrash: true }]);
+  });
+
+  it.each([
+    ['overwrite', 'overwrite', []],
+    ['rename', 'rename', [{ type: 'copy', createdPaths: ['/dst/a.txt', '/dst/c.txt'] }]],
+  ])('answered %s, transfers with %s and records %j', async (answer, policy, undo) => {
+    const calls = scriptBackend({ check_conflicts: () => ['b.txt'], transfer_items: () => done });
+    const store = storeAt('/dst');
+    const transfer = store.getState().startTransfer(sources, '/dst', false);
+    await answerQuestion(store, answer as 'overwrite' | 'rename');
+    await transfer;
+    expect(callsOf(calls, 'transfer_items')[0].conflict).toBe(policy);
+    expect(store.getState().undoStack).toEqual(undo);
+  });
+
+  it('transfers nothing when the question is cancelled and keeps a cut clipboard', async () => {
+    const calls = scriptBackend({ check_conflicts: () => ['a.txt'] });
+    const store = storeAt('/dst');
+    store.setState({ selectedFiles: [fileEntry('/src/a.txt')] });
+    store.getState().cutToClipboard();
+    const paste = store.getState().paste();
+    await answerQuestion(store, null);
+    await paste;
+    expect(callsOf(calls, 'transfer_items')).toEqual([]);
+    expect(store.getState().clipboard.operation).toBe('cut');
+    expect(store.getState().fileOp).toBeNull();
+  });
+
+  it('moves without a question when nothing conflicts, empties the cut clipboard and can undo', async () => {
+    const calls = scriptBackend({ transfer_items: () => ({ cancelled: true, skipped: 0 }), move_items: () => null });
+    const store = storeAt('/dst');
+    store.setState({ selectedFiles: [fileEntry('/src/a.txt')] });
+    store.getState().cutToClipboard();
+    await store.getState().paste();
+    expect(callsOf(calls, 'transfer_items')[0]).toMatchObject({ isMove: true, conflict: 'overwrite' });
+    expect(store.getState().clipboard).toEqual({ items: [], operation: null });
+    await store.getState().undo();
+    expect(callsOf(calls, 'move_items')).toEqual([{ sources: ['/dst/a.txt'], destination: '/src' }]);
+  });
+
+  it('returns each moved item to its own folder on undo', async () => {
+    const calls = scriptBackend({ transfer_items: () => done, move_items: () => null });
+    const store = storeAt('/dst');
+    await store.getState().moveFilesToPath(['/a/x', '/b/y', '/a/z', '/q'], '/dst');
+    await store.getState().undo();
+    expect(callsOf(calls, 'move_items')).toEqual([
+      { sources: ['/dst/x', '/dst/z'], destination: '/a' },
+      { sources: ['/dst/y'], destination: '/b' },
+      { sources: ['/dst/q'], destination: '/' },
+    ]);
+  });
+
+  it.each([
+    ['a copy makes renamed copies without a question', false, 'rename'],
+    ['a move does nothing', true, undefined],
+  ])('within one folder %s', async (_, isMove, policy) => {
+    const calls = scriptBackend({ transfer_items: () => done });
+    const store = storeAt('C:\\a\\');
+    const result = await store.getState().startTransfer(['C:\\A\\x', 'c:\\a\\y'], 'C:\\a\\', isMove);
+    expect(result).toBe(!isMove);
+    expect(callsOf(calls, 'check_conflicts')).toEqual([]);
+    expect(callsOf(calls, 'transfer_items')[0]?.conflict).toBe(policy);
+    expect(store.getState().undoStack).toEqual([]);
+  });
+
+  it('treats folders of different letter case as different on POSIX', async () => {
+    const calls = scriptBackend({ transfer_items: () => done });
+    const store = storeAt('/Data');
+    await store.getState().startTransfer(['/data/x'], '/Data', true);
+    expect(callsOf(calls, 'check_conflicts')).toHaveLength(1);
+    expect(callsOf(calls, 'transfer_items')).toHaveLength(1);
+  });
+
+  it.each([
+    ['no sources', [], '/dst'],
+    ['the settings page', ['/a/x'], '__settings__'],
+    ['a cloud folder', ['/a/x'], 'gdrive://root'],
+    ['a cloud source', ['gdrive://file/1'], '/dst'],
+    ['an empty destination', ['/a/x'], ''],
+  ])('refuses %s', async (_, from, to) => {
+    const calls = scriptBackend();
+    const store = storeAt('/dst');
+    expect(await store.getState().startTransfer(from as string[], to, false)).toBe(false);
+    expect(calls).toEqual([]);
+  });
+
+  it('shows a failed transfer in a native error box and counts as running until it is closed', async () => {
+    const errors = silenceConsole();
+    const dialog = gate<null>();
+    const calls = scriptBackend({
+      transfer_items: () => Promise.reject('Cannot copy file: No space left on device (os error 28)'),
+      'plugin:dialog|message': () => dialog.promise,
+    });
+    const store = storeAt('/dst');
+    const transfer = store.getState().startTransfer(['/src/a'], '/dst', false);
+    await vi.waitFor(() => expect(callsOf(calls, 'plugin:dialog|message')).toHaveLength(1));
+    expect(callsOf(calls, 'plugin:dialog|message')[0]).toEqual({
+      message: 'Cannot copy file: No space left on device (os error 28)',
+      kind: 'error',
+    });
+    expect(store.getState().fileOp).not.toBeNull();
+    dialog.resolve(null);
+    expect(await transfer).toBe(false);
+    expect(store.getState().fileOp).toBeNull();
+    expect(store.getState().undoStack).toEqual([]);
+    expect(errors).toHaveBeenCalledWith('Transfer error:', 'Cannot copy file: No space left on device (os error 28)');
+    expect(callsOf(calls, 'read_directory').at(-1)).toMatchObject({ path: '/dst' });
+    errors.mockRestore();
+  });
+});
+
+describe('operations requested while another one is pending', () => {
+  it('keeps the first answer when a second paste comes during the question, then asks again', async () => {
+    const transfers: Record<string, unknown>[] = [];
+    const calls = scriptBackend({
+      check_conflicts: (args) => (args.sources as string[]).map((s) => s.split('/').pop()!),
+      transfer_items: (args) => {
+        transfers.push(args);
+        return done;
+      },
+    });
+    const store = storeAt('/dst');
+    const first = store.getState().startTransfer(['/one/a'], '/dst', false);
+    await vi.waitFor(() => expect(store.getState().conflictDialog?.names).toEqual(['a']));
+    const second = store.getState().startTransfer(['/two/b'], '/dst', true);
+    await settle();
+    expect(store.getState().conflictDialog?.names).toEqual(['a']);
+    store.getState().conflictDialog!.resolve('skip');
+    expect(await first).toBe(true);
+    await vi.waitFor(() => expect(store.getState().conflictDialog?.names).toEqual(['b']));
+    store.getState().conflictDialog!.resolve('overwrite');
+    expect(await second).toBe(true);
+    expect(transfers.map((t) => [t.sources, t.conflict, t.isMove])).toEqual([
+      [['/one/a'], 'skip', false],
+      [['/two/b'], 'overwrite', true],
+    ]);
+    expect(callsOf(calls, 'check_conflicts')).toHaveLength(2);
+  });
+
+  it('starts a queued archive only after the running transfer has ended', async () => {
+    const running = gate<TransferResult>();
+    const calls = scriptBackend({ transfer_items: () => running.promise, create_archive: () => null });
+    const store = storeAt('/dst', [fileEntry('/dst/x.txt')]);
+    store.setState({ selectedFiles: [fileEntry('/dst/x.txt')] });
+    const transfer = store.getState().startTransfer(['/src/a'], '/dst', false);
+    await vi.waitFor(() => expect(store.getState().fileOp).not.toBeNull());
+    const archive = store.getState().createArchive('zip');
+    await settle();
+    expect(callsOf(calls, 'create_archive')).toEqual([]);
+    running.resolve(done);
+    await Promise.all([transfer, archive]);
+    expect(callsOf(calls, 'create_archive')).toHaveLength(1);
+    expect(store.getState().fileOp).toBeNull();
+  });
+
+  it('refuses to start over an operation held outside the queue', async () => {
+    const calls = scriptBackend();
+    const store = storeAt('/dst');
+    store.setState({ fileOp: { opId: 'gd-1-a', isMove: false, isDownload: true, current: 'f', files_done: 0, files_total: 1, bytes_done: 0, bytes_total: 0 } });
+    expect(await store.getState().startTransfer(['/src/a'], '/dst', false)).toBe(false);
+    expect(callsOf(calls, 'transfer_items')).toEqual([]);
+  });
+});
+
+describe('progress and cancelling', () => {
+  it('merges only the events of its own operation and cancels by id', async () => {
+    const running = gate<TransferResult>();
+    const calls = scriptBackend({ transfer_items: () => running.promise, cancel_transfer: () => Promise.reject('gone') });
+    const store = storeAt('/dst');
+    const transfer = store.getState().startTransfer(['/src/a'], '/dst', false);
+    await vi.waitFor(() => expect(store.getState().fileOp).not.toBeNull());
+    const opId = store.getState().fileOp!.opId;
+    const progress = { current: 'a', files_done: 1, files_total: 2, bytes_done: 10, bytes_total: 20 };
+    store.getState()._mergeProgress({ op_id: 'op-other', ...progress, files_done: 9 });
+    store.getState()._mergeProgress({ op_id: opId, ...progress });
+    expect(store.getState().fileOp).toEqual({ opId, op_id: opId, isMove: false, ...progress });
+    store.getState().cancelTransfer();
+    running.resolve({ cancelled: true, skipped: 0 });
+    expect(await transfer).toBe(true);
+    expect(callsOf(calls, 'cancel_transfer')).toEqual([{ opId }]);
+  });
+});
+
+describe('undo', () => {
+  it('keeps the newest 50 entries and does nothing when empty', async () => {
+    const calls = scriptBackend({ rename_item: () => null });
+    const store = readyStore();
+    await store.getState().undo();
+    for (let i = 0; i < 51; i += 1) store.getState()._pushUndo({ type: 'create', path: `/n${i}` });
+    expect(store.getState().undoStack).toHaveLength(50);
+    expect(store.getState().undoStack[0]).toEqual({ type: 'create', path: '/n1' });
+    expect(calls).toEqual([]);
+  });
+
+  it('renames back to the old name in the same folder, and drops a failed entry', async () => {
+    const errors = silenceConsole();
+    let fail = false;
+    const calls = scriptBackend({
+      rename_item: (args) => (fail ? Promise.reject('Cannot rename: busy') : `/w/${args.newName as string}`),
+    });
+    const store = storeAt('/w');
+    await store.getState().renameFile(fileEntry('/w/a.txt'), 'b.txt');
+    expect(store.getState().undoStack).toEqual([{ type: 'rename', oldPath: '/w/a.txt', newPath: '/w/b.txt' }]);
+    fail = true;
+    await store.getState().undo();
+    expect(callsOf(calls, 'rename_item')[1]).toEqual({ oldPath: '/w/b.txt', newName: 'a.txt' });
+    expect(store.getState().undoStack).toEqual([]);
+    expect(errors).toHaveBeenCalledWith('Undo error:', 'Cannot rename: busy');
+    errors.mockRestore();
+  });
+
+  it('restores the very items that went to the trash, named with their original paths', async () => {
+    const calls = scriptBackend({ delete_items: () => null, restore_from_trash: () => null });
+    const store = storeAt('/w');
+    const chosen = [fileEntry('/w/x.txt'), fileEntry('/w/sub/x.txt')];
+    store.setState({ selectedFiles: chosen });
+    await store.getState().deleteSelected();
+    expect(store.getState().selectedFiles).toEqual([]);
+    await store.getState().undo();
+    expect(callsOf(calls, 'restore_from_trash')).toEqual([
+      { names: ['x.txt', 'x.txt'], originalPaths: ['/w/x.txt', '/w/sub/x.txt'] },
+    ]);
+  });
+
+  it('records nothing for a permanent deletion and keeps the selection when deleting fails', async () => {
+    const errors = silenceConsole();
+    let fail = false;
+    scriptBackend({ delete_items: () => (fail ? Promise.reject('Cannot delete file: busy') : null) });
+    const store = storeAt('/w');
+    store.setState({ selectedFiles: [fileEntry('/w/a')] });
+    await store.getState().deleteSelected(false);
+    expect(store.getState().undoStack).toEqual([]);
+    fail = true;
+    store.setState({ selectedFiles: [fileEntry('/w/b')] });
+    await store.getState().deleteSelected(true);
+    expect(store.getState().selectedFiles).toHaveLength(1);
+    expect(store.getState().undoStack).toEqual([]);
+    errors.mockRestore();
+  });
+});
+
+describe('creating items', () => {
+  it.each([
+    ['a new folder in a POSIX folder', '/w', [], [{ type: 'create', path: '/w/New' }]],
+    ['a new folder in a drive root', 'C:\\', [], [{ type: 'create', path: 'C:\\New' }]],
+    ['a folder that already existed', '/w', ['New'], []],
+  ])('records undo for %s', async (_, folder, existing, undo) => {
+    const calls = scriptBackend({ check_conflicts: () => existing, create_folder: () => `${folder}/New` });
+    const store = storeAt(folder);
+    await store.getState().createNewFolder('New');
+    expect(callsOf(calls, 'create_folder')).toEqual([{ path: folder, name: 'New' }]);
+    expect(store.getState().undoStack).toEqual(undo);
+  });
+
+  it('creates nothing outside a usable folder and nothing is recorded on failure', async () => {
+    const errors = silenceConsole();
+    const calls = scriptBackend({ create_file_cmd: () => Promise.reject('File already exists') });
+    const store = storeAt('gdrive://root');
+    await store.getState().createNewFile('a.txt');
+    expect(calls).toEqual([]);
+    const local = storeAt('/w');
+    await local.getState().createNewFile('a.txt');
+    expect(local.getState().undoStack).toEqual([]);
+    expect(errors).toHaveBeenCalledWith('Create file error:', 'File already exists');
+    errors.mockRestore();
+  });
+});
+
+describe('archives', () => {
+  const archivers = { winrar: null, sevenzip: '/usr/bin/7zz' };
+
+  it.each([
+    ['one item', '/work', [fileEntry('/work/report.final.docx')], 'zip', '/work/report.final.zip', null],
+    ['several items', '/work', [fileEntry('/work/a'), folderEntry('/work/b')], '7z', '/work/work.7z', '/usr/bin/7zz'],
+    ['several items in a drive folder', 'C:\\Work', [fileEntry('C:\\Work\\a'), fileEntry('C:\\Work\\b')], 'zip', 'C:\\Work\\Work.zip', null],
+  ])('packs %s', async (_, folder, selected, format, destPath, toolPath) => {
+    const calls = scriptBackend({ create_archive: () => null });
+    const store = storeAt(folder);
+    store.setState({ selectedFiles: selected, archivers });
+    await store.getState().createArchive(format);
+    expect(callsOf(calls, 'create_archive')[0]).toMatchObject({ destPath, format, toolPath, sources: selected.map((f) => f.path) });
+    expect(callsOf(calls, 'create_archive')[0].opId).toMatch(/^arc-/);
+  });
+
+  it.each([
+    ['data.tar.gz', '/work/data.tar', '/usr/bin/7zz'],
+    ['photos.zip', '/work/photos', null],
+    ['old.rar', '/work/old', '/usr/bin/7zz'],
+  ])('unpacks %s into %s', async (name, destDir, toolPath) => {
+    const calls = scriptBackend({ extract_archive: () => null });
+    const store = storeAt('/work');
+    store.setState({ archivers });
+    await store.getState().extractArchive(fileEntry(`/elsewhere/${name}`));
+    expect(callsOf(calls, 'extract_archive')[0]).toMatchObject({ archivePath: `/elsewhere/${name}`, destDir, toolPath });
+  });
+
+  it('does nothing without the needed tool and reports no cancel', async () => {
+    const errors = silenceConsole();
+    const calls = scriptBackend({ extract_archive: () => Promise.reject('CANCELLED') });
+    const store = storeAt('/work');
+    store.setState({ selectedFiles: [fileEntry('/work/a')] });
+    await store.getState().createArchive('rar');
+    await store.getState().extractArchive(fileEntry('/work/x.7z'));
+    expect(calls).toEqual([]);
+    await store.getState().extractArchive(fileEntry('/work/x.zip'));
+    expect(store.getState().fileOp).toBeNull();
+    expect(errors).not.toHaveBeenCalled();
+    errors.mockRestore();
+  });
+});
+
+describe('copying a path', () => {
+  it.each([
+    ['the one selected item', [fileEntry('/w/a')], '/w', '/w/a'],
+    ['the folder when several are selected', [fileEntry('/w/a'), fileEntry('/w/b')], '/w', '/w'],
+  ])('copies %s', async (_, selected, folder, text) => {
+    const calls = scriptBackend({ 'plugin:clipboard-manager|write_text': () => null });
+    const store = storeAt(folder);
+    store.setState({ selectedFiles: selected });
+    await store.getState().copyPath();
+    expect(callsOf(calls, 'plugin:clipboard-manager|write_text')).toEqual([{ text }]);
+    expect(store.getState().toast).toBe(text);
+  });
+
+  it('falls back to the page clipboard and copies nothing on the settings page', async () => {
+    scriptBackend({ 'plugin:clipboard-manager|write_text': () => Promise.reject('denied') });
+    const writeText = vi.fn(async () => undefined);
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+    const store = storeAt('/w');
+    await store.getState().copyPath();
+    expect(writeText).toHaveBeenCalledWith('/w');
+    store.getState().openSettings();
+    await store.getState().copyPath();
+    expect(writeText).toHaveBeenCalledTimes(1);
+  });
+});

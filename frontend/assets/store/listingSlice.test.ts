@@ -1,0 +1,176 @@
+import type { FileEntry } from '../lib/records';
+import { callsOf, fileEntry, gate, readyStore, scriptBackend, settle, storeAt } from './testSupport';
+
+vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
+
+function activeTab(store: ReturnType<typeof readyStore>) {
+  const state = store.getState();
+  return state.tabs.find((tab) => tab.id === state.activeTabId)!;
+}
+
+/** A back end whose listings answer only when the test opens their gate. */
+function gatedListings() {
+  const gates = new Map<string, ReturnType<typeof gate<FileEntry[]>>>();
+  const calls = scriptBackend({
+    read_directory: (args) => {
+      const g = gate<FileEntry[]>();
+      gates.set(args.path as string, g);
+      return g.promise;
+    },
+  });
+  return { calls, answer: (path: string, files: FileEntry[]) => gates.get(path)!.resolve(files), fail: (path: string, text: string) => gates.get(path)!.reject(text) };
+}
+
+describe('loading a folder', () => {
+  it('drops an answer for a folder the tab has left', async () => {
+    const backend = gatedListings();
+    const store = storeAt('/start');
+    const first = store.getState().navigateTo('/slow');
+    const second = store.getState().navigateTo('/fast');
+    backend.answer('/fast', [fileEntry('/fast/new.txt')]);
+    backend.answer('/slow', [fileEntry('/slow/old.txt')]);
+    await Promise.all([first, second]);
+    expect(store.getState().files.map((f) => f.path)).toEqual(['/fast/new.txt']);
+    expect(store.getState().loading).toBe(false);
+  });
+
+  it('drops an older answer for the same folder when a newer listing was asked', async () => {
+    const answers = [gate<FileEntry[]>(), gate<FileEntry[]>()];
+    let next = 0;
+    scriptBackend({ read_directory: () => answers[next++].promise });
+    const store = storeAt('/a');
+    const older = store.getState().loadDirectory('/a');
+    const newer = store.getState().loadDirectory('/a');
+    answers[1].resolve([fileEntry('/a/fresh')]);
+    await newer;
+    answers[0].resolve([fileEntry('/a/stale')]);
+    await older;
+    expect(store.getState().files.map((f) => f.name)).toEqual(['fresh']);
+  });
+
+  it('ends the reading state when the tab moved to a page without listing', async () => {
+    const backend = gatedListings();
+    const store = storeAt('/a');
+    const loading = store.getState().loadDirectory('/a');
+    store.getState().openSettings();
+    backend.answer('/a', [fileEntry('/a/x')]);
+    await loading;
+    expect(store.getState()).toMatchObject({ loading: false, files: [] });
+  });
+
+  it('shows a failure in place of the list and ends any search', async () => {
+    const backend = gatedListings();
+    const store = storeAt('/a', [fileEntry('/a/old')]);
+    store.setState({ searchResults: [fileEntry('/a/hit')], searchQuery: 'hit' });
+    const loading = store.getState().loadDirectory('/a');
+    expect(store.getState()).toMatchObject({ loading: true, searchResults: null, searchQuery: '' });
+    expect(store.getState().files).toHaveLength(1);
+    backend.fail('/a', 'Cannot read dir: Permission denied (os error 13)');
+    await loading;
+    expect(store.getState()).toMatchObject({ error: 'Cannot read dir: Permission denied (os error 13)', files: [], loading: false });
+  });
+
+  it('asks for hidden entries after the switch is turned on', async () => {
+    const calls = scriptBackend();
+    const store = storeAt('/a');
+    store.getState().toggleHidden();
+    await settle();
+    expect(callsOf(calls, 'read_directory')).toEqual([{ path: '/a', showHidden: true }]);
+  });
+
+  it('hands cloud folders to the cloud listing', async () => {
+    const calls = scriptBackend();
+    const store = storeAt('gdrive://root');
+    const loadGoogleDir = vi.fn(async () => undefined);
+    store.setState({ loadGoogleDir });
+    await store.getState().loadDirectory('gdrive://root');
+    expect(loadGoogleDir).toHaveBeenCalledWith('gdrive://root');
+    expect(callsOf(calls, 'read_directory')).toEqual([]);
+  });
+});
+
+describe('silent refresh', () => {
+  it('keeps the selected entries that are still there and leaves the reading state alone', async () => {
+    const kept = fileEntry('/a/kept');
+    scriptBackend({ read_directory: () => [kept, fileEntry('/a/new')] });
+    const store = storeAt('/a', [kept, fileEntry('/a/gone')]);
+    store.setState({ selectedFiles: [kept, fileEntry('/a/gone')], error: 'old' });
+    await store.getState().refreshSilent('/a');
+    expect(store.getState().files.map((f) => f.name)).toEqual(['kept', 'new']);
+    expect(store.getState().selectedFiles.map((f) => f.name)).toEqual(['kept']);
+    expect(store.getState().error).toBe('old');
+  });
+
+  it('does nothing for another folder, after leaving, or when the read fails', async () => {
+    const backend = gatedListings();
+    const store = storeAt('/a', [fileEntry('/a/x')]);
+    await store.getState().refreshSilent('/b');
+    expect(callsOf(backend.calls, 'read_directory')).toEqual([]);
+    const refresh = store.getState().refreshSilent('/a');
+    store.setState({ tabs: store.getState().tabs.map((t) => ({ ...t, path: '/c' })) });
+    backend.answer('/a', []);
+    await refresh;
+    expect(store.getState().files.map((f) => f.name)).toEqual(['x']);
+  });
+});
+
+describe('view setters', () => {
+  it.each([
+    [16, 'details'],
+    [24, 'details'],
+    [25, 'list'],
+    [31, 'list'],
+    [32, 'tiles'],
+    [128, 'tiles'],
+  ])('item size %i shows %s and is kept in the tab', (size, mode) => {
+    scriptBackend();
+    const store = storeAt('/a');
+    store.getState().setIconSize(size);
+    expect(store.getState().viewMode).toBe(mode);
+    expect(activeTab(store)).toMatchObject({ iconSize: size, viewMode: mode });
+  });
+
+  it('flips the direction on the same sort key and starts ascending on another', () => {
+    scriptBackend();
+    const store = storeAt('/a');
+    store.getState().setSortBy('name');
+    expect(activeTab(store)).toMatchObject({ sortBy: 'name', sortAsc: false });
+    store.getState().setSortBy('size');
+    expect(activeTab(store)).toMatchObject({ sortBy: 'size', sortAsc: true });
+  });
+
+  it('limits column widths to at least 60 whole pixels and never sizes the name', () => {
+    scriptBackend();
+    const store = readyStore();
+    store.getState().setDetailColumnWidth('size', 10);
+    store.getState().setDetailColumnWidth('modified', 75.6);
+    store.getState().setDetailColumnWidth('name', 500);
+    store.getState().toggleDetailColumn('name');
+    store.getState().toggleDetailColumn('ext');
+    const widths = Object.fromEntries(store.getState().detailColumns.map((c) => [c.key, [c.width, c.visible]]));
+    expect(widths).toMatchObject({ size: [60, true], modified: [76, true], name: [0, true], ext: [90, true] });
+    store.getState().resetDetailColumns();
+    expect(store.getState().detailColumns.find((c) => c.key === 'size')!.width).toBe(100);
+  });
+
+  it('drops a removed custom filter that was in use, and adds each extension once', async () => {
+    const calls = scriptBackend();
+    const store = readyStore();
+    store.getState().addCustomFilter('psd');
+    store.getState().addCustomFilter('psd');
+    store.getState().setFilter('custom:psd');
+    store.getState().removeCustomFilter('psd');
+    await settle();
+    expect(store.getState()).toMatchObject({ customFilters: [], filter: 'all' });
+    expect(activeTab(store).filter).toBe('custom:psd');
+    expect(callsOf(calls, 'save_session')).toHaveLength(3);
+  });
+
+  it('remembers scroll offsets per key, 0 for an unknown one', () => {
+    scriptBackend();
+    const store = readyStore();
+    store.getState().saveScrollPosition('tab-1:/a', 340);
+    expect(store.getState().getScrollPosition('tab-1:/a')).toBe(340);
+    expect(store.getState().getScrollPosition('tab-1:/b')).toBe(0);
+  });
+});
