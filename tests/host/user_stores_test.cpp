@@ -1,0 +1,150 @@
+// Session and bookmark stores through their commands, and the atomic replacement under them.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "host/atomic_file.h"
+#include "host/fresh_home.h"
+#include "host/host_commands.h"
+#include "support/command_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host_test::read_bytes;
+using host_test::write_bytes;
+
+host::CommandTable host_table() {
+  host::CommandTable table;
+  host::add_host_commands(table);
+  return table;
+}
+
+struct Store {
+  const char* load;
+  const char* save;
+  const char* file;
+  const char* missing_text;
+  const char* noun;
+};
+const Store kStores[] = {
+    {"load_session", "save_session", "session.json", "null", "session"},
+    {"load_bookmarks", "save_bookmarks", "bookmarks.json", "[]", "bookmarks"},
+};
+
+class UserStoresTest : public ::testing::TestWithParam<Store> {
+ protected:
+  host_test::FreshHome home;
+  test_support::CommandHarness harness{host_table()};
+};
+
+TEST_P(UserStoresTest, MissingFileAnswersTheDefaultTextAndCreatesNothing) {
+  auto answer = harness.call(GetParam().load, Json::object());
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value, Json(GetParam().missing_text));
+  EXPECT_FALSE(fs::exists(home.data_dir()));
+}
+
+TEST_P(UserStoresTest, TextsComeBackByteForByte) {
+  const std::string texts[] = {
+      R"({"tabs":[{"path":"/home/ана/Документы"}],"active":0})",
+      "not json at all {",
+      "line one\r\nline two\n",
+      "",  // an empty file loads as the empty text, not the default
+  };
+  for (const std::string& text : texts) {
+    auto saved = harness.call(GetParam().save, Json{{"data", text}});
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(saved.value, Json(nullptr));
+    EXPECT_EQ(read_bytes(home.data_dir() / GetParam().file), text);
+    auto loaded = harness.call(GetParam().load, Json::object());
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    EXPECT_EQ(loaded.value, Json(text));
+  }
+}
+
+TEST_P(UserStoresTest, SavingCreatesTheDataFolderWithItsParents) {
+  setenv("XDG_CONFIG_HOME", (home.root() / "deep" / "er" / "config").c_str(), 1);
+  ASSERT_TRUE(harness.call(GetParam().save, Json{{"data", "[1]"}}).ok);
+  EXPECT_EQ(read_bytes(home.root() / "deep/er/config/velmora-labs" / GetParam().file), "[1]");
+}
+
+TEST_P(UserStoresTest, UnreadableFileFailsWithTheReadError) {
+  const std::string prefix = std::string("Cannot read ") + GetParam().noun + ": ";
+  fs::create_directories(home.data_dir() / GetParam().file);
+  auto folder = harness.call(GetParam().load, Json::object());
+  EXPECT_FALSE(folder.ok);
+  EXPECT_EQ(folder.error, prefix + "Is a directory (os error 21)");
+
+  fs::remove(home.data_dir() / GetParam().file);
+  write_bytes(home.data_dir() / GetParam().file, "ok \xC3\x28 broken");
+  auto invalid = harness.call(GetParam().load, Json::object());
+  EXPECT_FALSE(invalid.ok);
+  EXPECT_EQ(invalid.error, prefix + "stream did not contain valid UTF-8");
+  EXPECT_EQ(read_bytes(home.data_dir() / GetParam().file), "ok \xC3\x28 broken");
+}
+
+TEST_P(UserStoresTest, SaveFailuresNameTheirStep) {
+  const fs::path target = home.data_dir() / GetParam().file;
+  fs::create_directories(target);
+  auto over_folder = harness.call(GetParam().save, Json{{"data", "x"}});
+  EXPECT_FALSE(over_folder.ok);
+  EXPECT_EQ(over_folder.error, std::string("Cannot save ") + GetParam().noun + ": Is a directory (os error 21)");
+  EXPECT_TRUE(fs::is_directory(target));
+
+  write_bytes(home.root() / "config-file", "");
+  setenv("XDG_CONFIG_HOME", (home.root() / "config-file").c_str(), 1);
+  auto no_folder = harness.call(GetParam().save, Json{{"data", "x"}});
+  EXPECT_FALSE(no_folder.ok);
+  EXPECT_EQ(no_folder.error, "Cannot create config dir: Not a directory (os error 20)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, UserStoresTest, ::testing::ValuesIn(kStores),
+                         [](const auto& info) { return std::string(info.param.noun); });
+
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(WriteFileAtomically, ReplacesTheContentAndLeavesNothingBeside) {
+  host_test::FreshHome home;
+  const fs::path target = home.root() / "store.json";
+  write_bytes(target, "old and longer content");
+  ASSERT_TRUE(host::write_file_atomically(target.string(), "new"));
+  EXPECT_EQ(read_bytes(target), "new");
+  EXPECT_EQ(names_in(home.root()), std::vector<std::string>{"store.json"});
+}
+
+// A write that runs out of room (a full disk, here a file-size limit) keeps the old content whole.
+TEST(WriteFileAtomically, FailedWriteKeepsTheOldContent) {
+  host_test::FreshHome home;
+  const fs::path target = home.root() / "store.json";
+  write_bytes(target, "old");
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto* previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 16;
+  setrlimit(RLIMIT_FSIZE, &small);
+  auto written = host::write_file_atomically(target.string(), std::string(1000, 'x'));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous_handler);
+
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "File too large (os error 27)");
+  EXPECT_EQ(read_bytes(target), "old");
+  EXPECT_EQ(names_in(home.root()), std::vector<std::string>{"store.json"});
+}
+
+TEST(WriteFileAtomically, MissingFolderFailsWithTheSystemText) {
+  host_test::FreshHome home;
+  auto written = host::write_file_atomically((home.root() / "absent" / "f").string(), "x");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error(), "No such file or directory (os error 2)");
+}
+
+}  // namespace
