@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { FileIconView } from '../icons/FileIcon';
 import type { FileKind, IconEntry } from '../icons/file_kind';
-import { DEFAULT_ICON_LOOK, type IconLook } from '../icons/icon_look';
+import type { IconLook } from '../icons/icon_look';
 import { LanguageRunners } from '../icons/LanguageRunners';
 import { UpdateProgressScene } from '../icons/UpdateProgressScene';
 import { applyTheme } from '../theme/apply_theme';
@@ -20,7 +20,7 @@ const SAMPLE_EXTENSIONS: readonly [FileKind, string][] = [
 ];
 
 const SAMPLES: readonly IconEntry[] = SAMPLE_EXTENSIONS.map(([kind, extension]) => ({
-  name: kind, path: `/sample/${kind}.${extension}`, is_dir: kind === 'folder', extension,
+  path: `/sample/${kind}.${extension}`, is_dir: kind === 'folder', extension,
 }));
 
 const SIZES = [16, 40];
@@ -78,7 +78,7 @@ function IconRow({ look, label }: { look: IconLook; label: string }) {
 }
 
 function IconTable({ theme }: { theme: string }) {
-  const look = { ...DEFAULT_ICON_LOOK, theme, showThumbnails: false };
+  const look: IconLook = { iconTheme: 'default', theme, showThumbnails: false };
   return (
     <section>
       <h2>Icon styles</h2>

@@ -1,8 +1,9 @@
-import { useContext, useState } from 'react';
+import { useState } from 'react';
+import { useAppStore } from '../store';
 import { ClassicIcon } from './ClassicIcon';
 import { fileKindOf, hasThumbnailExtension, type IconEntry } from './file_kind';
 import { iconDrawingFor } from './icon_drawing';
-import { IconLookContext, type IconLook } from './icon_look';
+import { assetProtocolUrl, type IconLook } from './icon_look';
 import { ThemedPackIcon } from './ThemedPackIcon';
 
 // Below this edge a thumbnail would be too small to recognise.
@@ -26,7 +27,7 @@ export function FileIconView({ file, size = 16, look }: FileIconProps & { look: 
     return (
       <span className="file-icon thumb" style={box}>
         <img
-          src={look.assetUrl(path)} alt="" loading="lazy" decoding="async" draggable={false}
+          src={assetProtocolUrl(path)} alt="" loading="lazy" decoding="async" draggable={false}
           onError={() => setFailedPath(path)}
         />
       </span>
@@ -47,5 +48,8 @@ export function FileIconView({ file, size = 16, look }: FileIconProps & { look: 
 
 /** The entry's picture in the page's current icon style, theme and thumbnail setting. */
 export function FileIcon(props: FileIconProps) {
-  return <FileIconView {...props} look={useContext(IconLookContext)} />;
+  const iconTheme = useAppStore((s) => s.iconTheme);
+  const theme = useAppStore((s) => s.theme);
+  const showThumbnails = useAppStore((s) => s.showThumbnails);
+  return <FileIconView {...props} look={{ iconTheme, theme, showThumbnails }} />;
 }

@@ -18,7 +18,7 @@ export interface UpdateProgressSceneProps {
 }
 
 /** Which moments of the story the progress has reached. */
-export function sceneMoments(p: number) {
+function sceneMoments(p: number) {
   return {
     preyScared: p > 0.4 && p < 0.95,
     preyEaten: p > 0.93,

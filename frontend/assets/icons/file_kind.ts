@@ -1,3 +1,5 @@
+import type { FileEntry } from '../lib/records';
+
 // Which kind of picture an entry gets; the kind decides glyph, colour and classic drawing.
 
 export type FileKind =
@@ -5,12 +7,7 @@ export type FileKind =
   | 'code' | 'web' | 'config' | 'archive' | 'executable' | 'font' | 'database' | 'file';
 
 /** The fields of a listing entry that the icons look at. */
-export interface IconEntry {
-  name?: string;
-  path?: string;
-  is_dir: boolean;
-  extension?: string | null;
-}
+export type IconEntry = Pick<FileEntry, 'path' | 'is_dir' | 'extension'>;
 
 const EXTENSIONS_BY_KIND: readonly [FileKind, string][] = [
   ['image', 'jpg jpeg png gif svg webp bmp ico tiff'],
@@ -40,7 +37,7 @@ const THUMBNAIL_EXTENSIONS: ReadonlySet<string> = new Set(
 );
 
 function lowerExtension(entry: IconEntry): string {
-  return (entry.extension ?? '').toLowerCase();
+  return entry.extension.toLowerCase();
 }
 
 /** The entry's kind: "folder" for any directory, else by extension, "file" when unknown. */
