@@ -1,0 +1,138 @@
+#include "host/app_main.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <span>
+
+#include "common/panic.h"
+#include "common/task_runtime.h"
+#include "context/app_context.h"
+#include "host/cli_target.h"
+#include "host/data_dir.h"
+#include "host/dispatcher.h"
+#include "host/error_log.h"
+#include "main/main_window_icon.h"
+#include "shell/gtk/gtk_shell.h"
+
+namespace host {
+namespace {
+
+constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
+constexpr int panic_exit_code = 101;
+
+// An exception that nothing caught ends the process the way a panic does: one log entry
+// (a `Panic` has written its own already), nothing on the standard error stream, code 101.
+[[noreturn]] void end_on_uncaught_exception() {
+  if (std::exception_ptr error = std::current_exception()) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const Panic&) {
+    } catch (const std::exception& failure) {
+      report_as_panic(failure.what(), __FILE__, __LINE__);
+    } catch (...) {
+      report_as_panic("panic", __FILE__, __LINE__);
+    }
+  } else {
+    report_as_panic("panic", __FILE__, __LINE__);
+  }
+  std::fflush(nullptr);
+  std::_Exit(panic_exit_code);
+}
+
+struct ContextThread {
+  context::EmbeddedAssetTable assets;
+  std::optional<context::AppContext> built;
+  bool panicked = false;
+};
+
+void* build_context(void* data) {
+  auto* job = static_cast<ContextThread*>(data);
+  try {
+    job->built = context::context_thread_main(job->assets);
+  } catch (const Panic&) {
+    job->panicked = true;
+  } catch (const std::exception& failure) {
+    report_as_panic(failure.what(), __FILE__, __LINE__);
+    job->panicked = true;
+  } catch (...) {
+    report_as_panic("panic", __FILE__, __LINE__);
+    job->panicked = true;
+  }
+  return nullptr;
+}
+
+// Builds the context on a thread of its own with a large stack; ends the process with 101
+// when that thread cannot start or its work panics.
+context::AppContext build_context_on_big_stack() {
+  ContextThread job{context::embedded_assets(), std::nullopt, false};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, context_stack_bytes);
+  pthread_t thread;
+  const int started = pthread_create(&thread, &attributes, build_context, &job);
+  pthread_attr_destroy(&attributes);
+  if (started != 0) panic("unable to create thread with 8MiB stack");
+  pthread_setname_np(thread, "app-context");
+  pthread_join(thread, nullptr);
+  if (job.panicked || !job.built) {
+    std::fputs("creating the generated application context panicked\n", stderr);
+    std::fflush(nullptr);
+    std::_Exit(panic_exit_code);
+  }
+  return std::move(*job.built);
+}
+
+// The set-up hook: "main" takes the application image; every failure is ignored.
+void set_main_window_icon(shell::Shell& app) {
+  if (auto main = app.find_window("main")) {
+    [[maybe_unused]] auto ignored = main->set_icon_png(main_window_icon_png());
+  }
+}
+
+bool asks_for_automation(const std::vector<std::string>& argv) {
+  return std::find(argv.begin() + (argv.empty() ? 0 : 1), argv.end(), "--automation") != argv.end();
+}
+
+int run_application(const std::vector<std::string>& argv) {
+  set_panic_hook(log_panic);
+  std::set_terminate(end_on_uncaught_exception);
+
+  DetachPaths detach_paths;
+  TransferOps transfer_ops;
+  TaskRuntime runtime;
+  shell::gtk::GtkShell shell(shell::gtk::ShellOptions{.automation = asks_for_automation(argv)});
+  AppHandle app{detach_paths, transfer_ops, shell};
+  Dispatcher dispatcher(build_command_table(), app, runtime);
+
+  context::AppContext context = build_context_on_big_stack();
+
+  shell::gtk::ShellHooks hooks{
+      .dispatch = [&dispatcher](CommandCall call) { return dispatcher.dispatch(std::move(call)); },
+      .on_second_instance =
+          [&app](shell::Handover handover) { on_second_instance(app, handover.argv, handover.working_dir); },
+      .setup = set_main_window_icon,
+  };
+  auto ran = shell.run(std::move(context), argv, std::move(hooks));
+  if (!ran) panic("error while running Zemrath Tovimark: " + ran.error());
+  // Tasks still running (a copy, a download) end with the process, as when it is closed.
+  std::fflush(nullptr);
+  std::_Exit(*ran);
+}
+
+}  // namespace
+
+int app_main(const std::vector<std::string>& argv) {
+  if (purge_user_data_if_asked(argv)) return 0;
+  try {
+    return run_application(argv);
+  } catch (...) {
+    end_on_uncaught_exception();
+  }
+}
+
+}  // namespace host

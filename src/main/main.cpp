@@ -1,0 +1,10 @@
+// The process entry: everything the program does starts in host::app_main.
+#include <string>
+#include <vector>
+
+#include "host/app_main.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv, argv + argc);
+  return host::app_main(arguments);
+}

@@ -1,0 +1,101 @@
+#include "shell/bridge_script.h"
+
+#include "common/json.h"
+#include "shell/ipc_message.h"
+
+namespace shell {
+namespace {
+
+// Calls are numbered by the page; the shell answers each number once through __answer.
+// A listener is registered here before the shell is asked, so an event sent while the
+// request travels is not lost; a refused listen removes it again.
+constexpr std::string_view script_body = R"js(
+(function (label, handlerName) {
+  'use strict';
+  if (window.__shell) return;
+  var pending = new Map();
+  var listeners = new Map();
+  var nextCall = 1;
+  var nextListener = 1;
+
+  function errorText(error) {
+    return String(error && error.message !== undefined ? error.message : error);
+  }
+
+  function isBytes(value) {
+    return value instanceof ArrayBuffer || ArrayBuffer.isView(value);
+  }
+
+  function invoke(cmd, args) {
+    return new Promise(function (resolve, reject) {
+      var id = nextCall++;
+      var message;
+      try {
+        message = isBytes(args)
+          ? JSON.stringify({ id: id, cmd: String(cmd), bytes: true })
+          : JSON.stringify({ id: id, cmd: String(cmd), args: args === undefined ? {} : args });
+      } catch (error) {
+        reject(errorText(error));
+        return;
+      }
+      pending.set(id, { resolve: resolve, reject: reject });
+      try {
+        window.webkit.messageHandlers[handlerName].postMessage(message);
+      } catch (error) {
+        pending.delete(id);
+        reject(errorText(error));
+      }
+    });
+  }
+
+  function listen(event, handler) {
+    if (typeof handler !== 'function') return Promise.reject('listen needs a handler function');
+    var id = nextListener++;
+    listeners.set(id, handler);
+    return invoke('plugin:event|listen', { event: event, handler: id }).then(
+      function () {
+        return function unlisten() {
+          if (!listeners.delete(id)) return;
+          invoke('plugin:event|unlisten', { event: event, eventId: id }).catch(function () {});
+        };
+      },
+      function (error) {
+        listeners.delete(id);
+        throw error;
+      });
+  }
+
+  function answer(id, ok, value) {
+    var call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    if (ok) call.resolve(value); else call.reject(value);
+  }
+
+  function emit(event, payload, ids) {
+    ids.forEach(function (id) {
+      var handler = listeners.get(id);
+      if (!handler) return;
+      try {
+        handler(payload);
+      } catch (error) {
+        setTimeout(function () { throw error; });
+      }
+    });
+  }
+
+  Object.defineProperty(window, '__shell', {
+    value: Object.freeze({ label: label, invoke: invoke, listen: listen, __answer: answer, __emit: emit }),
+    writable: false,
+    configurable: false,
+  });
+})()js";
+
+}  // namespace
+
+std::string bridge_script(std::string_view label) {
+  return std::string(script_body) + to_script_literal(Json(std::string(label))) + "," +
+         to_script_literal(Json(std::string(ipc_handler_name))) + ");\n";
+}
+
+}  // namespace shell

@@ -1,0 +1,431 @@
+#include "shell/gtk/app_window.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "shell/bridge_script.h"
+#include "shell/gtk/main_loop.h"
+#include "shell/ipc_message.h"
+
+namespace shell::gtk {
+namespace {
+
+constexpr int resize_border = 5;    // px along each edge of a frameless window
+constexpr int resize_corner = 12;   // px of each corner that resizes in both directions
+constexpr guint close_grace_seconds = 3;  // a page that never finishes unloading is closed anyway
+constexpr std::size_t max_pending_events = 512;
+
+bool is_app_address(std::string_view uri) {
+  std::string_view origin = app_origin;
+  return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/');
+}
+
+const char* cursor_name(GdkWindowEdge edge) {
+  switch (edge) {
+    case GDK_WINDOW_EDGE_NORTH_WEST: return "nw-resize";
+    case GDK_WINDOW_EDGE_NORTH: return "n-resize";
+    case GDK_WINDOW_EDGE_NORTH_EAST: return "ne-resize";
+    case GDK_WINDOW_EDGE_WEST: return "w-resize";
+    case GDK_WINDOW_EDGE_EAST: return "e-resize";
+    case GDK_WINDOW_EDGE_SOUTH_WEST: return "sw-resize";
+    case GDK_WINDOW_EDGE_SOUTH: return "s-resize";
+    case GDK_WINDOW_EDGE_SOUTH_EAST: return "se-resize";
+  }
+  return "default";
+}
+
+GdkRGBA to_gdk(const context::Rgba& colour) {
+  return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, colour.alpha / 255.0};
+}
+
+}  // namespace
+
+std::string page_uri_of(const std::string& url) {
+  if (url.find("://") != std::string::npos || url.starts_with("about:")) return url;
+  std::string_view path = url;
+  while (path.starts_with('/')) path.remove_prefix(1);
+  return std::string(app_origin) + "/" + std::string(path);
+}
+
+AppWindow::AppWindow(const context::WindowSpec& spec, std::string page_uri, WebKitWebContext* web_context,
+                     bool controlled_by_automation)
+    : label_(spec.label), page_uri_(std::move(page_uri)) {
+  content_manager_ = webkit_user_content_manager_new();
+  const std::string detailed = "script-message-received::" + std::string(ipc_handler_name);
+  g_signal_connect(content_manager_, detailed.c_str(), G_CALLBACK(on_script_message), this);
+  webkit_user_content_manager_register_script_message_handler(content_manager_,
+                                                              std::string(ipc_handler_name).c_str());
+  WebKitUserScript* bridge =
+      webkit_user_script_new(bridge_script(label_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_manager_, bridge);
+  webkit_user_script_unref(bridge);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                       content_manager_, "is-controlled-by-automation",
+                                       controlled_by_automation ? TRUE : FALSE, nullptr));
+  WebKitSettings* settings = webkit_web_view_get_settings(view_);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
+  g_signal_connect(view_, "motion-notify-event", G_CALLBACK(on_motion), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+
+  apply_spec(spec);
+}
+
+AppWindow::~AppWindow() {
+  if (close_timeout_ != 0) g_source_remove(close_timeout_);
+  g_signal_handlers_disconnect_by_data(content_manager_, this);
+  if (window_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(view_, this);
+    g_signal_handlers_disconnect_by_data(window_, this);
+    gtk_widget_destroy(window_);
+  }
+  g_object_unref(content_manager_);
+}
+
+void AppWindow::apply_spec(const context::WindowSpec& spec) {
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_set_title(window, spec.title.c_str());
+  gtk_window_set_decorated(window, spec.decorations ? TRUE : FALSE);
+  gtk_window_set_resizable(window, spec.resizable ? TRUE : FALSE);
+  gtk_window_set_deletable(window, spec.closable ? TRUE : FALSE);
+  gtk_window_set_default_size(window, static_cast<int>(spec.width), static_cast<int>(spec.height));
+
+  GdkGeometry limits{};
+  int hints = 0;
+  if (spec.min_width || spec.min_height) {
+    limits.min_width = static_cast<int>(spec.min_width.value_or(0));
+    limits.min_height = static_cast<int>(spec.min_height.value_or(0));
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (spec.max_width || spec.max_height) {
+    limits.max_width = static_cast<int>(spec.max_width.value_or(G_MAXSHORT));
+    limits.max_height = static_cast<int>(spec.max_height.value_or(G_MAXSHORT));
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints != 0) gtk_window_set_geometry_hints(window, nullptr, &limits, static_cast<GdkWindowHints>(hints));
+
+  if (spec.x && spec.y) {
+    gtk_window_move(window, static_cast<int>(*spec.x), static_cast<int>(*spec.y));
+  } else if (spec.center) {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  }
+  gtk_window_set_keep_above(window, spec.always_on_top ? TRUE : FALSE);
+  gtk_window_set_keep_below(window, spec.always_on_bottom ? TRUE : FALSE);
+  gtk_window_set_skip_taskbar_hint(window, spec.skip_taskbar ? TRUE : FALSE);
+  gtk_window_set_skip_pager_hint(window, spec.skip_taskbar ? TRUE : FALSE);
+  gtk_window_set_accept_focus(window, spec.focusable ? TRUE : FALSE);
+  gtk_window_set_focus_on_map(window, spec.focus && spec.focusable ? TRUE : FALSE);
+
+  if (spec.transparent) {
+    // Without a compositing manager the RGBA visual is absent and the window stays opaque.
+    if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_))) {
+      gtk_widget_set_visual(window_, rgba);
+    }
+    gtk_widget_set_app_paintable(window_, TRUE);
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view_, &clear);
+  } else if (spec.background_color) {
+    GdkRGBA colour = to_gdk(*spec.background_color);
+    webkit_web_view_set_background_color(view_, &colour);
+  }
+
+  visible_on_open_ = spec.visible;
+  focus_on_open_ = spec.focus && spec.focusable;
+  maximized_on_open_ = spec.maximized;
+  fullscreen_on_open_ = spec.fullscreen;
+  frameless_resizable_ = !spec.decorations && spec.resizable;
+}
+
+void AppWindow::open() {
+  webkit_web_view_load_uri(view_, page_uri_.c_str());
+  if (maximized_on_open_) gtk_window_maximize(GTK_WINDOW(window_));
+  if (fullscreen_on_open_) gtk_window_fullscreen(GTK_WINDOW(window_));
+  if (visible_on_open_) {
+    gtk_widget_show_all(window_);
+    if (focus_on_open_) gtk_window_present(GTK_WINDOW(window_));
+  } else {
+    gtk_widget_show(GTK_WIDGET(view_));
+  }
+}
+
+bool AppWindow::shows_app_origin() const {
+  if (view_ == nullptr) return false;
+  const char* uri = webkit_web_view_get_uri(view_);
+  return uri != nullptr && is_app_address(uri);
+}
+
+void AppWindow::run_script(const std::string& script) {
+  if (view_ == nullptr || closing_) return;
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+void AppWindow::send_event(const std::string& event, const Json& payload) {
+  if (closing_) return;
+  if (!page_ready_) {
+    if (pending_events_.size() == max_pending_events) pending_events_.erase(pending_events_.begin());
+    pending_events_.emplace_back(event, payload);
+    return;
+  }
+  std::vector<std::uint64_t> ids;
+  for (const auto& [id, name] : listeners_) {
+    if (name == event) ids.push_back(id);
+  }
+  if (!ids.empty()) run_script(event_script(event, payload, ids));
+}
+
+void AppWindow::flush_events() {
+  auto pending = std::move(pending_events_);
+  pending_events_.clear();
+  for (const auto& [event, payload] : pending) send_event(event, payload);
+}
+
+void AppWindow::add_listener(const std::string& event, std::uint64_t id) { listeners_[id] = event; }
+
+void AppWindow::remove_listener(std::uint64_t id) { listeners_.erase(id); }
+
+void AppWindow::show() {
+  if (window_ != nullptr && !closing_) gtk_widget_show_all(window_);
+}
+
+void AppWindow::hide() {
+  if (window_ != nullptr) gtk_widget_hide(window_);
+}
+
+void AppWindow::focus() {
+  if (window_ != nullptr && !closing_) gtk_window_present(GTK_WINDOW(window_));
+}
+
+void AppWindow::minimize() {
+  if (window_ != nullptr) gtk_window_iconify(GTK_WINDOW(window_));
+}
+
+void AppWindow::unminimize() {
+  if (window_ != nullptr) gtk_window_deiconify(GTK_WINDOW(window_));
+}
+
+void AppWindow::toggle_maximize() {
+  if (window_ == nullptr) return;
+  if (maximized_) {
+    gtk_window_unmaximize(GTK_WINDOW(window_));
+  } else {
+    gtk_window_maximize(GTK_WINDOW(window_));
+  }
+}
+
+Result<void> AppWindow::start_dragging() {
+  if (window_ == nullptr) return fail("window not found");
+  if (!last_press_) return fail("no pointer press to move the window with");
+  gtk_window_begin_move_drag(GTK_WINDOW(window_), static_cast<gint>(last_press_->button),
+                             static_cast<gint>(last_press_->x_root), static_cast<gint>(last_press_->y_root),
+                             last_press_->time);
+  return {};
+}
+
+void AppWindow::set_icon(GdkPixbuf* icon) {
+  if (window_ != nullptr) gtk_window_set_icon(GTK_WINDOW(window_), icon);
+}
+
+void AppWindow::request_close() {
+  if (view_ == nullptr || closing_) return;
+  // Asks the page first (beforeunload); WebKit answers with "close" when it agrees.
+  webkit_web_view_try_close(view_);
+}
+
+void AppWindow::finish_close() {
+  if (window_ != nullptr) gtk_widget_destroy(window_);
+}
+
+void AppWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+  guarded([&] {
+    auto* window = static_cast<AppWindow*>(self);
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (!jsc_value_is_string(value)) return;  // not from the bridge: there is no call to answer
+    gchar* text = jsc_value_to_string(value);
+    std::string message(text);
+    g_free(text);
+    window->events_.on_message(message);
+  });
+}
+
+void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  guarded([&] {
+    auto* window = static_cast<AppWindow*>(self);
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      // A new document: the old page's listeners are gone with it.
+      window->page_ready_ = false;
+      window->listeners_.clear();
+      if (window->closing_) window->finish_close();
+    } else if (event == WEBKIT_LOAD_FINISHED && !window->closing_) {
+      window->page_ready_ = true;
+      window->flush_events();
+    }
+  });
+}
+
+gboolean AppWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer self) {
+  gboolean handled = FALSE;
+  guarded([&] {
+    auto* window = static_cast<AppWindow*>(self);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      webkit_policy_decision_ignore(decision);
+      handled = TRUE;
+      return;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return;
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    std::string_view target = uri != nullptr ? uri : "";
+    // Only the application's pages are ever shown, so no other page can reach the commands;
+    // the blank page is where a closing window unloads to.
+    const bool allowed = window->closing_ ? target == "about:blank" : (is_app_address(target) || target == "about:blank");
+    if (!allowed) {
+      webkit_policy_decision_ignore(decision);
+      handled = TRUE;
+    }
+  });
+  return handled;
+}
+
+gboolean AppWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self) {
+  auto* window = static_cast<AppWindow*>(self);
+  // A refused navigation is reported as cancelled; only real failures are worth a line.
+  if (!g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) &&
+      !g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+    std::fprintf(stderr, "window %s: cannot load %s: %s\n", window->label_.c_str(), uri, error->message);
+  }
+  return FALSE;
+}
+
+void AppWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+  auto* window = static_cast<AppWindow*>(self);
+  std::fprintf(stderr, "window %s: the page's process ended (%s)\n", window->label_.c_str(),
+               reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "over its memory limit");
+}
+
+GtkWidget* AppWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void AppWindow::on_view_close(WebKitWebView*, gpointer self) {
+  guarded([&] {
+    auto* window = static_cast<AppWindow*>(self);
+    if (window->closing_) return;
+    // Navigating away runs the page's unload handlers; the blank page's commit comes after
+    // every message those handlers posted, so the window is destroyed only then.
+    window->closing_ = true;
+    window->page_ready_ = false;
+    gtk_widget_hide(window->window_);
+    webkit_web_view_load_uri(window->view_, "about:blank");
+    window->close_timeout_ = g_timeout_add_seconds(
+        close_grace_seconds,
+        [](gpointer data) -> gboolean {
+          guarded([&] {
+            auto* closing = static_cast<AppWindow*>(data);
+            closing->close_timeout_ = 0;
+            closing->finish_close();
+          });
+          return G_SOURCE_REMOVE;
+        },
+        window);
+  });
+}
+
+gboolean AppWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
+  guarded([&] { static_cast<AppWindow*>(self)->request_close(); });
+  return TRUE;
+}
+
+void AppWindow::on_destroy(GtkWidget*, gpointer self) {
+  guarded([&] {
+    auto* window = static_cast<AppWindow*>(self);
+    if (window->close_timeout_ != 0) {
+      g_source_remove(window->close_timeout_);
+      window->close_timeout_ = 0;
+    }
+    g_signal_handlers_disconnect_by_data(window->content_manager_, window);
+    window->window_ = nullptr;
+    window->view_ = nullptr;
+    window->events_.on_destroyed();
+  });
+}
+
+gboolean AppWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  auto* window = static_cast<AppWindow*>(self);
+  window->minimized_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  window->maximized_ = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  return FALSE;
+}
+
+std::optional<GdkWindowEdge> AppWindow::resize_edge_at(double x, double y) const {
+  if (!frameless_resizable_ || maximized_ || view_ == nullptr) return std::nullopt;
+  const double width = gtk_widget_get_allocated_width(GTK_WIDGET(view_));
+  const double height = gtk_widget_get_allocated_height(GTK_WIDGET(view_));
+  const bool west = x < resize_border, east = x >= width - resize_border;
+  const bool north = y < resize_border, south = y >= height - resize_border;
+  const bool west_band = x < resize_corner, east_band = x >= width - resize_corner;
+  const bool north_band = y < resize_corner, south_band = y >= height - resize_corner;
+  if ((north && west_band) || (west && north_band)) return GDK_WINDOW_EDGE_NORTH_WEST;
+  if ((north && east_band) || (east && north_band)) return GDK_WINDOW_EDGE_NORTH_EAST;
+  if ((south && west_band) || (west && south_band)) return GDK_WINDOW_EDGE_SOUTH_WEST;
+  if ((south && east_band) || (east && south_band)) return GDK_WINDOW_EDGE_SOUTH_EAST;
+  if (north) return GDK_WINDOW_EDGE_NORTH;
+  if (south) return GDK_WINDOW_EDGE_SOUTH;
+  if (west) return GDK_WINDOW_EDGE_WEST;
+  if (east) return GDK_WINDOW_EDGE_EAST;
+  return std::nullopt;
+}
+
+gboolean AppWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
+  gboolean handled = FALSE;
+  guarded([&] {
+    auto* window = static_cast<AppWindow*>(self);
+    if (event->type != GDK_BUTTON_PRESS) return;
+    window->last_press_ = Press{event->button, event->x_root, event->y_root, event->time};
+    if (event->button != GDK_BUTTON_PRIMARY) return;
+    if (auto edge = window->resize_edge_at(event->x, event->y)) {
+      gtk_window_begin_resize_drag(GTK_WINDOW(window->window_), *edge, static_cast<gint>(event->button),
+                                   static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+      handled = TRUE;
+    }
+  });
+  return handled;
+}
+
+gboolean AppWindow::on_motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
+  gboolean handled = FALSE;
+  guarded([&] {
+    auto* window = static_cast<AppWindow*>(self);
+    // While a button is held the page owns the pointer (selections, drags).
+    if ((event->state & GDK_BUTTON1_MASK) != 0) return;
+    auto edge = window->resize_edge_at(event->x, event->y);
+    if (edge) {
+      GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(event->window), cursor_name(*edge));
+      gdk_window_set_cursor(event->window, cursor);
+      if (cursor != nullptr) g_object_unref(cursor);
+      window->edge_cursor_set_ = true;
+      handled = TRUE;
+    } else if (window->edge_cursor_set_) {
+      gdk_window_set_cursor(event->window, nullptr);
+      window->edge_cursor_set_ = false;
+    }
+  });
+  return handled;
+}
+
+}  // namespace shell::gtk

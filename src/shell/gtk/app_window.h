@@ -1,0 +1,119 @@
+// One window of the program: a GtkWindow holding one WebKitWebView, made from a WindowSpec.
+// Every method runs on the main thread.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/json.h"
+#include "common/result.h"
+#include "context/window_spec.h"
+
+namespace shell::gtk {
+
+// What a window tells its owner.
+struct WindowEvents {
+  std::function<void(const std::string& message)> on_message;  // a call posted by the page
+  std::function<void()> on_destroyed;                           // the window is gone
+};
+
+class AppWindow {
+ public:
+  // Builds the window and its view from `spec` (not shown yet); `page_uri` is the address to load.
+  AppWindow(const context::WindowSpec& spec, std::string page_uri, WebKitWebContext* web_context,
+            bool controlled_by_automation);
+  AppWindow(const AppWindow&) = delete;
+  AppWindow& operator=(const AppWindow&) = delete;
+  ~AppWindow();
+
+  // Where the window reports to; set before `open`.
+  void set_events(WindowEvents events) { events_ = std::move(events); }
+  // Shows the window as its spec asks and starts loading the page.
+  void open();
+
+  const std::string& label() const { return label_; }
+  WebKitWebView* view() const { return view_; }
+  bool alive() const { return window_ != nullptr; }
+  // True when the page shown is one of the application's own.
+  bool shows_app_origin() const;
+
+  // Runs `script` in the page (answers go out at once: the caller's page exists).
+  void run_script(const std::string& script);
+  // Delivers an event to the page's listeners of `event`, or keeps it until the page has loaded.
+  void send_event(const std::string& event, const Json& payload);
+  void add_listener(const std::string& event, std::uint64_t id);
+  void remove_listener(std::uint64_t id);
+
+  void show();
+  void hide();
+  void focus();
+  void minimize();
+  void unminimize();
+  bool is_minimized() const { return minimized_; }
+  bool is_maximized() const { return maximized_; }
+  void toggle_maximize();
+  // Moves the window with the pointer from the press that is under way.
+  Result<void> start_dragging();
+  void set_icon(GdkPixbuf* icon);
+  // Lets the page run its unload handlers, then destroys the window.
+  void request_close();
+
+ private:
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer self);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
+  static void on_view_close(WebKitWebView*, gpointer self);
+  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
+
+  void apply_spec(const context::WindowSpec& spec);
+  void flush_events();
+  void finish_close();
+  // The resize edge under (x, y) of the view, when the frameless window can be resized there.
+  std::optional<GdkWindowEdge> resize_edge_at(double x, double y) const;
+
+  std::string label_;
+  std::string page_uri_;
+  WindowEvents events_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_manager_ = nullptr;
+  bool visible_on_open_ = true, focus_on_open_ = true, maximized_on_open_ = false, fullscreen_on_open_ = false;
+  bool frameless_resizable_ = false;
+  bool page_ready_ = false;
+  bool closing_ = false;
+  bool minimized_ = false, maximized_ = false;
+  std::vector<std::pair<std::string, Json>> pending_events_;
+  std::map<std::uint64_t, std::string> listeners_;  // listener id → event name
+  struct Press {
+    guint button = 0;
+    double x_root = 0, y_root = 0;
+    guint32 time = 0;
+  };
+  std::optional<Press> last_press_;
+  bool edge_cursor_set_ = false;
+  guint close_timeout_ = 0;
+};
+
+// The application's own origin, which alone may reach commands.
+inline constexpr const char* app_origin = "app://localhost";
+
+// The address of a window's `url`: a page path becomes an address of the application's origin.
+std::string page_uri_of(const std::string& url);
+
+}  // namespace shell::gtk

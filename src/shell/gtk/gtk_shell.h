@@ -1,0 +1,77 @@
+// The application shell on GTK 3 + WebKitGTK: windows from the context, the app scheme, the
+// IPC bridge, events, single instance and automation. Owns the main loop.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "context/app_context.h"
+#include "host/dispatcher.h"
+#include "shell/gtk/app_window.h"
+#include "shell/gtk/window_handle.h"
+#include "shell/shell.h"
+#include "shell/single_instance.h"
+
+namespace shell::gtk {
+
+// What the program plugs into the shell.
+struct ShellHooks {
+  // Takes a program command; false when no command has that name (the shell then answers).
+  std::function<bool(host::CommandCall)> dispatch;
+  // A later launch handed its arguments over; runs on the main thread.
+  std::function<void(Handover)> on_second_instance;
+  // Runs once on the main thread after the context's windows were opened.
+  std::function<void(Shell&)> setup;
+};
+
+struct ShellOptions {
+  bool automation = false;  // let WebKitWebDriver drive the windows
+};
+
+class GtkShell final : public Shell {
+ public:
+  explicit GtkShell(ShellOptions options);
+  GtkShell(const GtkShell&) = delete;
+  GtkShell& operator=(const GtkShell&) = delete;
+  ~GtkShell() override;
+
+  // Hands `argv` over to a running instance and answers 0 at once, or opens the context's
+  // windows and runs the main loop until the last window has closed (answers 0). Fails with a
+  // description when the display or a window cannot be set up. Main thread, once.
+  Result<int> run(context::AppContext context, const std::vector<std::string>& argv, ShellHooks hooks);
+
+  void emit_to_all(const std::string& event, const Json& payload) override;
+  std::shared_ptr<Window> find_window(const std::string& label) override;
+  void post_to_main(std::function<void()> task) override;
+
+  // Main thread only: the live window labelled `label`, or null.
+  AppWindow* window_named(const std::string& label);
+
+ private:
+  Result<void> start_display();
+  Result<void> open_window(const context::WindowSpec& spec);
+  void forget_window(const std::string& label);
+  void handle_message(const std::shared_ptr<AppWindow>& caller, const std::string& text);
+  // The one-shot answer of call `id` from `caller`; callable from any thread.
+  static std::function<void(Result<Json>)> answer_to(std::weak_ptr<AppWindow> caller, std::uint64_t id);
+  static void on_app_request(WebKitURISchemeRequest* request, gpointer self);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer self);
+
+  ShellOptions options_;
+  std::unique_ptr<context::AppContext> context_;
+  ShellHooks hooks_;
+  WebKitWebContext* web_context_ = nullptr;
+  std::map<std::string, std::shared_ptr<AppWindow>> windows_;  // main thread only
+  std::mutex handles_mutex_;
+  std::map<std::string, std::shared_ptr<WindowHandle>> handles_;
+  std::unique_ptr<InstanceServer> instance_server_;  // last: stops before the rest goes
+};
+
+}  // namespace shell::gtk

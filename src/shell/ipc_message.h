@@ -1,0 +1,45 @@
+// The bridge's wire format: what a page posts for one call, and the script texts the shell
+// evaluates in the page to answer it or to deliver an event.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <tl/expected.hpp>
+
+#include "common/json.h"
+#include "common/result.h"
+
+namespace shell {
+
+// One call as the page posted it: `{"id":N,"cmd":"name","args":{...}}`, or `"bytes":true`
+// in place of `args` when the page passed a raw byte payload.
+struct IpcRequest {
+  std::uint64_t id = 0;
+  std::string cmd;
+  std::optional<Json> args;  // none: a raw byte payload
+};
+
+// A message that could not be read; `id` is set when its caller can still be answered.
+struct IpcParseError {
+  std::optional<std::uint64_t> id;
+  std::string message;
+};
+
+// Reads a posted message. A message that is not valid JSON (lone surrogates included) still
+// yields the caller's id when it begins the way the bridge writes it.
+tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text);
+
+// JSON text that is also a safe script expression: invalid UTF-8 replaced, U+2028/U+2029 escaped.
+std::string to_script_literal(const Json& value);
+
+// Script that settles the page's pending call `id` with `answer` (a rejection carries the text).
+std::string answer_script(std::uint64_t id, const Result<Json>& answer);
+
+// Script that hands `payload` of `event` to the page's listeners `listener_ids`.
+std::string event_script(std::string_view event, const Json& payload, std::span<const std::uint64_t> listener_ids);
+
+}  // namespace shell
