@@ -24,7 +24,7 @@ export function BridgeStatus({ report }: { report: ProbeReport | null }) {
         {uncleanExit && (
           <OutcomeLine name="check_unclean_exit" outcome={uncleanExit} show={(unclean) => (unclean ? 'the last run did not end cleanly' : 'clean')} />
         )}
-        <OutcomeLine name="load_session" outcome={session} show={(text) => (text === null ? 'no saved session' : `${text.length} characters`)} />
+        <OutcomeLine name="load_session" outcome={session} show={(text) => (text === null || text === 'null' ? 'no saved session' : `${text.length} characters`)} />
         <OutcomeLine name="get_quick_access" outcome={quickAccess} show={(items) => items.map((item) => item.name).join(', ') || 'none'} />
       </ul>
       <h2 className="folder-path" data-testid="folder-path">
