@@ -9,7 +9,6 @@ import {
   NEW_TAB_TITLE,
   SETTINGS_PATH,
   defaultTab,
-  defaultView,
   isCloudPath,
   isListable,
 } from './defaults';
@@ -173,16 +172,13 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
       const current = activeTab(state);
       const groupId = state.newTabInGroup && current?.groupId ? current.groupId : null;
       const tab: TabEntry = {
+        ...defaultTab(),
         id: `tab-${state.tabCounter + 1}`,
         title: path ? titleOfPath(path) : NEW_TAB_TITLE,
-        customTitle: null,
         path,
         history: path ? [path] : [],
         historyIndex: path ? 0 : -1,
-        color: null,
         groupId,
-        pinned: false,
-        ...defaultView(),
       };
       let position = state.tabs.length;
       if (groupId) {
@@ -272,16 +268,10 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
         return;
       }
       const tab: TabEntry = {
+        ...defaultTab(),
         id: `tab-${state.tabCounter + 1}`,
         title: 'Settings',
-        customTitle: null,
         path: SETTINGS_PATH,
-        history: [],
-        historyIndex: -1,
-        color: null,
-        groupId: null,
-        pinned: false,
-        ...defaultView(),
         settingsInitialTab: section ?? 'display',
       };
       set({ tabs: [...state.tabs, tab], tabCounter: state.tabCounter + 1, ...activation(tab) });

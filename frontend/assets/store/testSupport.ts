@@ -2,6 +2,7 @@
 // Each test file mocks '../bridge' itself (vi.mock is hoisted per file).
 import { vi } from 'vitest';
 import * as bridge from '../bridge';
+import { lastSegment } from '../lib/paths';
 import type { FileEntry } from '../lib/records';
 import { createAppStore } from './index';
 
@@ -40,7 +41,7 @@ export function callsOf(calls: Call[], name: string): Record<string, unknown>[] 
 }
 
 export function fileEntry(path: string, overrides: Partial<FileEntry> = {}): FileEntry {
-  const name = path.split('/').filter(Boolean).pop() ?? path;
+  const name = lastSegment(path) || path;
   const dot = name.lastIndexOf('.');
   return {
     name,
