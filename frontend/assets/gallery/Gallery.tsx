@@ -128,7 +128,7 @@ export function Gallery() {
 
   return (
     <div style={{ height: '100%', overflow: 'auto', padding: 16, display: 'flex', flexDirection: 'column', gap: 20 }}>
-      {show('sheet') && <StylesheetSample />}
+      {show('sheet') && <StylesheetSample theme={theme} />}
       {show('icons') && <IconTable theme={theme} />}
       {show('themes') && <ThemeSwatches />}
       {show('art') && <Artwork />}

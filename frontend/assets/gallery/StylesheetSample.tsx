@@ -1,7 +1,7 @@
 import { ArrowLeft, ArrowRight, Copy, FolderPlus, HardDrive, Minus, Plus, Scissors, Search, Square, Trash2, X } from 'lucide-react';
 import { FileIcon } from '../icons/FileIcon';
 import type { IconEntry } from '../icons/file_kind';
-import { THEMES } from '../theme/themes';
+import { THEMES, themePattern } from '../theme/themes';
 
 // A still picture of the main regions, drawn with the stylesheet's class names only.
 
@@ -57,9 +57,11 @@ function Bars() {
   );
 }
 
-function FileList() {
+function FileList({ theme }: { theme: string }) {
+  const pattern = themePattern(theme);
   return (
     <div className="file-area">
+      {pattern && <div className="file-area-bg" style={{ background: pattern, opacity: 0.4 }} />}
       <div className="file-list-header">
         <div className="file-list-header-cell">Имя</div>
         <div className="file-list-header-cell"><div className="col-resize-handle" />Изменён</div>
@@ -126,7 +128,7 @@ function Floating() {
   );
 }
 
-export function StylesheetSample() {
+export function StylesheetSample({ theme }: { theme: string }) {
   return (
     <section>
       <h2>Stylesheet</h2>
@@ -142,7 +144,7 @@ export function StylesheetSample() {
             </div>
           </div>
           <div className="main-content">
-            <FileList />
+            <FileList theme={theme} />
             <div className="status-bar">
               <span>5 элементов</span>
               <span className="status-bar-center">1 выбран</span>

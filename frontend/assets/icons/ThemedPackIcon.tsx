@@ -85,6 +85,21 @@ function PackFolder({ pack }: { pack: PackThemeId }) {
   }
 }
 
+/** Keeps a mark inside the sheet's rounded corners. */
+function SheetClip({ children }: { children: ReactNode }) {
+  const clipId = `sheet${useId().replace(/:/g, '')}`;
+  return (
+    <>
+      <defs>
+        <clipPath id={clipId}>
+          <path d={SHEET_PATH} />
+        </clipPath>
+      </defs>
+      <g clipPath={`url(#${clipId})`}>{children}</g>
+    </>
+  );
+}
+
 function PlainSheet({ fill, outline, fold, children }: {
   fill: string; outline: string; fold: string; children?: ReactNode;
 }) {
@@ -128,7 +143,9 @@ function PackFile({ pack }: { pack: PackThemeId }) {
     case 'cosmonaut':
       return (
         <PlainSheet fill="#D8D8E8" outline="#8080B0" fold="#B0B0D0">
-          <rect x={4} y={2} width={1.5} height={20} fill="#e63946" opacity={0.7} />
+          <SheetClip>
+            <rect x={4} y={2} width={1.5} height={20} fill="#e63946" opacity={0.7} />
+          </SheetClip>
           <TextLines color="#505080" width={0.5} opacity={0.4} />
         </PlainSheet>
       );

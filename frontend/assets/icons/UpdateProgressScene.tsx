@@ -140,7 +140,7 @@ export function UpdateProgressScene({ progress = 0, height = 170, lang = 'ru' }:
       <Prey centre={preyCentre} scared={moments.preyScared} eaten={moments.preyEaten} />
       <div
         style={{
-          position: 'absolute', bottom: 14, left: `${runnerCentre * 100}%`, width: 70, height: 8, borderRadius: '50%',
+          position: 'absolute', bottom: 20, left: `${runnerCentre * 100}%`, width: 70, height: 8, borderRadius: '50%',
           background: 'radial-gradient(ellipse, rgba(210, 190, 160, .55), transparent 70%)',
           animation: 'gcDustPuff .32s infinite', transition: 'left .2s ease',
         }}

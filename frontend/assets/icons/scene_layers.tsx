@@ -32,8 +32,8 @@ export function FarHills() {
   );
 }
 
-const TREE_DARK = '#121a28';
-const TREE_SHADE = '#172133';
+const TREE_DARK = '#141d2e';
+const TREE_SHADE = '#1b263b';
 
 function Pine() {
   return (
