@@ -23,6 +23,7 @@ function(fm_embed_frontend generator output_cpp folder_var)
       VERBATIM)
   else()
     # Without the page's build the two pages and the public files are served as they are.
+    message(STATUS "Page not built (FM_BUILD_FRONTEND off or no frontend/node_modules): embedding the unbuilt pages")
     set(folder ${CMAKE_CURRENT_BINARY_DIR}/frontend-unbuilt)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${frontend}/public/*)
     list(APPEND sources ${frontend}/index.html ${frontend}/ghost.html)

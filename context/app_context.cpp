@@ -44,7 +44,7 @@ AppContext build_app_context(EmbeddedAssetTable assets) {
       .identifier = "com.velmora-labs.app",
       .description = "Zemrath Tovimark - Modern File Manager",
       .package_name = "zemrath-tovimark",
-      .authors = {"Velmora Labs"},
+      .authors = {"Mira Velmora"},
       .windows = {main_window()},
       .content_security_policy = content_security_policy(),
       .plugin_settings = {{"fs", {{"requireLiteralLeadingDot", false}}}, {"shell", {{"open", true}}}},

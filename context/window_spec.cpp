@@ -154,6 +154,8 @@ Result<WindowSpec> window_spec_from_json(const Json& value) {
   r.read("useHttpsScheme", spec.use_https_scheme);
   r.read("devtools", spec.devtools);
   if (r.error()) return fail(*r.error());
+  // The label names the window in every later call; an empty one could never be addressed.
+  if (spec.label.empty()) return fail("Invalid window option \"label\": expected a non-empty text");
   return spec;
 }
 

@@ -104,6 +104,7 @@ TEST(WindowSpecFromJson, RejectsAValueOfTheWrongKindNamingItsKey) {
       {R"({"decorations": 0})", "decorations"},
       {R"({"title": 5})", "title"},
       {R"({"label": ["main"]})", "label"},
+      {R"({"label": ""})", "label"},
       {R"({"theme": "blue"})", "theme"},
       {R"({"devtools": "yes"})", "devtools"},
       {R"({"backgroundColor": [256, 0, 0]})", "backgroundColor"},
