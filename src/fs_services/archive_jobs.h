@@ -1,0 +1,30 @@
+// The work of packing and unpacking one archive: zip in-process, other formats through an
+// installed archiver.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "fs_services/transfer_progress.h"
+
+namespace fs_services {
+
+struct PackRequest {
+  std::vector<std::string> sources;
+  std::string dest_path;
+  std::string format;  // exactly "zip" packs in-process
+  std::optional<std::string> tool_path;
+};
+
+// Packs `request.sources` into `request.dest_path`. An external run builds into a temporary
+// file when the archive would replace one of its own sources.
+Result<void> create_archive_worker(const PackRequest& request, ProgressTracker& tracker);
+
+// Creates `dest_dir`, then unpacks `archive_path` into it: a ".zip" name (any letter case)
+// in-process, anything else through `tool_path`.
+Result<void> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
+                                    const std::optional<std::string>& tool_path, ProgressTracker& tracker);
+
+}  // namespace fs_services

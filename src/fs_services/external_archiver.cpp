@@ -1,0 +1,66 @@
+#include "fs_services/external_archiver.h"
+
+#include <filesystem>
+
+#include "fs_services/archiver_detection.h"
+#include "platform/process.h"
+
+namespace fs_services {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Paths are made absolute so that none can start with a switch character.
+std::string absolute(const std::string& path) {
+  std::error_code error;
+  auto full = fs::absolute(path, error);
+  return error ? path : full.string();
+}
+
+bool same_program(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return a == b || fs::equivalent(a, b, error);
+}
+
+}  // namespace
+
+Result<Archiver> installed_archiver(const std::optional<std::string>& tool_path) {
+  if (!tool_path) return fail("Archiver not available");
+  const ArchiverPaths installed = detect_archivers();
+  if (installed.sevenzip && same_program(*tool_path, *installed.sevenzip)) {
+    return Archiver{ArchiverKind::SevenZip, *installed.sevenzip};
+  }
+  if (installed.winrar && same_program(*tool_path, *installed.winrar)) {
+    return Archiver{ArchiverKind::WinRar, *installed.winrar};
+  }
+  return fail("Archiver not available");
+}
+
+std::vector<std::string> packing_arguments(ArchiverKind kind, const std::string& archive_path,
+                                           const std::vector<std::string>& sources) {
+  std::vector<std::string> arguments = kind == ArchiverKind::SevenZip
+                                           ? std::vector<std::string>{"a", "--"}
+                                           : std::vector<std::string>{"a", "-ep1", "-r", "--"};
+  arguments.push_back(absolute(archive_path));
+  for (const auto& source : sources) arguments.push_back(absolute(source));
+  return arguments;
+}
+
+std::vector<std::string> unpacking_arguments(ArchiverKind kind, const std::string& archive_path,
+                                             const std::string& dest_dir) {
+  if (kind == ArchiverKind::SevenZip) return {"x", "-o" + absolute(dest_dir), "-y", "--", absolute(archive_path)};
+  std::string folder = absolute(dest_dir);
+  if (folder.back() != '/') folder += '/';
+  return {"x", "-y", "--", absolute(archive_path), folder};
+}
+
+Result<void> run_archiver(const Archiver& archiver, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{archiver.executable};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  auto finished = platform::process::run_and_wait(argv);
+  if (!finished) return fail("Archiver failed: " + finished.error());
+  if (finished->exit_code != 0) return fail("Archiver returned an error");
+  return {};
+}
+
+}  // namespace fs_services

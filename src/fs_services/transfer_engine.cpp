@@ -1,0 +1,166 @@
+#include "fs_services/transfer_engine.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include "common/path_rules.h"
+#include "common/system_error.h"
+#include "fs_services/tree_copier.h"
+#include "platform/file_identity.h"
+
+namespace fs_services {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::file_identity::Kind;
+
+bool entry_exists(const std::string& path) { return platform::file_identity::inspect(path).kind != Kind::Missing; }
+
+std::vector<std::string> components_of(const fs::path& path) {
+  std::vector<std::string> parts;
+  for (const auto& part : path) {
+    if (!part.empty() && part != ".") parts.push_back(part.string());
+  }
+  return parts;
+}
+
+// True when `inner` is `outer` or lies below it, after resolving links in both.
+bool lies_within(const std::string& inner, const std::string& outer) {
+  std::error_code inner_error, outer_error;
+  const auto inner_parts = components_of(fs::weakly_canonical(fs::absolute(inner), inner_error));
+  const auto outer_parts = components_of(fs::weakly_canonical(fs::absolute(outer), outer_error));
+  if (inner_error || outer_error || inner_parts.size() < outer_parts.size()) return false;
+  return std::equal(outer_parts.begin(), outer_parts.end(), inner_parts.begin());
+}
+
+struct PlanEntry {
+  std::string source;
+  std::string target;
+};
+
+Result<std::vector<PlanEntry>> plan_transfer(const TransferRequest& request, std::uint64_t& skipped) {
+  std::vector<PlanEntry> plan;
+  std::set<std::string> planned;
+  // A target chosen for an earlier source of this call counts as occupied, so that no
+  // source replaces what another one of the same call produced.
+  const PathTaken taken = [&](const std::string& path) { return entry_exists(path) || planned.count(path) != 0; };
+  for (const auto& source : request.sources) {
+    const std::string name = path_rules::file_name(source);
+    if (name.empty() || name == "." || name == "..") return fail("Cannot get filename");
+    std::string target = path_rules::join(request.destination, name);
+    if (platform::file_identity::same_entry(source, target)) {
+      target = free_destination_path(request.destination, name, taken);
+    } else if (platform::file_identity::inspect(source).kind == Kind::Folder &&
+               lies_within(request.destination, source)) {
+      return fail("Cannot copy a folder into itself");
+    } else if (taken(target)) {
+      if (request.conflict == ConflictMode::Skip) {
+        ++skipped;
+        continue;
+      }
+      if (request.conflict == ConflictMode::Rename || planned.count(target) != 0) {
+        target = free_destination_path(request.destination, name, taken);
+      }
+    }
+    planned.insert(target);
+    plan.push_back({source, std::move(target)});
+  }
+  return plan;
+}
+
+// One source moved by a single rename; false when that is not possible (another volume).
+bool move_by_rename(const PlanEntry& entry, ProgressTracker& tracker) {
+  if (entry_exists(entry.target)) return false;
+  std::error_code error;
+  fs::rename(entry.source, entry.target, error);
+  if (error) return false;
+  const FileCounts moved = count_files_and_bytes(entry.target, tracker);
+  tracker.advance_forced(moved.files, moved.bytes, path_rules::file_name(entry.target));
+  return true;
+}
+
+}  // namespace
+
+ConflictMode conflict_mode_from(std::string_view text) {
+  if (text == "skip") return ConflictMode::Skip;
+  if (text == "rename") return ConflictMode::Rename;
+  return ConflictMode::Overwrite;
+}
+
+void to_json(Json& json, const TransferResult& result) {
+  json = Json{{"cancelled", result.cancelled}, {"skipped", result.skipped}};
+}
+
+std::string free_destination_path(const std::string& folder, const std::string& name, const PathTaken& taken) {
+  const std::string plain = path_rules::join(folder, name);
+  if (!taken(plain)) return plain;
+  const auto dot = name.rfind('.');
+  const bool has_extension = dot != std::string::npos && dot != 0;
+  const std::string stem = has_extension ? name.substr(0, dot) : name;
+  const std::string extension = has_extension ? name.substr(dot) : std::string();
+  for (std::uint64_t n = 2;; ++n) {
+    std::string candidate = path_rules::join(folder, stem + " (" + std::to_string(n) + ")" + extension);
+    if (!taken(candidate)) return candidate;
+  }
+}
+
+FileCounts count_files_and_bytes(const std::string& path, const ProgressTracker& tracker) {
+  const auto entry = platform::file_identity::inspect(path);
+  switch (entry.kind) {
+    case Kind::File:
+      return {1, entry.size};
+    case Kind::Link:
+    case Kind::Missing:
+      return {1, 0};
+    case Kind::Other:
+      return {};
+    case Kind::Folder:
+      break;
+  }
+  FileCounts counts;
+  std::error_code error;
+  fs::directory_iterator listing(path, error);
+  for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
+    if (tracker.cancelled()) break;
+    const FileCounts below = count_files_and_bytes(listing->path().string(), tracker);
+    counts.files += below.files;
+    counts.bytes += below.bytes;
+  }
+  return counts;
+}
+
+Result<TransferResult> run_transfer(const TransferRequest& request, ProgressTracker& tracker) {
+  TransferResult result;
+  auto plan = plan_transfer(request, result.skipped);
+  if (!plan) return fail(plan.error());
+
+  FileCounts totals;
+  for (const auto& entry : *plan) {
+    const FileCounts counts = count_files_and_bytes(entry.source, tracker);
+    totals.files += counts.files;
+    totals.bytes += counts.bytes;
+  }
+  tracker.set_totals(totals.files, totals.bytes);
+  tracker.emit_forced_blank();
+
+  TreeCopier copier(tracker, request.is_move);
+  for (const auto& entry : *plan) {
+    if (tracker.cancelled()) {
+      result.cancelled = true;
+      return result;
+    }
+    if (request.is_move && move_by_rename(entry, tracker)) continue;
+    auto outcome = copier.copy(entry.source, entry.target);
+    if (!outcome) return fail(outcome.error());
+    if (*outcome == TreeCopier::Outcome::Cancelled) {
+      result.cancelled = true;
+      return result;
+    }
+  }
+  tracker.emit_forced_blank();
+  return result;
+}
+
+}  // namespace fs_services

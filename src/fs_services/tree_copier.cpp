@@ -1,0 +1,137 @@
+#include "fs_services/tree_copier.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "common/path_rules.h"
+#include "common/system_error.h"
+#include "platform/file_copy.h"
+#include "platform/file_identity.h"
+
+namespace fs_services {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::file_identity::Kind;
+
+// Files up to this size are copied by the pool; larger ones are limited by bandwidth, not
+// by per-file latency, and go one at a time.
+constexpr std::uint64_t small_file_limit = 1024 * 1024;
+
+std::string failure_text(const platform::file_copy::Failure& failure, const std::string& name) {
+  using platform::file_copy::Stage;
+  switch (failure.stage) {
+    case Stage::Open:
+      return "Cannot open " + name + ": " + failure.cause;
+    case Stage::Create:
+      return "Cannot create " + name + ": " + failure.cause;
+    case Stage::Read:
+      return "Read error " + name + ": " + failure.cause;
+    case Stage::Write:
+      break;
+  }
+  return "Write error " + name + ": " + failure.cause;
+}
+
+}  // namespace
+
+TreeCopier::TreeCopier(ProgressTracker& tracker, bool moving) : tracker_(tracker), moving_(moving) {}
+
+FileCopyPool& TreeCopier::pool() {
+  if (!pool_) pool_ = std::make_unique<FileCopyPool>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+  return *pool_;
+}
+
+Result<TreeCopier::Outcome> TreeCopier::copy(const std::string& source, const std::string& target) {
+  emptied_folders_.clear();
+  auto walked = walk(source, target);
+  // Jobs still in flight finish (or stop) before the answer; their failure counts too.
+  auto drained = pool_ ? pool_->wait_idle() : Result<void>();
+  if (!walked) return fail(walked.error());
+  if (!drained) return fail(drained.error());
+  if (stopped_) return Outcome::Cancelled;
+  // Deepest first; a folder that still holds entries the copy never saw stays.
+  for (auto folder = emptied_folders_.rbegin(); folder != emptied_folders_.rend(); ++folder) {
+    std::error_code ignored;
+    fs::remove(*folder, ignored);
+  }
+  return Outcome::Completed;
+}
+
+Result<void> TreeCopier::walk(const std::string& source, const std::string& target) {
+  if (tracker_.cancelled()) {
+    stopped_ = true;
+    return {};
+  }
+  const auto entry = platform::file_identity::inspect(source);
+  switch (entry.kind) {
+    case Kind::Folder:
+      return copy_folder(source, target);
+    case Kind::Link:
+      return copy_link(source, target);
+    case Kind::Other:
+      return {};  // devices, pipes and sockets are not copied
+    case Kind::File:
+    case Kind::Missing:
+      break;
+  }
+  if (entry.size > small_file_limit) return copy_file(source, target);
+  pool().submit([this, source, target] { return copy_file(source, target); });
+  return {};
+}
+
+Result<void> TreeCopier::copy_folder(const std::string& source, const std::string& target) {
+  std::error_code error;
+  fs::create_directories(target, error);
+  if (error) return fail("Cannot create dir: " + system_error_text(error));
+  std::vector<std::string> names;
+  fs::directory_iterator listing(source, error);
+  if (error) return fail("Cannot read dir: " + system_error_text(error));
+  for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
+    names.push_back(listing->path().filename().string());
+  }
+  for (const auto& name : names) {
+    if (stopped_ || (pool_ && pool_->failed())) return {};
+    auto copied = walk(path_rules::join(source, name), path_rules::join(target, name));
+    if (!copied) return copied;
+  }
+  if (moving_) emptied_folders_.push_back(source);
+  return {};
+}
+
+Result<void> TreeCopier::copy_file(const std::string& source, const std::string& target) {
+  const std::string name = path_rules::file_name(source);
+  if (tracker_.cancelled()) {
+    stopped_ = true;
+    return {};
+  }
+  const platform::file_copy::Observer observer{
+      [this] { return tracker_.cancelled(); },
+      [this, &name](std::uint64_t bytes) { tracker_.advance(0, bytes, name); }};
+  auto outcome = platform::file_copy::copy_file(source, target, observer);
+  if (!outcome) return fail(failure_text(outcome.error(), name));
+  if (*outcome == platform::file_copy::Outcome::Stopped) {
+    stopped_ = true;
+    return {};
+  }
+  return finish_item(source, name);
+}
+
+Result<void> TreeCopier::copy_link(const std::string& source, const std::string& target) {
+  const std::string name = path_rules::file_name(source);
+  auto copied = platform::file_copy::copy_link(source, target);
+  if (!copied) return fail("Cannot create " + name + ": " + copied.error());
+  return finish_item(source, name);
+}
+
+Result<void> TreeCopier::finish_item(const std::string& source, const std::string& name) {
+  tracker_.advance(1, 0, name);
+  if (!moving_) return {};
+  std::error_code error;
+  fs::remove(source, error);
+  if (error) return fail("Cannot remove source after move: " + system_error_text(error));
+  return {};
+}
+
+}  // namespace fs_services

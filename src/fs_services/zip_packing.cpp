@@ -1,0 +1,221 @@
+#include "fs_services/zip_packing.h"
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+#include "common/path_rules.h"
+#include "common/system_error.h"
+#include "fs_services/zip_errors.h"
+#include "platform/file_identity.h"
+
+namespace fs_services {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::file_identity::Kind;
+
+// Every entry is dated 1980-01-01 00:00:00 and carries the usual Unix modes.
+constexpr zip_uint16_t entry_dos_time = 0;
+constexpr zip_uint16_t entry_dos_date = 0x0021;
+constexpr zip_uint32_t file_mode = 0100644, folder_mode = 040755;
+
+struct PackRun {
+  zip_t* archive;
+  ProgressTracker& tracker;
+  std::optional<std::string> read_failure;  // the first source that could not be read
+};
+
+// Feeds one file to the writer as it compresses, so that no file is held whole in memory.
+class FileSource {
+ public:
+  FileSource(PackRun& run, std::string path, std::uint64_t size)
+      : run_(run), path_(std::move(path)), name_(path_rules::file_name(path_)), size_(size) {
+    zip_error_init(&error_);
+  }
+  ~FileSource() {
+    if (file_ != nullptr) std::fclose(file_);
+    zip_error_fini(&error_);
+  }
+
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    return static_cast<FileSource*>(state)->handle(data, length, command);
+  }
+
+ private:
+  zip_int64_t refuse(int code, int system_error) {
+    zip_error_set(&error_, code, system_error);
+    return -1;
+  }
+
+  zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+      case ZIP_SOURCE_OPEN:
+        if (run_.tracker.cancelled()) return refuse(ZIP_ER_CANCELLED, 0);
+        file_ = std::fopen(path_.c_str(), "rb");
+        if (file_ == nullptr) return fail_read();
+        read_ = 0;
+        reported_ = false;
+        return 0;
+      case ZIP_SOURCE_READ: {
+        const std::size_t got = std::fread(data, 1, static_cast<std::size_t>(length), file_);
+        if (got == 0 && std::ferror(file_)) return fail_read();
+        read_ += got;
+        if (got == 0 && length > 0 && !reported_) {
+          reported_ = true;
+          run_.tracker.advance(1, read_, name_);
+        }
+        return static_cast<zip_int64_t>(got);
+      }
+      case ZIP_SOURCE_CLOSE:
+        if (file_ != nullptr) std::fclose(file_);
+        file_ = nullptr;
+        return 0;
+      case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = size_;
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+      }
+      case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&error_, data, length);
+      case ZIP_SOURCE_FREE:
+        delete this;
+        return 0;
+      case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+      default:
+        return refuse(ZIP_ER_OPNOTSUPP, 0);
+    }
+  }
+
+  zip_int64_t fail_read() {
+    const int cause = errno != 0 ? errno : EIO;
+    if (!run_.read_failure) run_.read_failure = system_error_text(cause);
+    return refuse(ZIP_ER_READ, cause);
+  }
+
+  PackRun& run_;
+  std::string path_;
+  std::string name_;
+  std::uint64_t size_;
+  std::FILE* file_ = nullptr;
+  std::uint64_t read_ = 0;
+  bool reported_ = false;
+  zip_error_t error_;
+};
+
+void stamp_entry(zip_t* archive, zip_int64_t index, zip_uint32_t mode) {
+  const auto entry = static_cast<zip_uint64_t>(index);
+  zip_file_set_dostime(archive, entry, entry_dos_time, entry_dos_date, 0);
+  zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX, mode << 16);
+}
+
+Result<void> add_file(PackRun& run, const std::string& path, const std::string& name, std::uint64_t size) {
+  if (run.tracker.cancelled()) return fail("CANCELLED");
+  zip_error_t error;
+  zip_error_init(&error);
+  auto* state = new FileSource(run, path, size);
+  zip_source_t* source = zip_source_function_create(&FileSource::callback, state, &error);
+  if (source == nullptr) {
+    delete state;
+    std::string text = zip_error_text(&error);
+    zip_error_fini(&error);
+    return fail(text);
+  }
+  zip_error_fini(&error);
+  const zip_int64_t index = zip_file_add(run.archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    if (zip_error_code_zip(zip_get_error(run.archive)) == ZIP_ER_EXISTS) return fail("invalid Zip archive: Duplicate filename");
+    return fail(zip_error_text(zip_get_error(run.archive)));
+  }
+  stamp_entry(run.archive, index, file_mode);
+  return {};
+}
+
+// Adds `path` as `name`; folders with what they hold. Links met inside a folder are followed
+// only to files, so a link back to an ancestor cannot make the walk endless.
+Result<void> add_to_zip(PackRun& run, const std::string& path, const std::string& name, bool is_source) {
+  auto entry = platform::file_identity::inspect(path);
+  if (entry.kind == Kind::Link) {
+    std::error_code error;
+    const auto status = fs::status(path, error);
+    if (error || fs::is_other(status) || (fs::is_directory(status) && !is_source)) return {};
+    entry = fs::is_directory(status) ? platform::file_identity::Entry{Kind::Folder, 0}
+                                     : platform::file_identity::Entry{Kind::File, fs::file_size(path, error)};
+  }
+  switch (entry.kind) {
+    case Kind::Missing:
+      return fail(system_error_text(ENOENT));
+    case Kind::Other:
+      return {};
+    case Kind::File:
+    case Kind::Link:
+      return add_file(run, path, name, entry.size);
+    case Kind::Folder:
+      break;
+  }
+  if (!name.empty()) {
+    const zip_int64_t index = zip_dir_add(run.archive, name.c_str(), ZIP_FL_ENC_UTF_8);
+    if (index >= 0) stamp_entry(run.archive, index, folder_mode);
+  }
+  std::error_code error;
+  fs::directory_iterator listing(path, error);
+  for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
+    if (run.tracker.cancelled()) return fail("CANCELLED");
+    const std::string child = listing->path().filename().string();
+    auto added = add_to_zip(run, listing->path().string(), name.empty() ? child : name + "/" + child, false);
+    if (!added) return added;
+  }
+  return {};
+}
+
+Result<void> check_destination_folder(const std::string& dest_path) {
+  const auto folder = path_rules::parent(fs::absolute(dest_path).string());
+  std::error_code error;
+  const auto status = fs::status(folder.value_or("/"), error);
+  if (error) return fail(system_error_text(error));
+  if (!fs::is_directory(status)) return fail(system_error_text(ENOTDIR));
+  return {};
+}
+
+int cancel_requested(zip_t*, void* state) { return static_cast<ProgressTracker*>(state)->cancelled() ? 1 : 0; }
+
+}  // namespace
+
+Result<void> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path, ProgressTracker& tracker) {
+  if (auto checked = check_destination_folder(dest_path); !checked) return checked;
+  int open_error = 0;
+  zip_t* archive = zip_open(dest_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &open_error);
+  if (archive == nullptr) return fail(zip_error_text(open_error));
+  PackRun run{archive, tracker, std::nullopt};
+
+  Result<void> listed;
+  for (const auto& source : sources) {
+    listed = add_to_zip(run, source, path_rules::file_name(source), true);
+    if (!listed) break;
+  }
+  if (!listed && listed.error() == "CANCELLED") {
+    zip_discard(archive);
+    return listed;
+  }
+  zip_register_cancel_callback_with_state(archive, &cancel_requested, nullptr, &tracker);
+  if (zip_close(archive) != 0) {
+    std::string text = run.read_failure ? *run.read_failure
+                       : tracker.cancelled() ? std::string("CANCELLED")
+                                             : zip_error_text(zip_get_error(archive));
+    zip_discard(archive);
+    return fail(text);
+  }
+  if (!listed) return listed;
+  tracker.emit_forced_blank();
+  return {};
+}
+
+}  // namespace fs_services

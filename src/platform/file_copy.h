@@ -1,0 +1,44 @@
+// Copying one file's bytes or one link, the fastest way the system offers, so that a target
+// is never seen half-written: the bytes go to a hidden temporary file beside the target,
+// which takes the target's place only once complete.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <tl/expected.hpp>
+
+#include "common/result.h"
+
+namespace platform::file_copy {
+
+// Where a copy failed, so that callers can word the message.
+enum class Stage { Open, Create, Read, Write };
+
+struct Failure {
+  Stage stage;
+  std::string cause;  // the system's error text
+};
+
+enum class Outcome { Completed, Stopped };
+
+struct Observer {
+  // Asked before each chunk; true stops the copy and discards the temporary file.
+  std::function<bool()> stop_requested;
+  // Told the byte count of each chunk once it is written.
+  std::function<void(std::uint64_t)> chunk_written;
+};
+
+// Bytes moved per chunk (and thus between two stop checks).
+inline constexpr std::uint64_t chunk_size = 1024 * 1024;
+
+// Copies the contents of the file `from` to `to`, replacing what is at `to` only when all
+// bytes are written. The new file has the source's permission bits (less the process mask)
+// and fresh times. Nothing is left at `to`'s temporary name after a failure or a stop.
+tl::expected<Outcome, Failure> copy_file(const std::string& from, const std::string& to, const Observer& observer);
+
+// Makes `to` a link to what the link `from` points at, replacing what is at `to`.
+Result<void> copy_link(const std::string& from, const std::string& to);
+
+}  // namespace platform::file_copy

@@ -1,0 +1,160 @@
+#include "platform/file_copy.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "common/path_rules.h"
+#include "common/system_error.h"
+#include "platform/posix/temporary_name.h"
+
+namespace platform::file_copy {
+namespace {
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { reset(); }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now and tells whether the close succeeded (a failed close may mean lost data).
+  bool reset() {
+    const bool closed = fd_ < 0 || close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+  }
+
+ private:
+  int fd_;
+};
+
+// A hidden name beside `target`.
+std::string temporary_name_for(const std::string& target) {
+  const std::string hidden = posix::hidden_temporary_name(path_rules::file_name(target));
+  const auto folder = path_rules::parent(target);
+  return folder ? path_rules::join(*folder, hidden) : hidden;
+}
+
+// Creates a fresh temporary file beside `target`; answers its path through `path`.
+Descriptor create_temporary(const std::string& target, mode_t mode, std::string& path) {
+  for (;;) {
+    path = temporary_name_for(target);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return Descriptor(fd);
+  }
+}
+
+bool write_failure(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EPIPE; }
+
+// Stage of a failed in-kernel copy: the read side unless the error is one of writing.
+Stage stage_of(int error) { return write_failure(error) ? Stage::Write : Stage::Read; }
+
+// Errors that only say the in-kernel copy is not offered for this pair of files.
+bool offload_unsupported(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP ||
+         error == EBADF || error == EPERM;
+}
+
+tl::expected<Outcome, Failure> copy_by_buffer(int source, int target, const Observer& observer) {
+  thread_local std::unique_ptr<char[]> buffer(new char[chunk_size]);
+  for (;;) {
+    if (observer.stop_requested()) return Outcome::Stopped;
+    const ssize_t got = read(source, buffer.get(), chunk_size);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return tl::unexpected(Failure{Stage::Read, last_system_error_text()});
+    }
+    if (got == 0) return Outcome::Completed;
+    for (ssize_t written = 0; written < got;) {
+      const ssize_t put = write(target, buffer.get() + written, static_cast<std::size_t>(got - written));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return tl::unexpected(Failure{Stage::Write, put < 0 ? last_system_error_text() : system_error_text(EIO)});
+      written += put;
+    }
+    observer.chunk_written(static_cast<std::uint64_t>(got));
+  }
+}
+
+// In-kernel copy (no user-space buffer); falls back to a buffer when the kernel declines.
+tl::expected<Outcome, Failure> copy_contents(int source, int target, std::uint64_t size, const Observer& observer) {
+  if (size > 0 && ioctl(target, FICLONE, source) == 0) {
+    observer.chunk_written(size);
+    return Outcome::Completed;
+  }
+  std::uint64_t copied = 0;
+  for (;;) {
+    if (observer.stop_requested()) return Outcome::Stopped;
+    const ssize_t moved = copy_file_range(source, nullptr, target, nullptr, chunk_size, 0);
+    if (moved < 0) {
+      if (errno == EINTR) continue;
+      if (copied == 0 && offload_unsupported(errno)) return copy_by_buffer(source, target, observer);
+      return tl::unexpected(Failure{stage_of(errno), last_system_error_text()});
+    }
+    // Some file systems (proc, sys) answer 0 at once although the file has content.
+    if (moved == 0) return copied == 0 && size > 0 ? copy_by_buffer(source, target, observer) : Outcome::Completed;
+    copied += static_cast<std::uint64_t>(moved);
+    observer.chunk_written(static_cast<std::uint64_t>(moved));
+  }
+}
+
+}  // namespace
+
+tl::expected<Outcome, Failure> copy_file(const std::string& from, const std::string& to, const Observer& observer) {
+  Descriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!source.valid()) return tl::unexpected(Failure{Stage::Open, last_system_error_text()});
+  struct stat info {};
+  if (fstat(source.get(), &info) != 0) return tl::unexpected(Failure{Stage::Open, last_system_error_text()});
+  if (S_ISDIR(info.st_mode)) return tl::unexpected(Failure{Stage::Read, system_error_text(EISDIR)});
+
+  std::string temporary;
+  Descriptor target = create_temporary(to, info.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID), temporary);
+  if (!target.valid()) return tl::unexpected(Failure{Stage::Create, last_system_error_text()});
+
+  auto outcome = copy_contents(source.get(), target.get(), static_cast<std::uint64_t>(info.st_size), observer);
+  const int close_error = target.reset() ? 0 : errno;
+  if (outcome && *outcome == Outcome::Completed && close_error != 0) {
+    outcome = tl::unexpected(Failure{Stage::Write, system_error_text(close_error)});
+  }
+  if (outcome && *outcome == Outcome::Completed && rename(temporary.c_str(), to.c_str()) != 0) {
+    outcome = tl::unexpected(Failure{Stage::Create, last_system_error_text()});
+  }
+  if (!outcome || *outcome != Outcome::Completed) unlink(temporary.c_str());
+  return outcome;
+}
+
+Result<void> copy_link(const std::string& from, const std::string& to) {
+  std::vector<char> target(4096);
+  for (;;) {
+    const ssize_t length = readlink(from.c_str(), target.data(), target.size());
+    if (length < 0) return fail(last_system_error_text());
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      break;
+    }
+    target.resize(target.size() * 2);
+  }
+  const std::string link_target(target.begin(), target.end());
+  for (;;) {
+    const std::string temporary = temporary_name_for(to);
+    if (symlink(link_target.c_str(), temporary.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return fail(last_system_error_text());
+    }
+    if (rename(temporary.c_str(), to.c_str()) != 0) {
+      const std::string cause = last_system_error_text();
+      unlink(temporary.c_str());
+      return fail(cause);
+    }
+    return {};
+  }
+}
+
+}  // namespace platform::file_copy
