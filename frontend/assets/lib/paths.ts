@@ -82,3 +82,31 @@ export function withoutExtension(name: string): string {
   const dot = name.lastIndexOf('.');
   return dot <= 0 ? name : name.slice(0, dot);
 }
+
+/** A path on this machine's file systems: a drive or UNC path, or an absolute POSIX path. */
+export function isLocalPath(path: string): boolean {
+  return /^[A-Za-z]:[\\/]/.test(path) || path.startsWith('\\\\') || path.startsWith('/');
+}
+
+export interface PathCrumb {
+  name: string;
+  path: string;
+}
+
+/** The folders from the root down to `path`, each with the path that opens it. */
+export function splitPathCrumbs(path: string): PathCrumb[] {
+  if (path === '') return [];
+  const parts = pathSegments(path);
+  if (path.startsWith('\\\\') && parts.length >= 2) {
+    const share = `\\\\${parts[0]}\\${parts[1]}`;
+    return [{ name: share, path: `${share}\\` }, ...deeperCrumbs(share, parts.slice(2), '\\')];
+  }
+  if (parts.length > 0 && /^[A-Za-z]:$/.test(parts[0])) {
+    return [{ name: parts[0], path: `${parts[0]}\\` }, ...deeperCrumbs(parts[0], parts.slice(1), '\\')];
+  }
+  return [{ name: '/', path: '/' }, ...deeperCrumbs('', parts, '/')];
+}
+
+function deeperCrumbs(root: string, parts: string[], separator: string): PathCrumb[] {
+  return parts.map((name, i) => ({ name, path: root + separator + parts.slice(0, i + 1).join(separator) }));
+}
