@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the application's pictures from their SVG sources in icons/src/ and writes the
 # results that the repository keeps: the page's logo and icon previews, the icon variants
-# installed beside the program, and the 16 x 16 window icon compiled into the program.
+# installed beside the program with the Windows bundle icon, and the 16 x 16 window icon
+# compiled into the program.
 # Needs rsvg-convert (Debian: librsvg2-bin) and python3. Not part of the build.
 set -euo pipefail
 
@@ -21,9 +22,28 @@ for variant in mascot folder folder-mascot; do
 done
 render mascot 512 "$root/icons/icon.png"
 
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The Windows bundle's icon: one file holding the mascot at the sizes the shell picks from.
+for size in 16 32 48 256; do render mascot "$size" "$work/ico-$size.png"; done
+python3 - "$root/icons/icon.ico" "$work"/ico-{16,32,48,256}.png <<'PY'
+import struct, sys
+images = [open(path, 'rb').read() for path in sys.argv[2:]]
+sizes = [struct.unpack('>II', data[16:24]) for data in images]
+offset = 6 + 16 * len(images)
+with open(sys.argv[1], 'wb') as out:
+    out.write(struct.pack('<HHH', 0, 1, len(images)))
+    for data, (width, height) in zip(images, sizes):
+        # A size of 256 is written as 0; the entries hold PNG data, 32 bits a pixel.
+        out.write(struct.pack('<BBBBHHII', width % 256, height % 256, 0, 0, 1, 32, len(data), offset))
+        offset += len(data)
+    for data in images:
+        out.write(data)
+PY
+
 # The default window icon as raw RGBA rows, top to bottom, not premultiplied.
-small="$(mktemp --suffix=.png)"
-trap 'rm -f "$small"' EXIT
+small="$work/default-16.png"
 render mascot 16 "$small"
 python3 - "$small" "$root/context/default_icon_rgba.inc" <<'PY'
 import struct, sys, zlib
