@@ -1,24 +1,8 @@
 import type { ReactNode } from 'react';
 import type { FileKind } from './file_kind';
-import { FOLDER_BACK_PATH, FOLDER_FRONT_PATH, IconSvg, SHEET_FOLD_PATH, SHEET_PATH, TextLines, THIN_OUTLINE } from './shapes';
+import { FOLDER_BACK_PATH, FOLDER_FRONT_PATH, IconSvg, Sheet, TextLines, THIN_OUTLINE, type SheetColours } from './shapes';
 
 // Filled drawings in the manner of the classic desktop file manager.
-
-interface SheetColours {
-  fill: string;
-  outline: string;
-  fold: string;
-}
-
-function Sheet({ fill, outline, fold, children }: SheetColours & { children?: ReactNode }) {
-  return (
-    <>
-      <path d={SHEET_PATH} fill={fill} stroke={outline} strokeWidth={THIN_OUTLINE} strokeLinejoin="round" />
-      <path d={SHEET_FOLD_PATH} fill={fold} stroke={outline} strokeWidth={THIN_OUTLINE} strokeLinejoin="round" />
-      {children}
-    </>
-  );
-}
 
 function SheetLabel({ text, color, size, y = 17, serif = false }: {
   text: string; color: string; size: number; y?: number; serif?: boolean;

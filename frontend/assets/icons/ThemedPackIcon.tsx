@@ -1,5 +1,7 @@
 import { useId, type ReactNode } from 'react';
-import { FOLDER_BACK_PATH, FOLDER_FRONT_PATH, IconSvg, SHEET_FOLD_PATH, SHEET_PATH, TextLines, THIN_OUTLINE } from './shapes';
+import {
+  FOLDER_BACK_PATH, FOLDER_FRONT_PATH, IconSvg, Sheet, SHEET_FOLD_PATH, SHEET_PATH, TextLines, THIN_OUTLINE,
+} from './shapes';
 import type { PackThemeId } from './themed_packs';
 
 // Folder and file drawings of the decorative themes.
@@ -100,25 +102,13 @@ function SheetClip({ children }: { children: ReactNode }) {
   );
 }
 
-function PlainSheet({ fill, outline, fold, children }: {
-  fill: string; outline: string; fold: string; children?: ReactNode;
-}) {
-  return (
-    <>
-      <path d={SHEET_PATH} fill={fill} stroke={outline} strokeWidth={THIN_OUTLINE} strokeLinejoin="round" />
-      <path d={SHEET_FOLD_PATH} fill={fold} stroke={outline} strokeWidth={THIN_OUTLINE} strokeLinejoin="round" />
-      {children}
-    </>
-  );
-}
-
 function PackFile({ pack }: { pack: PackThemeId }) {
   switch (pack) {
     case 'zemrath':
       return (
-        <PlainSheet fill="#F0D8A8" outline="#C88A28" fold="#E8C080">
+        <Sheet fill="#F0D8A8" outline="#C88A28" fold="#E8C080">
           <TextLines color="#C88A28" width={0.6} opacity={0.5} />
-        </PlainSheet>
+        </Sheet>
       );
     case 'star-wars':
       return (
@@ -130,24 +120,24 @@ function PackFile({ pack }: { pack: PackThemeId }) {
       );
     case 'school-board':
       return (
-        <PlainSheet fill="#F5F0E0" outline="#C8C0A0" fold="#E8E0C8">
+        <Sheet fill="#F5F0E0" outline="#C8C0A0" fold="#E8E0C8">
           <TextLines color="#506850" width={0.6} opacity={0.5} />
-        </PlainSheet>
+        </Sheet>
       );
     case 'stadium':
       return (
-        <PlainSheet fill="#F0F8F0" outline="#308838" fold="#C0E0C0">
+        <Sheet fill="#F0F8F0" outline="#308838" fold="#C0E0C0">
           <TextLines color="#308838" width={0.6} opacity={0.4} />
-        </PlainSheet>
+        </Sheet>
       );
     case 'cosmonaut':
       return (
-        <PlainSheet fill="#D8D8E8" outline="#8080B0" fold="#B0B0D0">
+        <Sheet fill="#D8D8E8" outline="#8080B0" fold="#B0B0D0">
           <SheetClip>
             <rect x={4} y={2} width={1.5} height={20} fill="#e63946" opacity={0.7} />
           </SheetClip>
           <TextLines color="#505080" width={0.5} opacity={0.4} />
-        </PlainSheet>
+        </Sheet>
       );
   }
 }

@@ -7,6 +7,23 @@ export const FOLDER_FRONT_PATH = 'M2 8H22V18A2 2 0 0 1 20 20H4A2 2 0 0 1 2 18Z';
 
 export const THIN_OUTLINE = 0.5;
 
+export interface SheetColours {
+  fill: string;
+  outline: string;
+  fold: string;
+}
+
+/** A page with a folded corner, in its colours, with `children` drawn on it. */
+export function Sheet({ fill, outline, fold, children }: SheetColours & { children?: React.ReactNode }) {
+  return (
+    <>
+      <path d={SHEET_PATH} fill={fill} stroke={outline} strokeWidth={THIN_OUTLINE} strokeLinejoin="round" />
+      <path d={SHEET_FOLD_PATH} fill={fold} stroke={outline} strokeWidth={THIN_OUTLINE} strokeLinejoin="round" />
+      {children}
+    </>
+  );
+}
+
 interface TextLinesProps {
   color: string;
   width: number;
