@@ -1,0 +1,377 @@
+// Copying and moving with real files: conflict policies, numbered names, refusals, links,
+// moves across volumes, cancellation and the events a run sends.
+#include "fs_services/transfer_engine.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "fs_services/scratch_folder.h"
+#include "fs_services/transfer_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fs_services::ConflictMode;
+using fs_services::TransferRequest;
+using test_support::ScratchFolder;
+using test_support::TrackedRun;
+using test_support::tree_of;
+using Tree = std::map<std::string, std::string>;
+
+fs_services::TransferResult transfer(TransferRequest request, TrackedRun& run) {
+  auto result = fs_services::run_transfer(request, run.tracker());
+  EXPECT_TRUE(result) << result.error();
+  return result.value_or(fs_services::TransferResult{});
+}
+
+struct ConflictCase {
+  const char* label;
+  ConflictMode mode;
+  bool folders;
+  Tree expected_destination;
+  std::uint64_t skipped;
+};
+
+class ConflictPolicy : public testing::TestWithParam<ConflictCase> {};
+
+TEST_P(ConflictPolicy, ResolvesNameClashesInTheDestination) {
+  const auto& param = GetParam();
+  ScratchFolder scratch;
+  if (param.folders) {
+    scratch.write("src/photos/a.jpg", "new a");
+    scratch.write("src/photos/b.jpg", "new b");
+    scratch.write("dst/photos/a.jpg", "old a");
+    scratch.write("dst/photos/c.jpg", "old c");
+  } else {
+    scratch.write("src/notes.txt", "new");
+    scratch.write("dst/notes.txt", "old");
+  }
+  const std::string source = scratch.path(param.folders ? "src/photos" : "src/notes.txt");
+  TrackedRun run;
+  const auto result = transfer({{source}, scratch.path("dst"), false, param.mode}, run);
+  EXPECT_FALSE(result.cancelled);
+  EXPECT_EQ(result.skipped, param.skipped);
+  EXPECT_EQ(tree_of(scratch.path("dst")), param.expected_destination);
+  EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FilesAndFolders, ConflictPolicy,
+    testing::Values(
+        ConflictCase{"file_overwrite", ConflictMode::Overwrite, false, {{"notes.txt", "new"}}, 0},
+        ConflictCase{"file_rename", ConflictMode::Rename, false, {{"notes.txt", "old"}, {"notes (2).txt", "new"}}, 0},
+        ConflictCase{"file_skip", ConflictMode::Skip, false, {{"notes.txt", "old"}}, 1},
+        ConflictCase{"folder_overwrite_merges",
+                     ConflictMode::Overwrite,
+                     true,
+                     {{"photos", "<dir>"}, {"photos/a.jpg", "new a"}, {"photos/b.jpg", "new b"}, {"photos/c.jpg", "old c"}},
+                     0},
+        ConflictCase{"folder_rename",
+                     ConflictMode::Rename,
+                     true,
+                     {{"photos", "<dir>"},
+                      {"photos/a.jpg", "old a"},
+                      {"photos/c.jpg", "old c"},
+                      {"photos (2)", "<dir>"},
+                      {"photos (2)/a.jpg", "new a"},
+                      {"photos (2)/b.jpg", "new b"}},
+                     0},
+        ConflictCase{"folder_skip",
+                     ConflictMode::Skip,
+                     true,
+                     {{"photos", "<dir>"}, {"photos/a.jpg", "old a"}, {"photos/c.jpg", "old c"}},
+                     1}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ConflictModeText, OnlyExactSkipAndRenameAreSpecial) {
+  EXPECT_EQ(fs_services::conflict_mode_from("skip"), ConflictMode::Skip);
+  EXPECT_EQ(fs_services::conflict_mode_from("rename"), ConflictMode::Rename);
+  EXPECT_EQ(fs_services::conflict_mode_from("Skip"), ConflictMode::Overwrite);
+  EXPECT_EQ(fs_services::conflict_mode_from("overwrite"), ConflictMode::Overwrite);
+}
+
+TEST(FreeDestinationPath, NumbersTheStemAndKeepsTheLastExtension) {
+  ScratchFolder scratch;
+  for (const char* name : {"archive.tar.gz", ".gitignore", "photos.2020", "README", "notes.txt", "notes (2).txt"}) {
+    scratch.write(name, "");
+  }
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"archive.tar.gz", "archive.tar (2).gz"}, {".gitignore", ".gitignore (2)"}, {"photos.2020", "photos (2).2020"},
+      {"README", "README (2)"},                 {"notes.txt", "notes (3).txt"},   {"fresh.txt", "fresh.txt"},
+  };
+  const fs_services::PathTaken taken = [](const std::string& path) { return fs::exists(path); };
+  for (const auto& [name, expected] : cases) {
+    EXPECT_EQ(fs_services::free_destination_path(scratch.root(), name, taken), scratch.path(expected)) << name;
+  }
+}
+
+TEST(TransferIntoOwnFolder, GivesNumberedNamesInEveryMode) {
+  for (auto mode : {ConflictMode::Overwrite, ConflictMode::Skip, ConflictMode::Rename}) {
+    ScratchFolder scratch;
+    const std::string notes = scratch.write("notes.txt", "n");
+    TrackedRun first, second;
+    EXPECT_EQ(transfer({{notes}, scratch.root(), false, mode}, first).skipped, 0u);
+    transfer({{notes}, scratch.root(), false, mode}, second);
+    EXPECT_EQ(tree_of(scratch.root()), (Tree{{"notes.txt", "n"}, {"notes (2).txt", "n"}, {"notes (3).txt", "n"}}));
+  }
+  ScratchFolder scratch;
+  const std::string notes = scratch.write("notes.txt", "n");
+  TrackedRun run;
+  transfer({{notes}, scratch.root(), true, ConflictMode::Skip}, run);
+  EXPECT_EQ(tree_of(scratch.root()), (Tree{{"notes (2).txt", "n"}}));
+}
+
+TEST(TransferPlanning, RefusesBeforeTouchingAnything) {
+  ScratchFolder scratch;
+  const std::string first = scratch.write("first.txt", "1");
+  const std::string folder = scratch.make_folder("tree/inner/deeper");
+  fs::create_symlink(scratch.path("tree/inner"), scratch.path("link-into-tree"));
+  scratch.make_folder("out");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{first, scratch.path("tree")}, scratch.path("tree")},
+      {{first, scratch.path("tree")}, scratch.path("tree/inner/deeper")},
+      {{first, scratch.path("tree")}, scratch.path("link-into-tree")},
+      {{first, scratch.path("tree")}, scratch.path("link-into-tree/deeper/new")},
+  };
+  for (const auto& [sources, destination] : cases) {
+    TrackedRun run;
+    for (bool move : {false, true}) {
+      auto result = fs_services::run_transfer({sources, destination, move, ConflictMode::Overwrite}, run.tracker());
+      ASSERT_FALSE(result) << destination;
+      EXPECT_EQ(result.error(), "Cannot copy a folder into itself");
+    }
+    EXPECT_TRUE(run.events().empty());
+  }
+  for (const std::string& nameless : {std::string("/"), scratch.path("tree/..")}) {
+    TrackedRun run;
+    auto result = fs_services::run_transfer({{first, nameless}, scratch.path("out"), false, ConflictMode::Overwrite},
+                                            run.tracker());
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Cannot get filename");
+  }
+  EXPECT_TRUE(fs::is_empty(scratch.path("out")));
+  EXPECT_TRUE(fs::exists(first));
+}
+
+TEST(TransferPlanning, SameNamesFromDifferentFoldersNeverReplaceEachOther) {
+  ScratchFolder scratch;
+  const std::string one = scratch.write("one/a.txt", "first");
+  const std::string two = scratch.write("two/a.txt", "second");
+  scratch.make_folder("out");
+  TrackedRun run;
+  transfer({{one, two}, scratch.path("out"), false, ConflictMode::Overwrite}, run);
+  EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"a.txt", "first"}, {"a (2).txt", "second"}}));
+}
+
+TEST(TransferWalk, CopiesLinksAsLinksAndNeverFollowsFolderLinks) {
+  ScratchFolder scratch;
+  scratch.write("tree/sub/file.txt", "x");
+  fs::create_directory_symlink("..", scratch.path("tree/sub/up"));
+  fs::create_symlink("file.txt", scratch.path("tree/sub/alias"));
+  TrackedRun run;
+  transfer({{scratch.path("tree")}, scratch.path("out"), false, ConflictMode::Overwrite}, run);
+  EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"tree", "<dir>"},
+                                                {"tree/sub", "<dir>"},
+                                                {"tree/sub/file.txt", "x"},
+                                                {"tree/sub/up", "-> .."},
+                                                {"tree/sub/alias", "-> file.txt"}}));
+  EXPECT_EQ(run.events().back()["files_total"], 3);
+}
+
+TEST(TransferCopy, EmptyFoldersAreKeptAndNotCountedAsFiles) {
+  ScratchFolder scratch;
+  scratch.make_folder("tree/empty");
+  scratch.write("tree/one.txt", "1");
+  TrackedRun run;
+  transfer({{scratch.path("tree")}, scratch.path("new/out"), false, ConflictMode::Overwrite}, run);
+  EXPECT_EQ(tree_of(scratch.path("new/out")), (Tree{{"tree", "<dir>"}, {"tree/empty", "<dir>"}, {"tree/one.txt", "1"}}));
+  EXPECT_EQ(run.events().front()["files_total"], 1);
+}
+
+TEST(TransferCopy, FileIntoMissingFolderFailsAndLeavesNothing) {
+  ScratchFolder scratch;
+  const std::string file = scratch.write("a.txt", "a");
+  TrackedRun run;
+  auto result = fs_services::run_transfer({{file}, scratch.path("missing"), false, ConflictMode::Overwrite},
+                                          run.tracker());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Cannot create a.txt: No such file or directory (os error 2)");
+  EXPECT_FALSE(fs::exists(scratch.path("missing")));
+}
+
+TEST(TransferCopy, KeepsThePermissionBitsOfTheSource) {
+  ScratchFolder scratch;
+  const std::string script = scratch.write("run.sh", "#!/bin/sh\n");
+  fs::permissions(script, fs::perms::owner_all | fs::perms::group_read, fs::perm_options::replace);
+  TrackedRun run;
+  transfer({{script}, scratch.root(), false, ConflictMode::Rename}, run);
+  EXPECT_EQ(fs::status(scratch.path("run (2).sh")).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+}
+
+// A folder in memory and one on disk are on different devices.
+class ShmFolder {
+ public:
+  ShmFolder() {
+    std::string pattern = "/dev/shm/fm-copy-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    root_ = pattern;
+  }
+  ~ShmFolder() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+  const std::string& root() const { return root_; }
+
+ private:
+  std::string root_;
+};
+
+TEST(TransferMove, AcrossVolumesCopiesThenDeletesOnlyWhatWasCopied) {
+  ShmFolder memory;
+  ScratchFolder disk;
+  fs::create_directories(memory.path("tree/sub"));
+  std::ofstream(memory.path("tree/sub/a.txt")) << "a";
+  std::ofstream(memory.path("tree/b.bin")) << std::string(3 * 1024 * 1024, 'b');
+  ASSERT_EQ(mkfifo(memory.path("tree/sub/pipe").c_str(), 0600), 0);
+  struct stat on_disk {}, in_memory {};
+  ASSERT_EQ(stat(disk.root().c_str(), &on_disk), 0);
+  ASSERT_EQ(stat(memory.root().c_str(), &in_memory), 0);
+  ASSERT_NE(on_disk.st_dev, in_memory.st_dev);
+
+  TrackedRun run;
+  transfer({{memory.path("tree")}, disk.root(), true, ConflictMode::Overwrite}, run);
+  EXPECT_EQ(tree_of(disk.root()),
+            (Tree{{"tree", "<dir>"}, {"tree/sub", "<dir>"}, {"tree/sub/a.txt", "a"}, {"tree/b.bin", std::string(3 * 1024 * 1024, 'b')}}));
+  // The pipe was not copied, so it and the folders holding it stay.
+  EXPECT_EQ(tree_of(memory.path("tree")), (Tree{{"sub", "<dir>"}, {"sub/pipe", "<other>"}}));
+  const auto events = run.events();
+  EXPECT_EQ(events.back()["files_done"], 2);
+  EXPECT_EQ(events.back()["bytes_done"], 3 * 1024 * 1024 + 1);
+}
+
+TEST(TransferMove, WithinAVolumeSendsOneForcedEventPerRenamedItem) {
+  ScratchFolder scratch;
+  scratch.write("src/tree/a.txt", "aa");
+  const std::string file = scratch.write("src/c.txt", "ccc");
+  scratch.make_folder("dst");
+  TrackedRun run;
+  transfer({{scratch.path("src/tree"), file}, scratch.path("dst"), true, ConflictMode::Overwrite}, run);
+  EXPECT_EQ(tree_of(scratch.path("dst")), (Tree{{"tree", "<dir>"}, {"tree/a.txt", "aa"}, {"c.txt", "ccc"}}));
+  EXPECT_EQ(tree_of(scratch.path("src")), Tree{});
+  const std::vector<Json> expected = {
+      {{"op_id", "op-1"}, {"current", ""}, {"files_done", 0}, {"files_total", 2}, {"bytes_done", 0}, {"bytes_total", 5}},
+      {{"op_id", "op-1"}, {"current", "tree"}, {"files_done", 1}, {"files_total", 2}, {"bytes_done", 2}, {"bytes_total", 5}},
+      {{"op_id", "op-1"}, {"current", "c.txt"}, {"files_done", 2}, {"files_total", 2}, {"bytes_done", 5}, {"bytes_total", 5}},
+      {{"op_id", "op-1"}, {"current", ""}, {"files_done", 2}, {"files_total", 2}, {"bytes_done", 5}, {"bytes_total", 5}},
+  };
+  EXPECT_EQ(run.events(), expected);
+}
+
+TEST(TransferMove, OntoAnExistingFolderMergesAndRemovesTheSource) {
+  ScratchFolder scratch;
+  scratch.write("src/tree/a.txt", "new");
+  scratch.write("dst/tree/a.txt", "old");
+  scratch.write("dst/tree/keep.txt", "keep");
+  TrackedRun run;
+  transfer({{scratch.path("src/tree")}, scratch.path("dst"), true, ConflictMode::Overwrite}, run);
+  EXPECT_EQ(tree_of(scratch.path("dst")), (Tree{{"tree", "<dir>"}, {"tree/a.txt", "new"}, {"tree/keep.txt", "keep"}}));
+  EXPECT_EQ(tree_of(scratch.path("src")), Tree{});
+}
+
+TEST(TransferProgressEvents, SmallCopySendsExactlyTheOpeningAndClosingEvents) {
+  ScratchFolder scratch;
+  const std::string file = scratch.write("a.txt", "hello");
+  scratch.make_folder("out");
+  TrackedRun run;
+  transfer({{file}, scratch.path("out"), false, ConflictMode::Overwrite}, run);
+  const std::vector<Json> expected = {
+      {{"op_id", "op-1"}, {"current", ""}, {"files_done", 0}, {"files_total", 1}, {"bytes_done", 0}, {"bytes_total", 5}},
+      {{"op_id", "op-1"}, {"current", ""}, {"files_done", 1}, {"files_total", 1}, {"bytes_done", 5}, {"bytes_total", 5}},
+  };
+  EXPECT_EQ(run.events(), expected);
+}
+
+TEST(TransferCancel, MidFileLeavesNoPartialTargetAndKeepsTheOldOne) {
+  for (bool move : {false, true}) {
+    ScratchFolder scratch;
+    const std::string big = scratch.write("big.bin", std::string(4 * 1024 * 1024, 'x'));
+    scratch.write("out/big.bin", "previous");
+    TrackedRun run;
+    // Readings: creation, the opening event, then one per chunk written.
+    run.cancel_at_reading(4);
+    auto result = fs_services::run_transfer({{big}, scratch.path("out"), move, ConflictMode::Overwrite}, run.tracker());
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->cancelled);
+    EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"big.bin", "previous"}}));
+    EXPECT_EQ(fs::file_size(big), 4u * 1024 * 1024);
+    const auto events = run.events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events.front()["files_done"], 0);
+  }
+}
+
+TEST(TransferCancel, MidTreeLeavesOnlyFinishedFilesAndNoClosingEvent) {
+  for (bool move : {false, true}) {
+    ScratchFolder scratch;
+    for (int i = 0; i < 40; ++i) scratch.write("tree/f" + std::to_string(i) + ".txt", std::string(100, 'a' + i % 26));
+    scratch.write("tree/z/big.bin", std::string(3 * 1024 * 1024, 'z'));
+    // An existing target folder makes a move copy instead of renaming.
+    scratch.make_folder("out/tree");
+    const Tree original = tree_of(scratch.path("tree"));
+    TrackedRun run;
+    run.cancel_at_reading(12);
+    auto result = fs_services::run_transfer({{scratch.path("tree")}, scratch.path("out"), move, ConflictMode::Overwrite},
+                                            run.tracker());
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->cancelled);
+    EXPECT_FALSE(test_support::has_partial_files(scratch.path("out")));
+    const Tree copied = tree_of(scratch.path("out/tree"));
+    const Tree left = tree_of(scratch.path("tree"));
+    EXPECT_LT(copied.size(), original.size());
+    for (const auto& [name, content] : copied) {
+      EXPECT_EQ(content, original.at(name)) << name;
+      if (move && content != "<dir>") {
+        EXPECT_EQ(left.count(name), 0u) << name;
+      }
+    }
+    if (!move) {
+      EXPECT_EQ(left, original);
+    }
+    const auto events = run.events();
+    for (std::size_t i = 1; i < events.size(); ++i) EXPECT_NE(events[i]["current"], "") << "closing event after cancel";
+  }
+}
+
+TEST(TransferCancel, BeforeTheFirstEntryCopiesNothing) {
+  ScratchFolder scratch;
+  const std::string file = scratch.write("a.txt", "a");
+  scratch.make_folder("out");
+  TrackedRun run;
+  run.cancel_now();
+  auto result = fs_services::run_transfer({{file}, scratch.path("out"), false, ConflictMode::Skip}, run.tracker());
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->cancelled);
+  EXPECT_TRUE(fs::is_empty(scratch.path("out")));
+}
+
+TEST(ProgressThrottle, SendsUnforcedEventsOnlyAfterAHundredMilliseconds) {
+  using std::chrono::milliseconds;
+  TrackedRun run;
+  const std::vector<std::pair<int, bool>> steps = {{99, false}, {1, true}, {50, false}, {49, false}, {1, true}, {0, false}};
+  for (const auto& [advance, sent] : steps) {
+    const auto before = run.events().size();
+    run.advance_clock(milliseconds(advance));
+    run.tracker().advance(0, 1, "chunk");
+    EXPECT_EQ(run.events().size(), before + (sent ? 1 : 0)) << "after +" << advance << " ms";
+  }
+  const auto before = run.events().size();
+  run.tracker().advance_forced(1, 0, "forced");
+  EXPECT_EQ(run.events().size(), before + 1);
+  EXPECT_EQ(run.events().back()["bytes_done"], 6);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// What the copy, move and archive tests share: a picture of a folder tree, a tracker whose
+// clock the test controls, and the events it sent.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "fs_services/transfer_progress.h"
+#include "support/fake_shell.h"
+
+namespace test_support {
+
+// Every entry below `root` by relative path: a file's contents, "<dir>" for a folder,
+// "-> target" for a link.
+inline std::map<std::string, std::string> tree_of(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string relative = it->path().lexically_relative(root).string();
+    if (it->is_symlink()) {
+      tree[relative] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      tree[relative] = "<dir>";
+    } else if (!it->is_regular_file()) {
+      tree[relative] = "<other>";
+    } else {
+      std::ifstream in(it->path(), std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      tree[relative] = bytes.str();
+    }
+  }
+  return tree;
+}
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A tracker over a recording shell. Its clock stands still unless a test moves it, and can
+// raise the cancel flag at a chosen clock reading, which lands inside the run's work.
+class TrackedRun {
+ public:
+  explicit TrackedRun(std::string op_id = "op-1")
+      : flag_(std::make_shared<std::atomic<bool>>(false)),
+        tracker_(shell_, std::move(op_id), flag_, [this] { return read_clock(); }) {}
+
+  fs_services::ProgressTracker& tracker() { return tracker_; }
+  void cancel_at_reading(int reading) { cancel_at_ = reading; }
+  void cancel_now() { flag_->store(true); }
+  void advance_clock(std::chrono::milliseconds by) { now_ += by; }
+  std::vector<Json> events() {
+    std::vector<Json> payloads;
+    for (const auto& [name, payload] : shell_.events()) {
+      if (name == "transfer-progress") payloads.push_back(payload);
+    }
+    return payloads;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point read_clock() {
+    if (++readings_ == cancel_at_) flag_->store(true);
+    return now_;
+  }
+
+  FakeShell shell_;
+  host::CancelFlag flag_;
+  std::chrono::steady_clock::time_point now_{};
+  int readings_ = 0;
+  int cancel_at_ = -1;
+  fs_services::ProgressTracker tracker_;
+};
+
+// True when some name below `root` is a hidden temporary left by an unfinished write.
+inline bool has_partial_files(const std::string& root) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.path().filename().string().find(".partial") != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace test_support
