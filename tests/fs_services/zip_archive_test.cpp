@@ -1,0 +1,307 @@
+// Packing and unpacking zip archives in-process: entry names, dates and modes, duplicate
+// names, an archive packed onto its own source, cancellation, and archives that try to
+// write outside the destination.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#include "fs_services/archive_jobs.h"
+#include "fs_services/scratch_folder.h"
+#include "fs_services/transfer_fixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+using test_support::ScratchFolder;
+using test_support::TrackedRun;
+using test_support::tree_of;
+using Tree = std::map<std::string, std::string>;
+
+struct ZipEntry {
+  std::string name;
+  std::string data;
+  enum Kind { File, Folder, Link } kind = File;
+};
+
+// Builds an archive exactly as listed, names unchecked, as a hostile archive would be.
+void write_zip(const std::string& path, const std::vector<ZipEntry>& entries) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(archive, nullptr);
+  for (const auto& entry : entries) {
+    zip_int64_t index = -1;
+    if (entry.kind == ZipEntry::Folder) {
+      index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_RAW);
+    } else {
+      zip_source_t* source = zip_source_buffer(archive, entry.data.data(), entry.data.size(), 0);
+      index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_RAW);
+    }
+    ASSERT_GE(index, 0) << entry.name;
+    if (entry.kind == ZipEntry::Link) {
+      zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, 0120777u << 16);
+    }
+  }
+  ASSERT_EQ(zip_close(archive), 0);
+}
+
+struct StoredEntry {
+  std::string name;
+  time_t mtime;
+  zip_uint32_t mode;
+  std::string data;
+};
+
+std::vector<StoredEntry> read_zip(const std::string& path) {
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  EXPECT_NE(archive, nullptr) << path;
+  std::vector<StoredEntry> entries;
+  if (archive == nullptr) return entries;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    const auto index = static_cast<zip_uint64_t>(i);
+    zip_stat_t stat;
+    zip_stat_index(archive, index, 0, &stat);
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    zip_file_get_external_attributes(archive, index, 0, &system, &attributes);
+    std::string data(stat.size, '\0');
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!data.empty()) zip_fread(file, data.data(), data.size());
+    zip_fclose(file);
+    entries.push_back({stat.name, stat.mtime, attributes >> 16, data});
+  }
+  zip_discard(archive);
+  return entries;
+}
+
+std::set<std::string> names_of(const std::vector<StoredEntry>& entries) {
+  std::set<std::string> names;
+  for (const auto& entry : entries) names.insert(entry.name);
+  return names;
+}
+
+Result<void> pack(const std::vector<std::string>& sources, const std::string& dest, TrackedRun& run) {
+  return fs_services::create_archive_worker({sources, dest, "zip", std::nullopt}, run.tracker());
+}
+
+Result<void> unpack(const std::string& archive, const std::string& dest, TrackedRun& run,
+                    std::optional<std::string> tool = std::nullopt) {
+  return fs_services::extract_archive_worker(archive, dest, tool, run.tracker());
+}
+
+TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
+  ScratchFolder scratch;
+  scratch.write("Work/Report/a.txt", "report text");
+  scratch.write("Work/Report/img/b.png", std::string(70000, 'p'));
+  scratch.make_folder("Work/Empty");
+  const std::string notes = scratch.write("Work/notes.txt", "notes");
+  const std::string archive = scratch.path("out.zip");
+  TrackedRun run;
+  ASSERT_TRUE(pack({scratch.path("Work/Report"), notes, scratch.path("Work/Empty")}, archive, run));
+
+  std::tm dos_epoch{};
+  dos_epoch.tm_year = 80;
+  dos_epoch.tm_mday = 1;
+  dos_epoch.tm_isdst = -1;
+  const time_t epoch = std::mktime(&dos_epoch);
+  const auto entries = read_zip(archive);
+  EXPECT_EQ(names_of(entries), (std::set<std::string>{"Report/", "Report/a.txt", "Report/img/", "Report/img/b.png",
+                                                      "notes.txt", "Empty/"}));
+  for (const auto& entry : entries) {
+    EXPECT_EQ(entry.mtime, epoch) << entry.name;
+    EXPECT_EQ(entry.mode, entry.name.ends_with("/") ? 040755u : 0100644u) << entry.name;
+  }
+  const auto events = run.events();
+  ASSERT_FALSE(events.empty());
+  for (const auto& event : events) {
+    EXPECT_EQ(event["files_total"], 0);
+    EXPECT_EQ(event["bytes_total"], 0);
+  }
+  EXPECT_EQ(events.back()["current"], "");
+  EXPECT_EQ(events.back()["files_done"], 3);
+  EXPECT_EQ(events.back()["bytes_done"], 11 + 70000 + 5);
+
+  TrackedRun unpacking;
+  ASSERT_TRUE(unpack(archive, scratch.path("again"), unpacking));
+  Tree expected = tree_of(scratch.path("Work"));
+  expected.erase("notes.txt");
+  expected["notes.txt"] = "notes";
+  EXPECT_EQ(tree_of(scratch.path("again")), expected);
+  EXPECT_EQ(unpacking.events().back()["files_done"], 6);
+  EXPECT_EQ(unpacking.events().back()["files_total"], 6);
+}
+
+TEST(ZipPacking, DuplicateNamesFailAndKeepTheFirst) {
+  ScratchFolder scratch;
+  const std::string first = scratch.write("one/a.txt", "first");
+  const std::string second = scratch.write("two/a.txt", "second");
+  TrackedRun run;
+  auto packed = pack({first, second}, scratch.path("both.zip"), run);
+  ASSERT_FALSE(packed);
+  EXPECT_EQ(packed.error(), "invalid Zip archive: Duplicate filename");
+  const auto entries = read_zip(scratch.path("both.zip"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].data, "first");
+}
+
+TEST(ZipPacking, OntoItsOwnSourceKeepsTheSourceInside) {
+  ScratchFolder scratch;
+  write_zip(scratch.path("photos.zip"), {{"p.jpg", "pixels"}});
+  const std::string original = read_file(scratch.path("photos.zip"));
+  TrackedRun run;
+  ASSERT_TRUE(pack({scratch.path("photos.zip")}, scratch.path("photos.zip"), run));
+  const auto entries = read_zip(scratch.path("photos.zip"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "photos.zip");
+  EXPECT_EQ(entries[0].data, original);
+}
+
+TEST(ZipPacking, CancelLeavesNoArchiveAndAnOldFileAsItWas) {
+  ScratchFolder scratch;
+  for (int i = 0; i < 10; ++i) scratch.write("tree/f" + std::to_string(i), std::string(1000, 'a'));
+  scratch.write("old.zip", "old bytes");
+  for (int reading : {1, 4}) {
+    for (const std::string& dest : {scratch.path("new.zip"), scratch.path("old.zip")}) {
+      TrackedRun run;
+      if (reading == 1) run.cancel_now();
+      run.cancel_at_reading(reading);
+      auto packed = pack({scratch.path("tree")}, dest, run);
+      ASSERT_FALSE(packed);
+      EXPECT_EQ(packed.error(), "CANCELLED");
+      for (const auto& event : run.events()) EXPECT_NE(event["current"], "");
+    }
+    EXPECT_FALSE(fs::exists(scratch.path("new.zip")));
+    EXPECT_EQ(read_file(scratch.path("old.zip")), "old bytes");
+    EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
+  }
+}
+
+TEST(ZipPacking, MissingSourceOrFolderGivesTheSystemText) {
+  ScratchFolder scratch;
+  const std::string file = scratch.write("a.txt", "a");
+  TrackedRun run;
+  auto missing_source = pack({scratch.path("nothing")}, scratch.path("x.zip"), run);
+  ASSERT_FALSE(missing_source);
+  EXPECT_EQ(missing_source.error(), "No such file or directory (os error 2)");
+  auto missing_folder = pack({file}, scratch.path("no/such/x.zip"), run);
+  ASSERT_FALSE(missing_folder);
+  EXPECT_EQ(missing_folder.error(), "No such file or directory (os error 2)");
+}
+
+TEST(ZipUnpacking, WritesOnlyBelowTheDestination) {
+  ScratchFolder scratch;
+  const std::string probe = "fm-unpack-probe-" + std::to_string(::getpid());
+  write_zip(scratch.path("evil.zip"), {
+                                          {"../up.txt", "x"},
+                                          {"/" + probe, "x"},
+                                          {"a/../../up2.txt", "x"},
+                                          {"..\\up3.txt", "x"},
+                                          {"C:\\up4.txt", "x"},
+                                          {"C:up5.txt", "x"},
+                                          {"sneaky", "../../outside", ZipEntry::Link},
+                                          {"docs/", "", ZipEntry::Folder},
+                                          {"docs/a.txt", "a"},
+                                          {"b.txt", "b"},
+                                          {"c/../ok.txt", "ok"},
+                                          {"deep\\win.txt", "w"},
+                                      });
+  TrackedRun run;
+  ASSERT_TRUE(unpack(scratch.path("evil.zip"), scratch.path("out/dest"), run));
+  EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"dest", "<dir>"},
+                                                {"dest/docs", "<dir>"},
+                                                {"dest/docs/a.txt", "a"},
+                                                {"dest/b.txt", "b"},
+                                                {"dest/ok.txt", "ok"},
+                                                {"dest/deep", "<dir>"},
+                                                {"dest/deep/win.txt", "w"}}));
+  EXPECT_EQ(tree_of(scratch.root()).size(), 9u) << "nothing beside out/ (8 entries) and the archive";
+  EXPECT_FALSE(fs::exists("/" + probe));
+  const auto closing = run.events().back();
+  EXPECT_EQ(closing["files_done"], 5);
+  EXPECT_EQ(closing["files_total"], 12);
+}
+
+TEST(ZipUnpacking, NeverWritesThroughLinksAlreadyInTheDestination) {
+  ScratchFolder scratch;
+  scratch.make_folder("outside");
+  scratch.write("outside/target.txt", "untouched");
+  scratch.make_folder("dest");
+  fs::create_directory_symlink(scratch.path("outside"), scratch.path("dest/out"));
+  fs::create_symlink(scratch.path("outside/target.txt"), scratch.path("dest/name.txt"));
+  write_zip(scratch.path("a.zip"), {{"out/evil.txt", "x"}, {"out/sub/", "", ZipEntry::Folder}, {"name.txt", "inside"}});
+  TrackedRun run;
+  ASSERT_TRUE(unpack(scratch.path("a.zip"), scratch.path("dest"), run));
+  EXPECT_EQ(tree_of(scratch.path("outside")), (Tree{{"target.txt", "untouched"}}));
+  // A link standing where a file goes is replaced by the file, not written through.
+  EXPECT_FALSE(fs::is_symlink(scratch.path("dest/name.txt")));
+  EXPECT_EQ(read_file(scratch.path("dest/name.txt")), "inside");
+}
+
+// Rewrites the uncompressed size that the archive declares for `name`.
+void declare_size(const std::string& archive, const std::string& name, std::uint32_t size) {
+  std::string bytes = read_file(archive);
+  auto patch = [&](const std::string& signature, std::size_t size_at, std::size_t name_length_at, std::size_t name_at) {
+    for (auto at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1)) {
+      const auto length = static_cast<unsigned char>(bytes[at + name_length_at]) |
+                          static_cast<unsigned char>(bytes[at + name_length_at + 1]) << 8;
+      if (bytes.compare(at + name_at, static_cast<std::size_t>(length), name) != 0) continue;
+      for (int i = 0; i < 4; ++i) bytes[at + size_at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    }
+  };
+  patch(std::string("PK\x03\x04", 4), 22, 26, 30);
+  patch(std::string("PK\x01\x02", 4), 24, 28, 46);
+  std::ofstream(archive, std::ios::binary) << bytes;
+}
+
+TEST(ZipUnpacking, RefusesEntriesThatInflateBeyondWhatTheyDeclare) {
+  for (std::uint32_t declared : {200u * 1024 * 1024, 1024u * 1024}) {
+    ScratchFolder scratch;
+    write_zip(scratch.path("bomb.zip"), {{"big.txt", std::string(2 * 1024 * 1024, 'a')}, {"small.txt", "s"}});
+    declare_size(scratch.path("bomb.zip"), "big.txt", declared);
+    TrackedRun run;
+    auto unpacked = unpack(scratch.path("bomb.zip"), scratch.path("dest"), run);
+    ASSERT_TRUE(unpacked) << unpacked.error();
+    EXPECT_EQ(tree_of(scratch.path("dest")), (Tree{{"small.txt", "s"}})) << declared;
+  }
+}
+
+TEST(ZipUnpacking, CancelBetweenEntriesKeepsWhatWasWritten) {
+  ScratchFolder scratch;
+  write_zip(scratch.path("five.zip"), {{"1.txt", "1"}, {"2.txt", "2"}, {"3.txt", "3"}, {"4.txt", "4"}, {"5.txt", "5"}});
+  TrackedRun run;
+  // Readings: creation, then one per entry written.
+  run.cancel_at_reading(3);
+  auto unpacked = unpack(scratch.path("five.zip"), scratch.path("dest"), run);
+  ASSERT_FALSE(unpacked);
+  EXPECT_EQ(unpacked.error(), "CANCELLED");
+  EXPECT_EQ(tree_of(scratch.path("dest")), (Tree{{"1.txt", "1"}, {"2.txt", "2"}}));
+}
+
+TEST(ZipUnpacking, ChoosesByTheNameAndReportsBrokenArchives) {
+  ScratchFolder scratch;
+  write_zip(scratch.path("ARCHIVE.ZIP"), {{"x.txt", "x"}});
+  scratch.write("data.7z", "not looked at");
+  scratch.write("broken.zip", "this is no archive");
+  TrackedRun run;
+  ASSERT_TRUE(unpack(scratch.path("ARCHIVE.ZIP"), scratch.path("a"), run, "/usr/bin/7zz"));
+  EXPECT_EQ(tree_of(scratch.path("a")), (Tree{{"x.txt", "x"}}));
+
+  auto no_tool = unpack(scratch.path("data.7z"), scratch.path("b/c"), run);
+  ASSERT_FALSE(no_tool);
+  EXPECT_EQ(no_tool.error(), "Archiver not available");
+  EXPECT_TRUE(fs::is_empty(scratch.path("b/c")));
+
+  auto broken = unpack(scratch.path("broken.zip"), scratch.path("d"), run);
+  ASSERT_FALSE(broken);
+  EXPECT_TRUE(broken.error().starts_with("invalid Zip archive: ")) << broken.error();
+
+  auto missing = unpack(scratch.path("missing.zip"), scratch.path("e"), run);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+}
+
+}  // namespace
