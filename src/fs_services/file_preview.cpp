@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,33 +11,20 @@
 #include "common/system_error.h"
 #include "common/utf8.h"
 #include "fs_services/base64.h"
-#include "fs_services/lower_case.h"
-#include "fs_services/path_metadata.h"
+#include "fs_services/text_case.h"
+#include "host/posix_fd.h"
+#include "platform/file_info.h"
 
 namespace fs_services {
 namespace {
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // Reads at most `max_bytes` from the file at `path`. Non-blocking, so that a pipe without a
 // writer cannot hold up the caller.
 Result<std::string> read_beginning(const std::string& path, std::uint64_t max_bytes) {
-  if (!query_metadata(path)) return fail("File not found");
+  if (!platform::path_exists(path)) return fail("File not found");
   const auto cannot_read = [](int code) { return fail("Cannot read file: " + system_error_text(code)); };
 
-  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const host::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return cannot_read(errno);
   struct stat info {};
   if (fstat(file.get(), &info) != 0) return cannot_read(errno);

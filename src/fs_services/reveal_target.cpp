@@ -6,9 +6,9 @@
 #include <system_error>
 
 #include "common/path_rules.h"
-#include "fs_services/lower_case.h"
-#include "fs_services/path_metadata.h"
+#include "fs_services/text_case.h"
 #include "fs_services/shell_link_reader.h"
+#include "platform/file_info.h"
 
 namespace fs_services {
 namespace {
@@ -42,7 +42,7 @@ std::string shortcut_target(const std::string& path, const shell_link::ShellLink
   if (link.local_base_path) {
     // The suffix completes the base path; it is empty for links to local items.
     const std::string full = *link.local_base_path + link.common_path_suffix.value_or("");
-    if (std::filesystem::path(full).is_absolute() && query_metadata(full)) return full;
+    if (std::filesystem::path(full).is_absolute() && platform::path_exists(full)) return full;
   }
   return path;
 }

@@ -1,8 +1,10 @@
 #include "fs_services/system_open.h"
 
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
-#include "fs_services/path_metadata.h"
+#include "common/system_error.h"
 #include "platform/desktop.h"
 
 namespace fs_services {
@@ -27,7 +29,9 @@ bool is_web_address(std::string_view text) {
 
 Result<Opening> choose_opening(const std::string& path) {
   if (is_web_address(path)) return Opening::WebAddress;
-  if (auto queried = query_metadata(path); !queried) return fail(queried.error());
+  std::error_code error;
+  (void)std::filesystem::status(path, error);
+  if (error) return fail(system_error_text(error));
   return Opening::ExistingItem;
 }
 

@@ -3,31 +3,20 @@
 
 #include <sys/stat.h>
 
-#include "fs_services/commands.h"
-#include "fs_services/scratch_folder.h"
-#include "support/command_harness.h"
+#include "fs_services/viewing_fixture.h"
 
 namespace {
 
 const std::string replacement = "\xEF\xBF\xBD";
 
-class FilePreviewTest : public ::testing::Test {
+class FilePreviewTest : public test_support::ViewingCommandsTest {
  protected:
-  static host::CommandTable viewing_table() {
-    host::CommandTable table;
-    fs_services::add_viewing_commands(table);
-    return table;
-  }
-
   test_support::Answer text_preview(const std::string& path, std::uint64_t max_bytes) {
     return harness.call("get_file_content_preview", Json{{"path", path}, {"maxBytes", max_bytes}});
   }
   test_support::Answer image_preview(const std::string& path, std::uint64_t max_bytes) {
     return harness.call("get_image_preview_base64", Json{{"path", path}, {"maxBytes", max_bytes}});
   }
-
-  test_support::ScratchFolder scratch;
-  test_support::CommandHarness harness{viewing_table()};
 };
 
 TEST_F(FilePreviewTest, TextIsCutAtTheLimitAndRepaired) {

@@ -6,10 +6,8 @@
 
 #include <vector>
 
-#include "fs_services/commands.h"
 #include "fs_services/pdf_preview.h"
-#include "fs_services/scratch_folder.h"
-#include "support/command_harness.h"
+#include "fs_services/viewing_fixture.h"
 
 namespace {
 
@@ -70,14 +68,8 @@ Page text_page(const std::string& content) { return {ContentStream{content}}; }
 
 const std::string header_1 = "[PDF \xE2\x80\x94 1 pages]";
 
-class PdfPreviewTest : public ::testing::Test {
+class PdfPreviewTest : public test_support::ViewingCommandsTest {
  protected:
-  static host::CommandTable viewing_table() {
-    host::CommandTable table;
-    fs_services::add_viewing_commands(table);
-    return table;
-  }
-
   test_support::Answer preview_of_path(const std::string& path) {
     return harness.call("get_pdf_preview", Json{{"path", path}});
   }
@@ -87,9 +79,6 @@ class PdfPreviewTest : public ::testing::Test {
     EXPECT_TRUE(answer.ok) << answer.error;
     return answer.ok ? answer.value.get<std::string>() : std::string();
   }
-
-  test_support::ScratchFolder scratch;
-  test_support::CommandHarness harness{viewing_table()};
 };
 
 TEST_F(PdfPreviewTest, LiteralStringsOfTheFirstPage) {

@@ -4,23 +4,15 @@
 
 #include <filesystem>
 
-#include "fs_services/commands.h"
 #include "fs_services/lnk_bytes.h"
-#include "fs_services/scratch_folder.h"
-#include "support/command_harness.h"
+#include "fs_services/viewing_fixture.h"
 
 namespace {
 
 using test_support::lnk_bytes;
 
-class RevealTargetTest : public ::testing::Test {
+class RevealTargetTest : public test_support::ViewingCommandsTest {
  protected:
-  static host::CommandTable viewing_table() {
-    host::CommandTable table;
-    fs_services::add_viewing_commands(table);
-    return table;
-  }
-
   test_support::Answer reveal(const std::string& path) {
     return harness.call("resolve_reveal_target", Json{{"path", path}});
   }
@@ -30,9 +22,6 @@ class RevealTargetTest : public ::testing::Test {
     ASSERT_TRUE(answer.ok) << answer.error;
     EXPECT_EQ(answer.value.dump(), Json({{"dir", dir}, {"select", select}}).dump());
   }
-
-  test_support::ScratchFolder scratch;
-  test_support::CommandHarness harness{viewing_table()};
 };
 
 TEST_F(RevealTargetTest, PlainPathsSelectThemselvesInTheirFolder) {

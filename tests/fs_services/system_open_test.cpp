@@ -5,10 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "fs_services/commands.h"
-#include "fs_services/scratch_folder.h"
 #include "fs_services/system_open.h"
-#include "support/command_harness.h"
+#include "fs_services/viewing_fixture.h"
 
 namespace {
 
@@ -29,18 +27,9 @@ void empty_the_desktop() {
   (void)done;
 }
 
-class SystemOpenTest : public ::testing::Test {
+class SystemOpenTest : public test_support::ViewingCommandsTest {
  protected:
-  static host::CommandTable viewing_table() {
-    host::CommandTable table;
-    fs_services::add_viewing_commands(table);
-    return table;
-  }
-
   void SetUp() override { empty_the_desktop(); }
-
-  test_support::ScratchFolder scratch;
-  test_support::CommandHarness harness{viewing_table()};
 };
 
 TEST_F(SystemOpenTest, WebAddressesAndExistingItemsAreOpened) {

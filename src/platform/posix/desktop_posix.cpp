@@ -75,6 +75,17 @@ std::string content_type_of(GFile* file, const std::string& path) {
   return guessed.get();
 }
 
+// The program's window that has the focus, which the chooser is placed over; none when none has.
+GtkWindow* active_window() {
+  GList* windows = gtk_window_list_toplevels();
+  GtkWindow* active = nullptr;
+  for (GList* item = windows; item != nullptr && active == nullptr; item = item->next) {
+    if (gtk_window_is_active(GTK_WINDOW(item->data))) active = GTK_WINDOW(item->data);
+  }
+  g_list_free(windows);
+  return active;
+}
+
 // Asks the file manager on the session bus to show `path` selected; false when none answers.
 bool ask_file_manager_to_show(const std::string& path) {
   GError* raw_error = nullptr;
@@ -111,14 +122,15 @@ Result<void> open_item(const std::string& path) { return launch_default_for_uri(
 Result<void> open_with_chooser(const std::string& path) {
   if (gdk_display_get_default() == nullptr) return fail("no display to show the chooser on");
   if (!g_main_context_is_owner(g_main_context_default())) return fail("the chooser can only be shown from the main loop");
-  auto* state = new ChooserState{GObjectPtr<GFile>(g_file_new_for_path(path.c_str()))};
+  auto state = std::make_unique<ChooserState>(ChooserState{GObjectPtr<GFile>(g_file_new_for_path(path.c_str()))});
   const std::string content_type = content_type_of(state->file.get(), path);
-  GtkWidget* dialog = gtk_app_chooser_dialog_new_for_content_type(nullptr, GTK_DIALOG_MODAL, content_type.c_str());
+  GtkWidget* dialog = gtk_app_chooser_dialog_new_for_content_type(active_window(), GTK_DIALOG_DESTROY_WITH_PARENT,
+                                                                   content_type.c_str());
   GCharPtr name(g_file_get_basename(state->file.get()));
   gtk_window_set_title(GTK_WINDOW(dialog), name.get());
   gtk_app_chooser_widget_set_show_all(
       GTK_APP_CHOOSER_WIDGET(gtk_app_chooser_dialog_get_widget(GTK_APP_CHOOSER_DIALOG(dialog))), TRUE);
-  g_signal_connect_data(dialog, "response", G_CALLBACK(on_chooser_response), state, free_chooser_state,
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_chooser_response), state.release(), free_chooser_state,
                         GConnectFlags{});
   gtk_widget_show(dialog);
   return {};
