@@ -32,6 +32,8 @@ TEST_F(FilePreviewTest, TextIsCutAtTheLimitAndRepaired) {
       {"three-byte character cut after two bytes", "ab\xE2\x82\xAC", 4, "ab" + replacement},
       {"whole character at the limit", "ab\xE2\x82\xAC", 5, "ab\xE2\x82\xAC"},
       {"invalid byte inside", "a\xFF" "b", 100, "a" + replacement + "b"},
+      {"broken-off sequence inside", "a\xF0\x9F\x93" "b", 100, "a" + replacement + "b"},
+      {"encoded surrogate, byte by byte", "\xED\xA0\x80", 100, replacement + replacement + replacement},
       {"nothing asked for", "abc", 0, ""},
       {"empty file", "", 10, ""},
   };
