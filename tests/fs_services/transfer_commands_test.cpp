@@ -1,0 +1,106 @@
+// The transfer commands through the real dispatcher: answers, events and the registry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fs_services/commands.h"
+#include "fs_services/scratch_folder.h"
+#include "fs_services/transfer_fixtures.h"
+#include "support/command_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::CommandHarness;
+using test_support::ScratchFolder;
+
+host::CommandTable transfer_table() {
+  host::CommandTable table;
+  fs_services::add_transfer_commands(table);
+  return table;
+}
+
+TEST(TransferCommands, TransferItemsAnswersItsResultAndForgetsItsId) {
+  ScratchFolder scratch;
+  const std::string a = scratch.write("a.txt", "a");
+  const std::string b = scratch.write("b.txt", "b");
+  scratch.write("out/a.txt", "old");
+  CommandHarness harness(transfer_table());
+  auto answer = harness.call("transfer_items", Json{{"opId", "op-7"},
+                                                     {"sources", {a, b}},
+                                                     {"destination", scratch.path("out")},
+                                                     {"isMove", false},
+                                                     {"conflict", "skip"}});
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value.dump(), R"({"cancelled":false,"skipped":1})");
+  EXPECT_EQ(answer.times, 1);
+  EXPECT_FALSE(harness.transfer_ops.contains("op-7"));
+  const auto events = harness.shell.events();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].first, "transfer-progress");
+  EXPECT_EQ(events[0].second.dump(),
+            R"({"op_id":"op-7","current":"","files_done":0,"files_total":1,"bytes_done":0,"bytes_total":1})");
+  EXPECT_EQ(test_support::read_file(scratch.path("out/a.txt")), "old");
+}
+
+TEST(TransferCommands, TransferItemsFailuresAreTheirTexts) {
+  ScratchFolder scratch;
+  const std::string tree = scratch.make_folder("tree");
+  CommandHarness harness(transfer_table());
+  auto answer = harness.call("transfer_items", Json{{"opId", "op-8"},
+                                                     {"sources", {tree}},
+                                                     {"destination", tree},
+                                                     {"isMove", true},
+                                                     {"conflict", "overwrite"}});
+  ASSERT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, "Cannot copy a folder into itself");
+  EXPECT_FALSE(harness.transfer_ops.contains("op-8"));
+}
+
+TEST(TransferCommands, CancelTransferIgnoresUnknownIds) {
+  CommandHarness harness(transfer_table());
+  for (int i = 0; i < 2; ++i) {
+    auto answer = harness.call("cancel_transfer", Json{{"opId", "op-none"}});
+    ASSERT_TRUE(answer.ok);
+    EXPECT_TRUE(answer.value.is_null());
+  }
+  const auto flag = harness.transfer_ops.register_op("op-live");
+  harness.call("cancel_transfer", Json{{"opId", "OP-LIVE"}});
+  EXPECT_FALSE(flag->load());
+  harness.call("cancel_transfer", Json{{"opId", "op-live"}});
+  EXPECT_TRUE(flag->load());
+}
+
+TEST(TransferCommands, ArchivesRoundTripAndDetectionAnswersBothKeys) {
+  ScratchFolder scratch;
+  scratch.write("docs/a.txt", "a");
+  CommandHarness harness(transfer_table());
+  auto packed = harness.call("create_archive", Json{{"opId", "arc-1"},
+                                                     {"sources", {scratch.path("docs")}},
+                                                     {"destPath", scratch.path("docs.zip")},
+                                                     {"format", "zip"},
+                                                     {"toolPath", nullptr}});
+  ASSERT_TRUE(packed.ok) << packed.error;
+  EXPECT_TRUE(packed.value.is_null());
+  auto unpacked = harness.call("extract_archive", Json{{"opId", "ext-1"},
+                                                        {"archivePath", scratch.path("docs.zip")},
+                                                        {"destDir", scratch.path("out")}});
+  ASSERT_TRUE(unpacked.ok) << unpacked.error;
+  EXPECT_EQ(test_support::read_file(scratch.path("out/docs/a.txt")), "a");
+
+  auto no_tool = harness.call("create_archive", Json{{"opId", "arc-2"},
+                                                      {"sources", {scratch.path("docs")}},
+                                                      {"destPath", scratch.path("docs.7z")},
+                                                      {"format", "7z"}});
+  ASSERT_FALSE(no_tool.ok);
+  EXPECT_EQ(no_tool.error, "Archiver not available");
+  EXPECT_FALSE(fs::exists(scratch.path("docs.7z")));
+
+  auto detected = harness.call("detect_archivers", Json::object());
+  ASSERT_TRUE(detected.ok);
+  ASSERT_EQ(detected.value.size(), 2u);
+  EXPECT_EQ(detected.value.begin().key(), "winrar");
+  EXPECT_EQ(detected.value["sevenzip"], "/usr/bin/7zz");
+}
+
+}  // namespace
