@@ -52,7 +52,8 @@ void on_chooser_response(GtkDialog* dialog, gint response, gpointer data) {
     GObjectPtr<GAppInfo> app(gtk_app_chooser_get_app_info(GTK_APP_CHOOSER(dialog)));
     if (app) {
       GList files{state->file.get(), nullptr, nullptr};
-      GObjectPtr<GdkAppLaunchContext> context(gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(dialog))));
+      GObjectPtr<GdkAppLaunchContext> context(
+          gdk_display_get_app_launch_context(gtk_widget_get_display(GTK_WIDGET(dialog))));
       GError* raw_error = nullptr;
       // What the chosen program does after its start is not ours to report.
       if (!g_app_info_launch(app.get(), &files, G_APP_LAUNCH_CONTEXT(context.get()), &raw_error)) {
@@ -121,7 +122,9 @@ Result<void> open_item(const std::string& path) { return launch_default_for_uri(
 
 Result<void> open_with_chooser(const std::string& path) {
   if (gdk_display_get_default() == nullptr) return fail("no display to show the chooser on");
-  if (!g_main_context_is_owner(g_main_context_default())) return fail("the chooser can only be shown from the main loop");
+  if (!g_main_context_is_owner(g_main_context_default())) {
+    return fail("the chooser can only be shown from the main loop");
+  }
   auto state = std::make_unique<ChooserState>(ChooserState{GObjectPtr<GFile>(g_file_new_for_path(path.c_str()))});
   const std::string content_type = content_type_of(state->file.get(), path);
   GtkWidget* dialog = gtk_app_chooser_dialog_new_for_content_type(active_window(), GTK_DIALOG_DESTROY_WITH_PARENT,
