@@ -7,8 +7,23 @@ export type Translations = Readonly<Record<string, string>>;
 /** Language code → its texts. */
 export type TranslationTable = Readonly<Record<string, Translations>>;
 
-/** Every language that has texts; a language added later gets its own file and a line here. */
-export const TRANSLATIONS: TranslationTable = { ru, en };
+// Every other language is one file in lang/, named by its code, whose default export is its texts.
+const otherLanguages = import.meta.glob<Translations>('./lang/*.ts', { eager: true, import: 'default' });
+
+function languageCode(modulePath: string): string {
+  return modulePath.slice(modulePath.lastIndexOf('/') + 1, -'.ts'.length);
+}
+
+/** Every language that has texts. */
+export const TRANSLATIONS: TranslationTable = {
+  ru,
+  en,
+  ...Object.fromEntries(
+    Object.entries(otherLanguages)
+      .filter(([path]) => !path.endsWith('.test.ts'))
+      .map(([path, texts]) => [languageCode(path), texts]),
+  ),
+};
 
 export function translate(table: TranslationTable, language: string, key: string): string {
   for (const code of [language, 'en', 'ru']) {
