@@ -9,7 +9,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev libbrotli-dev brotli libicu-dev
   libqpdf-dev libzip-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  7zip xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool
+  7zip xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool xcompmgr
+  clang libclang-rt-14-dev
 
 )
 
