@@ -11,19 +11,22 @@
 namespace fs_services {
 
 void to_json(Json& out, const FileEntry& entry) {
+  // Listings of many thousand entries pass through here: fill the object in place.
   out = Json::object();
-  out["name"] = entry.name;
-  out["path"] = entry.path;
-  out["is_dir"] = entry.is_dir;
-  out["is_hidden"] = entry.is_hidden;
-  out["size"] = entry.size;
-  out["modified"] = entry.modified;
-  out["modified_sort"] = entry.modified_sort;
-  out["created"] = entry.created;
-  out["extension"] = entry.extension;
-  out["mime_type"] = entry.mime_type;
-  out["is_symlink"] = entry.is_symlink;
-  out["readonly"] = entry.readonly;
+  auto& fields = out.get_ref<Json::object_t&>();
+  fields.reserve(12);
+  fields.emplace_back("name", entry.name);
+  fields.emplace_back("path", entry.path);
+  fields.emplace_back("is_dir", entry.is_dir);
+  fields.emplace_back("is_hidden", entry.is_hidden);
+  fields.emplace_back("size", entry.size);
+  fields.emplace_back("modified", entry.modified);
+  fields.emplace_back("modified_sort", entry.modified_sort);
+  fields.emplace_back("created", entry.created);
+  fields.emplace_back("extension", entry.extension);
+  fields.emplace_back("mime_type", entry.mime_type);
+  fields.emplace_back("is_symlink", entry.is_symlink);
+  fields.emplace_back("readonly", entry.readonly);
 }
 
 std::optional<std::string_view> extension_of(std::string_view name) {
@@ -64,13 +67,19 @@ FileEntry build_file_entry(const std::string& path, const std::string& name, con
 
 bool compare_entries(const FileEntry& a, const FileEntry& b) {
   if (a.is_dir != b.is_dir) return a.is_dir;
-  return lower_case(a.name) < lower_case(b.name);
+  return sort_key(a) < sort_key(b);
 }
+
+std::string sort_key(const FileEntry& entry) { return lower_case(entry.name); }
 
 void sort_entries(std::vector<FileEntry>& entries) {
   std::vector<std::string> keys;
   keys.reserve(entries.size());
-  for (const auto& entry : entries) keys.push_back(lower_case(entry.name));
+  for (const auto& entry : entries) keys.push_back(sort_key(entry));
+  sort_entries(entries, keys);
+}
+
+void sort_entries(std::vector<FileEntry>& entries, const std::vector<std::string>& keys) {
   std::vector<std::size_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {

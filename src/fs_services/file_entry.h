@@ -49,7 +49,13 @@ FileEntry build_file_entry(const std::string& path, const std::string& name, con
 // True when `a` goes before `b`: folders first, then by lower-cased name as UTF-8 bytes.
 bool compare_entries(const FileEntry& a, const FileEntry& b);
 
+// The key that `compare_entries` orders names of one kind by.
+std::string sort_key(const FileEntry& entry);
+
 // Sorts stably by `compare_entries`, lower-casing each name once.
 void sort_entries(std::vector<FileEntry>& entries);
+
+// The same with `keys[i]` = `sort_key(entries[i])` already made.
+void sort_entries(std::vector<FileEntry>& entries, const std::vector<std::string>& keys);
 
 }  // namespace fs_services

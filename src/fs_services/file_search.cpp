@@ -84,9 +84,11 @@ std::vector<FileEntry> search_files(const std::string& path, const std::string& 
   }
   std::vector<FileEntry> results;
   if (max_results == 0) return results;
+  std::string lowered_name;
   walk_tree(path, WalkOptions{search_depth, false}, [&](WalkEntry& entry) {
-    if (!search.query.empty() && lower_case(entry.name()).find(search.query) == std::string::npos) {
-      return WalkStep::Continue;
+    if (!search.query.empty()) {
+      lower_case_into(entry.name(), lowered_name);
+      if (lowered_name.find(search.query) == std::string::npos) return WalkStep::Continue;
     }
     const platform::FileInfo* info = entry.info();
     if (info == nullptr || !search.accepts(*info, entry.name())) return WalkStep::Continue;

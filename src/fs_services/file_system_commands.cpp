@@ -1,7 +1,87 @@
 #include "fs_services/commands.h"
+#include "fs_services/directory_listing.h"
+#include "fs_services/file_kinds.h"
+#include "fs_services/file_search.h"
+#include "fs_services/item_commands.h"
+#include "fs_services/new_file_templates.h"
+#include "fs_services/places.h"
+#include "fs_services/plain_transfer.h"
 
 namespace fs_services {
 
-void add_file_system_commands(host::CommandTable& /*table*/) {}
+void add_file_system_commands(host::CommandTable& table) {
+  using host::ArgReader;
+  using host::Runs;
+  table.add("read_directory", Runs::Sync, [](ArgReader& a) {
+    auto path = a.text("path");
+    auto show_hidden = a.boolean("showHidden");
+    return a.answer([&] { return read_directory(path, show_hidden); });
+  });
+  table.add("search_files", Runs::Sync, [](ArgReader& a) {
+    auto path = a.text("path");
+    auto query = a.text("query");
+    auto max_results = a.size("maxResults");
+    SearchFilters filters;
+    filters.min_size = a.optional_u64("minSize");
+    filters.max_size = a.optional_u64("maxSize");
+    filters.date_from = a.optional_text("dateFrom");
+    filters.date_to = a.optional_text("dateTo");
+    filters.file_types = a.optional_texts("fileTypes");
+    return a.answer([&] { return search_files(path, query, max_results, filters); });
+  });
+  table.add("calculate_dir_size", Runs::Sync, [](ArgReader& a) {
+    auto path = a.text("path");
+    return a.answer([&] { return calculate_dir_size(path); });
+  });
+  table.add("get_drives", Runs::Sync, [](ArgReader& a) { return a.answer([] { return get_drives(); }); });
+  table.add("get_quick_access", Runs::Sync, [](ArgReader& a) { return a.answer([] { return get_quick_access(); }); });
+  table.add("get_file_icon_type", Runs::Sync, [](ArgReader& a) {
+    auto extension = a.text("extension");
+    return a.answer([&] { return get_file_icon_type(extension); });
+  });
+  table.add("copy_items", Runs::Sync, [](ArgReader& a) {
+    auto sources = a.texts("sources");
+    auto destination = a.text("destination");
+    return a.answer([&] { return copy_items(sources, destination); });
+  });
+  table.add("move_items", Runs::Sync, [](ArgReader& a) {
+    auto sources = a.texts("sources");
+    auto destination = a.text("destination");
+    return a.answer([&] { return move_items(sources, destination); });
+  });
+  table.add("rename_item", Runs::Sync, [](ArgReader& a) {
+    auto old_path = a.text("oldPath");
+    auto new_name = a.text("newName");
+    return a.answer([&] { return rename_item(old_path, new_name); });
+  });
+  table.add("delete_items", Runs::Sync, [](ArgReader& a) {
+    auto paths = a.texts("paths");
+    auto to_trash = a.boolean("toTrash");
+    return a.answer([&] { return delete_items(paths, to_trash); });
+  });
+  table.add("create_folder", Runs::Sync, [](ArgReader& a) {
+    auto path = a.text("path");
+    auto name = a.text("name");
+    return a.answer([&] { return create_folder(path, name); });
+  });
+  table.add("check_conflicts", Runs::Sync, [](ArgReader& a) {
+    auto sources = a.texts("sources");
+    auto destination = a.text("destination");
+    return a.answer([&] { return check_conflicts(sources, destination); });
+  });
+  table.add("get_parent_path", Runs::Sync, [](ArgReader& a) {
+    auto path = a.text("path");
+    return a.answer([&] { return get_parent_path(path); });
+  });
+  table.add("restore_from_trash", Runs::Sync, [](ArgReader& a) {
+    auto names = a.texts("names");
+    return a.answer([&] { return restore_from_trash(names); });
+  });
+  table.add("create_file_cmd", Runs::Sync, [](ArgReader& a) {
+    auto path = a.text("path");
+    auto name = a.text("name");
+    return a.answer([&] { return create_file_cmd(path, name); });
+  });
+}
 
 }  // namespace fs_services

@@ -6,19 +6,32 @@
 
 namespace fs_services {
 
-WalkEntry::WalkEntry(std::string path, std::string name, unsigned depth, std::optional<platform::FileKind> kind,
-                     const platform::Directory* folder, std::optional<Result<platform::FileInfo>> info)
-    : path_(std::move(path)),
+WalkEntry::WalkEntry(const std::string& parent_path, std::string name, unsigned depth,
+                     std::optional<platform::FileKind> kind, const platform::Directory& folder,
+                     std::optional<Result<platform::FileInfo>> info)
+    : parent_(&parent_path),
       name_(std::move(name)),
       depth_(depth),
       kind_(kind),
-      folder_(folder),
+      folder_(&folder),
       info_(std::move(info)) {}
 
+WalkEntry::WalkEntry(std::string path, std::string name, Result<platform::FileInfo> info)
+    : parent_(nullptr),
+      path_(std::move(path)),
+      name_(std::move(name)),
+      depth_(0),
+      kind_(info ? std::optional(info->kind) : std::nullopt),
+      folder_(nullptr),
+      info_(std::move(info)) {}
+
+const std::string& WalkEntry::path() {
+  if (!path_) path_ = path_rules::join(*parent_, name_);
+  return *path_;
+}
+
 const platform::FileInfo* WalkEntry::info() {
-  if (!info_) {
-    info_ = folder_ != nullptr ? folder_->info_of(name_) : platform::query_file_info(path_, platform::Links::DontFollow);
-  }
+  if (!info_) info_ = folder_->info_of(name_);
   return *info_ ? &**info_ : nullptr;
 }
 
@@ -54,8 +67,7 @@ class Walker {
     std::vector<std::optional<Result<platform::FileInfo>>> known(names.size());
     if (options_.prefetch_info) prefetch(folder, names, known);
     for (std::size_t i = 0; i < names.size(); ++i) {
-      WalkEntry entry(path_rules::join(path, names[i].name), names[i].name, depth, names[i].kind, &folder,
-                      std::move(known[i]));
+      WalkEntry entry(path, names[i].name, depth, names[i].kind, folder, std::move(known[i]));
       if (visit_(entry) == WalkStep::Stop) return false;
       if (options_.max_depth && depth >= *options_.max_depth) continue;
       if (!entry.is_real_folder()) continue;
@@ -93,7 +105,7 @@ void walk_tree(const std::string& start, const WalkOptions& options, const std::
   if (name.empty()) name = start;
   const bool enter = own->kind == platform::FileKind::Directory ||
                      (own->kind == platform::FileKind::Symlink && platform::is_folder(start));
-  WalkEntry entry(start, std::move(name), 0, own->kind, nullptr, std::move(own));
+  WalkEntry entry(start, std::move(name), std::move(own));
   if (visit(entry) == WalkStep::Stop || !enter) return;
   if (options.max_depth && *options.max_depth == 0) return;
   auto folder = platform::Directory::open(start);

@@ -14,10 +14,14 @@ namespace fs_services {
 
 class WalkEntry {
  public:
-  WalkEntry(std::string path, std::string name, unsigned depth, std::optional<platform::FileKind> kind,
-            const platform::Directory* folder, std::optional<Result<platform::FileInfo>> info);
+  // An entry named `name` in `folder`, whose path is `parent_path`; both must outlive the entry.
+  WalkEntry(const std::string& parent_path, std::string name, unsigned depth, std::optional<platform::FileKind> kind,
+            const platform::Directory& folder, std::optional<Result<platform::FileInfo>> info);
+  // The start entry: its path and name given, its metadata known.
+  WalkEntry(std::string path, std::string name, Result<platform::FileInfo> info);
 
-  const std::string& path() const { return path_; }
+  // Joined on first use: most entries of a search are never asked for it.
+  const std::string& path();
   // The last component of the path; the whole start path when it has none ("/").
   const std::string& name() const { return name_; }
   // 0 for the start path, 1 for its entries, and so on.
@@ -28,7 +32,8 @@ class WalkEntry {
   bool is_real_folder();
 
  private:
-  std::string path_;
+  const std::string* parent_;
+  std::optional<std::string> path_;
   std::string name_;
   unsigned depth_;
   std::optional<platform::FileKind> kind_;

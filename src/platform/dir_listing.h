@@ -33,6 +33,7 @@ class Directory {
   Result<Directory> open_child(const std::string& name) const;
 
   // Every entry except "." and ".."; a failure part-way ends the listing with what was read.
+  // Not to be called from two threads at once on one folder.
   std::vector<DirEntryName> read_names() const;
 
   // Metadata of the entry `name` itself (a link is not followed).

@@ -75,12 +75,11 @@ Result<Directory> Directory::open_child(const std::string& name) const {
 
 std::vector<DirEntryName> Directory::read_names() const {
   std::vector<DirEntryName> names;
-  // Read through a duplicate so that the offset of this handle stays put for later reads.
-  const int reader = openat(handle_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (reader < 0) return names;
+  // From the start, also when the folder was read before.
+  if (lseek(handle_, 0, SEEK_SET) != 0) return names;
   alignas(LinuxDirent64) char buffer[64 * 1024];
   for (;;) {
-    const long length = syscall(SYS_getdents64, reader, buffer, sizeof buffer);
+    const long length = syscall(SYS_getdents64, handle_, buffer, sizeof buffer);
     if (length <= 0) break;
     for (long at = 0; at < length;) {
       const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
@@ -90,7 +89,6 @@ std::vector<DirEntryName> Directory::read_names() const {
       names.push_back(DirEntryName{std::string(name), kind_of_type(entry->d_type)});
     }
   }
-  ::close(reader);
   return names;
 }
 

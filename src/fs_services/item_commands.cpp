@@ -1,0 +1,78 @@
+#include "fs_services/item_commands.h"
+
+#include <algorithm>
+#include <map>
+
+#include "common/path_rules.h"
+#include "fs_services/item_names.h"
+#include "platform/file_info.h"
+#include "platform/file_ops.h"
+#include "platform/trash.h"
+
+namespace fs_services {
+
+Result<std::string> create_folder(const std::string& path, const std::string& name) {
+  if (auto refusal = name_refusal(name)) return fail("Cannot create folder: " + *refusal);
+  const std::string folder = path_rules::join(path, name);
+  if (auto created = platform::create_folders(folder); !created) return fail("Cannot create folder: " + created.error());
+  return folder;
+}
+
+Result<std::string> rename_item(const std::string& old_path, const std::string& new_name) {
+  const auto parent = path_rules::parent(old_path);
+  if (!parent) return fail("Cannot get parent directory");
+  if (auto refusal = name_refusal(new_name)) return fail("Cannot rename: " + *refusal);
+  const std::string new_path = path_rules::join(*parent, new_name);
+  if (auto renamed = platform::rename_item(old_path, new_path); !renamed) return fail("Cannot rename: " + renamed.error());
+  return new_path;
+}
+
+Result<void> delete_items(const std::vector<std::string>& paths, bool to_trash) {
+  for (const auto& path : paths) {
+    if (to_trash) {
+      if (auto sent = platform::trash::send(path); !sent) return fail("Cannot move to trash: " + sent.error());
+    } else if (platform::is_folder(path)) {
+      if (auto removed = platform::remove_tree(path); !removed) return fail("Cannot delete folder: " + removed.error());
+    } else {
+      if (auto removed = platform::remove_file(path); !removed) return fail("Cannot delete file: " + removed.error());
+    }
+  }
+  return {};
+}
+
+Result<void> restore_from_trash(const std::vector<std::string>& names) {
+  auto items = platform::trash::list();
+  if (!items) return fail("Cannot list trash: " + items.error());
+  // The list runs from the oldest deletion to the newest, so the last match of a name wins.
+  std::map<std::string, const platform::trash::Item*> latest;
+  for (const auto& item : *items) {
+    if (std::find(names.begin(), names.end(), item.name) != names.end()) latest[item.name] = &item;
+  }
+  if (latest.empty()) return fail("Cannot restore: Not in the trash");
+  std::vector<platform::trash::Item> chosen;
+  for (const auto& name : names) {
+    const auto found = latest.find(name);
+    if (found == latest.end()) continue;
+    chosen.push_back(*found->second);
+    latest.erase(found);  // a name given twice is restored once
+  }
+  if (auto restored = platform::trash::restore(chosen); !restored) return fail("Cannot restore: " + restored.error());
+  return {};
+}
+
+std::optional<std::string> get_parent_path(const std::string& path) {
+  if (auto parent = path_rules::parent(path)) return parent;
+  if (!path_rules::file_name(path).empty()) return std::string();  // a bare name lies in the current folder
+  return std::nullopt;
+}
+
+std::vector<std::string> check_conflicts(const std::vector<std::string>& sources, const std::string& destination) {
+  std::vector<std::string> conflicts;
+  for (const auto& source : sources) {
+    const auto name = item_name(source);
+    if (name && platform::path_exists(path_rules::join(destination, *name))) conflicts.push_back(*name);
+  }
+  return conflicts;
+}
+
+}  // namespace fs_services

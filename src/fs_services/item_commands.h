@@ -1,0 +1,33 @@
+// Commands that change or inspect single items: new folders, renames, deletes, the trash,
+// parents and name conflicts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+namespace fs_services {
+
+// Creates the folder `name` in `path` (an existing folder is success); answers its path.
+Result<std::string> create_folder(const std::string& path, const std::string& name);
+
+// Renames `old_path` to `new_name` in the same folder; replaces a file of that name, never a
+// folder. Answers the new path.
+Result<std::string> rename_item(const std::string& old_path, const std::string& new_name);
+
+// Deletes each path in order, to the trash or for good; the first failure ends the command.
+Result<void> delete_items(const std::vector<std::string>& paths, bool to_trash);
+
+// Restores, for each name, the latest-deleted trash item of exactly that name; fails when
+// none of the names is in the trash.
+Result<void> restore_from_trash(const std::vector<std::string>& names);
+
+// The folder above `path`; the empty text for a bare name, none for a root.
+std::optional<std::string> get_parent_path(const std::string& path);
+
+// The names of `sources` that already exist in `destination`, in source order.
+std::vector<std::string> check_conflicts(const std::vector<std::string>& sources, const std::string& destination);
+
+}  // namespace fs_services

@@ -1,0 +1,20 @@
+#include "fs_services/item_names.h"
+
+#include "common/path_rules.h"
+
+namespace fs_services {
+
+std::optional<std::string> name_refusal(std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
+    return "Invalid name: " + std::string(name);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> item_name(std::string_view path) {
+  std::string name = path_rules::file_name(path);
+  if (name.empty() || name == "." || name == "..") return std::nullopt;
+  return name;
+}
+
+}  // namespace fs_services

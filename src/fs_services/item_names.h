@@ -1,0 +1,18 @@
+// Names that the page gives for new or renamed items: one plain component, never a way into
+// another folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace fs_services {
+
+// The cause text when `name` is not one plain component (empty, ".", "..", a separator or a
+// NUL inside), else none.
+std::optional<std::string> name_refusal(std::string_view name);
+
+// The name of the item `path` names, or none for a root or a path that ends in "." or "..".
+std::optional<std::string> item_name(std::string_view path);
+
+}  // namespace fs_services

@@ -1,0 +1,32 @@
+// Splitting a large batch of independent work over a few threads.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <thread>
+#include <vector>
+
+namespace fs_services {
+
+// How many chunks `for_each_chunk` uses: one per `min_per_thread` items, at most one per core
+// and at most eight.
+inline std::size_t chunk_count(std::size_t count, std::size_t min_per_thread) {
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(count / std::max<std::size_t>(1, min_per_thread), 1, std::min<std::size_t>(8, cores));
+}
+
+// Calls `work(chunk, begin, end)` for consecutive ranges covering [0, count), numbered in
+// order; chunk 0 runs on this thread, the others on threads of their own; returns when all end.
+template <typename Work>
+void for_each_chunk(std::size_t count, std::size_t min_per_thread, Work&& work) {
+  const std::size_t chunks = chunk_count(count, min_per_thread);
+  const std::size_t per_chunk = (count + chunks - 1) / chunks;
+  std::vector<std::jthread> workers;
+  for (std::size_t chunk = 1; chunk < chunks; ++chunk) {
+    const std::size_t begin = std::min(count, chunk * per_chunk);
+    workers.emplace_back([&work, chunk, begin, end = std::min(count, begin + per_chunk)] { work(chunk, begin, end); });
+  }
+  work(std::size_t{0}, std::size_t{0}, std::min(count, per_chunk));
+}
+
+}  // namespace fs_services

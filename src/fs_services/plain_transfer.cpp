@@ -1,0 +1,125 @@
+#include "fs_services/plain_transfer.h"
+
+#include <cerrno>
+
+#include "common/path_rules.h"
+#include "common/system_error.h"
+#include "fs_services/item_names.h"
+#include "platform/dir_listing.h"
+#include "platform/file_copy.h"
+#include "platform/file_info.h"
+#include "platform/file_ops.h"
+
+namespace fs_services {
+namespace {
+
+using platform::FileKind;
+using platform::Links;
+
+// Copies the file `from` (a link followed) to `to`; refuses when both name the same file, so
+// that no alias of the source is ever replaced by its own copy.
+Result<void> copy_one_file(const std::string& from, const std::string& to) {
+  auto source = platform::query_file_info(from, Links::Follow);
+  if (!source) return fail(source.error());
+  if (source->kind != FileKind::File) return fail(system_error_text(ENOTSUP));  // a pipe would block
+  if (auto target = platform::query_file_info(to, Links::Follow); target && target->id == source->id) {
+    return fail("Source and destination are the same file");
+  }
+  const platform::file_copy::Observer observer{[] { return false; }, [](std::uint64_t) {}};
+  auto copied = platform::file_copy::copy_file(from, to, observer);
+  if (!copied) return fail(copied.error().cause);
+  return {};
+}
+
+// True when `path` is `folder` or lies somewhere below it, under whatever names.
+bool lies_inside(const std::string& folder, const std::string& path) {
+  auto outer = platform::query_file_info(folder, Links::Follow);
+  if (!outer) return false;
+  for (std::optional<std::string> at = path; at; at = path_rules::parent(*at)) {
+    if (auto info = platform::query_file_info(*at, Links::Follow); info && info->id == outer->id) return true;
+  }
+  return false;
+}
+
+Result<void> copy_tree(const std::string& source, const std::string& target, std::vector<platform::FileId>& ancestors) {
+  if (auto made = platform::create_folders(target); !made) return fail("Cannot create dir: " + made.error());
+  auto folder = platform::Directory::open(source);
+  if (!folder) return fail("Cannot read dir: " + folder.error());
+  auto self = folder->self_info();
+  if (!self) return fail("Cannot read dir: " + self.error());
+  for (const auto& seen : ancestors) {
+    if (seen == self->id) return fail("Cannot read dir: " + system_error_text(ELOOP));
+  }
+  ancestors.push_back(self->id);
+  for (const auto& entry : folder->read_names()) {
+    auto own = folder->info_of(entry.name);
+    if (!own) return fail("Entry error: " + own.error());
+    const std::string from = path_rules::join(source, entry.name);
+    const std::string to = path_rules::join(target, entry.name);
+    if (own->kind == FileKind::Directory) {
+      if (auto copied = copy_tree(from, to, ancestors); !copied) return copied;
+    } else if (own->kind == FileKind::Symlink && !platform::is_folder(from) && platform::path_exists(from)) {
+      if (auto copied = copy_one_file(from, to); !copied) return fail("Cannot copy: " + copied.error());
+    } else if (own->kind == FileKind::Symlink) {
+      // A link to a folder (or to nothing) stays a link: following it could lead back up the tree.
+      if (auto copied = platform::file_copy::copy_link(from, to); !copied) return fail("Cannot copy: " + copied.error());
+    } else if (auto copied = copy_one_file(from, to); !copied) {
+      return fail("Cannot copy: " + copied.error());
+    }
+  }
+  ancestors.pop_back();
+  return {};
+}
+
+Result<void> copy_folder(const std::string& source, const std::string& target) {
+  if (lies_inside(source, target)) return fail("Cannot copy a folder into itself");
+  return copy_dir_recursive(source, target);
+}
+
+}  // namespace
+
+Result<void> copy_dir_recursive(const std::string& source, const std::string& target) {
+  std::vector<platform::FileId> ancestors;
+  return copy_tree(source, target, ancestors);
+}
+
+Result<void> copy_items(const std::vector<std::string>& sources, const std::string& destination) {
+  for (const auto& source : sources) {
+    const auto name = item_name(source);
+    if (!name) return fail("Cannot get filename");
+    const std::string target = path_rules::join(destination, *name);
+    if (platform::is_folder(source)) {
+      if (auto copied = copy_folder(source, target); !copied) return copied;
+    } else if (auto copied = copy_one_file(source, target); !copied) {
+      return fail("Cannot copy file: " + copied.error());
+    }
+  }
+  return {};
+}
+
+Result<void> move_items(const std::vector<std::string>& sources, const std::string& destination) {
+  for (const auto& source : sources) {
+    const auto name = item_name(source);
+    if (!name) return fail("Cannot get filename");
+    const std::string target = path_rules::join(destination, *name);
+    auto own = platform::query_file_info(source, Links::DontFollow);
+    if (auto there = platform::query_file_info(target, Links::DontFollow); own && there && own->id == there->id) {
+      continue;  // already where it is to go
+    }
+    if (platform::rename_item(source, target)) continue;
+    if (platform::is_folder(source)) {
+      if (auto copied = copy_folder(source, target); !copied) return copied;
+      if (auto removed = platform::remove_tree(source); !removed) {
+        return fail("Cannot remove source folder after move: " + removed.error());
+      }
+    } else {
+      if (auto copied = copy_one_file(source, target); !copied) return fail("Cannot move: " + copied.error());
+      if (auto removed = platform::remove_file(source); !removed) {
+        return fail("Cannot remove source file after move: " + removed.error());
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace fs_services
