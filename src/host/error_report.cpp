@@ -76,7 +76,7 @@ Result<void> check_endpoint(const std::string& endpoint) {
   const std::string scheme = url_part(url.get(), CURLUPART_SCHEME);
   if (scheme == "https") return {};
   if (scheme == "http" && is_loopback_host(url_part(url.get(), CURLUPART_HOST))) return {};
-  return fail("Refusing to send error reports to " + endpoint + ": only https, or http to this computer, is allowed");
+  return fail("Error reports need an https address (plain http only to this computer)");
 }
 
 std::size_t discard_body(char* /*data*/, std::size_t size, std::size_t count, void* /*unused*/) { return size * count; }

@@ -1,0 +1,202 @@
+// The report upload against a local HTTP server: what it sends, what it keeps, what it refuses.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <thread>
+
+#include "host/error_log.h"
+#include "host/fresh_home.h"
+#include "host/host_commands.h"
+#include "support/command_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host_test::read_bytes;
+using host_test::write_bytes;
+
+// Answers every POST to /reports with `status`, after running `during` (if set), and keeps
+// the requests it saw.
+class ReportServer {
+ public:
+  explicit ReportServer(int status, std::function<void()> during = {}) {
+    server_.Post("/reports", [this, status, during](const httplib::Request& request, httplib::Response& response) {
+      {
+        std::lock_guard lock(mutex_);
+        bodies_.push_back(request.body);
+        content_types_.push_back(request.get_header_value("Content-Type"));
+      }
+      if (during) during();
+      response.status = status;
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    // The socket listens from the bind on; requests wait in its queue until the loop runs.
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~ReportServer() {
+    while (!server_.is_running()) std::this_thread::yield();  // a stop before the loop starts is lost
+    server_.stop();
+    thread_.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/reports"; }
+  std::vector<std::string> bodies() {
+    std::lock_guard lock(mutex_);
+    return bodies_;
+  }
+  std::vector<std::string> content_types() {
+    std::lock_guard lock(mutex_);
+    return content_types_;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> bodies_, content_types_;
+};
+
+// A loopback port that nothing listens on: bound for a moment, never listened on, closed.
+int closed_port() {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  return ntohs(address.sin_port);
+}
+
+host::CommandTable host_table() {
+  host::CommandTable table;
+  host::add_host_commands(table);
+  return table;
+}
+
+class ErrorReportTest : public ::testing::Test {
+ protected:
+  test_support::Answer send(const std::string& endpoint) {
+    return harness.call("send_error_reports", Json{{"endpoint", endpoint}});
+  }
+  host_test::FreshHome home;
+  test_support::CommandHarness harness{host_table()};
+};
+
+TEST_F(ErrorReportTest, AcceptedReportSendsNonBlankLinesAndRemovesThem) {
+  write_bytes(home.log_file(), "{\"kind\":\"js\"}\r\n\n   \n{\"message\":\"a \\\"q\\\"\"}\n\xE2\x80\x83\n");
+  ReportServer server(204);
+  auto answer = send(server.url());
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value, Json(2));
+  ASSERT_EQ(server.bodies().size(), 1u);
+  EXPECT_EQ(server.bodies()[0],
+            R"({"app_version":"1.10.22","reports":["{\"kind\":\"js\"}","{\"message\":\"a \\\"q\\\"\"}"]})");
+  EXPECT_EQ(server.content_types()[0], "application/json");
+  EXPECT_FALSE(fs::exists(home.log_file()));
+}
+
+TEST_F(ErrorReportTest, BlankOrMissingLogSendsNothing) {
+  ReportServer server(204);
+  const std::optional<std::string> logs[] = {std::nullopt, "", " \n\t\r\n\xC2\xA0\n"};
+  for (const auto& log : logs) {
+    if (log) write_bytes(home.log_file(), *log);
+    auto answer = send(server.url());
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(answer.value, Json(0));
+  }
+  EXPECT_TRUE(server.bodies().empty());
+}
+
+TEST_F(ErrorReportTest, RefusedUploadsKeepTheLog) {
+  const std::string log = "{\"kind\":\"js\"}\n";
+  ReportServer server_error(500), unknown_status(599);
+  struct Case {
+    std::string endpoint, error;
+  } cases[] = {
+      {server_error.url(), "Server returned 500 Internal Server Error"},
+      {unknown_status.url(), "Server returned 599 <unknown status code>"},
+  };
+  for (const auto& c : cases) {
+    write_bytes(home.log_file(), log);
+    auto answer = send(c.endpoint);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error, c.error);
+    EXPECT_EQ(read_bytes(home.log_file()), log);
+  }
+}
+
+// Plain http goes only to this computer; everything else needs https.
+TEST_F(ErrorReportTest, EndpointsAreCheckedBeforeAnythingIsSent) {
+  const std::string log = "{\"kind\":\"js\"}\n";
+  write_bytes(home.log_file(), log);
+  const std::string refused = "Error reports need an https address (plain http only to this computer)";
+  const std::string port = std::to_string(closed_port());
+  struct Case {
+    std::string endpoint, error_start;
+  } cases[] = {
+      {"not a url", "URL rejected: "},
+      {"http://192.0.2.1/reports", refused},
+      {"http://127.0.0.1.example.com/reports", refused},
+      {"ftp://127.0.0.1/reports", refused},
+      {"file:///tmp/reports", refused},
+      {"http://localhost:" + port + "/reports", "Failed to connect"},
+      {"http://[::1]:" + port + "/reports", "Failed to connect"},
+      {"http://127.1.2.3:" + port + "/reports", "Failed to connect"},
+      {"HTTP://127.0.0.1:" + port + "/reports", "Failed to connect"},
+      {"https://127.0.0.1:" + port + "/reports", "Failed to connect"},
+  };
+  for (const auto& c : cases) {
+    auto answer = send(c.endpoint);
+    EXPECT_FALSE(answer.ok) << c.endpoint;
+    EXPECT_EQ(answer.error.substr(0, c.error_start.size()), c.error_start) << c.endpoint << ": " << answer.error;
+    EXPECT_EQ(read_bytes(home.log_file()), log);
+  }
+}
+
+TEST_F(ErrorReportTest, EntriesWrittenDuringTheUploadStay) {
+  write_bytes(home.log_file(), "{\"old\":1}\n{\"old\":2}\n");
+  ReportServer server(204, [] { host::append_error_log("js", "while sending"); });
+  auto answer = send(server.url());
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value, Json(2));
+  const std::string left = read_bytes(home.log_file());
+  EXPECT_EQ(std::count(left.begin(), left.end(), '\n'), 1);
+  EXPECT_EQ(Json::parse(left)["message"], "while sending");
+}
+
+// Appends during the upload push the log over the limit, so a trim drops the head of what was
+// sent; the tail that was sent goes, the new entries stay.
+TEST_F(ErrorReportTest, EntriesWrittenDuringTheUploadStayAcrossATrim) {
+  std::string sent;
+  for (int i = 0; i < 150; ++i) sent += "{\"old\":" + std::to_string(i) + "}\n";
+  write_bytes(home.log_file(), sent);
+  ReportServer server(204, [] {
+    for (int i = 0; i < 100; ++i) host::append_error_log("js", "new " + std::to_string(i) + std::string(3000, 'n'));
+  });
+  auto answer = send(server.url());
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value, Json(150));
+  std::istringstream left(read_bytes(home.log_file()));
+  int lines = 0;
+  for (std::string line; std::getline(left, line); ++lines) {
+    EXPECT_EQ(Json::parse(line)["message"].get<std::string>().substr(0, 4 + std::to_string(lines).size()),
+              "new " + std::to_string(lines));
+  }
+  EXPECT_EQ(lines, 100);
+}
+
+TEST_F(ErrorReportTest, MissingEndpointIsRejectedFromTheTask) {
+  auto answer = harness.call("send_error_reports", Json::object());
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error,
+            "invalid args `endpoint` for command `send_error_reports`: command send_error_reports missing required key "
+            "endpoint");
+}
+
+}  // namespace
