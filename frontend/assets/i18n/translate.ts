@@ -8,7 +8,10 @@ export type Translations = Readonly<Record<string, string>>;
 export type TranslationTable = Readonly<Record<string, Translations>>;
 
 // Every other language is one file in lang/, named by its code, whose default export is its texts.
-const otherLanguages = import.meta.glob<Translations>('./lang/*.ts', { eager: true, import: 'default' });
+const otherLanguages = import.meta.glob<Translations>(['./lang/*.ts', '!./lang/*.test.ts'], {
+  eager: true,
+  import: 'default',
+});
 
 function languageCode(modulePath: string): string {
   return modulePath.slice(modulePath.lastIndexOf('/') + 1, -'.ts'.length);
@@ -19,9 +22,7 @@ export const TRANSLATIONS: TranslationTable = {
   ru,
   en,
   ...Object.fromEntries(
-    Object.entries(otherLanguages)
-      .filter(([path]) => !path.endsWith('.test.ts'))
-      .map(([path, texts]) => [languageCode(path), texts]),
+    Object.entries(otherLanguages).map(([path, texts]) => [languageCode(path), texts]),
   ),
 };
 

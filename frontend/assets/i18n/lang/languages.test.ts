@@ -1,0 +1,108 @@
+import { en } from '../en';
+import { KEYS_HELD_BY_ALL, KEYS_HELD_BY_ALL_BUT_PT_BR, KEYS_HELD_BY_RU_EN_ONLY, keysHeldBy } from '../keySets';
+import { LANGUAGES } from '../languages';
+import { ru, type TranslationKey } from '../ru';
+import { TRANSLATIONS } from '../translate';
+
+const languageFiles = import.meta.glob<Partial<Record<TranslationKey, string>>>(['./*.ts', '!./*.test.ts'], {
+  eager: true,
+  import: 'default',
+});
+const languages = Object.entries(languageFiles).map(([path, texts]) => [path.slice(2, -'.ts'.length), texts] as const);
+
+// Names of products and formats that every language leaves as they are.
+const KEPT_EVERYWHERE = ['Google Drive'];
+
+// Words a language writes exactly as English does.
+const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
+  be: [],
+  kk: [],
+  uz: [],
+  tg: [],
+  ky: [],
+  ro: [],
+  hy: [],
+  ka: [],
+  az: [],
+  de: [],
+  fr: [],
+  es: [],
+  it: [],
+  pt: [],
+  nl: [],
+  pl: [],
+  cs: [],
+  hu: [],
+  bg: [],
+  sr: [],
+  hr: [],
+  sk: [],
+  sl: [],
+  el: [],
+};
+
+// Markup, printf- and template-style placeholders and HTML entities.
+const MARKUP_OR_PLACEHOLDER = /[<>{}]|%\d*\$?[sdif]\b|\$\d|&[a-z#0-9]+;/i;
+
+describe('key sets', () => {
+  it('split the keys without overlap', () => {
+    const sets = [...KEYS_HELD_BY_ALL, ...KEYS_HELD_BY_ALL_BUT_PT_BR, ...KEYS_HELD_BY_RU_EN_ONLY];
+    expect(new Set(sets).size).toBe(sets.length);
+    expect([...sets].sort()).toEqual(Object.keys(ru).sort());
+  });
+
+  it.each([
+    ['ru', 343],
+    ['en', 343],
+    ['de', 286],
+    ['el', 286],
+    ['pt', 286],
+    ['pt-BR', 236],
+    ['xx', 0],
+    ['', 0],
+  ])('%j holds %i keys', (code, count) => {
+    expect(keysHeldBy(code)).toHaveLength(count);
+  });
+
+  it('give Brazilian Portuguese none of the keys it lacks and other languages none of the Russian and English ones', () => {
+    expect(keysHeldBy('pt-BR')).not.toContain('toast.copied');
+    expect(keysHeldBy('de')).toContain('toast.copied');
+    expect(keysHeldBy('de')).not.toContain('prop.type');
+    expect(keysHeldBy('ru')).toContain('prop.type');
+  });
+});
+
+describe.each(languages)('texts in %s', (code, texts) => {
+  const entries = Object.entries(texts) as [TranslationKey, string][];
+
+  it('belong to a language of the table, registered under its code', () => {
+    expect(LANGUAGES.map((language) => language.code).filter((c) => c !== 'ru' && c !== 'en')).toContain(code);
+    expect(TRANSLATIONS[code]).toBe(texts);
+  });
+
+  it('hold exactly the keys of the language', () => {
+    const held = new Set<string>(keysHeldBy(code));
+    const missing = [...held].filter((key) => !Object.hasOwn(texts, key));
+    const extra = Object.keys(texts).filter((key) => !held.has(key));
+    expect({ missing, extra }).toEqual({ missing: [], extra: [] });
+  });
+
+  it('are plain and not empty', () => {
+    const faulty = entries.filter(
+      ([, text]) => text.trim() === '' || text !== text.trim() || MARKUP_OR_PLACEHOLDER.test(text) || text.includes('...'),
+    );
+    expect(faulty).toEqual([]);
+  });
+
+  it('are translated, apart from words the language shares with English', () => {
+    const shared = new Set([...KEPT_EVERYWHERE, ...(SAME_AS_ENGLISH[code] ?? [])]);
+    const untranslated = entries.filter(([key, text]) => text === en[key] && !shared.has(text));
+    expect(untranslated).toEqual([]);
+  });
+
+  it('end in an ellipsis or a colon where English does', () => {
+    const ending = (text: string) => (text.endsWith('…') ? '…' : /[:：]$/.test(text) ? ':' : '');
+    const differing = entries.filter(([key, text]) => ending(text) !== ending(en[key]));
+    expect(differing).toEqual([]);
+  });
+});
