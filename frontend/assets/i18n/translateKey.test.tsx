@@ -19,6 +19,6 @@ it('redraws in the newly chosen language without a reload', () => {
   act(() => useAppStore.getState().setLanguage('en'));
   expect(host.textContent).toBe('Back');
   act(() => useAppStore.getState().setLanguage('de'));
-  expect(host.textContent).toBe('Back');
+  expect(host.textContent).toBe('Zurück');
   act(() => root.unmount());
 });

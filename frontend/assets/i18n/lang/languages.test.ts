@@ -24,7 +24,7 @@ const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
   hy: [],
   ka: [],
   az: [],
-  de: [],
+  de: ['OK', 'Name', 'Audio', 'Video', 'Filter', 'Details', 'Links', 'Tabs', 'Updates', 'Version'],
   fr: [],
   es: [],
   it: [],
@@ -74,6 +74,7 @@ describe('key sets', () => {
 
 describe.each(languages)('texts in %s', (code, texts) => {
   const entries = Object.entries(texts) as [TranslationKey, string][];
+  const shown = (list: [TranslationKey, string][]) => list.map(([key, text]) => `${key} = ${text}`);
 
   it('belong to a language of the table, registered under its code', () => {
     expect(LANGUAGES.map((language) => language.code).filter((c) => c !== 'ru' && c !== 'en')).toContain(code);
@@ -91,18 +92,18 @@ describe.each(languages)('texts in %s', (code, texts) => {
     const faulty = entries.filter(
       ([, text]) => text.trim() === '' || text !== text.trim() || MARKUP_OR_PLACEHOLDER.test(text) || text.includes('...'),
     );
-    expect(faulty).toEqual([]);
+    expect(shown(faulty)).toEqual([]);
   });
 
   it('are translated, apart from words the language shares with English', () => {
     const shared = new Set([...KEPT_EVERYWHERE, ...(SAME_AS_ENGLISH[code] ?? [])]);
     const untranslated = entries.filter(([key, text]) => text === en[key] && !shared.has(text));
-    expect(untranslated).toEqual([]);
+    expect(shown(untranslated)).toEqual([]);
   });
 
   it('end in an ellipsis or a colon where English does', () => {
     const ending = (text: string) => (text.endsWith('…') ? '…' : /[:：]$/.test(text) ? ':' : '');
     const differing = entries.filter(([key, text]) => ending(text) !== ending(en[key]));
-    expect(differing).toEqual([]);
+    expect(shown(differing)).toEqual([]);
   });
 });
