@@ -11,11 +11,11 @@
 namespace fs_services {
 
 struct SearchFilters {
-  std::optional<std::uint64_t> min_size;
-  std::optional<std::uint64_t> max_size;
-  std::optional<std::string> date_from;  // "%Y-%m-%d"; an invalid date sets no bound
-  std::optional<std::string> date_to;
-  std::optional<std::vector<std::string>> file_types;  // extensions without the dot
+  std::optional<std::uint64_t> min_size = std::nullopt;
+  std::optional<std::uint64_t> max_size = std::nullopt;
+  std::optional<std::string> date_from = std::nullopt;  // "%Y-%m-%d"; an invalid date sets no bound
+  std::optional<std::string> date_to = std::nullopt;
+  std::optional<std::vector<std::string>> file_types = std::nullopt;  // extensions without the dot
 };
 
 // Entries from `path` (itself included) down to depth 5 whose lower-cased name contains the

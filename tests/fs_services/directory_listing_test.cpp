@@ -1,0 +1,141 @@
+// Listing real folders: errors, hidden entries, links and the order of the answer.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "fs_services/directory_listing.h"
+#include "scratch_folder.h"
+
+namespace {
+
+using fs_services::FileEntry;
+using fs_services::read_directory;
+using test_files::ScratchFolder;
+
+const FileEntry* find_entry(const std::vector<FileEntry>& entries, const std::string& name) {
+  for (const auto& entry : entries) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.name);
+  return names;
+}
+
+TEST(ReadDirectory, FailuresNameTheGivenPath) {
+  ScratchFolder scratch;
+  const std::string file = scratch.file("plain.txt", "x");
+  auto missing = read_directory(scratch.at("nowhere"), false);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "Path does not exist: " + scratch.at("nowhere"));
+  auto not_folder = read_directory(file, false);
+  ASSERT_FALSE(not_folder);
+  EXPECT_EQ(not_folder.error(), "Path is not a directory: " + file);
+  auto dangling = read_directory(scratch.link("dangling", "nowhere"), false);
+  ASSERT_FALSE(dangling);
+  EXPECT_EQ(dangling.error(), "Path does not exist: " + scratch.at("dangling"));
+}
+
+TEST(ReadDirectory, EmptyFolderGivesEmptyList) {
+  ScratchFolder scratch;
+  auto entries = read_directory(scratch.path(), true);
+  ASSERT_TRUE(entries);
+  EXPECT_TRUE(entries->empty());
+}
+
+TEST(ReadDirectory, SortedFoldersFirstWithPathsJoined) {
+  ScratchFolder scratch;
+  for (const char* name : {"b.txt", "Alpha.md", "я.txt", "ё.txt", "_under", "file10", "file2"}) scratch.file(name);
+  scratch.folder("zeta");
+  scratch.folder("Beta");
+  auto entries = read_directory(scratch.path() + "/", false);
+  ASSERT_TRUE(entries);
+  EXPECT_EQ(names_of(*entries), (std::vector<std::string>{"Beta", "zeta", "_under", "Alpha.md", "b.txt", "file10",
+                                                          "file2", "я.txt", "ё.txt"}));
+  EXPECT_EQ(find_entry(*entries, "b.txt")->path, scratch.at("b.txt"));  // no doubled separator
+  EXPECT_TRUE(find_entry(*entries, "zeta")->is_dir);
+}
+
+TEST(ReadDirectory, HiddenEntriesOnlyWhenAsked) {
+  ScratchFolder scratch;
+  scratch.file(".secret");
+  scratch.file("shown");
+  scratch.folder(".cache");
+  auto shown = read_directory(scratch.path(), false);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(names_of(*shown), std::vector<std::string>{"shown"});
+  auto all = read_directory(scratch.path(), true);
+  ASSERT_TRUE(all);
+  EXPECT_EQ(names_of(*all), (std::vector<std::string>{".cache", ".secret", "shown"}));
+  EXPECT_TRUE(find_entry(*all, ".secret")->is_hidden);
+  EXPECT_FALSE(find_entry(*all, "shown")->is_hidden);
+}
+
+TEST(ReadDirectory, LinksDescribeThemselvesAndHideThroughTheirTarget) {
+  ScratchFolder scratch;
+  scratch.folder("target_folder");
+  scratch.folder(".hidden_folder");
+  scratch.file("afile", "12345");
+  scratch.link("a_link_to_folder", "target_folder");
+  scratch.link("visible_name", ".hidden_folder");
+  scratch.link("dangling", "nowhere");
+  scratch.link(".dangling_dot", "nowhere");
+  auto entries = read_directory(scratch.path(), true);
+  ASSERT_TRUE(entries);
+
+  const FileEntry* to_folder = find_entry(*entries, "a_link_to_folder");
+  ASSERT_NE(to_folder, nullptr);
+  EXPECT_FALSE(to_folder->is_dir);
+  EXPECT_TRUE(to_folder->is_symlink);
+  EXPECT_FALSE(to_folder->is_hidden);
+  // Among the files, not the folders.
+  EXPECT_EQ(names_of(*entries), (std::vector<std::string>{".hidden_folder", "target_folder", ".dangling_dot",
+                                                          "a_link_to_folder", "afile", "dangling", "visible_name"}));
+  EXPECT_TRUE(find_entry(*entries, "visible_name")->is_hidden);   // its target is hidden
+  EXPECT_TRUE(find_entry(*entries, ".dangling_dot")->is_hidden);  // dot rule when the target is missing
+  EXPECT_FALSE(find_entry(*entries, "dangling")->is_hidden);
+  EXPECT_TRUE(find_entry(*entries, "dangling")->is_symlink);
+
+  auto visible = read_directory(scratch.path(), false);
+  ASSERT_TRUE(visible);
+  EXPECT_EQ(names_of(*visible), (std::vector<std::string>{"target_folder", "a_link_to_folder", "afile", "dangling"}));
+}
+
+TEST(ReadDirectory, SizeReadOnlyAndTimesOfTheEntryItself) {
+  ScratchFolder scratch;
+  const std::string file = scratch.file("data.bin", std::string(1234, 'x'));
+  const std::string locked = scratch.file("locked.txt", "x");
+  chmod(locked.c_str(), 0444);
+  test_files::set_mtime(file, 1709626062);
+  test_files::ScopedEnv tz("TZ", "UTC0");
+  tzset();
+  auto entries = read_directory(scratch.path(), false);
+  ASSERT_TRUE(entries);
+  const FileEntry* data = find_entry(*entries, "data.bin");
+  EXPECT_EQ(data->size, 1234u);
+  EXPECT_EQ(data->modified, "05.03.2024 08:07");
+  EXPECT_EQ(data->modified_sort, "2024-03-05 08:07:42");
+  EXPECT_EQ(data->extension, "bin");
+  EXPECT_FALSE(data->readonly);
+  EXPECT_TRUE(find_entry(*entries, "locked.txt")->readonly);
+  if (!data->created.empty()) {  // when the file system keeps creation times
+    EXPECT_EQ(data->created.size(), std::string("05.03.2024 08:07").size());
+  }
+}
+
+TEST(ReadDirectory, LargeFolderListsEveryEntryOnce) {
+  // Large enough to be split over threads; the order must still be the one sort.
+  ScratchFolder scratch;
+  for (int i = 0; i < 10000; ++i) scratch.file("f" + std::to_string(10000 - i));
+  auto entries = read_directory(scratch.path(), false);
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 10000u);
+  for (std::size_t i = 1; i < entries->size(); ++i) {
+    ASSERT_LT((*entries)[i - 1].name, (*entries)[i].name);
+  }
+}
+
+}  // namespace

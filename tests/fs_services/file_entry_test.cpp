@@ -1,0 +1,158 @@
+// The entry record: listing order, lower-casing, extensions and local time texts.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "fs_services/file_entry.h"
+#include "fs_services/text_case.h"
+#include "scratch_folder.h"
+
+namespace {
+
+using fs_services::FileEntry;
+
+FileEntry named(std::string name, bool is_dir = false) {
+  FileEntry entry;
+  entry.name = std::move(name);
+  entry.is_dir = is_dir;
+  return entry;
+}
+
+std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& entry : entries) names.push_back(entry.name + (entry.is_dir ? "/" : ""));
+  return names;
+}
+
+struct SortCase {
+  const char* label;
+  std::vector<FileEntry> listed;
+  std::vector<std::string> expected;  // folders marked with a trailing "/"
+};
+
+TEST(EntryOrder, FoldersFirstThenLowerCasedBytes) {
+  const SortCase cases[] = {
+      {"case does not count", {named("B.txt"), named("a.txt")}, {"a.txt", "B.txt"}},
+      {"folders first", {named("alpha.txt"), named("zeta", true)}, {"zeta/", "alpha.txt"}},
+      {"prefix goes first", {named("doc1"), named("Doc")}, {"Doc", "doc1"}},
+      {"numbers as text", {named("file2.txt"), named("file10.txt")}, {"file10.txt", "file2.txt"}},
+      {"underscore before letters", {named("a"), named("_x")}, {"_x", "a"}},
+      {"Latin before Cyrillic", {named("Б"), named("z")}, {"z", "Б"}},
+      {"yo after ya", {named("ё"), named("Я")}, {"Я", "ё"}},
+      {"non-ASCII capitals lower-cased", {named("Émile"), named("éa")}, {"éa", "Émile"}},
+      {"equal keys keep listing order", {named("Readme"), named("README"), named("readme")},
+       {"Readme", "README", "readme"}},
+      {"equal keys keep listing order, reversed", {named("readme"), named("Readme")}, {"readme", "Readme"}},
+      {"final sigma equals its small form", {named("ΟΔΟΣ"), named("οδος")}, {"ΟΔΟΣ", "οδος"}},
+      {"dotted capital I is two code points", {named("İ"), named("i")}, {"i", "İ"}},
+  };
+  for (const auto& c : cases) {
+    auto entries = c.listed;
+    fs_services::sort_entries(entries);
+    EXPECT_EQ(names_of(entries), c.expected) << c.label;
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+      EXPECT_FALSE(fs_services::compare_entries(entries[i], entries[i - 1])) << c.label;
+    }
+  }
+}
+
+TEST(LowerCase, FullUnicodeMapping) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"ABC xyz", "abc xyz"},       {"ÀÉÎÕÜ", "àéîõü"},        {"ПРИВЕТ Ёж", "привет ёж"},
+      {"İ", "i\xCC\x87"},           {"ΟΔΟΣ ΟΔΟΣ", "οδος οδος"}, {"ΣΑΣ", "σας"},
+      {"Straße", "straße"},          {"", ""},
+  };
+  for (const auto& [text, lowered] : cases) EXPECT_EQ(fs_services::lower_case(text), lowered) << text;
+  EXPECT_EQ(fs_services::lower_case("a\xFF"), "a\xEF\xBF\xBD");  // invalid bytes become U+FFFD
+}
+
+TEST(Extension, TextAfterTheLastDot) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"archive.tar.gz", "gz"}, {".gitignore", std::nullopt}, {"name.", ""},
+      {"README", std::nullopt}, {"notes.old", "old"},         {"..hidden", "hidden"},
+  };
+  for (const auto& [name, extension] : cases) {
+    const auto found = fs_services::extension_of(name);
+    EXPECT_EQ(found ? std::optional<std::string>(*found) : std::nullopt, extension) << name;
+  }
+}
+
+platform::FileInfo info_of(platform::FileKind kind) {
+  platform::FileInfo info;
+  info.kind = kind;
+  info.size = 42;
+  info.modified = std::chrono::system_clock::from_time_t(1709626062);  // 2024-03-05 08:07:42 UTC
+  return info;
+}
+
+TEST(BuildFileEntry, FieldsFromOwnMetadata) {
+  test_files::ScopedEnv tz("TZ", "UTC0");
+  tzset();
+  auto entry = fs_services::build_file_entry("/x/PHOTO.JPG", "PHOTO.JPG", info_of(platform::FileKind::File));
+  EXPECT_EQ(entry.path, "/x/PHOTO.JPG");
+  EXPECT_EQ(entry.extension, "jpg");
+  EXPECT_EQ(entry.mime_type, "image/jpeg");
+  EXPECT_EQ(entry.size, 42u);
+  EXPECT_EQ(entry.modified, "05.03.2024 08:07");
+  EXPECT_EQ(entry.modified_sort, "2024-03-05 08:07:42");
+  EXPECT_EQ(entry.created, "");  // the file system gave no creation time
+  EXPECT_FALSE(entry.is_dir);
+
+  entry = fs_services::build_file_entry("/x/.gitignore", ".gitignore", info_of(platform::FileKind::File));
+  EXPECT_EQ(entry.extension, "");
+  EXPECT_EQ(entry.mime_type, "application/octet-stream");
+
+  entry = fs_services::build_file_entry("/x/notes.old", "notes.old", info_of(platform::FileKind::Directory));
+  EXPECT_TRUE(entry.is_dir);
+  EXPECT_EQ(entry.extension, "old");
+
+  entry = fs_services::build_file_entry("/x/link", "link", info_of(platform::FileKind::Symlink));
+  EXPECT_FALSE(entry.is_dir);
+  EXPECT_TRUE(entry.is_symlink);
+
+  entry = fs_services::build_file_entry("/x/bad\xFF.txt", "bad\xFF.txt", info_of(platform::FileKind::File));
+  EXPECT_EQ(entry.name, "bad\xEF\xBF\xBD.txt");
+  EXPECT_EQ(entry.path, "/x/bad\xEF\xBF\xBD.txt");
+}
+
+TEST(BuildFileEntry, JsonKeysInDeclaredOrder) {
+  Json json = fs_services::build_file_entry("/x/a.txt", "a.txt", info_of(platform::FileKind::File));
+  std::vector<std::string> keys;
+  for (const auto& item : json.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"name", "path", "is_dir", "is_hidden", "size", "modified", "modified_sort",
+                                            "created", "extension", "mime_type", "is_symlink", "readonly"}));
+}
+
+std::chrono::system_clock::time_point utc(long seconds, int millis = 0) {
+  return std::chrono::system_clock::from_time_t(seconds) + std::chrono::milliseconds(millis);
+}
+
+TEST(LocalTimes, OffsetInForceAtEachInstant) {
+  // Central European time without a zone database: +1, +2 from the last Sunday of March 01:00 UTC
+  // to the last Sunday of October 01:00 UTC.
+  test_files::ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+  tzset();
+  struct Case {
+    long utc_seconds;
+    int millis;
+    const char* display;
+    const char* sort;
+  };
+  const Case cases[] = {
+      {1709626062, 999, "05.03.2024 09:07", "2024-03-05 09:07:42"},  // seconds truncated
+      {1711846799, 0, "31.03.2024 01:59", "2024-03-31 01:59:59"},    // last second of winter time
+      {1711846800, 0, "31.03.2024 03:00", "2024-03-31 03:00:00"},    // first of summer time
+      {1729990799, 0, "27.10.2024 02:59", "2024-10-27 02:59:59"},    // last of summer time
+      {1729990800, 0, "27.10.2024 02:00", "2024-10-27 02:00:00"},    // the hour again, in winter time
+      {-1, 0, "01.01.1970 00:59", "1970-01-01 00:59:59"},
+  };
+  fs_services::LocalTimeFormatter shared;  // one batch across the changes, as a listing uses it
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs_services::format_display_time(utc(c.utc_seconds, c.millis)), c.display) << c.utc_seconds;
+    EXPECT_EQ(fs_services::format_sort_time(utc(c.utc_seconds, c.millis)), c.sort) << c.utc_seconds;
+    EXPECT_EQ(shared.sort(utc(c.utc_seconds, c.millis)), c.sort) << c.utc_seconds;
+  }
+  unsetenv("TZ");
+}
+
+}  // namespace
