@@ -25,7 +25,7 @@ const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
   ka: [],
   az: [],
   de: ['OK', 'Name', 'Audio', 'Video', 'Filter', 'Details', 'Links', 'Tabs', 'Updates', 'Version'],
-  fr: [],
+  fr: ['OK', 'Type', 'Archives', 'Audio', 'Configuration', 'Documents', 'Images', 'Version', 'Extensions'],
   es: [],
   it: [],
   pt: [],
