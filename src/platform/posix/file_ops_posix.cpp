@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
+#include "common/path_rules.h"
 #include "common/system_error.h"
 #include "platform/dir_listing.h"
 
@@ -76,9 +75,17 @@ Result<void> remove_contents(const Directory& folder, Ancestors& ancestors) {
 }  // namespace
 
 Result<void> create_folders(const std::string& path) {
-  std::error_code error;
-  std::filesystem::create_directories(path, error);
-  if (error) return fail(system_error_text(error));
+  struct stat data {};
+  if (stat(path.c_str(), &data) == 0) {
+    if (S_ISDIR(data.st_mode)) return {};
+    return fail(system_error_text(EEXIST));
+  }
+  if (auto above = path_rules::parent(path)) {
+    if (auto made = create_folders(*above); !made) return made;
+  }
+  if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && stat(path.c_str(), &data) == 0 && S_ISDIR(data.st_mode))) {
+    return fail(last_system_error_text());
+  }
   return {};
 }
 
