@@ -25,7 +25,54 @@ export interface WindowOptions {
   center: boolean;
 }
 
+/** A further window on the page's own folder view: the sizes of "main", centred, frameless. */
+export const FOLDER_WINDOW_OPTIONS: WindowOptions = {
+  url: 'index.html',
+  title: 'Zemrath Tovimark',
+  width: 1280,
+  height: 800,
+  minWidth: 800,
+  minHeight: 500,
+  decorations: false,
+  resizable: true,
+  center: true,
+};
+
 /** Creates a web-view window; rejects with the shell's creation error. */
-export function createWindow(label: string, options: WindowOptions): Promise<unknown> {
+export function createWindow(label: string, options: WindowOptions & ExtraWindowOptions): Promise<unknown> {
   return invokeCommand('plugin:webview|create_webview_window', { options: { label, ...options } });
+}
+
+/** Options of a further window beyond the page's usual ones (the drag ghost uses them). */
+export interface ExtraWindowOptions {
+  x?: number;
+  y?: number;
+  transparent?: boolean;
+  shadow?: boolean;
+  alwaysOnTop?: boolean;
+  skipTaskbar?: boolean;
+  focus?: boolean;
+}
+
+/** Runs a window operation on the window labelled `label`, or on this page's own window. */
+export function windowOperation(operation: string, label?: string, args: Record<string, unknown> = {}): Promise<unknown> {
+  return invokeCommand(`plugin:window|${operation}`, label === undefined ? args : { label, ...args });
+}
+
+/** Moves the window labelled `label` to a position in logical screen coordinates. */
+export function setWindowPosition(label: string, x: number, y: number): Promise<unknown> {
+  return windowOperation('set_position', label, { value: { Logical: { x, y } } });
+}
+
+/** Writes text to the system clipboard, falling back to the web view's; rejects with both errors. */
+export async function copyTextToClipboard(text: string): Promise<void> {
+  try {
+    await writeClipboardText(text);
+  } catch (shellError) {
+    try {
+      await navigator.clipboard.writeText(text);
+    } catch (pageError) {
+      throw [shellError, pageError];
+    }
+  }
 }

@@ -1,7 +1,7 @@
 // Tabs, tab groups, navigation and history of the window.
 import { invokeCommand } from '../bridge';
 import type { FileEntry, RevealTarget } from '../lib/records';
-import { createWindow } from '../shellApi';
+import { FOLDER_WINDOW_OPTIONS, createWindow } from '../shellApi';
 import {
   CLOUD_ROOT,
   MAX_CLOSED_TABS,
@@ -208,17 +208,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
         return;
       }
       try {
-        await createWindow(label, {
-          url: 'index.html',
-          title: 'Zemrath Tovimark',
-          width: 1280,
-          height: 800,
-          minWidth: 800,
-          minHeight: 500,
-          decorations: false,
-          resizable: true,
-          center: true,
-        });
+        await createWindow(label, FOLDER_WINDOW_OPTIONS);
       } catch (error) {
         logError('New window error:', error);
       }
