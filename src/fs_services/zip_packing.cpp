@@ -22,6 +22,8 @@ using platform::file_identity::Kind;
 constexpr zip_uint16_t entry_dos_time = 0;
 constexpr zip_uint16_t entry_dos_date = 0x0021;
 constexpr zip_uint32_t file_mode = 0100644, folder_mode = 040755;
+// zlib's own default; libzip would otherwise use its slowest level.
+constexpr zip_uint32_t deflate_level = 6;
 
 struct PackRun {
   zip_t* archive;
@@ -136,6 +138,7 @@ Result<void> add_file(PackRun& run, const std::string& path, const std::string& 
     return fail(zip_error_text(zip_get_error(run.archive)));
   }
   stamp_entry(run.archive, index, file_mode);
+  zip_set_file_compression(run.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, deflate_level);
   return {};
 }
 

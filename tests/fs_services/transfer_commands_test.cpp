@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "fs_services/commands.h"
-#include "fs_services/scratch_folder.h"
 #include "fs_services/transfer_fixtures.h"
 #include "support/command_harness.h"
 
@@ -12,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::CommandHarness;
-using test_support::ScratchFolder;
+using test_support::ScratchTree;
 
 host::CommandTable transfer_table() {
   host::CommandTable table;
@@ -21,7 +20,7 @@ host::CommandTable transfer_table() {
 }
 
 TEST(TransferCommands, TransferItemsAnswersItsResultAndForgetsItsId) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   const std::string a = scratch.write("a.txt", "a");
   const std::string b = scratch.write("b.txt", "b");
   scratch.write("out/a.txt", "old");
@@ -44,7 +43,7 @@ TEST(TransferCommands, TransferItemsAnswersItsResultAndForgetsItsId) {
 }
 
 TEST(TransferCommands, TransferItemsFailuresAreTheirTexts) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   const std::string tree = scratch.make_folder("tree");
   CommandHarness harness(transfer_table());
   auto answer = harness.call("transfer_items", Json{{"opId", "op-8"},
@@ -72,7 +71,7 @@ TEST(TransferCommands, CancelTransferIgnoresUnknownIds) {
 }
 
 TEST(TransferCommands, ArchivesRoundTripAndDetectionAnswersBothKeys) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   scratch.write("docs/a.txt", "a");
   CommandHarness harness(transfer_table());
   auto packed = harness.call("create_archive", Json{{"opId", "arc-1"},

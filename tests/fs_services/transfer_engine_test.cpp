@@ -8,7 +8,6 @@
 
 #include <filesystem>
 
-#include "fs_services/scratch_folder.h"
 #include "fs_services/transfer_fixtures.h"
 
 namespace {
@@ -16,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using fs_services::ConflictMode;
 using fs_services::TransferRequest;
-using test_support::ScratchFolder;
+using test_support::ScratchTree;
 using test_support::TrackedRun;
 using test_support::tree_of;
 using Tree = std::map<std::string, std::string>;
@@ -39,7 +38,7 @@ class ConflictPolicy : public testing::TestWithParam<ConflictCase> {};
 
 TEST_P(ConflictPolicy, ResolvesNameClashesInTheDestination) {
   const auto& param = GetParam();
-  ScratchFolder scratch;
+  ScratchTree scratch;
   if (param.folders) {
     scratch.write("src/photos/a.jpg", "new a");
     scratch.write("src/photos/b.jpg", "new b");
@@ -94,7 +93,7 @@ TEST(ConflictModeText, OnlyExactSkipAndRenameAreSpecial) {
 }
 
 TEST(FreeDestinationPath, NumbersTheStemAndKeepsTheLastExtension) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   for (const char* name : {"archive.tar.gz", ".gitignore", "photos.2020", "README", "notes.txt", "notes (2).txt"}) {
     scratch.write(name, "");
   }
@@ -110,14 +109,14 @@ TEST(FreeDestinationPath, NumbersTheStemAndKeepsTheLastExtension) {
 
 TEST(TransferIntoOwnFolder, GivesNumberedNamesInEveryMode) {
   for (auto mode : {ConflictMode::Overwrite, ConflictMode::Skip, ConflictMode::Rename}) {
-    ScratchFolder scratch;
+    ScratchTree scratch;
     const std::string notes = scratch.write("notes.txt", "n");
     TrackedRun first, second;
     EXPECT_EQ(transfer({{notes}, scratch.root(), false, mode}, first).skipped, 0u);
     transfer({{notes}, scratch.root(), false, mode}, second);
     EXPECT_EQ(tree_of(scratch.root()), (Tree{{"notes.txt", "n"}, {"notes (2).txt", "n"}, {"notes (3).txt", "n"}}));
   }
-  ScratchFolder scratch;
+  ScratchTree scratch;
   const std::string notes = scratch.write("notes.txt", "n");
   TrackedRun run;
   transfer({{notes}, scratch.root(), true, ConflictMode::Skip}, run);
@@ -125,7 +124,7 @@ TEST(TransferIntoOwnFolder, GivesNumberedNamesInEveryMode) {
 }
 
 TEST(TransferPlanning, RefusesBeforeTouchingAnything) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   const std::string first = scratch.write("first.txt", "1");
   const std::string folder = scratch.make_folder("tree/inner/deeper");
   fs::create_symlink(scratch.path("tree/inner"), scratch.path("link-into-tree"));
@@ -157,7 +156,7 @@ TEST(TransferPlanning, RefusesBeforeTouchingAnything) {
 }
 
 TEST(TransferPlanning, SameNamesFromDifferentFoldersNeverReplaceEachOther) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   const std::string one = scratch.write("one/a.txt", "first");
   const std::string two = scratch.write("two/a.txt", "second");
   scratch.make_folder("out");
@@ -167,7 +166,7 @@ TEST(TransferPlanning, SameNamesFromDifferentFoldersNeverReplaceEachOther) {
 }
 
 TEST(TransferWalk, CopiesLinksAsLinksAndNeverFollowsFolderLinks) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   scratch.write("tree/sub/file.txt", "x");
   fs::create_directory_symlink("..", scratch.path("tree/sub/up"));
   fs::create_symlink("file.txt", scratch.path("tree/sub/alias"));
@@ -182,7 +181,7 @@ TEST(TransferWalk, CopiesLinksAsLinksAndNeverFollowsFolderLinks) {
 }
 
 TEST(TransferCopy, EmptyFoldersAreKeptAndNotCountedAsFiles) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   scratch.make_folder("tree/empty");
   scratch.write("tree/one.txt", "1");
   TrackedRun run;
@@ -192,7 +191,7 @@ TEST(TransferCopy, EmptyFoldersAreKeptAndNotCountedAsFiles) {
 }
 
 TEST(TransferCopy, FileIntoMissingFolderFailsAndLeavesNothing) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   const std::string file = scratch.write("a.txt", "a");
   TrackedRun run;
   auto result = fs_services::run_transfer({{file}, scratch.path("missing"), false, ConflictMode::Overwrite},
@@ -203,7 +202,7 @@ TEST(TransferCopy, FileIntoMissingFolderFailsAndLeavesNothing) {
 }
 
 TEST(TransferCopy, KeepsThePermissionBitsOfTheSource) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   const std::string script = scratch.write("run.sh", "#!/bin/sh\n");
   fs::permissions(script, fs::perms::owner_all | fs::perms::group_read, fs::perm_options::replace);
   TrackedRun run;
@@ -211,28 +210,10 @@ TEST(TransferCopy, KeepsThePermissionBitsOfTheSource) {
   EXPECT_EQ(fs::status(scratch.path("run (2).sh")).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
 }
 
-// A folder in memory and one on disk are on different devices.
-class ShmFolder {
- public:
-  ShmFolder() {
-    std::string pattern = "/dev/shm/fm-copy-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = pattern;
-  }
-  ~ShmFolder() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
-  const std::string& root() const { return root_; }
-
- private:
-  std::string root_;
-};
-
 TEST(TransferMove, AcrossVolumesCopiesThenDeletesOnlyWhatWasCopied) {
-  ShmFolder memory;
-  ScratchFolder disk;
+  // A folder in memory and one on disk are on different devices.
+  ScratchTree memory("/dev/shm");
+  ScratchTree disk;
   fs::create_directories(memory.path("tree/sub"));
   std::ofstream(memory.path("tree/sub/a.txt")) << "a";
   std::ofstream(memory.path("tree/b.bin")) << std::string(3 * 1024 * 1024, 'b');
@@ -254,7 +235,7 @@ TEST(TransferMove, AcrossVolumesCopiesThenDeletesOnlyWhatWasCopied) {
 }
 
 TEST(TransferMove, WithinAVolumeSendsOneForcedEventPerRenamedItem) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   scratch.write("src/tree/a.txt", "aa");
   const std::string file = scratch.write("src/c.txt", "ccc");
   scratch.make_folder("dst");
@@ -272,7 +253,7 @@ TEST(TransferMove, WithinAVolumeSendsOneForcedEventPerRenamedItem) {
 }
 
 TEST(TransferMove, OntoAnExistingFolderMergesAndRemovesTheSource) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   scratch.write("src/tree/a.txt", "new");
   scratch.write("dst/tree/a.txt", "old");
   scratch.write("dst/tree/keep.txt", "keep");
@@ -283,7 +264,7 @@ TEST(TransferMove, OntoAnExistingFolderMergesAndRemovesTheSource) {
 }
 
 TEST(TransferProgressEvents, SmallCopySendsExactlyTheOpeningAndClosingEvents) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   const std::string file = scratch.write("a.txt", "hello");
   scratch.make_folder("out");
   TrackedRun run;
@@ -297,7 +278,7 @@ TEST(TransferProgressEvents, SmallCopySendsExactlyTheOpeningAndClosingEvents) {
 
 TEST(TransferCancel, MidFileLeavesNoPartialTargetAndKeepsTheOldOne) {
   for (bool move : {false, true}) {
-    ScratchFolder scratch;
+    ScratchTree scratch;
     const std::string big = scratch.write("big.bin", std::string(4 * 1024 * 1024, 'x'));
     scratch.write("out/big.bin", "previous");
     TrackedRun run;
@@ -316,7 +297,7 @@ TEST(TransferCancel, MidFileLeavesNoPartialTargetAndKeepsTheOldOne) {
 
 TEST(TransferCancel, MidTreeLeavesOnlyFinishedFilesAndNoClosingEvent) {
   for (bool move : {false, true}) {
-    ScratchFolder scratch;
+    ScratchTree scratch;
     for (int i = 0; i < 40; ++i) scratch.write("tree/f" + std::to_string(i) + ".txt", std::string(100, 'a' + i % 26));
     scratch.write("tree/z/big.bin", std::string(3 * 1024 * 1024, 'z'));
     // An existing target folder makes a move copy instead of renaming.
@@ -347,7 +328,7 @@ TEST(TransferCancel, MidTreeLeavesOnlyFinishedFilesAndNoClosingEvent) {
 }
 
 TEST(TransferCancel, BeforeTheFirstEntryCopiesNothing) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   const std::string file = scratch.write("a.txt", "a");
   scratch.make_folder("out");
   TrackedRun run;

@@ -9,14 +9,13 @@
 #include <set>
 
 #include "fs_services/archive_jobs.h"
-#include "fs_services/scratch_folder.h"
 #include "fs_services/transfer_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::read_file;
-using test_support::ScratchFolder;
+using test_support::ScratchTree;
 using test_support::TrackedRun;
 using test_support::tree_of;
 using Tree = std::map<std::string, std::string>;
@@ -94,7 +93,7 @@ Result<void> unpack(const std::string& archive, const std::string& dest, Tracked
 }
 
 TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   scratch.write("Work/Report/a.txt", "report text");
   scratch.write("Work/Report/img/b.png", std::string(70000, 'p'));
   scratch.make_folder("Work/Empty");
@@ -136,7 +135,7 @@ TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
 }
 
 TEST(ZipPacking, DuplicateNamesFailAndKeepTheFirst) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   const std::string first = scratch.write("one/a.txt", "first");
   const std::string second = scratch.write("two/a.txt", "second");
   TrackedRun run;
@@ -149,7 +148,7 @@ TEST(ZipPacking, DuplicateNamesFailAndKeepTheFirst) {
 }
 
 TEST(ZipPacking, OntoItsOwnSourceKeepsTheSourceInside) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   write_zip(scratch.path("photos.zip"), {{"p.jpg", "pixels"}});
   const std::string original = read_file(scratch.path("photos.zip"));
   TrackedRun run;
@@ -161,7 +160,7 @@ TEST(ZipPacking, OntoItsOwnSourceKeepsTheSourceInside) {
 }
 
 TEST(ZipPacking, CancelLeavesNoArchiveAndAnOldFileAsItWas) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   for (int i = 0; i < 10; ++i) scratch.write("tree/f" + std::to_string(i), std::string(1000, 'a'));
   scratch.write("old.zip", "old bytes");
   for (int reading : {1, 4}) {
@@ -181,7 +180,7 @@ TEST(ZipPacking, CancelLeavesNoArchiveAndAnOldFileAsItWas) {
 }
 
 TEST(ZipPacking, MissingSourceOrFolderGivesTheSystemText) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   const std::string file = scratch.write("a.txt", "a");
   TrackedRun run;
   auto missing_source = pack({scratch.path("nothing")}, scratch.path("x.zip"), run);
@@ -193,7 +192,7 @@ TEST(ZipPacking, MissingSourceOrFolderGivesTheSystemText) {
 }
 
 TEST(ZipUnpacking, WritesOnlyBelowTheDestination) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   const std::string probe = "fm-unpack-probe-" + std::to_string(::getpid());
   write_zip(scratch.path("evil.zip"), {
                                           {"../up.txt", "x"},
@@ -226,7 +225,7 @@ TEST(ZipUnpacking, WritesOnlyBelowTheDestination) {
 }
 
 TEST(ZipUnpacking, NeverWritesThroughLinksAlreadyInTheDestination) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   scratch.make_folder("outside");
   scratch.write("outside/target.txt", "untouched");
   scratch.make_folder("dest");
@@ -259,7 +258,7 @@ void declare_size(const std::string& archive, const std::string& name, std::uint
 
 TEST(ZipUnpacking, RefusesEntriesThatInflateBeyondWhatTheyDeclare) {
   for (std::uint32_t declared : {200u * 1024 * 1024, 1024u * 1024}) {
-    ScratchFolder scratch;
+    ScratchTree scratch;
     write_zip(scratch.path("bomb.zip"), {{"big.txt", std::string(2 * 1024 * 1024, 'a')}, {"small.txt", "s"}});
     declare_size(scratch.path("bomb.zip"), "big.txt", declared);
     TrackedRun run;
@@ -270,7 +269,7 @@ TEST(ZipUnpacking, RefusesEntriesThatInflateBeyondWhatTheyDeclare) {
 }
 
 TEST(ZipUnpacking, CancelBetweenEntriesKeepsWhatWasWritten) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   write_zip(scratch.path("five.zip"), {{"1.txt", "1"}, {"2.txt", "2"}, {"3.txt", "3"}, {"4.txt", "4"}, {"5.txt", "5"}});
   TrackedRun run;
   // Readings: creation, then one per entry written.
@@ -282,7 +281,7 @@ TEST(ZipUnpacking, CancelBetweenEntriesKeepsWhatWasWritten) {
 }
 
 TEST(ZipUnpacking, ChoosesByTheNameAndReportsBrokenArchives) {
-  ScratchFolder scratch;
+  ScratchTree scratch;
   write_zip(scratch.path("ARCHIVE.ZIP"), {{"x.txt", "x"}});
   scratch.write("data.7z", "not looked at");
   scratch.write("broken.zip", "this is no archive");

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Times copying and zip packing/unpacking of the back end against cp -r and 7-Zip on the same
+# data in the same run, and prints the throughput ratios (ours / tool; above 1.0 is faster).
+# Each side: best of RUNS whole-program runs, the target removed between runs.
+#   bench/compare_transfer.sh [BUILD_DIR] [RUNS]     (default: build-copy beside this folder, 3)
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${1:-$here/../build-copy}"
+runs="${2:-3}"
+bench="$build/bench/transfer_bench"
+[[ -x "$bench" ]] || { echo "build $bench first (ninja -C $build transfer_bench)" >&2; exit 1; }
+command -v 7zz >/dev/null || { echo "7zz (Debian package 7zip) is needed" >&2; exit 1; }
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/transfer-bench.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+big="$work/big"          # one file of 1 GiB
+small="$work/small"      # 20,000 files of 4 KiB in 100 folders
+mixed="$work/mixed"      # a tree to pack: text-like and random files, 1,000 files
+mkdir -p "$big" "$work/out"
+head -c $((1024 * 1024 * 1024)) /dev/urandom > "$big/one.bin"
+python3 - "$small" "$mixed" <<'PY'
+import os, random, sys
+small, mixed = sys.argv[1], sys.argv[2]
+for d in range(100):
+    folder = os.path.join(small, f"d{d:03d}")
+    os.makedirs(folder)
+    for i in range(200):
+        with open(os.path.join(folder, f"f{i:03d}.dat"), "wb") as f:
+            f.write(os.urandom(4096))
+random.seed(1)
+words = [f"word{n}" for n in range(2000)]
+for d in range(20):
+    folder = os.path.join(mixed, f"d{d:02d}")
+    os.makedirs(folder)
+    for i in range(50):
+        with open(os.path.join(folder, f"f{i:02d}.txt"), "w") as f:
+            f.write(" ".join(random.choice(words) for _ in range(random.randint(200, 40000))))
+with open(os.path.join(mixed, "noise.bin"), "wb") as f:
+    f.write(os.urandom(16 * 1024 * 1024))
+PY
+sync
+
+# Best wall-clock seconds of RUNS runs of a command; `cleanup` runs after each.
+best_of() {
+  local cleanup="$1"; shift
+  local best="" start end took
+  for _ in $(seq "$runs"); do
+    sync
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    eval "$cleanup"
+    took=$(( end - start ))
+    if [[ -z "$best" || $took -lt $best ]]; then best=$took; fi
+  done
+  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
+}
+
+report() {
+  local label="$1" ours="$2" tool="$3"
+  awk -v l="$label" -v o="$ours" -v t="$tool" \
+    'BEGIN { printf "%-40s ours %8.4f s  tool %8.4f s  throughput ratio %.2fx\n", l, o, t, t / o }'
+}
+
+clear_out='rm -rf "$work/out"/*'
+for data in big small; do
+  tool=$(best_of "$clear_out" cp -r "$work/$data" "$work/out/$data")
+  ours=$(best_of "$clear_out" "$bench" copy "$work/$data" "$work/out")
+  report "copy $data (vs cp -r)" "$ours" "$tool"
+done
+"$bench" copy "$work/big" "$work/out"; eval "$clear_out"
+
+tool=$(best_of 'rm -f "$work/tool.zip"' 7zz a -tzip -mx=5 "$work/tool.zip" "$mixed")
+ours=$(best_of 'rm -f "$work/ours.zip"' "$bench" pack "$mixed" "$work/ours.zip")
+report "zip pack (vs 7zz a -tzip -mx=5)" "$ours" "$tool"
+7zz a -tzip -mx=5 "$work/tool.zip" "$mixed" >/dev/null
+"$bench" pack "$mixed" "$work/ours.zip"
+echo "archive sizes: ours $(stat -c %s "$work/ours.zip") B, 7zz $(stat -c %s "$work/tool.zip") B"
+
+tool=$(best_of "$clear_out" 7zz x -y "-o$work/out" "$work/tool.zip")
+ours=$(best_of "$clear_out" "$bench" unpack "$work/tool.zip" "$work/out")
+report "zip unpack (vs 7zz x)" "$ours" "$tool"

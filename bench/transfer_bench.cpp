@@ -1,0 +1,55 @@
+// Runs one copy, zip packing or zip unpacking the way the transfer commands do, so that
+// compare_transfer.sh can time it against cp and 7-Zip on the same data. Prints the number of
+// progress events and the peak memory of the process.
+//   transfer_bench copy SOURCE DEST_FOLDER | pack SOURCE ARCHIVE | unpack ARCHIVE DEST_FOLDER
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "fs_services/archive_jobs.h"
+#include "fs_services/transfer_engine.h"
+
+namespace {
+
+class CountingShell : public shell::Shell {
+ public:
+  void emit_to_all(const std::string&, const Json&) override { ++events; }
+  std::shared_ptr<shell::Window> find_window(const std::string&) override { return nullptr; }
+  void post_to_main(std::function<void()> task) override { task(); }
+  std::atomic<int> events{0};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s copy|pack|unpack FROM TO\n", argv[0]);
+    return 2;
+  }
+  const std::string mode = argv[1], from = argv[2], to = argv[3];
+  CountingShell shell;
+  fs_services::ProgressTracker tracker(shell, "bench", std::make_shared<std::atomic<bool>>(false));
+  const auto start = std::chrono::steady_clock::now();
+  Result<void> outcome;
+  if (mode == "copy") {
+    auto copied = fs_services::run_transfer({{from}, to, false, fs_services::ConflictMode::Overwrite}, tracker);
+    if (!copied) outcome = fail(copied.error());
+  } else if (mode == "pack") {
+    outcome = fs_services::create_archive_worker({{from}, to, "zip", std::nullopt}, tracker);
+  } else {
+    outcome = fs_services::extract_archive_worker(from, to, std::nullopt, tracker);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!outcome) {
+    std::fprintf(stderr, "%s\n", outcome.error().c_str());
+    return 1;
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("%s %.4f s, %d events, peak memory %ld KiB\n", mode.c_str(), seconds, shell.events.load(), usage.ru_maxrss);
+  return 0;
+}
