@@ -148,7 +148,12 @@ describe('questions of the strip', () => {
   it('asks before moving files dropped on a tab, and moves them on Yes', async () => {
     resetStore([{}, { title: 'Docs', path: '/home/u/Docs' }]);
     const moves: unknown[][] = [];
-    useAppStore.setState({ moveFilesToPath: async (...args: unknown[]) => void moves.push(args) || true });
+    useAppStore.setState({
+      moveFilesToPath: async (...args: unknown[]) => {
+        moves.push(args);
+        return true;
+      },
+    });
     page = await mount(<TabBar />);
     act(() => {
       window.dispatchEvent(new CustomEvent('file-drop-on-tab', { detail: { paths: ['/a/x.txt'], tabTitle: 'Docs', tabPath: '/home/u/Docs' } }));
