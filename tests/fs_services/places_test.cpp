@@ -1,0 +1,72 @@
+// Drives and quick-access places from a throw-away home and the mount table's lines.
+#include <gtest/gtest.h>
+
+#include "fs_services/places.h"
+#include "platform/posix/mount_table.h"
+#include "scratch_folder.h"
+
+namespace {
+
+using test_files::ScopedEnv;
+using test_files::ScratchFolder;
+
+TEST(QuickAccess, UserFoldersWithTheirNamesAndIcons) {
+  ScratchFolder home;
+  home.file(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\nXDG_MUSIC_DIR=\"/srv/music\"\n");
+  ScopedEnv home_env("HOME", home.path().c_str());
+  ScopedEnv config_env("XDG_CONFIG_HOME", nullptr);
+  ScopedEnv cloud_env("OneDrive", nullptr);
+  const auto items = fs_services::get_quick_access();
+  const std::vector<std::tuple<std::string, std::string, std::string>> expected = {
+      {"Рабочий стол", home.at("Desktop"), "desktop"}, {"Загрузки", home.at("Downloads"), "download"},
+      {"Документы", home.at("Документы"), "documents"}, {"Изображения", home.at("Pictures"), "images"},
+      {"Видео", home.at("Videos"), "video"},             {"Музыка", "/srv/music", "music"},
+      {"Домашняя", home.path(), "home"},
+  };
+  ASSERT_EQ(items.size(), expected.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(std::tie(items[i].name, items[i].path, items[i].icon), expected[i]) << i;
+  }
+}
+
+TEST(QuickAccess, CloudFolderOnlyWhenItExists) {
+  ScratchFolder home;
+  ScopedEnv home_env("HOME", home.path().c_str());
+  {
+    ScopedEnv cloud_env("OneDrive", home.at("deleted").c_str());
+    EXPECT_EQ(fs_services::get_quick_access().size(), 7u);
+  }
+  const std::string cloud = home.folder("Cloud");
+  ScopedEnv cloud_env("OneDrive", cloud.c_str());
+  const auto items = fs_services::get_quick_access();
+  ASSERT_EQ(items.size(), 8u);
+  EXPECT_EQ(items.back().name, "OneDrive");
+  EXPECT_EQ(items.back().path, cloud);
+  EXPECT_EQ(items.back().icon, "cloud");
+}
+
+TEST(Drives, RootFirstWithNoSizesMeasured) {
+  const auto drives = fs_services::get_drives();
+  ASSERT_FALSE(drives.empty());
+  EXPECT_EQ(Json(drives.front()).dump(),
+            R"json({"name":"Disk (/)","path":"/","total_space":0,"free_space":0,"drive_type":"local"})json");
+  for (std::size_t i = 2; i < drives.size(); ++i) EXPECT_LT(drives[i - 1].path, drives[i].path);
+}
+
+TEST(MountTable, LinesWithOptionalFieldsAndEscapes) {
+  platform::posix::Mount mount;
+  ASSERT_TRUE(platform::posix::parse_mount_line(
+      "36 35 8:17 / /media/user/My\\040Stick rw,nosuid shared:1 master:2 - vfat /dev/sdb1 rw,uid=1000", mount));
+  EXPECT_EQ(mount.device, "8:17");
+  EXPECT_EQ(mount.root, "/");
+  EXPECT_EQ(mount.mount_point, "/media/user/My Stick");
+  EXPECT_EQ(mount.fs_type, "vfat");
+  EXPECT_EQ(mount.source, "/dev/sdb1");
+  ASSERT_TRUE(platform::posix::parse_mount_line("25 23 0:23 /sub /mnt/bind rw - ext4 /dev/vda rw", mount));
+  EXPECT_EQ(mount.root, "/sub");
+  EXPECT_FALSE(platform::posix::parse_mount_line("25 23 0:23 / /x rw ext4 /dev/vda", mount));  // no separator
+  EXPECT_TRUE(platform::posix::is_pseudo_file_system("proc"));
+  EXPECT_FALSE(platform::posix::is_pseudo_file_system("ext4"));
+}
+
+}  // namespace
