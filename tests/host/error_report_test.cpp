@@ -1,6 +1,9 @@
 // The report upload against a local HTTP server: what it sends, what it keeps, what it refuses.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -71,6 +74,27 @@ int closed_port() {
   getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
   close(probe);
   return ntohs(address.sin_port);
+}
+
+// A self-signed certificate for 127.0.0.1 and its key, written as PEM files into `dir`.
+void write_self_signed_certificate(const fs::path& dir) {
+  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
+  std::unique_ptr<X509, decltype(&X509_free)> certificate(X509_new(), &X509_free);
+  ASSERT_TRUE(key && certificate);
+  X509_set_version(certificate.get(), 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), 1);
+  X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 3600);
+  X509_set_pubkey(certificate.get(), key.get());
+  X509_NAME* name = X509_get_subject_name(certificate.get());
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(certificate.get(), name);
+  ASSERT_GT(X509_sign(certificate.get(), key.get(), EVP_sha256()), 0);
+  std::unique_ptr<FILE, decltype(&fclose)> cert_file(fopen((dir / "cert.pem").c_str(), "w"), &fclose);
+  std::unique_ptr<FILE, decltype(&fclose)> key_file(fopen((dir / "key.pem").c_str(), "w"), &fclose);
+  ASSERT_TRUE(cert_file && key_file);
+  PEM_write_X509(cert_file.get(), certificate.get());
+  PEM_write_PrivateKey(key_file.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
 }
 
 host::CommandTable host_table() {
@@ -157,6 +181,31 @@ TEST_F(ErrorReportTest, EndpointsAreCheckedBeforeAnythingIsSent) {
     EXPECT_EQ(answer.error.substr(0, c.error_start.size()), c.error_start) << c.endpoint << ": " << answer.error;
     EXPECT_EQ(read_bytes(home.log_file()), log);
   }
+}
+
+// The https server's certificate is checked: one the system does not trust is refused.
+TEST_F(ErrorReportTest, UntrustedCertificateIsRefused) {
+  write_self_signed_certificate(home.root());
+  httplib::SSLServer server((home.root() / "cert.pem").c_str(), (home.root() / "key.pem").c_str());
+  ASSERT_TRUE(server.is_valid());
+  int requests = 0;
+  server.Post("/reports", [&](const httplib::Request&, httplib::Response& response) {
+    ++requests;
+    response.status = 204;
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread loop([&] { server.listen_after_bind(); });
+  const std::string log = "{\"kind\":\"js\"}\n";
+  write_bytes(home.log_file(), log);
+
+  auto answer = send("https://127.0.0.1:" + std::to_string(port) + "/reports");
+  while (!server.is_running()) std::this_thread::yield();
+  server.stop();
+  loop.join();
+  EXPECT_FALSE(answer.ok);
+  EXPECT_NE(answer.error.find("certificate"), std::string::npos) << answer.error;
+  EXPECT_EQ(requests, 0);
+  EXPECT_EQ(read_bytes(home.log_file()), log);
 }
 
 TEST_F(ErrorReportTest, EntriesWrittenDuringTheUploadStay) {
