@@ -1,0 +1,113 @@
+import { act } from 'react';
+import { useAppStore } from '../store';
+import { NavBar } from './NavBar';
+import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount, type Call } from './testPage';
+
+let page: HTMLDivElement;
+let calls: Call[];
+const navigations: string[] = [];
+const searches: unknown[][] = [];
+let cleared = 0;
+
+beforeEach(async () => {
+  calls = scriptShell({ 'plugin:clipboard-manager|write_text': () => null });
+  resetStore([{ path: '/home/ann/docs', history: ['/home/ann', '/home/ann/docs'], historyIndex: 1 }]);
+  navigations.length = 0;
+  searches.length = 0;
+  cleared = 0;
+  useAppStore.setState({
+    navigateTo: async (path: string) => void navigations.push(path),
+    searchFiles: async (...args: unknown[]) => void searches.push(args),
+    clearSearch: () => void (cleared += 1),
+  });
+  page = await mount(<NavBar />);
+});
+
+afterEach(unmount);
+
+const addressField = () => page.querySelector('.breadcrumb-edit-input') as HTMLInputElement;
+
+function editAddress() {
+  mouse(page.querySelector('.breadcrumb')!, 'click');
+  return addressField();
+}
+
+describe('the address bar', () => {
+  it('opens a crumb on click and turns into a field holding the path on a click beside the crumbs', () => {
+    const items = [...page.querySelectorAll('.breadcrumb-item')];
+    expect(items.map((el) => el.textContent)).toEqual(['/', 'home', 'ann', 'docs']);
+    mouse(items[2], 'click');
+    expect(navigations).toEqual(['/home/ann']);
+    expect(addressField()).toBeNull();
+    expect(editAddress().value).toBe('/home/ann/docs');
+    expect(document.activeElement).toBe(addressField());
+  });
+
+  it('navigates to the trimmed text on Enter and leaves edit mode', () => {
+    const field = editAddress();
+    typeInto(field, '  /srv/share  ');
+    act(() => field.form!.requestSubmit());
+    expect(navigations).toEqual(['/srv/share']);
+    expect(addressField()).toBeNull();
+  });
+
+  it.each([
+    ['a blank text', (field: HTMLInputElement) => {
+      typeInto(field, '   ');
+      act(() => field.form!.requestSubmit());
+    }],
+    ['Escape', (field: HTMLInputElement) => key(field, { key: 'Escape' })],
+  ])('navigates nowhere after %s', (_, leave) => {
+    leave(editAddress());
+    expect(navigations).toEqual([]);
+    expect(addressField()).toBeNull();
+  });
+
+  it('copies the selection by the physical key, under another layout and with Caps Lock', () => {
+    const field = editAddress();
+    field.setSelectionRange(5, 9);
+    key(field, { key: 'с', code: 'KeyC', ctrlKey: true });
+    key(field, { key: 'C', code: 'KeyC', ctrlKey: true });
+    const written = calls.filter((c) => c.name === 'plugin:clipboard-manager|write_text').map((c) => c.args.text);
+    expect(written).toEqual(['/ann', '/ann']);
+    expect(useAppStore.getState().toast).toBe('/ann');
+  });
+
+  it('cuts only a selected part, and copies the whole text without a selection', () => {
+    const field = editAddress();
+    field.setSelectionRange(9, 14);
+    key(field, { key: 'ч', code: 'KeyX', ctrlKey: true });
+    expect(addressField().value).toBe('/home/ann');
+    addressField().setSelectionRange(3, 3);
+    key(addressField(), { key: 'x', code: 'KeyX', ctrlKey: true });
+    expect(addressField().value).toBe('/home/ann');
+    const written = calls.filter((c) => c.name === 'plugin:clipboard-manager|write_text').map((c) => c.args.text);
+    expect(written).toEqual(['/docs', '/home/ann']);
+  });
+});
+
+describe('the search box', () => {
+  const searchField = () => page.querySelector('.search-box input') as HTMLInputElement;
+  const submit = () => act(() => (page.querySelector('.search-box') as HTMLFormElement).requestSubmit());
+
+  it('names the shown folder, and searches only on Enter', () => {
+    expect(searchField().placeholder).toMatch(/ docs$/);
+    typeInto(searchField(), 'report');
+    expect(searches).toEqual([]);
+    submit();
+    expect(searches).toEqual([['report', {}]]);
+  });
+
+  it('clears instead of searching for a blank text without filters, and sends a blank text with a filter', () => {
+    typeInto(searchField(), '  ');
+    submit();
+    expect([searches.length, cleared]).toEqual([0, 1]);
+    const filterButton = page.querySelector('.nav-bar > button:last-child')!;
+    mouse(filterButton, 'click');
+    const chip = page.querySelector('.search-filter-chip') as HTMLElement;
+    mouse(chip, 'click');
+    expect(filterButton.className).toBe('nav-btn active has-filters');
+    submit();
+    expect(searches).toEqual([['  ', { fileTypes: ['jpg', 'jpeg', 'png', 'gif', 'svg', 'webp', 'bmp', 'ico', 'tiff'] }]]);
+  });
+});
