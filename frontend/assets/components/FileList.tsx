@@ -1,0 +1,262 @@
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
+import type { FileEntry } from '../lib/records';
+import { useAppStore } from '../store';
+import { DragGhost } from './DragGhost';
+import { FileAreaBackground } from './FileAreaBackground';
+import { FileListHeader } from './FileListHeader';
+import { FileRow } from './FileRow';
+import { FileTile } from './FileTile';
+import { columnTemplate, shownColumns } from './fileList/columnWidths';
+import { groupFiles } from './fileList/grouping';
+import {
+  GRID_GAP,
+  GROUP_HEADER_PITCH,
+  ROW_HEIGHT,
+  gridCellWidth,
+  gridColumns,
+  layoutList,
+  visibleLines,
+  type ListLayout,
+} from './fileList/listLayout';
+import { useAreaSize } from './fileList/useAreaSize';
+import { useItemDrag } from './fileList/useItemDrag';
+import { useListKeys } from './fileList/useListKeys';
+import { startsBand, useRubberBand } from './fileList/useRubberBand';
+import { useScrollMemory } from './fileList/useScrollMemory';
+import { GroupHeader } from './GroupHeader';
+
+/** Lines drawn beyond each edge of the visible part, so that fast scrolling shows no gap. */
+const OVERSCAN = 8;
+/** Padding, gap and two lines of name around a tile's icon, until a drawn tile is measured. */
+const TILE_EXTRA = 58;
+
+export interface FileListProps {
+  shown: FileEntry[];
+  collapsed: ReadonlySet<string>;
+  onToggleGroup: (label: string) => void;
+}
+
+/** The listing as a details table or a grid of tiles; only the lines in sight are drawn. */
+export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
+  const viewMode = useAppStore((state) => state.viewMode);
+  const iconSize = useAppStore((state) => state.iconSize);
+  const groupBy = useAppStore((state) => state.groupBy);
+  const foldersFirst = useAppStore((state) => state.foldersFirst);
+  const showExtensions = useAppStore((state) => state.showExtensions);
+  const clickToOpen = useAppStore((state) => state.clickToOpen);
+  const detailColumns = useAppStore((state) => state.detailColumns);
+  const loading = useAppStore((state) => state.loading);
+  const files = useAppStore((state) => state.files);
+  const tabId = useAppStore((state) => state.activeTabId);
+  const path = useAppStore((state) => state.tabs.find((tab) => tab.id === state.activeTabId)?.path ?? '');
+
+  const area = useRef<HTMLDivElement>(null);
+  const size = useAreaSize(area);
+  const [scrollTop, setScrollTop] = useState(0);
+  const [renaming, setRenaming] = useState<FileEntry | null>(null);
+  const [measured, setMeasured] = useState({ header: GROUP_HEADER_PITCH, tile: 0 });
+
+  const grid = viewMode !== 'details';
+  const columns = grid ? gridColumns(size.width, gridCellWidth(iconSize)) : 1;
+  const tilePitch = Math.max(measured.tile, iconSize + TILE_EXTRA) + GRID_GAP;
+  const groups = useMemo(() => groupFiles(shown, groupBy, foldersFirst), [shown, groupBy, foldersFirst]);
+  const layout = useMemo(
+    () =>
+      layoutList({
+        groups,
+        collapsed,
+        grid,
+        columns,
+        itemPitch: grid ? tilePitch : ROW_HEIGHT,
+        headerPitch: measured.header,
+      }),
+    [groups, collapsed, grid, columns, tilePitch, measured.header],
+  );
+  const byPath = useMemo(() => new Map(shown.map((entry) => [entry.path, entry])), [shown]);
+  const template = useMemo(() => columnTemplate(detailColumns, size.width), [detailColumns, size.width]);
+  const columnKeys = useMemo(() => shownColumns(detailColumns).map((column) => column.key), [detailColumns]);
+
+  const layoutRef = useRef<ListLayout>(layout);
+  layoutRef.current = layout;
+  const shownRef = useRef(shown);
+  shownRef.current = shown;
+
+  const band = useRubberBand(area, layoutRef);
+  const drag = useItemDrag();
+  const saveScroll = useScrollMemory(area, `${tabId}|${path}`, path, files, loading);
+
+  const startRename = useCallback((entry: FileEntry) => setRenaming(entry), []);
+  useListKeys({ area, shown: shownRef, layout: layoutRef, itemHeight: grid ? tilePitch - GRID_GAP : ROW_HEIGHT, renaming: renaming !== null, startRename });
+
+  useEffect(() => {
+    const onStartRename = (event: Event) => {
+      const entry = (event as CustomEvent<FileEntry>).detail;
+      if (entry) setRenaming(entry);
+    };
+    window.addEventListener('start-rename', onStartRename);
+    return () => window.removeEventListener('start-rename', onStartRename);
+  }, []);
+
+  const finishRename = useCallback((newName: string | null) => {
+    setRenaming((entry) => {
+      if (entry && newName !== null) void useAppStore.getState().renameFile(entry, newName);
+      return null;
+    });
+  }, []);
+
+  // Group headers and tiles are measured once drawn; the layout then uses their real heights.
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (!element) return;
+    const header = element.querySelector<HTMLElement>(':scope > .file-group-header');
+    const headerPitch = header ? header.offsetHeight + parseFloat(getComputedStyle(header).marginTop || '0') : 0;
+    let tileHeight = 0;
+    element.querySelectorAll<HTMLElement>('.file-tile').forEach((tile) => {
+      tileHeight = Math.max(tileHeight, tile.offsetHeight);
+    });
+    setMeasured((old) => {
+      const next = {
+        header: headerPitch > 0 ? headerPitch : old.header,
+        tile: Math.max(old.tile, tileHeight),
+      };
+      return next.header === old.header && next.tile === old.tile ? old : next;
+    });
+  });
+
+  const entryAt = (target: EventTarget): FileEntry | undefined => {
+    const item = (target as Element).closest?.('[data-file-path]');
+    return item ? byPath.get(item.getAttribute('data-file-path') ?? '') : undefined;
+  };
+  const isBackground = (target: EventTarget) =>
+    target === area.current || (target as Element).hasAttribute?.('data-list-spacer');
+
+  const onMouseDown = (event: ReactMouseEvent) => {
+    if (event.button !== 0 || !area.current) return;
+    const entry = entryAt(event.target);
+    if (entry) drag.begin(entry, event);
+    else if (startsBand(event.target as Element, area.current)) band.begin(event);
+  };
+
+  const onClick = (event: ReactMouseEvent) => {
+    if (drag.justEnded()) return;
+    const store = useAppStore.getState();
+    const entry = entryAt(event.target);
+    if (entry) {
+      const modified = event.ctrlKey || event.metaKey || event.shiftKey;
+      if (clickToOpen === 'single' && !modified) void store.openFile(entry);
+      else store.selectFile(entry, event.ctrlKey || event.metaKey, event.shiftKey, shownRef.current);
+      return;
+    }
+    if (isBackground(event.target) && !band.justEnded()) store.clearSelection();
+  };
+
+  const onDoubleClick = (event: ReactMouseEvent) => {
+    const entry = entryAt(event.target);
+    if (entry) void useAppStore.getState().openFile(entry);
+  };
+
+  const onContextMenu = (event: ReactMouseEvent) => {
+    event.preventDefault();
+    const store = useAppStore.getState();
+    const entry = entryAt(event.target);
+    if (entry) {
+      if (!store.selectedFiles.some((file) => file.path === entry.path)) store.selectFile(entry, false, false, shownRef.current);
+      store.showContextMenu({ x: event.clientX, y: event.clientY, file: entry });
+    } else if (isBackground(event.target)) {
+      store.showContextMenu({ x: event.clientX, y: event.clientY, file: null });
+    }
+  };
+
+  const onScroll = () => {
+    band.holdScroll();
+    const element = area.current;
+    if (!element) return;
+    setScrollTop(element.scrollTop);
+    saveScroll();
+  };
+
+  const { first, end } = visibleLines(layout, scrollTop, size.height, OVERSCAN);
+  const lines = layout.lines.slice(first, end);
+  const topSpace = first < layout.lines.length ? layout.lines[first].top - layout.start : 0;
+  const bottomSpace = end > 0 && end <= layout.lines.length ? layout.height - (layout.lines[end - 1].top + layout.lines[end - 1].height - layout.start) : 0;
+  const cellWidth = gridCellWidth(iconSize);
+  const rename = (entry: FileEntry) => (renaming?.path === entry.path ? finishRename : undefined);
+
+  return (
+    <>
+    <div
+      ref={area}
+      className={`file-area${clickToOpen === 'single' ? ' single-click' : ''}${grid ? ' tiles' : ''}`}
+      tabIndex={0}
+      data-testid="entry-list"
+      onMouseDown={onMouseDown}
+      onClick={onClick}
+      onDoubleClick={onDoubleClick}
+      onContextMenu={onContextMenu}
+      onScroll={onScroll}
+    >
+      <FileAreaBackground />
+      {!grid && <FileListHeader template={template} areaWidth={size.width} />}
+      <div data-list-spacer="" style={{ height: topSpace }} />
+      {lines.map((line) => {
+        if (line.kind === 'header') {
+          const label = line.group.label ?? '';
+          return (
+            <GroupHeader
+              key={`group:${label}`}
+              label={label}
+              count={line.group.items.length}
+              collapsed={collapsed.has(label)}
+              grid={grid}
+              onToggle={onToggleGroup}
+            />
+          );
+        }
+        if (!grid) {
+          const entry = line.items[0];
+          return (
+            <FileRow
+              key={entry.path}
+              entry={entry}
+              columnKeys={columnKeys}
+              template={template}
+              showExtensions={showExtensions}
+              onRenameDone={rename(entry)}
+            />
+          );
+        }
+        return (
+          <div
+            key={line.items[0].path}
+            className="file-grid"
+            style={{
+              gridTemplateColumns: `repeat(auto-fill, minmax(${cellWidth}px, 1fr))`,
+              height: line.height,
+              paddingTop: 0,
+              paddingBottom: GRID_GAP,
+              alignItems: 'start',
+            }}
+          >
+            {line.items.map((entry) => (
+              <FileTile key={entry.path} entry={entry} iconSize={iconSize} showExtensions={showExtensions} onRenameDone={rename(entry)} />
+            ))}
+          </div>
+        );
+      })}
+      <div data-list-spacer="" style={{ height: Math.max(0, bottomSpace) }} />
+      {band.band && (
+        <div
+          className="rubber-band"
+          style={{
+            left: band.band.left,
+            top: band.band.top,
+            width: band.band.right - band.band.left,
+            height: band.band.bottom - band.band.top,
+          }}
+        />
+      )}
+    </div>
+    {drag.ghost && <DragGhost ghost={drag.ghost} />}
+    </>
+  );
+}

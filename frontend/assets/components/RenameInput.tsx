@@ -1,0 +1,54 @@
+import { useEffect, useRef, type KeyboardEvent } from 'react';
+import { withoutExtension } from '../lib/paths';
+import type { FileEntry } from '../lib/records';
+
+const FOCUS_DELAY_MS = 10;
+
+export interface RenameInputProps {
+  entry: FileEntry;
+  /** Called once, with the new name or null when nothing is to be renamed. */
+  onDone: (newName: string | null) => void;
+}
+
+/** The in-place name editor of one item. */
+export function RenameInput({ entry, onDone }: RenameInputProps) {
+  const input = useRef<HTMLInputElement>(null);
+  const finished = useRef(false);
+
+  useEffect(() => {
+    const timer = setTimeout(() => {
+      const field = input.current;
+      if (!field) return;
+      field.focus();
+      const base = entry.is_dir ? entry.name : withoutExtension(entry.name);
+      field.setSelectionRange(0, base.length);
+    }, FOCUS_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [entry]);
+
+  const finish = (commit: boolean) => {
+    if (finished.current) return;
+    finished.current = true;
+    const text = (input.current?.value ?? '').trim();
+    onDone(commit && text !== '' && text !== entry.name ? text : null);
+  };
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    event.stopPropagation();
+    if (event.key === 'Enter') finish(true);
+    else if (event.key === 'Escape') finish(false);
+  };
+
+  return (
+    <input
+      ref={input}
+      className="file-name-input"
+      defaultValue={entry.name}
+      onKeyDown={onKeyDown}
+      onBlur={() => finish(true)}
+      onClick={(event) => event.stopPropagation()}
+      onDoubleClick={(event) => event.stopPropagation()}
+      onMouseDown={(event) => event.stopPropagation()}
+    />
+  );
+}
