@@ -8,7 +8,7 @@
 
 #include "host/cli_target.h"
 #include "host/fresh_home.h"
-#include "host/host_commands.h"
+#include "host/host_table.h"
 #include "support/command_harness.h"
 
 namespace {
@@ -146,9 +146,7 @@ TEST_F(CliTargetTest, SecondLaunchRaisesMainAndSendsItsTarget) {
 }
 
 TEST(CliCommands, AnswerNullForThisProgramsSwitches) {
-  host::CommandTable table;
-  host::add_host_commands(table);
-  test_support::CommandHarness harness(std::move(table));
+  test_support::CommandHarness harness(host_test::host_table());
   // The test program is started with switches only ("--gtest_..."), or with nothing.
   for (const char* command : {"get_cli_target", "get_cli_path"}) {
     auto answer = harness.call(command, Json::object());

@@ -9,7 +9,7 @@
 
 #include "host/error_log.h"
 #include "host/fresh_home.h"
-#include "host/host_commands.h"
+#include "host/host_table.h"
 #include "support/command_harness.h"
 
 namespace {
@@ -188,15 +188,9 @@ TEST_F(ErrorLogTest, DiscardingSentTextKeepsLaterLines) {
   }
 }
 
-host::CommandTable host_table() {
-  host::CommandTable table;
-  host::add_host_commands(table);
-  return table;
-}
-
 class LogCommandsTest : public ErrorLogTest {
  protected:
-  test_support::CommandHarness harness{host_table()};
+  test_support::CommandHarness harness{host_test::host_table()};
 };
 
 TEST_F(LogCommandsTest, LogReadPathAndClear) {

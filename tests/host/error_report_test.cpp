@@ -13,7 +13,7 @@
 
 #include "host/error_log.h"
 #include "host/fresh_home.h"
-#include "host/host_commands.h"
+#include "host/host_table.h"
 #include "support/command_harness.h"
 
 namespace {
@@ -97,19 +97,13 @@ void write_self_signed_certificate(const fs::path& dir) {
   PEM_write_PrivateKey(key_file.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
 }
 
-host::CommandTable host_table() {
-  host::CommandTable table;
-  host::add_host_commands(table);
-  return table;
-}
-
 class ErrorReportTest : public ::testing::Test {
  protected:
   test_support::Answer send(const std::string& endpoint) {
     return harness.call("send_error_reports", Json{{"endpoint", endpoint}});
   }
   host_test::FreshHome home;
-  test_support::CommandHarness harness{host_table()};
+  test_support::CommandHarness harness{host_test::host_table()};
 };
 
 TEST_F(ErrorReportTest, AcceptedReportSendsNonBlankLinesAndRemovesThem) {

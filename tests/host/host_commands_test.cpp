@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "host/fresh_home.h"
-#include "host/host_commands.h"
+#include "host/host_table.h"
 #include "support/command_harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-host::CommandTable host_table() {
-  host::CommandTable table;
-  host::add_host_commands(table);
-  return table;
-}
 
 class HostCommandsTest : public ::testing::Test {
  protected:
@@ -25,11 +19,11 @@ class HostCommandsTest : public ::testing::Test {
     return answer.value;
   }
   host_test::FreshHome home;
-  test_support::CommandHarness harness{host_table()};
+  test_support::CommandHarness harness{host_test::host_table()};
 };
 
 TEST_F(HostCommandsTest, EveryCommandIsRegisteredWithItsRunKind) {
-  const host::CommandTable table = host_table();
+  const host::CommandTable table = host_test::host_table();
   const std::pair<const char*, host::Runs> commands[] = {
       {"load_session", host::Runs::Sync},       {"save_session", host::Runs::Sync},
       {"load_bookmarks", host::Runs::Sync},     {"save_bookmarks", host::Runs::Sync},

@@ -6,7 +6,7 @@
 
 #include "host/atomic_file.h"
 #include "host/fresh_home.h"
-#include "host/host_commands.h"
+#include "host/host_table.h"
 #include "support/command_harness.h"
 
 namespace {
@@ -14,12 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using host_test::read_bytes;
 using host_test::write_bytes;
-
-host::CommandTable host_table() {
-  host::CommandTable table;
-  host::add_host_commands(table);
-  return table;
-}
 
 struct Store {
   const char* load;
@@ -36,7 +30,7 @@ const Store kStores[] = {
 class UserStoresTest : public ::testing::TestWithParam<Store> {
  protected:
   host_test::FreshHome home;
-  test_support::CommandHarness harness{host_table()};
+  test_support::CommandHarness harness{host_test::host_table()};
 };
 
 TEST_P(UserStoresTest, MissingFileAnswersTheDefaultTextAndCreatesNothing) {
