@@ -1,0 +1,128 @@
+import { act } from 'react';
+import { useAppStore } from '../store';
+import { fileEntry } from '../store/testSupport';
+import { Toolbar } from './Toolbar';
+import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount } from './testPage';
+
+let page: HTMLDivElement;
+const created: [string, string][] = [];
+
+beforeEach(async () => {
+  scriptShell();
+  resetStore([{ path: '/home/ann', title: 'ann' }]);
+  created.length = 0;
+  useAppStore.setState({
+    createNewFolder: async (name: string) => void created.push(['folder', name]),
+    createNewFile: async (name: string) => void created.push(['file', name]),
+  });
+});
+
+afterEach(unmount);
+
+const sections = () => [...page.querySelector('.toolbar')!.children].map((el) => el.getAttribute('data-toolbar-key') ?? el.className);
+const nameField = () => page.querySelector('.dialog-input') as HTMLInputElement;
+const extSelect = () => page.querySelector('.create-ext-select') as HTMLSelectElement;
+const submitDialog = () => act(() => (page.querySelector('form.dialog') as HTMLFormElement).requestSubmit());
+
+function openCreate(id: string) {
+  mouse(page.querySelector('[data-dropdown="create"] .toolbar-btn')!, 'click');
+  mouse(page.querySelector(`[data-create-id="${id}"]`)!, 'click');
+}
+
+describe('toolbar layout', () => {
+  it('starts with the spacer when every left item is off, and leaves only settings with all off', async () => {
+    const config = useAppStore.getState().toolbarConfig;
+    useAppStore.setState({ toolbarConfig: { ...config, create: false, clipboard: false, sort: false, view: false, filter: false } });
+    page = await mount(<Toolbar />);
+    expect(sections()[0]).toBe('toolbar-spacer');
+    act(() => useAppStore.setState({ toolbarConfig: Object.fromEntries(Object.keys(config).map((k) => [k, false])) }));
+    expect(sections()).toEqual(['toolbar-spacer', 'toolbar-divider', 'toolbar-btn']);
+  });
+
+  it('keeps a right item on the right after it was dragged onto a left one', async () => {
+    page = await mount(<Toolbar />);
+    const target = page.querySelector('[data-toolbar-key="create"] .toolbar-btn')!;
+    document.elementsFromPoint = () => [target];
+    mouse(page.querySelector('[data-toolbar-key="bookmark"] .toolbar-btn')!, 'mousedown', { button: 0, clientX: 500, clientY: 10 });
+    mouse(document, 'mousemove', { clientX: 20, clientY: 10 });
+    expect(page.querySelector('[data-toolbar-key="create"]')!.classList.contains('drop-target')).toBe(true);
+    mouse(document, 'mouseup', { clientX: 20, clientY: 10 });
+    expect(useAppStore.getState().toolbarOrder[0]).toBe('bookmark');
+    const order = sections();
+    expect(order.indexOf('bookmark')).toBeGreaterThan(order.indexOf('toolbar-spacer'));
+  });
+
+  it('enables paste for a filled clipboard without selection, and rename for exactly one item', async () => {
+    const entry = fileEntry('/home/ann/a.txt');
+    useAppStore.setState({ clipboard: { items: [entry], operation: 'copy' } });
+    page = await mount(<Toolbar />);
+    const button = (title: string) => page.querySelector(`[title^="${title}"]`) as HTMLButtonElement;
+    expect([button('Вставить').disabled, button('Копировать').disabled, button('Переименовать').disabled]).toEqual([false, true, true]);
+    const renames: unknown[] = [];
+    window.addEventListener('start-rename', (event) => renames.push((event as CustomEvent).detail), { once: true });
+    act(() => useAppStore.setState({ selectedFiles: [entry] }));
+    mouse(button('Переименовать'), 'click');
+    expect(renames).toEqual([entry]);
+  });
+
+  it('closes a drop-down on a click outside it, not on one inside it', async () => {
+    page = await mount(<Toolbar />);
+    mouse(page.querySelector('[data-dropdown="sort"] .toolbar-btn')!, 'click');
+    mouse(page.querySelector('[data-dropdown="sort"] .context-menu-item')!, 'click');
+    expect(page.querySelector('[data-dropdown="sort"] .toolbar-dropdown')).not.toBeNull();
+    mouse(document.body, 'click');
+    expect(page.querySelector('.toolbar-dropdown')).toBeNull();
+  });
+});
+
+describe('the create dialog', () => {
+  it('offers the item default name split into name and extension', async () => {
+    page = await mount(<Toolbar />);
+    openCreate('xlsx');
+    expect([nameField().value, extSelect().value]).toEqual(['Таблица', 'xlsx']);
+    expect(page.querySelector('.toolbar-dropdown')).toBeNull();
+    submitDialog();
+    expect(created).toEqual([['file', 'Таблица.xlsx']]);
+    expect(page.querySelector('.dialog')).toBeNull();
+  });
+
+  it('takes a typed extension when the field is left, with an extra choice for an unknown one', async () => {
+    page = await mount(<Toolbar />);
+    openCreate('txt');
+    typeInto(nameField(), 'report.PDF');
+    act(() => nameField().dispatchEvent(new FocusEvent('focusout', { bubbles: true })));
+    expect([nameField().value, extSelect().value, extSelect().options[0].textContent]).toEqual(['report', 'pdf', '.pdf']);
+    expect(page.querySelector('.create-preview')!.textContent).toBe('report.pdf');
+  });
+
+  it('keeps a name whose only dot starts it, and adds the chosen extension', async () => {
+    page = await mount(<Toolbar />);
+    openCreate('txt');
+    typeInto(nameField(), '.gitignore');
+    act(() => nameField().dispatchEvent(new FocusEvent('focusout', { bubbles: true })));
+    expect(nameField().value).toBe('.gitignore');
+    submitDialog();
+    expect(created).toEqual([['file', '.gitignore.txt']]);
+  });
+
+  it.each(['   ', '../outside', 'a/b', '..'])('creates nothing for the folder name %j', async (name) => {
+    page = await mount(<Toolbar />);
+    act(() => void window.dispatchEvent(new CustomEvent('show-create-dialog', { detail: 'folder' })));
+    expect(nameField().value).toBe('Новая папка');
+    typeInto(nameField(), name);
+    submitDialog();
+    expect(created).toEqual([]);
+    expect(page.querySelector('.dialog')).not.toBeNull();
+  });
+
+  it('opens a file dialog for any other request and closes on the overlay without creating', async () => {
+    page = await mount(<Toolbar />);
+    act(() => void window.dispatchEvent(new CustomEvent('show-create-dialog', { detail: 'file' })));
+    expect([nameField().value, extSelect().value]).toEqual(['Новый документ', 'txt']);
+    key(nameField(), { key: 'Escape' });
+    expect(page.querySelector('.dialog')).not.toBeNull();
+    mouse(page.querySelector('.dialog-overlay')!, 'click');
+    expect(page.querySelector('.dialog')).toBeNull();
+    expect(created).toEqual([]);
+  });
+});
