@@ -36,9 +36,13 @@ const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
   bg: [],
   sr: [],
   hr: [],
-  sk: [],
+  sk: ['OK', 'Video', 'Filter'],
   sl: [],
   el: [],
+  sv: ['OK', 'Presentation', 'Video', 'Version', 'Filter'],
+  no: ['OK', 'Type', 'Video', 'Filter'],
+  da: ['OK', 'Download', 'Type', 'Video', 'Links', 'Version'],
+  fi: ['OK', 'Video'],
 };
 
 // Markup, printf- and template-style placeholders and HTML entities.
