@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 
 #include "fs_services/directory_listing.h"
-#include "scratch_folder.h"
+#include "scratch_files.h"
 
 namespace {
 

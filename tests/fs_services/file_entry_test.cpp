@@ -5,7 +5,7 @@
 
 #include "fs_services/file_entry.h"
 #include "fs_services/text_case.h"
-#include "scratch_folder.h"
+#include "scratch_files.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fs_services/file_search.h"
-#include "scratch_folder.h"
+#include "scratch_files.h"
 
 namespace {
 

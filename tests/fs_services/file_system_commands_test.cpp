@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fs_services/commands.h"
-#include "scratch_folder.h"
+#include "scratch_files.h"
 #include "support/command_harness.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fs_services/item_commands.h"
-#include "scratch_folder.h"
+#include "scratch_files.h"
 
 namespace {
 

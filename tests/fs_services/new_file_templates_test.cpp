@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "fs_services/new_file_templates.h"
-#include "scratch_folder.h"
+#include "scratch_files.h"
 
 namespace {
 

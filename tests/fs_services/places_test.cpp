@@ -3,7 +3,7 @@
 
 #include "fs_services/places.h"
 #include "platform/posix/mount_table.h"
-#include "scratch_folder.h"
+#include "scratch_files.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "fs_services/plain_transfer.h"
-#include "scratch_folder.h"
+#include "scratch_files.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// A fresh temporary folder per test, removed with everything in it afterwards, and small
-// helpers for making and reading files in it.
+// Real files for the file-system tests: a fresh temporary folder per test, removed with everything
+// in it afterwards, and small helpers for making files, links, times and environment values.
 #pragma once
 
 #include <fcntl.h>

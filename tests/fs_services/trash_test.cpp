@@ -9,7 +9,7 @@
 
 #include "fs_services/item_commands.h"
 #include "platform/trash.h"
-#include "scratch_folder.h"
+#include "scratch_files.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "platform/posix/statx_info.h"
+#include "platform/posix/posix_paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "common/path_rules.h"
 #include "common/system_error.h"
 
 namespace platform::posix {
@@ -27,7 +27,7 @@ FileKind kind_of(unsigned mode) {
 }  // namespace
 
 bool has_hidden_name(std::string_view path) {
-  const std::string name = path_rules::file_name(path);
+  const std::string name = last_component(path);
   return !name.empty() && name[0] == '.';
 }
 

@@ -14,12 +14,12 @@
 #include <set>
 #include <sstream>
 
-#include "common/path_rules.h"
 #include "common/system_error.h"
 #include "common/time_format.h"
 #include "platform/dir_listing.h"
 #include "platform/file_ops.h"
 #include "platform/posix/mount_table.h"
+#include "platform/posix/posix_paths.h"
 
 namespace platform::trash {
 namespace {
@@ -99,7 +99,7 @@ std::optional<dev_t> device_of(const std::string& path) {
 // The highest folder above `path` on the same device: the volume's top folder.
 std::string top_folder_of(const std::string& path, dev_t device) {
   std::string top = path;
-  while (auto above = path_rules::parent(top)) {
+  while (auto above = posix::parent_folder(top)) {
     if (device_of(*above) != device) break;
     top = *above;
   }
@@ -109,20 +109,20 @@ std::string top_folder_of(const std::string& path, dev_t device) {
 // The trash of the volume whose top folder is `top`: $top/.Trash/$uid when $top/.Trash is a
 // sticky folder and no link, else $top/.Trash-$uid.
 Result<TrashFolder> volume_trash(const std::string& top) {
-  const std::string shared = path_rules::join(top, ".Trash");
+  const std::string shared = posix::join_path(top, ".Trash");
   struct stat data {};
   if (lstat(shared.c_str(), &data) == 0 && S_ISDIR(data.st_mode) && (data.st_mode & S_ISVTX) != 0) {
     const std::string own = shared + "/" + uid_text();
     if (ensure_trash_layout(own)) return TrashFolder{own, top};
   }
-  const std::string own = path_rules::join(top, ".Trash-" + uid_text());
+  const std::string own = posix::join_path(top, ".Trash-" + uid_text());
   if (auto made = ensure_trash_layout(own); !made) return fail("No trash on this volume: " + made.error());
   return TrashFolder{own, top};
 }
 
 Result<TrashFolder> trash_for(const std::string& path, dev_t device) {
   const auto home = home_trash_root();
-  if (home && create_folders(*path_rules::parent(*home)) && ensure_trash_layout(*home) && device_of(*home) == device) {
+  if (home && create_folders(*posix::parent_folder(*home)) && ensure_trash_layout(*home) && device_of(*home) == device) {
     return TrashFolder{*home, ""};
   }
   return volume_trash(top_folder_of(path, device));
@@ -138,7 +138,7 @@ std::string absolute(const std::string& path) {
   std::string out = path;
   if (out.empty() || out[0] != '/') {
     char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) != nullptr) out = path_rules::join(cwd, out);
+    if (getcwd(cwd, sizeof cwd) != nullptr) out = posix::join_path(cwd, out);
   }
   while (out.size() > 1 && out.back() == '/') out.pop_back();
   return out;
@@ -190,12 +190,12 @@ void list_folder(const TrashFolder& trash, std::vector<ListedItem>& out) {
     }
     auto decoded = percent_decode(path);
     if (!decoded || decoded->empty()) continue;
-    std::string original = (*decoded)[0] == '/' || trash.top.empty() ? *decoded : path_rules::join(trash.top, *decoded);
+    std::string original = (*decoded)[0] == '/' || trash.top.empty() ? *decoded : posix::join_path(trash.top, *decoded);
     ListedItem listed;
-    listed.item.name = path_rules::file_name(original);
+    listed.item.name = posix::last_component(original);
     listed.item.original_path = std::move(original);
     listed.item.deleted_at = parse_local_date(date).value_or(0);
-    listed.item.handle = trash.root + "\n" + stem;
+    listed.item.handle = trash.root + "/info/" + file;
     if (auto info = info_folder->info_of(file)) {
       listed.info_written_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(info->modified.time_since_epoch()).count();
     }
@@ -209,8 +209,8 @@ std::vector<TrashFolder> every_trash_folder() {
   std::set<std::string> seen;
   for (const auto& mount : posix::read_mount_table()) {
     if (posix::is_pseudo_file_system(mount.fs_type) || !seen.insert(mount.mount_point).second) continue;
-    for (const std::string& root : {path_rules::join(mount.mount_point, ".Trash/" + uid_text()),
-                                   path_rules::join(mount.mount_point, ".Trash-" + uid_text())}) {
+    for (const std::string& root : {posix::join_path(mount.mount_point, ".Trash/" + uid_text()),
+                                   posix::join_path(mount.mount_point, ".Trash-" + uid_text())}) {
       struct stat data {};
       if (lstat(root.c_str(), &data) == 0 && S_ISDIR(data.st_mode)) folders.push_back(TrashFolder{root, mount.mount_point});
     }
@@ -223,11 +223,12 @@ struct KeptItem {
   std::string info_path;
 };
 
+// The handle is the item's info file: <root>/info/<stem>.trashinfo beside <root>/files/<stem>.
 KeptItem kept_item(const Item& item) {
-  const std::size_t split = item.handle.find('\n');
-  const std::string root = item.handle.substr(0, split);
-  const std::string stem = item.handle.substr(split + 1);
-  return KeptItem{root + "/files/" + stem, root + "/info/" + stem + info_suffix};
+  const std::string info_name = posix::last_component(item.handle);
+  const std::string stem = info_name.substr(0, info_name.size() - std::string_view(info_suffix).size());
+  const std::string root = posix::parent_folder(*posix::parent_folder(item.handle)).value_or("/");
+  return KeptItem{root + "/files/" + stem, item.handle};
 }
 
 }  // namespace
@@ -236,7 +237,7 @@ Result<void> send(const std::string& path) {
   const std::string full = absolute(path);
   struct stat data {};
   if (lstat(full.c_str(), &data) != 0) return fail(last_system_error_text());
-  const std::string name = path_rules::file_name(full);
+  const std::string name = posix::last_component(full);
   if (name.empty() || name == "." || name == "..") return fail(system_error_text(EINVAL));
   auto trash = trash_for(full, data.st_dev);
   if (!trash) return fail(trash.error());
@@ -272,7 +273,7 @@ Result<void> restore(const std::vector<Item>& items) {
   }
   for (const auto& item : items) {
     const KeptItem kept = kept_item(item);
-    if (auto above = path_rules::parent(item.original_path)) {
+    if (auto above = posix::parent_folder(item.original_path)) {
       if (auto made = create_folders(*above); !made) return made;
     }
     if (auto moved = rename_no_replace(kept.kept_path, item.original_path); !moved) {
