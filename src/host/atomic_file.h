@@ -10,7 +10,8 @@
 namespace host {
 
 // Writes `bytes` to a new file beside `path` (mode 0600), flushes it to disk and renames it
-// over `path`. Fails with the system error's display text; `path` is then left as it was.
+// over `path` (over its target when `path` is a link to an existing file). Fails with the
+// system error's display text; the file is then left as it was.
 Result<void> write_file_atomically(const std::string& path, std::string_view bytes);
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -22,9 +23,20 @@ void sync_folder(const std::string& dir) {
   if (folder.valid()) ::fsync(folder.get());
 }
 
+// A link is kept and its target replaced, so that a user's linked-in store stays linked.
+std::string replaced_file(const std::string& path) {
+  char resolved[PATH_MAX];
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && ::realpath(path.c_str(), resolved) != nullptr) {
+    return resolved;
+  }
+  return path;
+}
+
 }  // namespace
 
-Result<void> write_file_atomically(const std::string& path, std::string_view bytes) {
+Result<void> write_file_atomically(const std::string& requested_path, std::string_view bytes) {
+  const std::string path = replaced_file(requested_path);
   const std::string dir = path_rules::parent(path).value_or(".");
   std::string temp_name = path_rules::join(dir, "." + path_rules::file_name(path) + ".tmp-XXXXXX");
   std::vector<char> pattern(temp_name.begin(), temp_name.end());

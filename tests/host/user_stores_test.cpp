@@ -134,6 +134,16 @@ TEST(WriteFileAtomically, FailedWriteKeepsTheOldContent) {
   EXPECT_EQ(names_in(home.root()), std::vector<std::string>{"store.json"});
 }
 
+TEST(WriteFileAtomically, ALinkedFileStaysLinked) {
+  host_test::FreshHome home;
+  const fs::path target = home.root() / "dotfiles" / "store.json";
+  write_bytes(target, "old");
+  fs::create_symlink(target, home.root() / "store.json");
+  ASSERT_TRUE(host::write_file_atomically((home.root() / "store.json").string(), "new"));
+  EXPECT_TRUE(fs::is_symlink(home.root() / "store.json"));
+  EXPECT_EQ(read_bytes(target), "new");
+}
+
 TEST(WriteFileAtomically, MissingFolderFailsWithTheSystemText) {
   host_test::FreshHome home;
   auto written = host::write_file_atomically((home.root() / "absent" / "f").string(), "x");
