@@ -1,0 +1,63 @@
+// Frames of a local video, taken in the page from the file the shell's asset protocol serves.
+import { assetProtocolUrl } from '../icons/icon_look';
+import { frameSize, frameTimes } from './previewLogic';
+
+const SEEK_LIMIT_MS = 5000;
+const JPEG_QUALITY = 0.7;
+
+function loadMetadata(video: HTMLVideoElement): Promise<boolean> {
+  return new Promise((resolve) => {
+    video.addEventListener('loadedmetadata', () => resolve(true), { once: true });
+    video.addEventListener('error', () => resolve(false), { once: true });
+  });
+}
+
+/** Moves the video to `time`; false when the move fails or does not finish in time. */
+function seek(video: HTMLVideoElement, time: number): Promise<boolean> {
+  return new Promise((resolve) => {
+    const finish = (ok: boolean) => {
+      clearTimeout(timer);
+      video.removeEventListener('seeked', onSeeked);
+      video.removeEventListener('error', onError);
+      resolve(ok);
+    };
+    const onSeeked = () => finish(true);
+    const onError = () => finish(false);
+    const timer = setTimeout(() => finish(false), SEEK_LIMIT_MS);
+    video.addEventListener('seeked', onSeeked);
+    video.addEventListener('error', onError);
+    video.currentTime = time;
+  });
+}
+
+/** JPEG data URLs of up to eight frames of the video at `path`; empty when it cannot be read. */
+export async function captureVideoFrames(path: string): Promise<string[]> {
+  const video = document.createElement('video');
+  video.muted = true;
+  video.crossOrigin = 'anonymous';
+  video.preload = 'metadata';
+  const loaded = loadMetadata(video);
+  video.src = assetProtocolUrl(path);
+  const release = () => {
+    video.removeAttribute('src');
+    video.load();
+  };
+  if (!(await loaded)) {
+    release();
+    return [];
+  }
+  const times = frameTimes(video.duration);
+  const size = frameSize(video.videoWidth || 320, video.videoHeight || 320);
+  const canvas = document.createElement('canvas');
+  canvas.width = size.width;
+  canvas.height = size.height;
+  const context = canvas.getContext('2d');
+  const frames: string[] = [];
+  for (const time of times) {
+    if (!context || !(await seek(video, time))) continue;
+    context.drawImage(video, 0, 0, size.width, size.height);
+    frames.push(canvas.toDataURL('image/jpeg', JPEG_QUALITY));
+  }
+  release();
+  return frames;
+}
