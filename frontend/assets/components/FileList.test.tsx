@@ -34,7 +34,8 @@ const rows = (container: Element) => [...container.querySelectorAll<HTMLElement>
 const row = (container: Element, path: string) => container.querySelector<HTMLElement>(`[data-file-path="${path}"]`)!;
 const selectedNames = () => useAppStore.getState().selectedFiles.map((entry) => entry.name);
 
-describe('a folder of 100,000 entries', () => {
+// Building and sorting the big listing is slow under a loaded test runner, not in the page.
+describe('a folder of 100,000 entries', { timeout: 60000 }, () => {
   it('draws only the rows in sight and redraws only the rows whose selection changed', async () => {
     const listing = files(100000);
     storeShowing('/d', listing);

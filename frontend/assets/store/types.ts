@@ -326,6 +326,7 @@ export interface CloudHooks {
   loadGoogleDir?(path: string): Promise<void>;
   googleInit?(): Promise<void>;
   googleOpenFile?(fileId: string, fileName: string): Promise<void>;
+  googleDownload?(fileId: string, fileName: string): Promise<void>;
 }
 
 export type AppStore = TabsSlice & ListingSlice & SelectionSlice & FileOpsSlice & SessionSlice & ConfigSlice & CloudHooks;

@@ -1,0 +1,108 @@
+import { useEffect, useRef, useState } from 'react';
+import { invokeCommand } from '../bridge';
+import { translateKey, type Translator } from '../i18n';
+import { formatSize } from '../lib/formatSize';
+import type { FileEntry } from '../lib/records';
+import { useAppStore, type FileOpState } from '../store';
+
+function filesSize(entries: readonly FileEntry[]): number {
+  let total = 0;
+  for (const entry of entries) if (!entry.is_dir) total += entry.size;
+  return total;
+}
+
+/** The label of a running operation: its kind, the current item and, for transfers, the count. */
+export function operationLabel(op: FileOpState, t: Translator): string {
+  const kind = op.isArchive ? 'fileop.archiving' : op.isDownload ? 'fileop.downloading' : op.isMove ? 'fileop.moving' : 'fileop.copying';
+  const count = !op.isArchive && !op.isDownload && op.files_total > 0 ? ` (${op.files_done}/${op.files_total})` : '';
+  return `${t(kind)}: ${op.current || '…'}${count}`;
+}
+
+/** Width of the progress fill in percent, 0 to 100. */
+export function progressPercent(op: FileOpState): number {
+  if (op.bytes_total <= 0) return 0;
+  return Math.min(100, Math.round((op.bytes_done / op.bytes_total) * 100));
+}
+
+function OperationProgress({ op }: { op: FileOpState }) {
+  const t = translateKey();
+  return (
+    <div className="status-progress">
+      <span className="status-progress-label">{operationLabel(op, t)}</span>
+      <div className="status-progress-track">
+        <div className="status-progress-fill" style={{ width: `${progressPercent(op)}%` }} />
+      </div>
+      <button
+        type="button"
+        className="status-progress-cancel"
+        data-tip={t('common.cancel')}
+        onClick={() => useAppStore.getState().cancelTransfer()}
+      >
+        ✕
+      </button>
+    </div>
+  );
+}
+
+/** The folder's size on request; forgotten whenever the active tab's folder changes. */
+function FolderSize() {
+  const t = translateKey();
+  const path = useAppStore((state) => state.tabs.find((tab) => tab.id === state.activeTabId)?.path ?? '');
+  const [size, setSize] = useState<number | null>(null);
+  const [computing, setComputing] = useState(false);
+  const running = useRef(false);
+  const currentPath = useRef(path);
+  currentPath.current = path;
+
+  useEffect(() => setSize(null), [path]);
+
+  const compute = () => {
+    if (path === '' || running.current) return;
+    running.current = true;
+    setComputing(true);
+    const asked = path;
+    invokeCommand<number>('calculate_dir_size', { path: asked })
+      .then(
+        (bytes) => {
+          if (currentPath.current === asked) setSize(bytes);
+        },
+        (error) => console.error('Folder size error:', error),
+      )
+      .finally(() => {
+        running.current = false;
+        setComputing(false);
+      });
+  };
+
+  if (size !== null) return <span>{`${t('status.folderSize')}: ${formatSize(size)}`}</span>;
+  return (
+    <span className="status-bar-calc" onClick={compute}>
+      {computing ? t('status.calculating') : `${t('status.folderSize')}: ${t('status.calculate')}`}
+    </span>
+  );
+}
+
+/** The line at the bottom of the window. */
+export function StatusBar() {
+  const t = translateKey();
+  const files = useAppStore((state) => state.files);
+  const searchResults = useAppStore((state) => state.searchResults);
+  const selected = useAppStore((state) => state.selectedFiles);
+  const fileOp = useAppStore((state) => state.fileOp);
+
+  const listed = searchResults ?? files;
+  const listedSize = filesSize(listed);
+  return (
+    <div className="status-bar" data-testid="status-bar">
+      <span data-testid="status-items">
+        {`${listed.length} ${t('status.items')}`}
+        {searchResults ? ' (search)' : ''}
+        {listedSize > 0 ? ` | ${formatSize(listedSize)}` : ''}
+      </span>
+      <span className="status-bar-center">{fileOp ? <OperationProgress op={fileOp} /> : <FolderSize />}</span>
+      <span data-testid="status-selected">
+        {selected.length > 0 ? `${t('status.selected')}: ${selected.length} | ${formatSize(filesSize(selected))}` : ''}
+      </span>
+    </div>
+  );
+}
