@@ -3,6 +3,7 @@
 
 #include "fs_services/places.h"
 #include "platform/posix/mount_table.h"
+#include "platform/posix/user_volumes.h"
 #include "scratch_files.h"
 
 namespace {
@@ -67,6 +68,39 @@ TEST(MountTable, LinesWithOptionalFieldsAndEscapes) {
   EXPECT_FALSE(platform::posix::parse_mount_line("25 23 0:23 / /x rw ext4 /dev/vda", mount));  // no separator
   EXPECT_TRUE(platform::posix::is_pseudo_file_system("proc"));
   EXPECT_FALSE(platform::posix::is_pseudo_file_system("ext4"));
+}
+
+TEST(Drives, VolumesAUserSees) {
+  const char* const lines[] = {
+      "27 1 254:0 / / rw - ext4 /dev/vda rw",
+      "21 27 0:20 / /proc rw - proc proc rw",
+      "30 27 0:27 / /dev/shm rw - tmpfs tmpfs rw",
+      "40 27 7:1 / /snap/core/100 ro - squashfs /dev/loop1 ro",
+      "41 27 7:2 / /media/user/image ro - iso9660 /dev/loop2 ro",
+      "50 27 8:17 / /media/user/USB\\040Stick rw - vfat /dev/sdb1 rw",
+      "51 27 8:17 / /mnt/again rw - vfat /dev/sdb1 rw",
+      "52 27 254:0 /home/user/data /mnt/bound rw - ext4 /dev/vda rw",
+      "53 27 8:33 / /run/media/user/Backup rw - ext4 /dev/sdc1 rw",
+      "54 27 0:50 / /mnt/share rw - cifs //server/share rw",
+      "55 27 8:49 / /home/user/Disk2 rw - ext4 /dev/sdd1 rw",
+      "56 27 8:50 / /boot rw - ext4 /dev/sdd2 rw",
+      "57 27 0:51 / /mnt/sandbox ro - tmpfs some_tool ro",
+  };
+  std::vector<platform::posix::Mount> mounts;
+  for (const char* line : lines) {
+    platform::posix::Mount mount;
+    ASSERT_TRUE(platform::posix::parse_mount_line(line, mount)) << line;
+    mounts.push_back(mount);
+  }
+  std::vector<std::pair<std::string, std::string>> shown;
+  for (const auto& volume : platform::posix::user_volumes(mounts, std::string("/home/user"))) {
+    shown.emplace_back(volume.name, volume.path);
+  }
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, std::string>>{{"Disk (/)", "/"},
+                                                                     {"Disk2", "/home/user/Disk2"},
+                                                                     {"USB Stick", "/media/user/USB Stick"},
+                                                                     {"share", "/mnt/share"},
+                                                                     {"Backup", "/run/media/user/Backup"}}));
 }
 
 }  // namespace

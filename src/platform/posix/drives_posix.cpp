@@ -5,9 +5,10 @@
 #include <set>
 #include <string_view>
 
-#include "common/path_rules.h"
 #include "platform/known_folders.h"
 #include "platform/posix/mount_table.h"
+#include "platform/posix/posix_paths.h"
+#include "platform/posix/user_volumes.h"
 
 namespace platform::drives {
 namespace {
@@ -19,11 +20,10 @@ bool is_below(std::string_view path, std::string_view folder) {
 }
 
 // Where desktops mount the volumes they show: removable media, manual mounts, the home folder.
-bool in_user_place(const std::string& mount_point) {
+bool in_user_place(const std::string& mount_point, const std::optional<std::string>& home) {
   if (is_below(mount_point, "/media") || is_below(mount_point, "/run/media") || is_below(mount_point, "/mnt")) {
     return true;
   }
-  const auto home = known_folders::path_of(known_folders::Folder::Profile);
   return home && is_below(mount_point, *home);
 }
 
@@ -34,23 +34,32 @@ bool holds_user_files(const posix::Mount& mount) {
   return network || block_device;
 }
 
-bool is_shown(const posix::Mount& mount) {
+bool is_shown(const posix::Mount& mount, const std::optional<std::string>& home) {
   if (mount.mount_point == "/" || mount.root != "/") return false;  // a bind of a sub-folder is no volume
-  return holds_user_files(mount) && in_user_place(mount.mount_point);
+  return holds_user_files(mount) && in_user_place(mount.mount_point, home);
 }
 
 }  // namespace
 
 std::vector<Volume> list_volumes() {
+  return posix::user_volumes(posix::read_mount_table(), known_folders::path_of(known_folders::Folder::Profile));
+}
+
+}  // namespace platform::drives
+
+namespace platform::posix {
+
+std::vector<drives::Volume> user_volumes(const std::vector<Mount>& mounts, const std::optional<std::string>& home) {
+  using drives::Volume;
   std::vector<Volume> volumes;
   std::set<std::string> devices;
-  for (const auto& mount : posix::read_mount_table()) {
-    if (!is_shown(mount) || !devices.insert(mount.device).second) continue;
-    volumes.push_back(Volume{path_rules::file_name(mount.mount_point), mount.mount_point});
+  for (const auto& mount : mounts) {
+    if (!drives::is_shown(mount, home) || !devices.insert(mount.device).second) continue;
+    volumes.push_back(Volume{last_component(mount.mount_point), mount.mount_point});
   }
   std::sort(volumes.begin(), volumes.end(), [](const Volume& a, const Volume& b) { return a.path < b.path; });
   volumes.insert(volumes.begin(), Volume{"Disk (/)", "/"});
   return volumes;
 }
 
-}  // namespace platform::drives
+}  // namespace platform::posix
