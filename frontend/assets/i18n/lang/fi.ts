@@ -62,7 +62,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'file.type': 'Tyyppi',
 
   'fileop.alreadyExists': 'on jo kohteessa',
-  'fileop.andMore': 'ja lisäksi:',
+  'fileop.andMore': 'ja muita:',
   'fileop.conflictTitle': 'Korvataanko vai ohitetaanko tiedostot?',
   'fileop.copying': 'Kopioidaan',
   'fileop.delete': 'Poista',

@@ -43,6 +43,9 @@ const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
   no: ['OK', 'Type', 'Video', 'Filter'],
   da: ['OK', 'Download', 'Type', 'Video', 'Links', 'Version'],
   fi: ['OK', 'Video'],
+  lt: [],
+  lv: ['Audio', 'Video'],
+  et: ['OK', 'Video', 'Filter'],
 };
 
 // Markup, printf- and template-style placeholders and HTML entities.
