@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Times copying and zip packing/unpacking of the back end against cp -r and 7-Zip on the same
 # data in the same run, and prints the throughput ratios (ours / tool; above 1.0 is faster).
-# Each side: best of RUNS whole-program runs, the target removed between runs.
-#   bench/compare_transfer.sh [BUILD_DIR] [RUNS]     (default: build-copy beside this folder, 3)
+# Each side: best of RUNS whole-program runs, taken in turn, the target removed between runs.
+#   bench/compare_transfer.sh [BUILD_DIR] [RUNS]     (default: build-copy beside this folder, 5)
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build-copy}"
-runs="${2:-3}"
+runs="${2:-5}"
 bench="$build/bench/transfer_bench"
 [[ -x "$bench" ]] || { echo "build $bench first (ninja -C $build transfer_bench)" >&2; exit 1; }
 command -v 7zz >/dev/null || { echo "7zz (Debian package 7zip) is needed" >&2; exit 1; }
@@ -42,20 +42,36 @@ with open(os.path.join(mixed, "noise.bin"), "wb") as f:
 PY
 sync
 
-# Best wall-clock seconds of RUNS runs of a command; `cleanup` runs after each.
-best_of() {
+# Wall-clock seconds of one run of a command; `cleanup` runs after it.
+time_once() {
   local cleanup="$1"; shift
-  local best="" start end took
+  local start end
+  sync
+  start=$(date +%s%N)
+  "$@" >/dev/null
+  end=$(date +%s%N)
+  eval "$cleanup"
+  echo $(( end - start ))
+}
+
+# Runs the tool and ours in turn RUNS times, so that both meet the same state of the machine,
+# and sets `tool` and `ours` to the best seconds of each. Ours is the rest of the arguments
+# after "--ours".
+paired_best() {
+  local cleanup="$1"; shift
+  local tool_command=() ours_command=()
+  while [[ "$1" != "--ours" ]]; do tool_command+=("$1"); shift; done
+  shift
+  ours_command=("$@")
+  local best_tool="" best_ours="" took
   for _ in $(seq "$runs"); do
-    sync
-    start=$(date +%s%N)
-    "$@" >/dev/null
-    end=$(date +%s%N)
-    eval "$cleanup"
-    took=$(( end - start ))
-    if [[ -z "$best" || $took -lt $best ]]; then best=$took; fi
+    took=$(time_once "$cleanup" "${tool_command[@]}")
+    if [[ -z "$best_tool" || $took -lt $best_tool ]]; then best_tool=$took; fi
+    took=$(time_once "$cleanup" "${ours_command[@]}")
+    if [[ -z "$best_ours" || $took -lt $best_ours ]]; then best_ours=$took; fi
   done
-  awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
+  tool=$(awk -v ns="$best_tool" 'BEGIN { printf "%.4f", ns / 1e9 }')
+  ours=$(awk -v ns="$best_ours" 'BEGIN { printf "%.4f", ns / 1e9 }')
 }
 
 report() {
@@ -64,21 +80,19 @@ report() {
     'BEGIN { printf "%-40s ours %8.4f s  tool %8.4f s  throughput ratio %.2fx\n", l, o, t, t / o }'
 }
 
-clear_out='rm -rf "$work/out"/*'
+clear_out='rm -rf "$work/out"/* "$work"/*.zip'
 for data in big small; do
-  tool=$(best_of "$clear_out" cp -r "$work/$data" "$work/out/$data")
-  ours=$(best_of "$clear_out" "$bench" copy "$work/$data" "$work/out")
+  paired_best "$clear_out" cp -r "$work/$data" "$work/out/$data" --ours "$bench" copy "$work/$data" "$work/out"
   report "copy $data (vs cp -r)" "$ours" "$tool"
 done
 "$bench" copy "$work/big" "$work/out"; eval "$clear_out"
 
-tool=$(best_of 'rm -f "$work/tool.zip"' 7zz a -tzip -mx=5 "$work/tool.zip" "$mixed")
-ours=$(best_of 'rm -f "$work/ours.zip"' "$bench" pack "$mixed" "$work/ours.zip")
+paired_best "$clear_out" 7zz a -tzip -mx=5 "$work/tool.zip" "$mixed" --ours "$bench" pack "$mixed" "$work/ours.zip"
 report "zip pack (vs 7zz a -tzip -mx=5)" "$ours" "$tool"
 7zz a -tzip -mx=5 "$work/tool.zip" "$mixed" >/dev/null
 "$bench" pack "$mixed" "$work/ours.zip"
 echo "archive sizes: ours $(stat -c %s "$work/ours.zip") B, 7zz $(stat -c %s "$work/tool.zip") B"
 
-tool=$(best_of "$clear_out" 7zz x -y "-o$work/out" "$work/tool.zip")
-ours=$(best_of "$clear_out" "$bench" unpack "$work/tool.zip" "$work/out")
+unpack_out='rm -rf "$work/out"/*'
+paired_best "$unpack_out" 7zz x -y "-o$work/out" "$work/tool.zip" --ours "$bench" unpack "$work/tool.zip" "$work/out"
 report "zip unpack (vs 7zz x)" "$ours" "$tool"

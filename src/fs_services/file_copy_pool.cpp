@@ -40,6 +40,12 @@ bool FileCopyPool::failed() const {
   return failure_.has_value();
 }
 
+void FileCopyPool::drop_queued() {
+  std::lock_guard lock(mutex_);
+  queue_.clear();
+  changed_.notify_all();
+}
+
 void FileCopyPool::worker_loop() {
   std::unique_lock lock(mutex_);
   for (;;) {

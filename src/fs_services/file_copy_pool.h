@@ -33,6 +33,8 @@ class FileCopyPool {
   Result<void> wait_idle();
   // True once a job has failed.
   bool failed() const;
+  // Forgets the jobs not yet started (those running finish).
+  void drop_queued();
 
  private:
   void worker_loop();

@@ -46,6 +46,7 @@ FileCopyPool& TreeCopier::pool() {
 Result<TreeCopier::Outcome> TreeCopier::copy(const std::string& source, const std::string& target) {
   emptied_folders_.clear();
   auto walked = walk(source, target);
+  if (!walked && pool_) pool_->drop_queued();
   // Jobs still in flight finish (or stop) before the answer; their failure counts too.
   auto drained = pool_ ? pool_->wait_idle() : Result<void>();
   if (!walked) return fail(walked.error());

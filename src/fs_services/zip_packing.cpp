@@ -2,13 +2,17 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "common/path_rules.h"
 #include "common/system_error.h"
+#include "fs_services/deflate_ahead.h"
 #include "fs_services/zip_errors.h"
 #include "platform/file_identity.h"
 
@@ -22,94 +26,171 @@ using platform::file_identity::Kind;
 constexpr zip_uint16_t entry_dos_time = 0;
 constexpr zip_uint16_t entry_dos_date = 0x0021;
 constexpr zip_uint32_t file_mode = 0100644, folder_mode = 040755;
-// zlib's own default; libzip would otherwise use its slowest level.
-constexpr zip_uint32_t deflate_level = 6;
+
+// Small files are compressed ahead on other threads; larger ones stream through the writer.
+constexpr std::uint64_t deflate_ahead_limit = 1024 * 1024;
 
 struct PackRun {
   zip_t* archive;
   ProgressTracker& tracker;
+  DeflateAhead& deflater;
   std::optional<std::string> read_failure;  // the first source that could not be read
 };
 
-// Feeds one file to the writer as it compresses, so that no file is held whole in memory.
-class FileSource {
+// The data of one entry as the zip writer pulls it while it writes the archive.
+class EntrySource {
  public:
-  FileSource(PackRun& run, std::string path, std::uint64_t size)
-      : run_(run), path_(std::move(path)), name_(path_rules::file_name(path_)), size_(size) {
+  EntrySource(PackRun& run, std::string path) : run_(run), path_(std::move(path)), name_(path_rules::file_name(path_)) {
     zip_error_init(&error_);
   }
-  ~FileSource() {
-    if (file_ != nullptr) std::fclose(file_);
-    zip_error_fini(&error_);
-  }
+  virtual ~EntrySource() { zip_error_fini(&error_); }
 
   static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-    return static_cast<FileSource*>(state)->handle(data, length, command);
-  }
-
- private:
-  zip_int64_t refuse(int code, int system_error) {
-    zip_error_set(&error_, code, system_error);
-    return -1;
-  }
-
-  zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* source = static_cast<EntrySource*>(state);
     switch (command) {
       case ZIP_SOURCE_OPEN:
-        if (run_.tracker.cancelled()) return refuse(ZIP_ER_CANCELLED, 0);
-        file_ = std::fopen(path_.c_str(), "rb");
-        if (file_ == nullptr) return fail_read();
-        read_ = 0;
-        reported_ = false;
-        return 0;
+        if (source->run_.tracker.cancelled()) return source->refuse(ZIP_ER_CANCELLED, 0);
+        source->reported_ = false;
+        return source->open();
       case ZIP_SOURCE_READ: {
-        const std::size_t got = std::fread(data, 1, static_cast<std::size_t>(length), file_);
-        if (got == 0 && std::ferror(file_)) return fail_read();
-        read_ += got;
-        if (got == 0 && length > 0 && !reported_) {
-          reported_ = true;
-          run_.tracker.advance(1, read_, name_);
+        const zip_int64_t got = source->read(data, length);
+        // The end of the data is the moment the file has gone into the archive.
+        if (got == 0 && length > 0 && !source->reported_) {
+          source->reported_ = true;
+          source->run_.tracker.advance(1, source->bytes_read(), source->name_);
         }
-        return static_cast<zip_int64_t>(got);
+        return got;
       }
       case ZIP_SOURCE_CLOSE:
-        if (file_ != nullptr) std::fclose(file_);
-        file_ = nullptr;
+        source->close();
         return 0;
-      case ZIP_SOURCE_STAT: {
-        auto* stat = static_cast<zip_stat_t*>(data);
-        zip_stat_init(stat);
-        stat->size = size_;
-        stat->valid |= ZIP_STAT_SIZE;
-        return sizeof(zip_stat_t);
-      }
+      case ZIP_SOURCE_STAT:
+        return source->stat(static_cast<zip_stat_t*>(data));
       case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&error_, data, length);
+        return zip_error_to_data(&source->error_, data, length);
       case ZIP_SOURCE_FREE:
-        delete this;
+        delete source;
         return 0;
       case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                               ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
       default:
-        return refuse(ZIP_ER_OPNOTSUPP, 0);
+        return source->refuse(ZIP_ER_OPNOTSUPP, 0);
     }
   }
 
-  zip_int64_t fail_read() {
-    const int cause = errno != 0 ? errno : EIO;
-    if (!run_.read_failure) run_.read_failure = system_error_text(cause);
-    return refuse(ZIP_ER_READ, cause);
+ protected:
+  virtual zip_int64_t open() = 0;
+  virtual zip_int64_t read(void* data, zip_uint64_t length) = 0;
+  virtual void close() = 0;
+  virtual zip_int64_t stat(zip_stat_t* stat) = 0;
+  virtual std::uint64_t bytes_read() const = 0;
+
+  zip_int64_t refuse(int code, int system_error) {
+    zip_error_set(&error_, code, system_error);
+    return -1;
+  }
+  // Remembers the first unreadable source, whose system text the run then answers.
+  zip_int64_t refuse_read(const std::string& cause, int code) {
+    if (!run_.read_failure) run_.read_failure = cause;
+    return refuse(ZIP_ER_READ, code);
   }
 
   PackRun& run_;
   std::string path_;
+
+ private:
   std::string name_;
+  bool reported_ = false;
+  zip_error_t error_;
+};
+
+// A file read as the writer compresses it, so that no file is held whole in memory.
+class StreamedFile : public EntrySource {
+ public:
+  StreamedFile(PackRun& run, std::string path, std::uint64_t size) : EntrySource(run, std::move(path)), size_(size) {}
+  ~StreamedFile() override { close(); }
+
+ private:
+  zip_int64_t open() override {
+    file_ = std::fopen(path_.c_str(), "rb");
+    if (file_ == nullptr) return refuse_errno();
+    read_ = 0;
+    return 0;
+  }
+  zip_int64_t read(void* data, zip_uint64_t length) override {
+    const std::size_t got = std::fread(data, 1, static_cast<std::size_t>(length), file_);
+    if (got == 0 && std::ferror(file_)) return refuse_errno();
+    read_ += got;
+    return static_cast<zip_int64_t>(got);
+  }
+  void close() override {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+  }
+  zip_int64_t stat(zip_stat_t* stat) override {
+    zip_stat_init(stat);
+    stat->size = size_;
+    stat->valid |= ZIP_STAT_SIZE;
+    return sizeof(zip_stat_t);
+  }
+  std::uint64_t bytes_read() const override { return read_; }
+
+  zip_int64_t refuse_errno() {
+    const int cause = errno != 0 ? errno : EIO;
+    return refuse_read(system_error_text(cause), cause);
+  }
+
   std::uint64_t size_;
   std::FILE* file_ = nullptr;
   std::uint64_t read_ = 0;
-  bool reported_ = false;
-  zip_error_t error_;
+};
+
+// A file compressed ahead by the deflater; the writer copies its deflate data as it is.
+class DeflatedAheadFile : public EntrySource {
+ public:
+  DeflatedAheadFile(PackRun& run, std::string path) : EntrySource(run, path), job_(run.deflater.add(path)) {}
+  ~DeflatedAheadFile() override { run_.deflater.release(job_); }
+
+ private:
+  const DeflatedFile* finished() {
+    const DeflatedFile& deflated = run_.deflater.result(job_);
+    if (!deflated.failure) return &deflated;
+    if (*deflated.failure == "CANCELLED") refuse(ZIP_ER_CANCELLED, 0);
+    else refuse_read(*deflated.failure, EIO);
+    return nullptr;
+  }
+  zip_int64_t open() override {
+    at_ = 0;
+    return finished() != nullptr ? 0 : -1;
+  }
+  zip_int64_t read(void* data, zip_uint64_t length) override {
+    const DeflatedFile* deflated = finished();
+    if (deflated == nullptr) return -1;
+    const auto count = std::min<std::size_t>(static_cast<std::size_t>(length), deflated->compressed.size() - at_);
+    std::memcpy(data, deflated->compressed.data() + at_, count);
+    at_ += count;
+    return static_cast<zip_int64_t>(count);
+  }
+  // Its data has been written; the memory goes back at once.
+  void close() override {
+    if (at_ > 0 && finished() != nullptr && at_ == finished()->compressed.size()) run_.deflater.release(job_);
+  }
+  zip_int64_t stat(zip_stat_t* stat) override {
+    const DeflatedFile* deflated = finished();
+    if (deflated == nullptr) return -1;
+    zip_stat_init(stat);
+    stat->size = deflated->size;
+    stat->comp_size = deflated->compressed.size();
+    stat->crc = deflated->crc;
+    stat->comp_method = ZIP_CM_DEFLATE;
+    stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+    return sizeof(zip_stat_t);
+  }
+  std::uint64_t bytes_read() const override { return run_.deflater.result(job_).size; }
+
+  std::shared_ptr<DeflateAhead::Job> job_;
+  std::size_t at_ = 0;
 };
 
 void stamp_entry(zip_t* archive, zip_int64_t index, zip_uint32_t mode) {
@@ -120,10 +201,11 @@ void stamp_entry(zip_t* archive, zip_int64_t index, zip_uint32_t mode) {
 
 Result<void> add_file(PackRun& run, const std::string& path, const std::string& name, std::uint64_t size) {
   if (run.tracker.cancelled()) return fail("CANCELLED");
+  EntrySource* state = size > 0 && size <= deflate_ahead_limit ? static_cast<EntrySource*>(new DeflatedAheadFile(run, path))
+                                                              : new StreamedFile(run, path, size);
   zip_error_t error;
   zip_error_init(&error);
-  auto* state = new FileSource(run, path, size);
-  zip_source_t* source = zip_source_function_create(&FileSource::callback, state, &error);
+  zip_source_t* source = zip_source_function_create(&EntrySource::callback, state, &error);
   if (source == nullptr) {
     delete state;
     std::string text = zip_error_text(&error);
@@ -138,7 +220,7 @@ Result<void> add_file(PackRun& run, const std::string& path, const std::string& 
     return fail(zip_error_text(zip_get_error(run.archive)));
   }
   stamp_entry(run.archive, index, file_mode);
-  zip_set_file_compression(run.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, deflate_level);
+  zip_set_file_compression(run.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, zip_deflate_level);
   return {};
 }
 
@@ -197,7 +279,9 @@ Result<void> pack_zip(const std::vector<std::string>& sources, const std::string
   int open_error = 0;
   zip_t* archive = zip_open(dest_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &open_error);
   if (archive == nullptr) return fail(zip_error_text(open_error));
-  PackRun run{archive, tracker, std::nullopt};
+  const auto threads = static_cast<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+  DeflateAhead deflater(threads, 4 * threads, tracker);
+  PackRun run{archive, tracker, deflater, std::nullopt};
 
   Result<void> listed;
   for (const auto& source : sources) {

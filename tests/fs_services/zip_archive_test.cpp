@@ -96,6 +96,9 @@ TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
   ScratchTree scratch;
   scratch.write("Work/Report/a.txt", "report text");
   scratch.write("Work/Report/img/b.png", std::string(70000, 'p'));
+  // Small files are compressed ahead, larger and empty ones stream through the writer.
+  scratch.write("Work/Report/img/large.bin", std::string(1536 * 1024, 'l'));
+  scratch.write("Work/Report/empty.txt", "");
   scratch.make_folder("Work/Empty");
   const std::string notes = scratch.write("Work/notes.txt", "notes");
   const std::string archive = scratch.path("out.zip");
@@ -108,8 +111,9 @@ TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
   dos_epoch.tm_isdst = -1;
   const time_t epoch = std::mktime(&dos_epoch);
   const auto entries = read_zip(archive);
-  EXPECT_EQ(names_of(entries), (std::set<std::string>{"Report/", "Report/a.txt", "Report/img/", "Report/img/b.png",
-                                                      "notes.txt", "Empty/"}));
+  EXPECT_EQ(names_of(entries),
+            (std::set<std::string>{"Report/", "Report/a.txt", "Report/empty.txt", "Report/img/", "Report/img/b.png",
+                                   "Report/img/large.bin", "notes.txt", "Empty/"}));
   for (const auto& entry : entries) {
     EXPECT_EQ(entry.mtime, epoch) << entry.name;
     EXPECT_EQ(entry.mode, entry.name.ends_with("/") ? 040755u : 0100644u) << entry.name;
@@ -121,8 +125,8 @@ TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
     EXPECT_EQ(event["bytes_total"], 0);
   }
   EXPECT_EQ(events.back()["current"], "");
-  EXPECT_EQ(events.back()["files_done"], 3);
-  EXPECT_EQ(events.back()["bytes_done"], 11 + 70000 + 5);
+  EXPECT_EQ(events.back()["files_done"], 5);
+  EXPECT_EQ(events.back()["bytes_done"], 11 + 70000 + 1536 * 1024 + 5);
 
   TrackedRun unpacking;
   ASSERT_TRUE(unpack(archive, scratch.path("again"), unpacking));
@@ -130,8 +134,8 @@ TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
   expected.erase("notes.txt");
   expected["notes.txt"] = "notes";
   EXPECT_EQ(tree_of(scratch.path("again")), expected);
-  EXPECT_EQ(unpacking.events().back()["files_done"], 6);
-  EXPECT_EQ(unpacking.events().back()["files_total"], 6);
+  EXPECT_EQ(unpacking.events().back()["files_done"], 8);
+  EXPECT_EQ(unpacking.events().back()["files_total"], 8);
 }
 
 TEST(ZipPacking, DuplicateNamesFailAndKeepTheFirst) {
@@ -173,9 +177,11 @@ TEST(ZipPacking, CancelLeavesNoArchiveAndAnOldFileAsItWas) {
       EXPECT_EQ(packed.error(), "CANCELLED");
       for (const auto& event : run.events()) EXPECT_NE(event["current"], "");
     }
-    EXPECT_FALSE(fs::exists(scratch.path("new.zip")));
     EXPECT_EQ(read_file(scratch.path("old.zip")), "old bytes");
-    EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
+    // Nothing but the sources and the old archive: no new archive, no temporary file.
+    for (const auto& entry : fs::directory_iterator(scratch.root())) {
+      EXPECT_TRUE(entry.path().filename() == "tree" || entry.path().filename() == "old.zip") << entry.path();
+    }
   }
 }
 

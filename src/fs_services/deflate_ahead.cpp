@@ -1,0 +1,136 @@
+#include "fs_services/deflate_ahead.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "common/system_error.h"
+
+namespace fs_services {
+
+struct DeflateAhead::Job {
+  enum class State { Pending, Running, Done };
+  std::string path;
+  State state = State::Pending;
+  bool released = false;
+  DeflatedFile result;
+};
+
+namespace {
+
+DeflatedFile deflate_file(const std::string& path, const ProgressTracker& tracker) {
+  DeflatedFile deflated;
+  if (tracker.cancelled()) {
+    deflated.failure = "CANCELLED";
+    return deflated;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    deflated.failure = last_system_error_text();
+    return deflated;
+  }
+  std::string contents;
+  char buffer[64 * 1024];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) contents.append(buffer, got);
+  const bool failed = std::ferror(file) != 0;
+  const int cause = errno;
+  std::fclose(file);
+  if (failed) {
+    deflated.failure = system_error_text(cause != 0 ? cause : EIO);
+    return deflated;
+  }
+  z_stream stream{};
+  deflateInit2(&stream, zip_deflate_level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  deflated.compressed.resize(deflateBound(&stream, contents.size()));
+  stream.next_in = reinterpret_cast<Bytef*>(contents.data());
+  stream.avail_in = static_cast<uInt>(contents.size());
+  stream.next_out = reinterpret_cast<Bytef*>(deflated.compressed.data());
+  stream.avail_out = static_cast<uInt>(deflated.compressed.size());
+  deflate(&stream, Z_FINISH);
+  deflated.compressed.resize(stream.total_out);
+  deflateEnd(&stream);
+  deflated.size = contents.size();
+  deflated.crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(contents.data()),
+                                                  static_cast<uInt>(contents.size())));
+  return deflated;
+}
+
+}  // namespace
+
+DeflateAhead::DeflateAhead(std::size_t threads, std::size_t window, const ProgressTracker& tracker)
+    : tracker_(tracker), window_(window) {
+  for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { worker_loop(); });
+}
+
+DeflateAhead::~DeflateAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (auto& thread : threads_) thread.join();
+}
+
+std::shared_ptr<DeflateAhead::Job> DeflateAhead::add(std::string path) {
+  auto job = std::make_shared<Job>();
+  job->path = std::move(path);
+  std::lock_guard lock(mutex_);
+  pending_.push_back(job);
+  changed_.notify_all();
+  return job;
+}
+
+const DeflatedFile& DeflateAhead::result(const std::shared_ptr<Job>& job) {
+  std::unique_lock lock(mutex_);
+  if (job->state == Job::State::Pending) {
+    pending_.erase(std::find(pending_.begin(), pending_.end(), job));
+    run(*job, lock);
+  }
+  changed_.wait(lock, [&] { return job->state == Job::State::Done; });
+  return job->result;
+}
+
+void DeflateAhead::release(const std::shared_ptr<Job>& job) {
+  std::lock_guard lock(mutex_);
+  if (job->released) return;
+  job->released = true;
+  if (job->state == Job::State::Pending) {
+    pending_.erase(std::find(pending_.begin(), pending_.end(), job));
+    job->state = Job::State::Done;
+  } else if (job->state == Job::State::Done) {
+    std::string().swap(job->result.compressed);
+    --holding_;
+  }
+  changed_.notify_all();
+}
+
+// Called with the lock held; drops it while compressing.
+void DeflateAhead::run(Job& job, std::unique_lock<std::mutex>& lock) {
+  job.state = Job::State::Running;
+  ++holding_;
+  lock.unlock();
+  // Only this thread touches the result until the state says Done (under the lock).
+  job.result = deflate_file(job.path, tracker_);
+  lock.lock();
+  job.state = Job::State::Done;
+  if (job.released) {
+    std::string().swap(job.result.compressed);
+    --holding_;
+  }
+  changed_.notify_all();
+}
+
+void DeflateAhead::worker_loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stopping_ || (!pending_.empty() && holding_ < window_); });
+    if (stopping_) return;
+    auto job = pending_.front();
+    pending_.pop_front();
+    run(*job, lock);
+  }
+}
+
+}  // namespace fs_services
