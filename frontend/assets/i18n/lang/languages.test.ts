@@ -50,6 +50,8 @@ const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
 
 // Markup, printf- and template-style placeholders and HTML entities.
 const MARKUP_OR_PLACEHOLDER = /[<>{}]|%\d*\$?[sdif]\b|\$\d|&[a-z#0-9]+;/i;
+// A word of Latin and Cyrillic letters together: a look-alike letter typed in the wrong script.
+const MIXED_SCRIPT_WORD = /(?=[\p{L}\p{M}]*\p{Script=Latin})(?=[\p{L}\p{M}]*\p{Script=Cyrillic})[\p{L}\p{M}]+/u;
 
 describe('key sets', () => {
   it('split the keys without overlap', () => {
@@ -97,7 +99,12 @@ describe.each(languages)('texts in %s', (code, texts) => {
 
   it('are plain and not empty', () => {
     const faulty = entries.filter(
-      ([, text]) => text.trim() === '' || text !== text.trim() || MARKUP_OR_PLACEHOLDER.test(text) || text.includes('...'),
+      ([, text]) =>
+        text.trim() === '' ||
+        text !== text.trim() ||
+        MARKUP_OR_PLACEHOLDER.test(text) ||
+        MIXED_SCRIPT_WORD.test(text) ||
+        text.includes('...'),
     );
     expect(shown(faulty)).toEqual([]);
   });
