@@ -1,6 +1,7 @@
 #include "fs_services/entry_times.h"
 
 #include <ctime>
+#include <string_view>
 
 namespace fs_services {
 namespace {
@@ -46,6 +47,29 @@ void append_digits(std::string& out, int value, int width) {
   while (length > 0) out += digits[--length];
 }
 
+// `t` by a pattern of %d, %m, %Y, %H, %M and %S (all zero-padded, the year to four digits) and
+// literal characters.
+std::string format_fields(const LocalDateTime& t, std::string_view pattern) {
+  std::string out;
+  out.reserve(pattern.size() + 4);
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%' || i + 1 == pattern.size()) {
+      out += pattern[i];
+      continue;
+    }
+    switch (pattern[++i]) {
+      case 'd': append_digits(out, t.day, 2); break;
+      case 'm': append_digits(out, t.month, 2); break;
+      case 'Y': append_digits(out, t.year, 4); break;
+      case 'H': append_digits(out, t.hour, 2); break;
+      case 'M': append_digits(out, t.minute, 2); break;
+      case 'S': append_digits(out, t.second, 2); break;
+      default: out += pattern[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 LocalDateTime LocalTimeFormatter::local(std::chrono::system_clock::time_point instant) {
@@ -77,37 +101,11 @@ LocalDateTime LocalTimeFormatter::local(std::chrono::system_clock::time_point in
 }
 
 std::string LocalTimeFormatter::display(std::chrono::system_clock::time_point instant) {
-  const LocalDateTime t = local(instant);
-  std::string out;
-  out.reserve(16);
-  append_digits(out, t.day, 2);
-  out += '.';
-  append_digits(out, t.month, 2);
-  out += '.';
-  append_digits(out, t.year, 4);
-  out += ' ';
-  append_digits(out, t.hour, 2);
-  out += ':';
-  append_digits(out, t.minute, 2);
-  return out;
+  return format_fields(local(instant), "%d.%m.%Y %H:%M");
 }
 
 std::string LocalTimeFormatter::sort(std::chrono::system_clock::time_point instant) {
-  const LocalDateTime t = local(instant);
-  std::string out;
-  out.reserve(19);
-  append_digits(out, t.year, 4);
-  out += '-';
-  append_digits(out, t.month, 2);
-  out += '-';
-  append_digits(out, t.day, 2);
-  out += ' ';
-  append_digits(out, t.hour, 2);
-  out += ':';
-  append_digits(out, t.minute, 2);
-  out += ':';
-  append_digits(out, t.second, 2);
-  return out;
+  return format_fields(local(instant), "%Y-%m-%d %H:%M:%S");
 }
 
 std::string format_display_time(std::chrono::system_clock::time_point instant) {
