@@ -58,6 +58,12 @@ void add_window_commands(CommandTable& table) {
     auto window = a.window();
     return a.answer([&] { return app.detach_paths.take(window->label()); });
   });
+  // Drops the folder stored for a window whose creation failed, which will never take it.
+  table.add("discard_detach_path", Runs::Sync, [](ArgReader& a) {
+    AppHandle& app = a.app();
+    auto label = a.text("label");
+    return a.answer([&] { app.detach_paths.take(label); });
+  });
   table.add("get_cli_target", Runs::Sync, [](ArgReader& a) { return a.answer([] { return get_cli_target(); }); });
   table.add("get_cli_path", Runs::Sync, [](ArgReader& a) { return a.answer([] { return get_cli_path(); }); });
 }

@@ -32,6 +32,7 @@ TEST_F(HostCommandsTest, EveryCommandIsRegisteredWithItsRunKind) {
       {"open_logs_folder", host::Runs::Sync},   {"check_unclean_exit", host::Runs::Sync},
       {"mark_clean_exit", host::Runs::Sync},    {"send_error_reports", host::Runs::Async},
       {"store_detach_path", host::Runs::Sync},  {"get_detach_path", host::Runs::Sync},
+      {"discard_detach_path", host::Runs::Sync},
       {"get_cli_target", host::Runs::Sync},     {"get_cli_path", host::Runs::Sync},
   };
   for (const auto& [name, runs] : commands) {
@@ -76,6 +77,15 @@ TEST_F(HostCommandsTest, DetachPathIsTakenOnceByItsWindow) {
   EXPECT_EQ(call_ok("get_detach_path", Json::object(), "detached-2"), Json("gdrive://root"));
   EXPECT_EQ(call_ok("get_detach_path", Json::object(), "detached-1"), Json("/gone/not a folder"));
   EXPECT_EQ(call_ok("get_detach_path", Json::object(), "detached-1"), Json(nullptr));
+}
+
+TEST_F(HostCommandsTest, DiscardedDetachPathIsNeverHandedOut) {
+  call_ok("store_detach_path", Json{{"label", "detached-1"}, {"path", "/a"}});
+  call_ok("store_detach_path", Json{{"label", "detached-2"}, {"path", "/b"}});
+  EXPECT_EQ(call_ok("discard_detach_path", Json{{"label", "detached-1"}}), Json(nullptr));
+  EXPECT_EQ(call_ok("discard_detach_path", Json{{"label", "detached-9"}}), Json(nullptr));
+  EXPECT_EQ(call_ok("get_detach_path", Json::object(), "detached-1"), Json(nullptr));
+  EXPECT_EQ(call_ok("get_detach_path", Json::object(), "detached-2"), Json("/b"));
 }
 
 TEST_F(HostCommandsTest, GetDetachPathNeedsACallingWindow) {
