@@ -1,6 +1,7 @@
 #include "fs_services/file_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <tuple>
 
@@ -100,8 +101,8 @@ std::vector<FileEntry> search_files(const std::string& path, const std::string& 
 }
 
 std::uint64_t calculate_dir_size(const std::string& path) {
-  std::uint64_t total = 0;
-  walk_tree(path, WalkOptions{std::nullopt, true}, [&](WalkEntry& entry) {
+  std::atomic<std::uint64_t> total{0};
+  walk_tree(path, WalkOptions{std::nullopt, true, true}, [&](WalkEntry& entry) {
     if (entry.is_real_folder()) return WalkStep::Continue;
     const platform::FileInfo* info = entry.info();
     if (info != nullptr && info->kind == platform::FileKind::File) total += info->size;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/path_rules.h"
+#include "fs_services/parallel_chunks.h"
 
 namespace fs_services {
 
@@ -66,16 +67,33 @@ class Walker {
     const auto names = folder.read_names();
     std::vector<std::optional<Result<platform::FileInfo>>> known(names.size());
     if (options_.prefetch_info) prefetch(folder, names, known);
+    const bool in_parallel = options_.parallel_subtrees && depth == 1;
+    std::vector<std::pair<std::string, std::string>> subtrees;  // name and path, walked afterwards
     for (std::size_t i = 0; i < names.size(); ++i) {
       WalkEntry entry(path, names[i].name, depth, names[i].kind, folder, std::move(known[i]));
-      if (visit_(entry) == WalkStep::Stop) return false;
+      if (visit_(entry) == WalkStep::Stop && !in_parallel) return false;
       if (options_.max_depth && depth >= *options_.max_depth) continue;
       if (!entry.is_real_folder()) continue;
+      if (in_parallel) {
+        subtrees.emplace_back(names[i].name, entry.path());
+        continue;
+      }
       auto child = folder.open_child(names[i].name);
       if (!child) continue;
       if (!walk_folder(*child, entry.path(), depth)) return false;
     }
+    if (in_parallel) walk_subtrees(folder, subtrees, depth);
     return true;
+  }
+
+  void walk_subtrees(const platform::Directory& folder, const std::vector<std::pair<std::string, std::string>>& subtrees,
+                     unsigned depth) const {
+    for_each_chunk(subtrees.size(), 1, [&](std::size_t, std::size_t begin, std::size_t end) {
+      Walker walker(*this);
+      for (std::size_t i = begin; i < end; ++i) {
+        if (auto child = folder.open_child(subtrees[i].first)) walker.walk_folder(*child, subtrees[i].second, depth);
+      }
+    });
   }
 
   static void prefetch(const platform::Directory& folder, const std::vector<platform::DirEntryName>& names,

@@ -48,6 +48,9 @@ struct WalkOptions {
   std::optional<unsigned> max_depth;
   // Read the metadata of every non-folder entry up front, several at once.
   bool prefetch_info = false;
+  // Walk the trees of the start folder's sub-folders on several threads at once: `visit` is
+  // then called from them concurrently, in no fixed order, and cannot stop the walk.
+  bool parallel_subtrees = false;
 };
 
 // Calls `visit` for each entry in walk order until it answers Stop.
