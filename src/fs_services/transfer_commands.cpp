@@ -6,6 +6,18 @@
 #include "fs_services/transfer_progress.h"
 
 namespace fs_services {
+namespace {
+
+// Runs `work` with a tracker whose cancel flag is registered under `op_id` for exactly as
+// long as the work runs.
+template <typename Work>
+auto run_registered(host::AppHandle& app, const std::string& op_id, Work&& work) {
+  host::RegisteredOp op(app.transfer_ops, op_id);
+  ProgressTracker tracker(app.shell, op_id, op.flag());
+  return work(tracker);
+}
+
+}  // namespace
 
 void add_transfer_commands(host::CommandTable& table) {
   table.add("cancel_transfer", host::Runs::Sync, [](host::ArgReader& a) {
@@ -22,9 +34,9 @@ void add_transfer_commands(host::CommandTable& table) {
     auto is_move = a.boolean("isMove");
     auto conflict = a.text("conflict");
     return a.answer([&] {
-      host::RegisteredOp op(app.transfer_ops, op_id);
-      ProgressTracker tracker(app.shell, op_id, op.flag());
-      return run_transfer({std::move(sources), destination, is_move, conflict_mode_from(conflict)}, tracker);
+      return run_registered(app, op_id, [&](ProgressTracker& tracker) {
+        return run_transfer({std::move(sources), destination, is_move, conflict_mode_from(conflict)}, tracker);
+      });
     });
   });
 
@@ -36,9 +48,9 @@ void add_transfer_commands(host::CommandTable& table) {
     auto format = a.text("format");
     auto tool_path = a.optional_text("toolPath");
     return a.answer([&] {
-      host::RegisteredOp op(app.transfer_ops, op_id);
-      ProgressTracker tracker(app.shell, op_id, op.flag());
-      return create_archive_worker({std::move(sources), dest_path, format, tool_path}, tracker);
+      return run_registered(app, op_id, [&](ProgressTracker& tracker) {
+        return create_archive_worker({std::move(sources), dest_path, format, tool_path}, tracker);
+      });
     });
   });
 
@@ -49,9 +61,9 @@ void add_transfer_commands(host::CommandTable& table) {
     auto dest_dir = a.text("destDir");
     auto tool_path = a.optional_text("toolPath");
     return a.answer([&] {
-      host::RegisteredOp op(app.transfer_ops, op_id);
-      ProgressTracker tracker(app.shell, op_id, op.flag());
-      return extract_archive_worker(archive_path, dest_dir, tool_path, tracker);
+      return run_registered(app, op_id, [&](ProgressTracker& tracker) {
+        return extract_archive_worker(archive_path, dest_dir, tool_path, tracker);
+      });
     });
   });
 

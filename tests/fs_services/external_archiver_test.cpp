@@ -10,13 +10,14 @@
 
 #include "fs_services/archive_jobs.h"
 #include "fs_services/archiver_detection.h"
+#include "fs_services/scratch_folder.h"
 #include "fs_services/transfer_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::read_file;
-using test_support::ScratchTree;
+using test_support::ScratchFolder;
 using test_support::TrackedRun;
 using test_support::tree_of;
 using Lines = std::vector<std::string>;
@@ -59,7 +60,7 @@ class ArchiverTest : public testing::Test {
     return found;
   }
 
-  ScratchTree scratch_;
+  ScratchFolder scratch_;
   std::string old_path_, bin_, log_;
 };
 

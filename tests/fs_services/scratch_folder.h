@@ -10,8 +10,9 @@ namespace test_support {
 
 class ScratchFolder {
  public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fm-view-XXXXXX").string();
+  // Under the temporary folder, or under `parent` when given.
+  explicit ScratchFolder(const std::string& parent = std::filesystem::temp_directory_path().string()) {
+    std::string pattern = parent + "/fm-view-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     // Resolved, so that paths the code canonicalises compare equal to ours.
     root_ = std::filesystem::canonical(pattern).string();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "fs_services/commands.h"
+#include "fs_services/scratch_folder.h"
 #include "fs_services/transfer_fixtures.h"
 #include "support/command_harness.h"
 
@@ -11,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::CommandHarness;
-using test_support::ScratchTree;
+using test_support::ScratchFolder;
 
 host::CommandTable transfer_table() {
   host::CommandTable table;
@@ -20,7 +21,7 @@ host::CommandTable transfer_table() {
 }
 
 TEST(TransferCommands, TransferItemsAnswersItsResultAndForgetsItsId) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   const std::string a = scratch.write("a.txt", "a");
   const std::string b = scratch.write("b.txt", "b");
   scratch.write("out/a.txt", "old");
@@ -43,7 +44,7 @@ TEST(TransferCommands, TransferItemsAnswersItsResultAndForgetsItsId) {
 }
 
 TEST(TransferCommands, TransferItemsFailuresAreTheirTexts) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   const std::string tree = scratch.make_folder("tree");
   CommandHarness harness(transfer_table());
   auto answer = harness.call("transfer_items", Json{{"opId", "op-8"},
@@ -71,7 +72,7 @@ TEST(TransferCommands, CancelTransferIgnoresUnknownIds) {
 }
 
 TEST(TransferCommands, ArchivesRoundTripAndDetectionAnswersBothKeys) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   scratch.write("docs/a.txt", "a");
   CommandHarness harness(transfer_table());
   auto packed = harness.call("create_archive", Json{{"opId", "arc-1"},

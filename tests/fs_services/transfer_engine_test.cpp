@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "fs_services/scratch_folder.h"
 #include "fs_services/transfer_fixtures.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using fs_services::ConflictMode;
 using fs_services::TransferRequest;
-using test_support::ScratchTree;
+using test_support::ScratchFolder;
 using test_support::TrackedRun;
 using test_support::tree_of;
 using Tree = std::map<std::string, std::string>;
@@ -38,7 +39,7 @@ class ConflictPolicy : public testing::TestWithParam<ConflictCase> {};
 
 TEST_P(ConflictPolicy, ResolvesNameClashesInTheDestination) {
   const auto& param = GetParam();
-  ScratchTree scratch;
+  ScratchFolder scratch;
   if (param.folders) {
     scratch.write("src/photos/a.jpg", "new a");
     scratch.write("src/photos/b.jpg", "new b");
@@ -93,7 +94,7 @@ TEST(ConflictModeText, OnlyExactSkipAndRenameAreSpecial) {
 }
 
 TEST(FreeDestinationPath, NumbersTheStemAndKeepsTheLastExtension) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   for (const char* name : {"archive.tar.gz", ".gitignore", "photos.2020", "README", "notes.txt", "notes (2).txt"}) {
     scratch.write(name, "");
   }
@@ -109,14 +110,14 @@ TEST(FreeDestinationPath, NumbersTheStemAndKeepsTheLastExtension) {
 
 TEST(TransferIntoOwnFolder, GivesNumberedNamesInEveryMode) {
   for (auto mode : {ConflictMode::Overwrite, ConflictMode::Skip, ConflictMode::Rename}) {
-    ScratchTree scratch;
+    ScratchFolder scratch;
     const std::string notes = scratch.write("notes.txt", "n");
     TrackedRun first, second;
     EXPECT_EQ(transfer({{notes}, scratch.root(), false, mode}, first).skipped, 0u);
     transfer({{notes}, scratch.root(), false, mode}, second);
     EXPECT_EQ(tree_of(scratch.root()), (Tree{{"notes.txt", "n"}, {"notes (2).txt", "n"}, {"notes (3).txt", "n"}}));
   }
-  ScratchTree scratch;
+  ScratchFolder scratch;
   const std::string notes = scratch.write("notes.txt", "n");
   TrackedRun run;
   transfer({{notes}, scratch.root(), true, ConflictMode::Skip}, run);
@@ -124,7 +125,7 @@ TEST(TransferIntoOwnFolder, GivesNumberedNamesInEveryMode) {
 }
 
 TEST(TransferPlanning, RefusesBeforeTouchingAnything) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   const std::string first = scratch.write("first.txt", "1");
   const std::string folder = scratch.make_folder("tree/inner/deeper");
   fs::create_symlink(scratch.path("tree/inner"), scratch.path("link-into-tree"));
@@ -156,7 +157,7 @@ TEST(TransferPlanning, RefusesBeforeTouchingAnything) {
 }
 
 TEST(TransferPlanning, SameNamesFromDifferentFoldersNeverReplaceEachOther) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   const std::string one = scratch.write("one/a.txt", "first");
   const std::string two = scratch.write("two/a.txt", "second");
   scratch.make_folder("out");
@@ -166,7 +167,7 @@ TEST(TransferPlanning, SameNamesFromDifferentFoldersNeverReplaceEachOther) {
 }
 
 TEST(TransferWalk, CopiesLinksAsLinksAndNeverFollowsFolderLinks) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   scratch.write("tree/sub/file.txt", "x");
   fs::create_directory_symlink("..", scratch.path("tree/sub/up"));
   fs::create_symlink("file.txt", scratch.path("tree/sub/alias"));
@@ -181,7 +182,7 @@ TEST(TransferWalk, CopiesLinksAsLinksAndNeverFollowsFolderLinks) {
 }
 
 TEST(TransferCopy, EmptyFoldersAreKeptAndNotCountedAsFiles) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   scratch.make_folder("tree/empty");
   scratch.write("tree/one.txt", "1");
   TrackedRun run;
@@ -191,7 +192,7 @@ TEST(TransferCopy, EmptyFoldersAreKeptAndNotCountedAsFiles) {
 }
 
 TEST(TransferCopy, FileIntoMissingFolderFailsAndLeavesNothing) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   const std::string file = scratch.write("a.txt", "a");
   TrackedRun run;
   auto result = fs_services::run_transfer({{file}, scratch.path("missing"), false, ConflictMode::Overwrite},
@@ -202,7 +203,7 @@ TEST(TransferCopy, FileIntoMissingFolderFailsAndLeavesNothing) {
 }
 
 TEST(TransferCopy, KeepsThePermissionBitsOfTheSource) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   const std::string script = scratch.write("run.sh", "#!/bin/sh\n");
   fs::permissions(script, fs::perms::owner_all | fs::perms::group_read, fs::perm_options::replace);
   TrackedRun run;
@@ -212,8 +213,8 @@ TEST(TransferCopy, KeepsThePermissionBitsOfTheSource) {
 
 TEST(TransferMove, AcrossVolumesCopiesThenDeletesOnlyWhatWasCopied) {
   // A folder in memory and one on disk are on different devices.
-  ScratchTree memory("/dev/shm");
-  ScratchTree disk;
+  ScratchFolder memory("/dev/shm");
+  ScratchFolder disk;
   fs::create_directories(memory.path("tree/sub"));
   std::ofstream(memory.path("tree/sub/a.txt")) << "a";
   std::ofstream(memory.path("tree/b.bin")) << std::string(3 * 1024 * 1024, 'b');
@@ -235,7 +236,7 @@ TEST(TransferMove, AcrossVolumesCopiesThenDeletesOnlyWhatWasCopied) {
 }
 
 TEST(TransferMove, WithinAVolumeSendsOneForcedEventPerRenamedItem) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   scratch.write("src/tree/a.txt", "aa");
   const std::string file = scratch.write("src/c.txt", "ccc");
   scratch.make_folder("dst");
@@ -253,7 +254,7 @@ TEST(TransferMove, WithinAVolumeSendsOneForcedEventPerRenamedItem) {
 }
 
 TEST(TransferMove, OntoAnExistingFolderMergesAndRemovesTheSource) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   scratch.write("src/tree/a.txt", "new");
   scratch.write("dst/tree/a.txt", "old");
   scratch.write("dst/tree/keep.txt", "keep");
@@ -264,7 +265,7 @@ TEST(TransferMove, OntoAnExistingFolderMergesAndRemovesTheSource) {
 }
 
 TEST(TransferProgressEvents, SmallCopySendsExactlyTheOpeningAndClosingEvents) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   const std::string file = scratch.write("a.txt", "hello");
   scratch.make_folder("out");
   TrackedRun run;
@@ -278,7 +279,7 @@ TEST(TransferProgressEvents, SmallCopySendsExactlyTheOpeningAndClosingEvents) {
 
 TEST(TransferCancel, MidFileLeavesNoPartialTargetAndKeepsTheOldOne) {
   for (bool move : {false, true}) {
-    ScratchTree scratch;
+    ScratchFolder scratch;
     const std::string big = scratch.write("big.bin", std::string(4 * 1024 * 1024, 'x'));
     scratch.write("out/big.bin", "previous");
     TrackedRun run;
@@ -297,7 +298,7 @@ TEST(TransferCancel, MidFileLeavesNoPartialTargetAndKeepsTheOldOne) {
 
 TEST(TransferCancel, MidTreeLeavesOnlyFinishedFilesAndNoClosingEvent) {
   for (bool move : {false, true}) {
-    ScratchTree scratch;
+    ScratchFolder scratch;
     for (int i = 0; i < 40; ++i) scratch.write("tree/f" + std::to_string(i) + ".txt", std::string(100, 'a' + i % 26));
     scratch.write("tree/z/big.bin", std::string(3 * 1024 * 1024, 'z'));
     // An existing target folder makes a move copy instead of renaming.
@@ -328,7 +329,7 @@ TEST(TransferCancel, MidTreeLeavesOnlyFinishedFilesAndNoClosingEvent) {
 }
 
 TEST(TransferCancel, BeforeTheFirstEntryCopiesNothing) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   const std::string file = scratch.write("a.txt", "a");
   scratch.make_folder("out");
   TrackedRun run;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,40 +14,6 @@
 #include "support/fake_shell.h"
 
 namespace test_support {
-
-// A fresh folder under the temporary folder (or `base`), removed with its contents afterwards.
-class ScratchTree {
- public:
-  explicit ScratchTree(const std::string& base = std::filesystem::temp_directory_path().string()) {
-    std::string pattern = base + "/fm-transfer-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = std::filesystem::canonical(pattern).string();
-  }
-  ScratchTree(const ScratchTree&) = delete;
-  ScratchTree& operator=(const ScratchTree&) = delete;
-  ~ScratchTree() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
-  const std::string& root() const { return root_; }
-  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
-  // Writes `bytes` at `relative`, creating the folders above it; answers the full path.
-  std::string write(const std::string& relative, const std::string& bytes) const {
-    const std::string full = path(relative);
-    std::filesystem::create_directories(std::filesystem::path(full).parent_path());
-    std::ofstream(full, std::ios::binary) << bytes;
-    return full;
-  }
-  std::string make_folder(const std::string& relative) const {
-    const std::string full = path(relative);
-    std::filesystem::create_directories(full);
-    return full;
-  }
-
- private:
-  std::string root_;
-};
 
 // Every entry below `root` by relative path: a file's contents, "<dir>" for a folder,
 // "-> target" for a link.

@@ -9,13 +9,14 @@
 #include <set>
 
 #include "fs_services/archive_jobs.h"
+#include "fs_services/scratch_folder.h"
 #include "fs_services/transfer_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::read_file;
-using test_support::ScratchTree;
+using test_support::ScratchFolder;
 using test_support::TrackedRun;
 using test_support::tree_of;
 using Tree = std::map<std::string, std::string>;
@@ -93,7 +94,7 @@ Result<void> unpack(const std::string& archive, const std::string& dest, Tracked
 }
 
 TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   scratch.write("Work/Report/a.txt", "report text");
   scratch.write("Work/Report/img/b.png", std::string(70000, 'p'));
   // Small files are compressed ahead, larger and empty ones stream through the writer.
@@ -139,7 +140,7 @@ TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
 }
 
 TEST(ZipPacking, DuplicateNamesFailAndKeepTheFirst) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   const std::string first = scratch.write("one/a.txt", "first");
   const std::string second = scratch.write("two/a.txt", "second");
   TrackedRun run;
@@ -152,7 +153,7 @@ TEST(ZipPacking, DuplicateNamesFailAndKeepTheFirst) {
 }
 
 TEST(ZipPacking, OntoItsOwnSourceKeepsTheSourceInside) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   write_zip(scratch.path("photos.zip"), {{"p.jpg", "pixels"}});
   const std::string original = read_file(scratch.path("photos.zip"));
   TrackedRun run;
@@ -164,7 +165,7 @@ TEST(ZipPacking, OntoItsOwnSourceKeepsTheSourceInside) {
 }
 
 TEST(ZipPacking, CancelLeavesNoArchiveAndAnOldFileAsItWas) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   for (int i = 0; i < 10; ++i) scratch.write("tree/f" + std::to_string(i), std::string(1000, 'a'));
   scratch.write("old.zip", "old bytes");
   for (int reading : {1, 4}) {
@@ -186,7 +187,7 @@ TEST(ZipPacking, CancelLeavesNoArchiveAndAnOldFileAsItWas) {
 }
 
 TEST(ZipPacking, MissingSourceOrFolderGivesTheSystemText) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   const std::string file = scratch.write("a.txt", "a");
   TrackedRun run;
   auto missing_source = pack({scratch.path("nothing")}, scratch.path("x.zip"), run);
@@ -198,7 +199,7 @@ TEST(ZipPacking, MissingSourceOrFolderGivesTheSystemText) {
 }
 
 TEST(ZipUnpacking, WritesOnlyBelowTheDestination) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   const std::string probe = "fm-unpack-probe-" + std::to_string(::getpid());
   write_zip(scratch.path("evil.zip"), {
                                           {"../up.txt", "x"},
@@ -231,7 +232,7 @@ TEST(ZipUnpacking, WritesOnlyBelowTheDestination) {
 }
 
 TEST(ZipUnpacking, NeverWritesThroughLinksAlreadyInTheDestination) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   scratch.make_folder("outside");
   scratch.write("outside/target.txt", "untouched");
   scratch.make_folder("dest");
@@ -264,7 +265,7 @@ void declare_size(const std::string& archive, const std::string& name, std::uint
 
 TEST(ZipUnpacking, RefusesEntriesThatInflateBeyondWhatTheyDeclare) {
   for (std::uint32_t declared : {200u * 1024 * 1024, 1024u * 1024}) {
-    ScratchTree scratch;
+    ScratchFolder scratch;
     write_zip(scratch.path("bomb.zip"), {{"big.txt", std::string(2 * 1024 * 1024, 'a')}, {"small.txt", "s"}});
     declare_size(scratch.path("bomb.zip"), "big.txt", declared);
     TrackedRun run;
@@ -275,7 +276,7 @@ TEST(ZipUnpacking, RefusesEntriesThatInflateBeyondWhatTheyDeclare) {
 }
 
 TEST(ZipUnpacking, CancelBetweenEntriesKeepsWhatWasWritten) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   write_zip(scratch.path("five.zip"), {{"1.txt", "1"}, {"2.txt", "2"}, {"3.txt", "3"}, {"4.txt", "4"}, {"5.txt", "5"}});
   TrackedRun run;
   // Readings: creation, then one per entry written.
@@ -287,7 +288,7 @@ TEST(ZipUnpacking, CancelBetweenEntriesKeepsWhatWasWritten) {
 }
 
 TEST(ZipUnpacking, ChoosesByTheNameAndReportsBrokenArchives) {
-  ScratchTree scratch;
+  ScratchFolder scratch;
   write_zip(scratch.path("ARCHIVE.ZIP"), {{"x.txt", "x"}});
   scratch.write("data.7z", "not looked at");
   scratch.write("broken.zip", "this is no archive");
