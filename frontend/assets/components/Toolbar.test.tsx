@@ -65,11 +65,13 @@ describe('toolbar layout', () => {
     expect(renames).toEqual([entry]);
   });
 
-  it('closes a drop-down on a click outside it, not on one inside it', async () => {
+  it('keeps one drop-down open at a time and closes it on a click outside, not inside', async () => {
     page = await mount(<Toolbar />);
     mouse(page.querySelector('[data-dropdown="sort"] .toolbar-btn')!, 'click');
     mouse(page.querySelector('[data-dropdown="sort"] .context-menu-item')!, 'click');
     expect(page.querySelector('[data-dropdown="sort"] .toolbar-dropdown')).not.toBeNull();
+    mouse(page.querySelector('[data-dropdown="view"] .toolbar-btn')!, 'click');
+    expect([...page.querySelectorAll('[data-dropdown]')].filter((el) => el.querySelector('.toolbar-dropdown')).map((el) => el.getAttribute('data-dropdown'))).toEqual(['view']);
     mouse(document.body, 'click');
     expect(page.querySelector('.toolbar-dropdown')).toBeNull();
   });

@@ -70,7 +70,8 @@ export function Toolbar() {
   useEffect(() => {
     if (!open) return;
     const close = (event: globalThis.MouseEvent) => {
-      if ((event.target as Element | null)?.closest?.(`[data-dropdown="${open}"]`)) return;
+      // A click on another drop-down's button switches over there by itself.
+      if ((event.target as Element | null)?.closest?.('[data-dropdown]')) return;
       setOpen(null);
     };
     window.addEventListener('click', close);

@@ -46,6 +46,10 @@ const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
   lt: [],
   lv: ['Audio', 'Video'],
   et: ['OK', 'Video', 'Filter'],
+  tr: ['Video'],
+  zh: [],
+  ja: ['OK'],
+  ko: [],
 };
 
 // Markup, printf- and template-style placeholders and HTML entities.
