@@ -153,7 +153,7 @@ TEST_F(ErrorReportTest, RefusedUploadsKeepTheLog) {
 TEST_F(ErrorReportTest, EndpointsAreCheckedBeforeAnythingIsSent) {
   const std::string log = "{\"kind\":\"js\"}\n";
   write_bytes(home.log_file(), log);
-  const std::string refused = "Error reports need an https address (plain http only to this computer)";
+  const std::string refused = "Only https addresses, or http to this computer, are allowed";
   const std::string port = std::to_string(closed_port());
   struct Case {
     std::string endpoint, error_start;

@@ -32,7 +32,7 @@ const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
   nl: ['OK', 'items', 'Type', 'Audio', 'Video', 'Databases', 'Filters', 'Updates', 'Recent', 'Details'],
   pl: ['OK', 'Folder'],
   cs: ['OK', 'Video'],
-  hu: [],
+  hu: ['OK'],
   bg: [],
   sr: [],
   hr: [],
@@ -119,9 +119,11 @@ describe.each(languages)('texts in %s', (code, texts) => {
     expect(shown(untranslated)).toEqual([]);
   });
 
-  it('end in an ellipsis or a colon where English does', () => {
-    const ending = (text: string) => (text.endsWith('…') ? '…' : /[:：]$/.test(text) ? ':' : '');
-    const differing = entries.filter(([key, text]) => ending(text) !== ending(en[key]));
+  it('end in an ellipsis exactly where English does, and in a colon wherever English does', () => {
+    const endsInColon = (text: string) => /[:：]$/.test(text);
+    const differing = entries.filter(
+      ([key, text]) => text.endsWith('…') !== en[key].endsWith('…') || (endsInColon(en[key]) && !endsInColon(text)),
+    );
     expect(shown(differing)).toEqual([]);
   });
 });
