@@ -1,6 +1,6 @@
 import { act } from 'react';
 import { useAppStore } from '../store';
-import { fileEntry, folderEntry } from '../store/testSupport';
+import { fileEntry, folderEntry, gate } from '../store/testSupport';
 import { PreviewPanel } from './PreviewPanel';
 import { flush, mount, resetStore, scriptShell, unmount, type Handler } from './testPage';
 import { captureVideoFrames } from './videoFrames';
@@ -8,16 +8,6 @@ import { captureVideoFrames } from './videoFrames';
 vi.mock('./videoFrames', () => ({ captureVideoFrames: vi.fn() }));
 
 let page: HTMLDivElement;
-
-function deferred<T>() {
-  let resolve!: (value: T) => void;
-  let reject!: (error: unknown) => void;
-  const promise = new Promise<T>((res, rej) => {
-    resolve = res;
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 async function show(handlers: Record<string, Handler>, entry = fileEntry('/d/a.txt')) {
   const calls = scriptShell(handlers);
@@ -54,7 +44,7 @@ describe('text, PDF and image previews', () => {
   });
 
   it('shows the loading line while the PDF text is read, then the text with its line breaks', async () => {
-    const answer = deferred<string>();
+    const answer = gate<string>();
     await show({ get_pdf_preview: () => answer.promise }, fileEntry('/d/b.pdf'));
     expect(page.textContent).toContain('Загрузка');
     answer.resolve('line 1\nline 2');
@@ -74,7 +64,7 @@ describe('text, PDF and image previews', () => {
   });
 
   it('drops the answer for an item that is no longer shown', async () => {
-    const first = deferred<string>();
+    const first = gate<string>();
     await show({ get_file_content_preview: (args) => (args.path === '/d/a.txt' ? first.promise : 'second') });
     await select(fileEntry('/d/b.txt'));
     first.resolve('first');
@@ -92,7 +82,7 @@ describe('text, PDF and image previews', () => {
 
 describe('video previews', () => {
   it('shows only the frames of the video selected last', async () => {
-    const first = deferred<string[]>();
+    const first = gate<string[]>();
     vi.mocked(captureVideoFrames).mockImplementation((path) => (path === '/d/one.mp4' ? first.promise : Promise.resolve(['data:two'])));
     await show({}, fileEntry('/d/one.mp4'));
     await select(fileEntry('/d/two.mp4'));

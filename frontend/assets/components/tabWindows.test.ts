@@ -1,18 +1,9 @@
 import { defaultTab } from '../store/defaults';
+import { gate } from '../store/testSupport';
 import { DragGhostWindow, detachTab } from './tabWindows';
 import { flush, namesOf, scriptShell, type Call } from './testPage';
 
 const tab = { ...defaultTab(), id: 'tab-2', title: 'Docs', path: '/home/u/Docs' };
-
-function gated() {
-  let resolve!: () => void;
-  let reject!: (error: string) => void;
-  const promise = new Promise<null>((res, rej) => {
-    resolve = () => res(null);
-    reject = rej;
-  });
-  return { promise, resolve, reject };
-}
 
 afterEach(() => {
   delete window.__shell;
@@ -21,7 +12,7 @@ afterEach(() => {
 
 describe('a tab pulled out into its own window', () => {
   it('stores its folder, creates the window, and only then closes the tab', async () => {
-    const creation = gated();
+    const creation = gate<null>();
     const calls = scriptShell({
       store_detach_path: () => null,
       'plugin:webview|create_webview_window': () => creation.promise,
@@ -35,7 +26,7 @@ describe('a tab pulled out into its own window', () => {
       minWidth: 800, minHeight: 500, decorations: false, resizable: true, center: true,
     });
     expect(closed).toEqual([]);
-    creation.resolve();
+    creation.resolve(null);
     expect(await done).toBe(true);
     expect(closed).toEqual(['tab-2']);
   });
@@ -111,12 +102,12 @@ describe('the drag ghost window', () => {
   });
 
   it('closes a window whose creation completes after the drag ended, and touches a failed one never again', async () => {
-    const late = gated();
+    const late = gate<null>();
     const calls = ghostShell(late.promise);
     const ghost = new DragGhostWindow('t', 0, 0);
     ghost.destroy();
     ghost.destroy();
-    late.resolve();
+    late.resolve(null);
     await flush();
     expect(operations(calls)).toEqual(['plugin:window|close', 'plugin:window|close']);
 

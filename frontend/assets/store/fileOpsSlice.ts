@@ -12,7 +12,7 @@ import {
   withoutExtension,
 } from '../lib/paths';
 import type { ArchiverPaths, FileEntry, TransferResult } from '../lib/records';
-import { showErrorMessage, writeClipboardText } from '../shellApi';
+import { copyTextToClipboard, showErrorMessage } from '../shellApi';
 import { MAX_UNDO_ENTRIES, SETTINGS_PATH, isCloudPath, isListable, isUsableFolder } from './defaults';
 import { activeTab, logError } from './helpers';
 import type { ConflictAnswer, FileOpState, FileOpsSlice, GetState, MovedItem, SetState, UndoEntry } from './types';
@@ -324,14 +324,10 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       const text = selected.length === 1 ? selected[0].path : isListable(folder) ? folder : '';
       if (!text) return;
       try {
-        await writeClipboardText(text);
-      } catch (shellError) {
-        try {
-          await navigator.clipboard.writeText(text);
-        } catch (pageError) {
-          console.error('Copy path error:', shellError, pageError);
-          return;
-        }
+        await copyTextToClipboard(text);
+      } catch (errors) {
+        console.error('Copy path error:', ...(errors as unknown[]));
+        return;
       }
       get().showToast(text);
     },
