@@ -67,6 +67,8 @@ AppWindow::AppWindow(const context::WindowSpec& spec, std::string page_uri, WebK
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // A page kept in the back/forward cache gets no unload event, and its unload handlers must run.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
@@ -163,11 +165,7 @@ void AppWindow::open() {
   }
 }
 
-bool AppWindow::shows_app_origin() const {
-  if (view_ == nullptr) return false;
-  const char* uri = webkit_web_view_get_uri(view_);
-  return uri != nullptr && is_app_address(uri);
-}
+bool AppWindow::shows_app_origin() const { return view_ != nullptr && is_app_address(committed_uri_); }
 
 void AppWindow::run_script(const std::string& script) {
   if (view_ == nullptr || closing_) return;
@@ -270,6 +268,8 @@ void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
       // A new document: the old page's listeners are gone with it.
       window->page_ready_ = false;
       window->listeners_.clear();
+      const char* uri = webkit_web_view_get_uri(window->view_);
+      window->committed_uri_ = uri != nullptr ? uri : "";
       if (window->closing_) window->finish_close();
     } else if (event == WEBKIT_LOAD_FINISHED && !window->closing_) {
       window->page_ready_ = true;

@@ -42,7 +42,8 @@ class AppWindow {
   const std::string& label() const { return label_; }
   WebKitWebView* view() const { return view_; }
   bool alive() const { return window_ != nullptr; }
-  // True when the page shown is one of the application's own.
+  // True when the document shown is one of the application's own (while a navigation is under
+  // way, that is still the old document, whose unload handlers may be calling).
   bool shows_app_origin() const;
 
   // Runs `script` in the page (answers go out at once: the caller's page exists).
@@ -89,6 +90,7 @@ class AppWindow {
 
   std::string label_;
   std::string page_uri_;
+  std::string committed_uri_;  // address of the document on show; the view's own changes at a load's start
   WindowEvents events_;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;

@@ -1,0 +1,145 @@
+// Commands and events through the real bridge of the running program.
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { after, before, describe, it } from 'node:test';
+
+import { App, createWorld } from './lib/app.mjs';
+
+describe('the command bridge', () => {
+  let world;
+  let app;
+
+  before(async () => {
+    world = await createWorld();
+    app = await App.launch(world);
+  });
+
+  after(async () => {
+    await app?.close();
+    await world?.stop();
+  });
+
+  it('answers a sync command with its JSON value', () =>
+    app.step('bridge-sync', async () => {
+      const saved = await app.invoke('save_session', { data: '{"tabs":[1,2]}' });
+      assert.deepEqual(saved, { ok: true, value: null });
+      assert.deepEqual(await app.invoke('load_session'), { ok: true, value: '{"tabs":[1,2]}' });
+    }));
+
+  it('answers an async command from the worker pool', () =>
+    app.step('bridge-async', async () => {
+      const received = [];
+      const server = createServer((request, response) => {
+        let body = '';
+        request.on('data', (chunk) => (body += chunk));
+        request.on('end', () => {
+          received.push({ method: request.method, body });
+          response.end('ok');
+        });
+      });
+      await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+      try {
+        assert.equal((await app.invoke('log_js_error', { message: 'probe from the bridge test' })).ok, true);
+        const endpoint = `http://127.0.0.1:${server.address().port}/report`;
+        const sent = await app.invoke('send_error_reports', { endpoint });
+        assert.equal(sent.ok, true, sent.error);
+        assert.ok(sent.value >= 1);
+        assert.equal(received.length, 1);
+        assert.equal(received[0].method, 'POST');
+        assert.match(received[0].body, /probe from the bridge test/);
+      } finally {
+        server.close();
+      }
+    }));
+
+  it('rejects bad calls once, with the exact texts', () =>
+    app.step('bridge-rejections', async () => {
+      const cases = [
+        ['no_such_command', {}, 'Command no_such_command not found'],
+        ['Load_session', {}, 'Command Load_session not found'],
+        [
+          'read_directory',
+          { path: '/', show_hidden: false },
+          'invalid args `showHidden` for command `read_directory`: command read_directory missing required key showHidden',
+        ],
+        ['plugin:nothing|here', {}, 'Command plugin:nothing|here not allowed by ACL'],
+      ];
+      for (const [name, args, text] of cases) {
+        assert.deepEqual(await app.invoke(name, args), { ok: false, error: text }, name);
+      }
+    }));
+
+  it('rejects a raw byte payload with the reader text', () =>
+    app.step('bridge-bytes', async () => {
+      const answer = await app.session.executeAsync(
+        `const done = arguments[0];
+         window.__shell.invoke('read_directory', new Uint8Array([1, 2])).then(
+           (value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error) }));`,
+      );
+      assert.deepEqual(answer, {
+        ok: false,
+        error:
+          'invalid args `path` for command `read_directory`: command read_directory expected a value for key path but the IPC call used a bytes payload',
+      });
+    }));
+
+  it('answers unreadable messages and keeps answering later calls', () =>
+    app.step('bridge-unreadable', async () => {
+      const loneSurrogate = await app.session.executeAsync(
+        `const done = arguments[0];
+         window.__shell.invoke('read_directory', { path: '\\ud800', showHidden: false }).then(
+           (value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error) }));`,
+      );
+      assert.equal(loneSurrogate.ok, false);
+      assert.match(loneSurrogate.error, /^invalid IPC message: /);
+
+      const unserialisable = await app.session.executeAsync(
+        `const done = arguments[0];
+         window.__shell.invoke('load_session', { big: 1n }).then(
+           (value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error) }));`,
+      );
+      assert.equal(unserialisable.ok, false);
+
+      assert.equal((await app.invoke('get_cli_target')).ok, true);
+    }));
+
+  it('answers every one of many calls in flight', () =>
+    app.step('bridge-many', async () => {
+      const answers = await app.session.executeAsync(
+        `const done = arguments[0];
+         const calls = [];
+         for (let i = 0; i < 50; i++) {
+           calls.push(window.__shell.invoke(i % 2 ? 'load_session' : 'nope_' + i).then(() => 'ok', (e) => String(e)));
+         }
+         Promise.all(calls).then(done);`,
+      );
+      answers.forEach((answer, i) => assert.equal(answer, i % 2 ? 'ok' : `Command nope_${i} not found`));
+    }));
+
+  it('delivers events to listeners until they unlisten', () =>
+    app.step('bridge-events', async () => {
+      const seen = await app.session.executeAsync(
+        `const done = arguments[0];
+         const seen = [];
+         window.__shell.listen('probe-event', (payload) => seen.push(payload)).then(async (unlisten) => {
+           await window.__shell.invoke('plugin:event|emit', { event: 'probe-event', payload: { n: 1 } });
+           while (seen.length < 1) await new Promise((r) => setTimeout(r, 20));
+           unlisten();
+           await window.__shell.invoke('plugin:event|emit', { event: 'probe-event', payload: { n: 2 } });
+           await window.__shell.invoke('plugin:event|emit', { event: 'other-event', payload: { n: 3 } });
+           await window.__shell.invoke('load_session');
+           done(seen);
+         }, (error) => done(String(error)));`,
+      );
+      assert.deepEqual(seen, [{ n: 1 }]);
+    }));
+
+  it('refuses an event name the shell cannot route', () =>
+    app.step('bridge-event-name', async () => {
+      const answer = await app.session.executeAsync(
+        `const done = arguments[0];
+         window.__shell.listen('bad event', () => {}).then(() => done('listening'), (error) => done(String(error)));`,
+      );
+      assert.equal(answer, 'invalid event name: bad event');
+    }));
+});

@@ -1,0 +1,165 @@
+// Start-up and shut-down of the real program: hand-over from a second launch, the purge
+// switch, and the marker that tells an unclean end from a closed window.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { App, binary, createWorld } from './lib/app.mjs';
+import { isRunning, runToEnd, waitFor } from './lib/processes.mjs';
+
+// Launches that must not open a window get no display at all.
+function withoutDisplay(env) {
+  const { DISPLAY, ...rest } = env;
+  return rest;
+}
+
+function uncleanExitEntries(logText) {
+  return logText
+    .split('\n')
+    .filter((line) => line.trim() !== '')
+    .map((line) => JSON.parse(line))
+    .filter((entry) => entry.kind === 'unclean-exit');
+}
+
+describe('a second launch', () => {
+  let world;
+  let app;
+
+  before(async () => {
+    world = await createWorld();
+    app = await App.launch(world);
+    await app.session.executeAsync(
+      `const done = arguments[0];
+       window.__targets = [];
+       window.__shell.listen('open-target', (target) => window.__targets.push(target)).then(() => done(true));`,
+    );
+  });
+
+  after(async () => {
+    await app?.close();
+    await world?.stop();
+  });
+
+  it('hands its target to the running page and ends with 0 before any window', () =>
+    app.step('second-launch', async () => {
+      const folder = join(world.folders.home, 'Projects');
+      const file = join(folder, 'notes.txt');
+      mkdirSync(folder, { recursive: true });
+      writeFileSync(file, 'x');
+      const cases = [
+        [[folder], { path: folder, select: false }],
+        [[file], { path: file, select: true }],
+        [['/n', `/select,${folder}`], { path: folder, select: true }],
+      ];
+      for (const [index, [args, target]] of cases.entries()) {
+        const launch = await runToEnd(binary, args, { env: withoutDisplay(world.env), cwd: world.folders.home });
+        assert.equal(launch.code, 0, `${args.join(' ')}: ${launch.output}`);
+        const targets = await waitFor(`open-target ${index + 1}`, async () => {
+          const got = await app.session.execute('return window.__targets;');
+          return got.length > index ? got : null;
+        });
+        assert.deepEqual(targets[index], target);
+      }
+    }));
+
+  it('without a target sends no event and still ends with 0', () =>
+    app.step('second-launch-no-target', async () => {
+      const before = await app.session.execute('return window.__targets.length;');
+      const launch = await runToEnd(binary, [join(world.root, 'missing')], { env: withoutDisplay(world.env) });
+      assert.equal(launch.code, 0, launch.output);
+      // A later hand-over with a target arrives after it: nothing came in between.
+      const folder = world.folders.home;
+      assert.equal((await runToEnd(binary, [folder], { env: withoutDisplay(world.env) })).code, 0);
+      const targets = await waitFor('the later target', async () => {
+        const got = await app.session.execute('return window.__targets;');
+        return got.length > before ? got : null;
+      });
+      assert.deepEqual(targets.slice(before), [{ path: folder, select: false }]);
+    }));
+});
+
+describe('the purge switch', () => {
+  let world;
+
+  before(async () => {
+    world = await createWorld();
+  });
+
+  after(async () => {
+    await world?.stop();
+  });
+
+  it('deletes the data folder and ends with 0 only for the exact switch', async () => {
+    const cases = [
+      // args, exit code, data folder left
+      [['--purge-userdata'], 0, false],
+      [['some', 'args', '--purge-userdata', '--later'], 0, false],
+      // Not the switch: a normal start, which cannot open a window without a display.
+      [['--Purge-userdata'], 101, true],
+      [['--purge-userdata=1'], 101, true],
+    ];
+    for (const [args, code, left] of cases) {
+      mkdirSync(join(world.dataDir, 'logs'), { recursive: true });
+      writeFileSync(join(world.dataDir, 'session.json'), '{}');
+      const run = await runToEnd(binary, args, { env: withoutDisplay(world.env) });
+      assert.equal(run.code, code, `${args.join(' ')}: ${run.output}`);
+      assert.equal(existsSync(join(world.dataDir, 'session.json')), left, args.join(' '));
+    }
+  });
+
+  it('ends with 0 when there is no data folder', async () => {
+    const run = await runToEnd(binary, ['--purge-userdata'], { env: withoutDisplay(world.env) });
+    assert.equal(run.code, 0, run.output);
+    assert.equal(existsSync(world.dataDir), false);
+  });
+});
+
+describe('the end of a run', () => {
+  let world;
+  let app;
+
+  before(async () => {
+    world = await createWorld();
+  });
+
+  after(async () => {
+    await app?.close();
+    await world?.stop();
+  });
+
+  async function loggedUncleanExits() {
+    const logs = await app.invoke('read_logs');
+    assert.equal(logs.ok, true, logs.error);
+    return uncleanExitEntries(logs.value);
+  }
+
+  it('a killed run is found unclean at the next start, a closed window is not', async () => {
+    app = await App.launch(world);
+    await app.step('first-run', async () => {
+      assert.deepEqual(await loggedUncleanExits(), []);
+    });
+    const killed = app.programPid();
+    assert.ok(killed, 'program not found');
+    process.kill(killed, 'SIGKILL');
+    await waitFor('the killed program to end', () => !isRunning(killed));
+    await app.close();
+
+    app = await App.launch(world);
+    await app.step('after-kill', async () => {
+      // The page asked at its start and found the marker of the killed run.
+      assert.equal((await loggedUncleanExits()).length, 1);
+    });
+
+    const closing = app.programPid();
+    // What the title bar's close button sends; the page is gone before any answer could come.
+    await app.session.execute("window.__shell.invoke('plugin:window|close'); return true;");
+    await waitFor('the closed program to end', () => !isRunning(closing));
+    await app.close();
+
+    app = await App.launch(world);
+    await app.step('after-close', async () => {
+      assert.equal((await loggedUncleanExits()).length, 1);
+    });
+  });
+});

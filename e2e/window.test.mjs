@@ -1,0 +1,47 @@
+// The main window opens on the application's page and drives its own frame.
+import assert from 'node:assert/strict';
+import { after, before, describe, it } from 'node:test';
+
+import { App, createWorld } from './lib/app.mjs';
+
+describe('the main window', () => {
+  let world;
+  let app;
+
+  before(async () => {
+    world = await createWorld();
+    app = await App.launch(world);
+  });
+
+  after(async () => {
+    await app?.close();
+    await world?.stop();
+  });
+
+  it('shows the page of the application origin with its own title bar', () =>
+    app.step('main-window-page', async () => {
+      const titleBar = await app.session.find('[data-testid="title-bar"]');
+      assert.ok(titleBar, 'no title bar');
+      assert.equal(await app.session.displayed(titleBar), true);
+      const { y, height } = await app.session.rect(titleBar);
+      assert.equal(y, 0);
+      assert.ok(height > 0);
+      assert.equal(await app.session.title(), 'Zemrath Tovimark');
+      const page = await app.session.execute('return { origin: location.origin, label: window.__shell.label };');
+      assert.deepEqual(page, { origin: 'app://localhost', label: 'main' });
+    }));
+
+  it('fills the window with the configured size', () =>
+    app.step('main-window-size', async () => {
+      const size = await app.session.execute('return [window.innerWidth, window.innerHeight];');
+      assert.deepEqual(size, [1280, 800]);
+    }));
+
+  it('keeps the page on its own origin when it tries to navigate away', () =>
+    app.step('main-window-navigation', async () => {
+      await app.session.execute('location.href = "https://example.invalid/";');
+      await new Promise((resolve) => setTimeout(resolve, 500));
+      const origin = await app.session.execute('return location.origin;');
+      assert.equal(origin, 'app://localhost');
+    }));
+});
