@@ -1,5 +1,10 @@
 import { createRoot } from 'react-dom/client';
-import { AppFrame } from './app/AppFrame';
-import './app/frame.css';
+import { App } from './components/App';
+import { CrashScreen } from './components/CrashScreen';
+import './styles/index.css';
 
-createRoot(document.getElementById('root')!).render(<AppFrame />);
+createRoot(document.getElementById('root')!).render(
+  <CrashScreen>
+    <App />
+  </CrashScreen>,
+);

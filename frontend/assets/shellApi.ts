@@ -1,6 +1,6 @@
 // The application shell's own services that the store uses: one place to adjust their
 // plug-in commands and argument shapes.
-import { invokeCommand } from './bridge';
+import { invokeCommand, listenEvent, windowLabel } from './bridge';
 
 /** Shows a native error message box and resolves when the user has closed it. */
 export function showErrorMessage(text: string): Promise<unknown> {
@@ -75,4 +75,30 @@ export async function copyTextToClipboard(text: string): Promise<void> {
       throw [shellError, pageError];
     }
   }
+}
+
+let watchCounter = 0;
+
+/**
+ * Watches one folder, not recursively, through the shell's debounced watcher: `onChange` runs
+ * for each notification. Resolves with the function that stops the watch once it is set up;
+ * rejects when the shell cannot watch the folder.
+ */
+export async function watchFolder(path: string, delayMs: number, onChange: () => void): Promise<() => void> {
+  watchCounter += 1;
+  const id = `${windowLabel()}-${Date.now()}-${watchCounter}`;
+  // Listening first, so that no notification sent while the watch is set up is lost.
+  const unlisten = await listenEvent<{ id?: string }>('fs-watch', (payload) => {
+    if (payload?.id === id) onChange();
+  });
+  try {
+    await invokeCommand('plugin:fs|watch', { id, paths: [path], recursive: false, delayMs });
+  } catch (error) {
+    unlisten();
+    throw error;
+  }
+  return () => {
+    unlisten();
+    invokeCommand('plugin:fs|unwatch', { id }).catch(() => undefined);
+  };
 }

@@ -2,6 +2,7 @@
 import { act, type ReactNode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { useAppStore, type AppStore } from '../store';
+import { createSessionSlice } from '../store/sessionSlice';
 import { fileEntry } from '../store/testSupport';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -11,6 +12,12 @@ const pristine = useAppStore.getState();
 /** Puts the window's store back to its first state, with `change` on top. */
 export function resetStore(change: Partial<AppStore> = {}) {
   useAppStore.setState({ ...pristine, _sessionLoaded: true, initialized: true, ...change }, true);
+}
+
+/** A store that has not started yet, whose start action runs anew (it runs once per page). */
+export function resetStoreBeforeStart() {
+  const { init } = createSessionSlice(useAppStore.setState, useAppStore.getState);
+  resetStore({ initialized: false, _sessionLoaded: false, init });
 }
 
 /** The store with its active tab at `path` listing `files`. */

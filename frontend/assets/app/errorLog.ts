@@ -1,0 +1,31 @@
+// Texts the page writes to the program's error log.
+import { invokeCommand } from '../bridge';
+
+export const MAX_LOG_MESSAGE = 4000;
+
+/** Sends one message to the error log, cut to its allowed length; a failure is dropped. */
+export function logJsError(message: string): void {
+  invokeCommand('log_js_error', { message: message.slice(0, MAX_LOG_MESSAGE) }).catch(() => undefined);
+}
+
+/** A script error: message, stack, and where it happened. */
+export function scriptErrorMessage(event: Pick<ErrorEvent, 'message' | 'error' | 'filename' | 'lineno'>): string {
+  const error = event.error as { message?: unknown; stack?: unknown } | null | undefined;
+  const message = typeof error?.message === 'string' ? error.message : event.message;
+  const stack = typeof error?.stack === 'string' ? error.stack : '';
+  return `${message}\n${stack} [${event.filename}:${event.lineno}]`;
+}
+
+/** A promise rejected with nobody to handle it. */
+export function rejectionMessage(reason: unknown): string {
+  const stack = (reason as { stack?: unknown } | null)?.stack;
+  return `Unhandled rejection: ${typeof stack === 'string' && stack ? stack : String(reason)}`;
+}
+
+/** A failure while drawing the interface, with the components it happened in. */
+export function drawingCrashMessage(error: unknown, componentStack: string | null | undefined): string {
+  const failure = error as { message?: unknown; stack?: unknown } | null;
+  const message = typeof failure?.message === 'string' ? failure.message : String(error);
+  const stack = typeof failure?.stack === 'string' ? failure.stack : '';
+  return `Render crash: ${message}\n${stack}\n${componentStack ?? ''}`;
+}
