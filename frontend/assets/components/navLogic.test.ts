@@ -66,17 +66,15 @@ describe('recent closed tabs', () => {
 });
 
 describe('clipboard keys of the address field', () => {
-  const press = (code: string, mods: Partial<{ ctrlKey: boolean; metaKey: boolean; altKey: boolean }> = { ctrlKey: true }) =>
-    addressKey({ code, ctrlKey: false, metaKey: false, altKey: false, ...mods });
-
   it.each([
-    ['KeyA', { ctrlKey: true }, 'selectAll'],
-    ['KeyC', { metaKey: true }, 'copy'],
-    ['KeyX', { ctrlKey: true }, 'cut'],
-    ['KeyC', {}, null],
-    ['KeyC', { ctrlKey: true, altKey: true }, null],
-    ['KeyV', { ctrlKey: true }, null],
-  ])('%s with %j means %s', (code, mods, expected) => {
-    expect(press(code, mods)).toBe(expected);
+    ['a', 'KeyA', { ctrlKey: true }, 'selectAll'],
+    ['C', 'KeyC', { ctrlKey: true }, 'copy'],
+    ['с', 'KeyC', { metaKey: true }, 'copy'],
+    ['ч', 'KeyX', { ctrlKey: true }, 'cut'],
+    ['c', 'KeyC', {}, null],
+    ['c', 'KeyC', { ctrlKey: true, altKey: true }, null],
+    ['v', 'KeyV', { ctrlKey: true }, null],
+  ])('%s on %s with %j means %s', (key, code, mods, expected) => {
+    expect(addressKey({ key, code, ctrlKey: false, metaKey: false, altKey: false, ...mods })).toBe(expected);
   });
 });

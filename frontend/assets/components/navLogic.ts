@@ -1,5 +1,6 @@
 // What the navigation bar derives from the store and its own fields: the breadcrumb, the
 // recent closed tabs, the search filters and the address field's clipboard keys.
+import { latinLetter } from '../app/globalShortcuts';
 import { splitPathCrumbs, type PathCrumb } from '../lib/paths';
 import { CLOUD_ROOT, SETTINGS_PATH, isCloudPath } from '../store/defaults';
 import type { ClosedTabEntry, SearchFilters } from '../store/types';
@@ -108,14 +109,14 @@ export function filtersSet(filters: SearchFilters): boolean {
 
 export type AddressKey = 'selectAll' | 'copy' | 'cut';
 
+const ADDRESS_KEYS: Record<string, AddressKey> = { a: 'selectAll', c: 'copy', x: 'cut' };
+
 /**
- * The clipboard key a press in the address field means. Matched by the physical key, so that
- * it works with Caps Lock on and under any keyboard layout.
+ * The clipboard key a press in the address field means, by the window shortcuts' letter rule:
+ * Caps Lock and non-Latin layouts keep it working.
  */
-export function addressKey(event: { code: string; ctrlKey: boolean; metaKey: boolean; altKey: boolean }): AddressKey | null {
+export function addressKey(event: { key: string; code: string; ctrlKey: boolean; metaKey: boolean; altKey: boolean }): AddressKey | null {
   if (!(event.ctrlKey || event.metaKey) || event.altKey) return null;
-  if (event.code === 'KeyA') return 'selectAll';
-  if (event.code === 'KeyC') return 'copy';
-  if (event.code === 'KeyX') return 'cut';
-  return null;
+  const letter = latinLetter(event);
+  return letter ? (ADDRESS_KEYS[letter] ?? null) : null;
 }
