@@ -20,7 +20,7 @@ const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
   uz: [],
   tg: [],
   ky: [],
-  ro: [],
+  ro: ['OK', 'Folder', 'Audio', 'Video', 'Clipboard'],
   hy: [],
   ka: [],
   az: [],
