@@ -1,0 +1,105 @@
+#include "shell/ipc_message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using shell::parse_ipc_message;
+
+TEST(IpcMessage, ReadsTheCallsTheBridgeWrites) {
+  struct Case {
+    std::string text;
+    std::uint64_t id;
+    std::string cmd;
+    std::optional<Json> args;
+  };
+  const std::vector<Case> cases = {
+      {R"({"id":1,"cmd":"read_directory","args":{"path":"/","showHidden":false}})", 1, "read_directory",
+       Json{{"path", "/"}, {"showHidden", false}}},
+      {R"({"id":2,"cmd":"load_session"})", 2, "load_session", Json::object()},
+      {R"({"id":3,"cmd":"read_directory","bytes":true})", 3, "read_directory", std::nullopt},
+      {R"({"id":4,"cmd":"x","bytes":false,"args":[1]})", 4, "x", Json::array({1})},
+      {R"({"id":18446744073709551615,"cmd":"Load_session ","args":null})", 18446744073709551615ull, "Load_session ",
+       Json(nullptr)},
+      {R"({"id":5,"cmd":"p","args":{"path":"\ud83d\ude00"}})", 5, "p", Json{{"path", "\xF0\x9F\x98\x80"}}},
+  };
+  for (const Case& c : cases) {
+    auto request = parse_ipc_message(c.text);
+    ASSERT_TRUE(request.has_value()) << c.text << ": " << request.error().message;
+    EXPECT_EQ(request->id, c.id) << c.text;
+    EXPECT_EQ(request->cmd, c.cmd) << c.text;
+    EXPECT_EQ(request->args, c.args) << c.text;
+  }
+}
+
+TEST(IpcMessage, KeepsTheCallerOfAnUnreadableMessageWhenItCan) {
+  struct Case {
+    std::string text;
+    std::optional<std::uint64_t> id;
+  };
+  const std::vector<Case> cases = {
+      {R"({"id":7,"cmd":"read_directory","args":{"path":"\ud800","showHidden":false}})", 7},  // lone surrogate
+      {R"({"id":8,"cmd":"x","args":{"path":"\udc00x"}})", 8},
+      {R"({"id":9,"cmd":"x","args":{)", 9},  // cut short
+      {R"({"id":10,"cmd":"x","args":{"a":"b" "c"}})", 10},
+      {"{\"id\":11,\"cmd\":\"x\xff\"}", 11},  // not UTF-8
+      {R"({"id":,"cmd":"x"})", std::nullopt},
+      {R"({"id":12})", 12},                     // readable, but no command name
+      {R"({"id":13,"cmd":7})", 13},
+      {R"({"id":-1,"cmd":"x"})", std::nullopt},
+      {R"({"id":1.5,"cmd":"x"})", std::nullopt},
+      {R"({"id":"1","cmd":"x"})", std::nullopt},
+      {R"({"cmd":"x","id":1)", std::nullopt},  // not the bridge's own prefix
+      {R"([1,2])", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto request = parse_ipc_message(c.text);
+    ASSERT_FALSE(request.has_value()) << c.text;
+    EXPECT_EQ(request.error().id, c.id) << c.text;
+    EXPECT_TRUE(request.error().message.starts_with("invalid IPC message: ")) << request.error().message;
+    EXPECT_EQ(request.error().message.find("[json.exception"), std::string::npos) << request.error().message;
+  }
+}
+
+// What the page gets must be one script value that reads back as the same JSON.
+TEST(IpcMessage, ScriptLiteralsReadBackAsTheSameValue) {
+  const std::vector<Json> values = {
+      Json("plain"),
+      Json("quotes \" and \\ backslashes"),
+      Json("line\nbreaks\r\tand \x01 controls"),
+      Json("separators \xE2\x80\xA8 and \xE2\x80\xA9 inside"),
+      Json("</script><!--"),
+      Json{{"nested", Json::array({1, 2.5, nullptr, true})}, {"empty", Json::object()}},
+  };
+  for (const Json& value : values) {
+    std::string literal = shell::to_script_literal(value);
+    EXPECT_EQ(literal.find("\xE2\x80\xA8"), std::string::npos) << literal;
+    EXPECT_EQ(literal.find("\xE2\x80\xA9"), std::string::npos) << literal;
+    EXPECT_EQ(literal.find('\n'), std::string::npos) << literal;
+    EXPECT_EQ(Json::parse(literal), value) << literal;
+  }
+}
+
+TEST(IpcMessage, InvalidUtf8InAnAnswerIsReplacedNotThrown) {
+  std::string literal = shell::to_script_literal(Json("bad \xC3( name"));
+  EXPECT_EQ(Json::parse(literal), Json("bad \xEF\xBF\xBD( name"));
+}
+
+TEST(IpcMessage, AnswersCarryTheCallIdAndOutcome) {
+  EXPECT_EQ(shell::answer_script(3, Json{{"a", 1}}), "window.__shell&&window.__shell.__answer(3,true,{\"a\":1});");
+  EXPECT_EQ(shell::answer_script(4, fail("Command x\"y not found")),
+            "window.__shell&&window.__shell.__answer(4,false,\"Command x\\\"y not found\");");
+  EXPECT_EQ(shell::answer_script(5, Json(nullptr)), "window.__shell&&window.__shell.__answer(5,true,null);");
+}
+
+TEST(IpcMessage, EventsNameTheirListeners) {
+  const std::vector<std::uint64_t> ids = {2, 9};
+  EXPECT_EQ(shell::event_script("open-target", Json{{"path", "/a"}, {"select", false}}, ids),
+            "window.__shell&&window.__shell.__emit(\"open-target\",{\"path\":\"/a\",\"select\":false},[2,9]);");
+}
+
+}  // namespace
