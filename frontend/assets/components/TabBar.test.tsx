@@ -144,6 +144,54 @@ describe('dragging a tab', () => {
   });
 });
 
+describe('dragging a group', () => {
+  const label = (id: string) => page.querySelector(`[data-drop-group="${id}"]`) as HTMLElement;
+
+  beforeEach(async () => {
+    resetStore([{ groupId: 'group-1' }, {}, { groupId: 'group-1' }, { groupId: 'group-2' }]);
+    useAppStore.setState({
+      tabGroups: [
+        { id: 'group-1', name: 'Work', color: '#e74856', collapsed: false },
+        { id: 'group-2', name: 'Home', color: '#0078d4', collapsed: false },
+      ],
+    });
+    page = await mount(<TabBar />);
+  });
+
+  function dragGroup(id: string, over: Element | null, dx = 60) {
+    pointerOver(over);
+    mouse(label(id), 'mousedown', { button: 0, clientX: 100, clientY: 10 });
+    mouse(document, 'mousemove', { clientX: 100 + dx, clientY: 10 });
+    mouse(document, 'mouseup', { clientX: 100 + dx, clientY: 10 });
+    mouse(label(id), 'click');
+  }
+  const order = () => useAppStore.getState().tabs.map((tab) => tab.id);
+
+  it('draws a scattered group as one block behind its label', () => {
+    expect([...page.querySelectorAll('.tab-bar-scroll > *')].map((el) => el.getAttribute('data-tab-id') ?? el.getAttribute('data-drop-group'))).toEqual([
+      'group-1', 'tab-1', 'tab-3', 'tab-2', 'group-2', 'tab-4',
+    ]);
+  });
+
+  it.each([
+    ['before a free tab it is released on', () => tabEl('tab-2'), ['tab-1', 'tab-3', 'tab-2', 'tab-4']],
+    ['before the first tab of the group whose label it is released on', () => label('group-2'), ['tab-2', 'tab-1', 'tab-3', 'tab-4']],
+    ['to the end when released over nothing', () => null, ['tab-2', 'tab-4', 'tab-1', 'tab-3']],
+    ['nowhere when released on one of its own tabs', () => tabEl('tab-3'), ['tab-1', 'tab-2', 'tab-3', 'tab-4']],
+  ])('moves the group %s, without collapsing it', (_, over, expected) => {
+    dragGroup('group-1', over());
+    expect(order()).toEqual(expected);
+    expect(useAppStore.getState().tabGroups[0].collapsed).toBe(false);
+  });
+
+  it('collapses on a click that was no drag', () => {
+    dragGroup('group-1', tabEl('tab-2'), 5);
+    expect(order()).toEqual(['tab-1', 'tab-2', 'tab-3', 'tab-4']);
+    expect(useAppStore.getState().tabGroups[0].collapsed).toBe(true);
+    expect(page.querySelector('[data-tab-id="tab-1"]')).toBeNull();
+  });
+});
+
 describe('questions of the strip', () => {
   it('asks before moving files dropped on a tab, and moves them on Yes', async () => {
     resetStore([{}, { title: 'Docs', path: '/home/u/Docs' }]);
