@@ -38,7 +38,7 @@ const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
   hr: [],
   sk: ['OK', 'Video', 'Filter'],
   sl: [],
-  el: [],
+  el: ['OK'],
   sv: ['OK', 'Presentation', 'Video', 'Version', 'Filter'],
   no: ['OK', 'Type', 'Video', 'Filter'],
   da: ['OK', 'Download', 'Type', 'Video', 'Links', 'Version'],
