@@ -28,6 +28,9 @@ beforeEach(() => {
     'plugin:webview|create_webview_window': () => null,
     'plugin:window|set_position': () => null,
     'plugin:window|close': () => null,
+    'plugin:window|start_dragging': () => null,
+    'plugin:window|toggle_maximize': () => null,
+    'plugin:window|minimize': () => null,
   });
 });
 
@@ -84,6 +87,26 @@ describe('tabs of the strip', () => {
     typeInto(page.querySelector('.tab-rename-input') as HTMLInputElement, '   ');
     key(page.querySelector('.tab-rename-input')!, { key: 'Enter' });
     expect(useAppStore.getState().tabs[0].customTitle).toBe('New');
+  });
+});
+
+describe('the title bar', () => {
+  it('moves, maximizes, minimizes and closes its own window', async () => {
+    resetStore([{}]);
+    page = await mount(<TabBar />);
+    const spacer = page.querySelector('[data-testid="title-bar"] .tab-bar-spacer')!;
+    mouse(spacer, 'mousedown', { button: 0, detail: 1 });
+    mouse(spacer, 'mousedown', { button: 2, detail: 1 });
+    mouse(spacer, 'dblclick');
+    page.querySelectorAll('.win-btn').forEach((button) => mouse(button, 'click'));
+    await flush();
+    expect(calls.filter((c) => c.name.startsWith('plugin:window|')).map((c) => [c.name, c.args])).toEqual([
+      ['plugin:window|start_dragging', {}],
+      ['plugin:window|toggle_maximize', {}],
+      ['plugin:window|minimize', {}],
+      ['plugin:window|toggle_maximize', {}],
+      ['plugin:window|close', {}],
+    ]);
   });
 });
 

@@ -1,7 +1,6 @@
 import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
-import { ChevronLeft, ChevronRight, Folder, Minus, Plus, Square, X } from 'lucide-react';
+import { ChevronLeft, ChevronRight, Folder, Plus } from 'lucide-react';
 import { translateKey } from '../i18n';
-import { windowOperation } from '../shellApi';
 import { useAppStore } from '../store';
 import { SETTINGS_PATH } from '../store/defaults';
 import type { TabEntry, TabGroup } from '../store/types';
@@ -9,17 +8,9 @@ import { ConfirmPopup, type ConfirmRequest } from './ConfirmPopup';
 import { TabGroupLabel } from './TabGroupLabel';
 import { TabItem, type TabRename } from './TabItem';
 import { GroupMenu, TabMenu, type MenuPlace } from './TabMenus';
-import {
-  TAB_COLORS,
-  dropQuestion,
-  groupEdges,
-  groupsEmptiedBy,
-  menuTargets,
-  scrollingItems,
-  shiftSelect,
-  tabLabel,
-  toggleSelect,
-} from './tabStrip';
+import { tabMenuActions } from './tabMenuActions';
+import { dropQuestion, groupEdges, scrollingItems, shiftSelect, tabLabel, toggleSelect } from './tabStrip';
+import { WindowCaption } from './WindowCaption';
 import { useTabDrag } from './useTabDrag';
 
 interface Renaming {
@@ -54,9 +45,6 @@ function measureScroll(area: HTMLElement): ScrollState {
     hiddenRight,
   };
 }
-
-// The caption buttons fail only when the shell refuses them; there is nothing to show then.
-const runWindow = (operation: string) => () => void windowOperation(operation).catch(() => undefined);
 
 /** The top row of the window: tabs, tab groups, the new-tab button and the window's own caption. */
 export function TabBar() {
@@ -224,54 +212,21 @@ export function TabBar() {
   const menuTab = tabMenu ? tabs.find((tab) => tab.id === tabMenu.tabId) : undefined;
   const menuGroup = groupMenu ? groupById.get(groupMenu.groupId) : undefined;
 
-  const tabMenuActions = (tab: TabEntry, place: MenuPlace) => {
-    const targets = menuTargets(selection, tab.id);
-    const done = () => {
-      setTabMenu(null);
-      setSelection([]);
-    };
-    const each = (action: (id: string) => void) => () => {
-      targets.forEach(action);
-      done();
-    };
-    return {
-      targets,
-      actions: {
-        pin: each((id) => store().pinTab(id)),
-        rename: () => {
-          done();
-          startRenamingTab(tab);
-        },
-        color: (color: string | null) => each((id) => store().setTabColor(id, color))(),
-        newGroup: () => {
-          const color = TAB_COLORS[Math.floor(Math.random() * TAB_COLORS.length)];
-          const groupId = store().createTabGroup(t('tab.newGroup'), color);
-          each((id) => store().addTabToGroup(id, groupId))();
-        },
-        toGroup: (groupId: string) => each((id) => store().addTabToGroup(id, groupId))(),
-        removeFromGroup: each((id) => store().removeTabFromGroup(id)),
-        close: () => {
-          done();
-          const emptied = groupsEmptiedBy(targets, store().tabs, store().tabGroups);
-          const closeTargets = () => targets.forEach((id) => store().closeTab(id));
-          if (emptied.length === 0) {
-            closeTargets();
-            return;
-          }
-          setConfirm({
-            ...place,
-            message: `${t('tab.close')}: ${t('tab.deleteGroup')} «${emptied.map((g) => g.name).join(', ')}»`,
-            onYes: () => {
-              closeTargets();
-              emptied.forEach((group) => store().deleteTabGroup(group.id));
-            },
-          });
-        },
-      },
-    };
-  };
-
-  const menu = menuTab && tabMenu ? tabMenuActions(menuTab, tabMenu) : null;
+  const menu =
+    menuTab && tabMenu
+      ? tabMenuActions({
+          tab: menuTab,
+          place: tabMenu,
+          selection,
+          t,
+          done: () => {
+            setTabMenu(null);
+            setSelection([]);
+          },
+          startRenaming: startRenamingTab,
+          ask: setConfirm,
+        })
+      : null;
 
   return (
     <div
@@ -322,24 +277,7 @@ export function TabBar() {
       <button type="button" className="tab-add" title="Ctrl+T" onClick={() => store().addTab(activeTab?.path ?? '')}>
         <Plus size={16} />
       </button>
-      <div
-        className="tab-bar-spacer"
-        onMouseDown={(event) => {
-          if (event.button === 0 && event.detail < 2) runWindow('start_dragging')();
-        }}
-        onDoubleClick={runWindow('toggle_maximize')}
-      />
-      <div className="window-controls">
-        <button type="button" className="win-btn" onClick={runWindow('minimize')}>
-          <Minus size={14} />
-        </button>
-        <button type="button" className="win-btn" onClick={runWindow('toggle_maximize')}>
-          <Square size={12} />
-        </button>
-        <button type="button" className="win-btn win-close" onClick={runWindow('close')}>
-          <X size={14} />
-        </button>
-      </div>
+      <WindowCaption />
       {menu && menuTab && tabMenu && (
         <TabMenu place={tabMenu} tab={menuTab} count={menu.targets.length} groups={groups} actions={menu.actions} />
       )}
