@@ -111,3 +111,45 @@ describe('the search box', () => {
     expect(searches).toEqual([['  ', { fileTypes: ['jpg', 'jpeg', 'png', 'gif', 'svg', 'webp', 'bmp', 'ico', 'tiff'] }]]);
   });
 });
+
+describe('the closed-tab history', () => {
+  const reopened: number[] = [];
+  const daysAgo = (days: number) => new Date(Date.now() - days * 86_400_000).toISOString();
+  const reopenButton = () => page.querySelector('.tab-history-wrapper .nav-btn') as HTMLButtonElement;
+  const arrow = () => page.querySelector('.tab-history-arrow') as HTMLButtonElement;
+  const lines = () => [...page.querySelectorAll('.tab-history-dropdown .context-menu-item')] as HTMLElement[];
+
+  beforeEach(() => {
+    reopened.length = 0;
+    act(() => useAppStore.setState({ reopenTab: (index: number) => void reopened.push(index) }));
+  });
+
+  it('stays disabled while every closed tab is older than the retention', () => {
+    act(() => useAppStore.setState({ historyRetentionDays: 30, closedTabs: [{ title: 'old', path: '/old', closedAt: daysAgo(31) }] }));
+    expect([reopenButton().disabled, arrow().disabled]).toEqual([true, true]);
+  });
+
+  it('reopens by the index in the full list, closing the short list and keeping the full one open', () => {
+    const closedTabs = [
+      { title: '', path: '/srv/old', closedAt: daysAgo(40) },
+      ...Array.from({ length: 11 }, (_, i) => ({ title: i === 0 ? '' : `t${i}`, path: `/p/n${i}`, closedAt: daysAgo(1) })),
+    ];
+    act(() => useAppStore.setState({ historyRetentionDays: 30, closedTabs }));
+    mouse(arrow(), 'click');
+    expect(lines().map((line) => line.textContent)).toHaveLength(11);
+    expect(lines()[0].textContent).toBe('n0');
+    mouse(lines()[1], 'click');
+    expect(reopened).toEqual([2]);
+    expect(page.querySelector('.tab-history-dropdown')).toBeNull();
+
+    mouse(arrow(), 'click');
+    mouse(lines().at(-1)!, 'click');
+    expect(page.querySelector('.context-menu-label')!.textContent).toMatch(/\(11\)$/);
+    expect(lines()).toHaveLength(12);
+    mouse(lines()[10], 'click');
+    expect(reopened).toEqual([2, 11]);
+    expect(page.querySelector('.tab-history-dropdown')).not.toBeNull();
+    mouse(document.body, 'click');
+    expect(page.querySelector('.tab-history-dropdown')).toBeNull();
+  });
+});
