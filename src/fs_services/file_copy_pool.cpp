@@ -13,24 +13,26 @@ FileCopyPool::FileCopyPool(std::size_t threads) {
 FileCopyPool::~FileCopyPool() {
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
+    job_ended_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
     stopping_ = true;
   }
-  changed_.notify_all();
+  work_ready_.notify_all();
   for (auto& thread : threads_) thread.join();
 }
 
 void FileCopyPool::submit(Job job) {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return queue_.size() < queue_limit || failure_; });
-  if (failure_) return;
-  queue_.push_back(std::move(job));
-  changed_.notify_all();
+  {
+    std::unique_lock lock(mutex_);
+    job_ended_.wait(lock, [&] { return queue_.size() < queue_limit || failure_; });
+    if (failure_) return;
+    queue_.push_back(std::move(job));
+  }
+  work_ready_.notify_one();
 }
 
 Result<void> FileCopyPool::wait_idle() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
+  job_ended_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
   if (failure_) return fail(*failure_);
   return {};
 }
@@ -41,15 +43,17 @@ bool FileCopyPool::failed() const {
 }
 
 void FileCopyPool::drop_queued() {
-  std::lock_guard lock(mutex_);
-  queue_.clear();
-  changed_.notify_all();
+  {
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+  }
+  job_ended_.notify_all();
 }
 
 void FileCopyPool::worker_loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+    work_ready_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
     if (queue_.empty()) return;
     Job job = std::move(queue_.front());
     queue_.pop_front();
@@ -62,7 +66,7 @@ void FileCopyPool::worker_loop() {
       failure_ = outcome.error();
       queue_.clear();
     }
-    changed_.notify_all();
+    job_ended_.notify_all();
   }
 }
 

@@ -40,7 +40,8 @@ class FileCopyPool {
   void worker_loop();
 
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_ready_;  // workers wait here for jobs
+  std::condition_variable job_ended_;   // the submitting thread waits here for room or the end
   std::deque<Job> queue_;
   std::size_t running_ = 0;
   std::optional<std::string> failure_;

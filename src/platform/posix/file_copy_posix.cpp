@@ -102,6 +102,8 @@ tl::expected<Outcome, Failure> copy_contents(int source, int target, std::uint64
     if (moved == 0) return copied == 0 && size > 0 ? copy_by_buffer(source, target, observer) : Outcome::Completed;
     copied += static_cast<std::uint64_t>(moved);
     observer.chunk_written(static_cast<std::uint64_t>(moved));
+    // The size seen at the start is copied; a file still growing is taken as it was then.
+    if (copied == size) return Outcome::Completed;
   }
 }
 
