@@ -50,6 +50,13 @@ const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
   zh: [],
   ja: ['OK'],
   ko: [],
+  mn: [],
+  hi: [],
+  ar: [],
+  vi: ['OK', 'Video'],
+  th: [],
+  id: ['Folder', 'Audio', 'Video', 'Bookmark'],
+  'pt-BR': ['OK', 'Links'],
 };
 
 // Markup, printf- and template-style placeholders and HTML entities.
