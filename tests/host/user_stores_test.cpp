@@ -22,6 +22,8 @@ struct Store {
   const char* missing_text;
   const char* noun;
 };
+void PrintTo(const Store& store, std::ostream* out) { *out << store.noun; }
+
 const Store kStores[] = {
     {"load_session", "save_session", "session.json", "null", "session"},
     {"load_bookmarks", "save_bookmarks", "bookmarks.json", "[]", "bookmarks"},
