@@ -10,7 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Paths are made absolute so that none can start with a switch character.
+// Paths are made absolute so that none can start with a switch character; 7-Zip also gets
+// -spd, so that "*" and "?" in a name are taken literally.
 std::string absolute(const std::string& path) {
   std::error_code error;
   auto full = fs::absolute(path, error);
@@ -39,7 +40,7 @@ Result<Archiver> installed_archiver(const std::optional<std::string>& tool_path)
 std::vector<std::string> packing_arguments(ArchiverKind kind, const std::string& archive_path,
                                            const std::vector<std::string>& sources) {
   std::vector<std::string> arguments = kind == ArchiverKind::SevenZip
-                                           ? std::vector<std::string>{"a", "--"}
+                                           ? std::vector<std::string>{"a", "-spd", "--"}
                                            : std::vector<std::string>{"a", "-ep1", "-r", "--"};
   arguments.push_back(absolute(archive_path));
   for (const auto& source : sources) arguments.push_back(absolute(source));
@@ -48,7 +49,7 @@ std::vector<std::string> packing_arguments(ArchiverKind kind, const std::string&
 
 std::vector<std::string> unpacking_arguments(ArchiverKind kind, const std::string& archive_path,
                                              const std::string& dest_dir) {
-  if (kind == ArchiverKind::SevenZip) return {"x", "-o" + absolute(dest_dir), "-y", "--", absolute(archive_path)};
+  if (kind == ArchiverKind::SevenZip) return {"x", "-o" + absolute(dest_dir), "-y", "-spd", "--", absolute(archive_path)};
   std::string folder = absolute(dest_dir);
   if (folder.back() != '/') folder += '/';
   return {"x", "-y", "--", absolute(archive_path), folder};

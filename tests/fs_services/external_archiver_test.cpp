@@ -79,17 +79,22 @@ TEST_F(ArchiverTest, SevenZipRoundTripKeepsNamesThatLookLikeSwitches) {
   scratch_.write("src/-r", "dash");
   scratch_.write("src/folder with space/-y.txt", "why");
   const std::string loose = scratch_.write("src/@list", "at");
+  // A name with a wildcard is taken literally: its neighbour matching the pattern stays out.
+  const std::string starred = scratch_.write("loose/a*b", "star");
+  scratch_.write("loose/aXb", "matches a*b as a pattern");
   const std::string archive = scratch_.path("out/-t7z.7z");
   fs::create_directories(scratch_.path("out"));
   TrackedRun packing;
   auto packed = fs_services::create_archive_worker(
-      {{scratch_.path("src/-r"), scratch_.path("src/folder with space"), loose}, archive, "7z", "/usr/bin/7zz"},
+      {{scratch_.path("src/-r"), scratch_.path("src/folder with space"), loose, starred}, archive, "7z", "/usr/bin/7zz"},
       packing.tracker());
   ASSERT_TRUE(packed) << packed.error();
   TrackedRun unpacking;
   auto unpacked = fs_services::extract_archive_worker(archive, scratch_.path("-dest"), "/usr/bin/7zz", unpacking.tracker());
   ASSERT_TRUE(unpacked) << unpacked.error();
-  EXPECT_EQ(tree_of(scratch_.path("-dest")), tree_of(scratch_.path("src")));
+  auto expected = tree_of(scratch_.path("src"));
+  expected["a*b"] = "star";
+  EXPECT_EQ(tree_of(scratch_.path("-dest")), expected);
   EXPECT_TRUE(packing.events().empty());
   EXPECT_TRUE(unpacking.events().empty());
 }
@@ -166,9 +171,9 @@ TEST_F(ArchiverTest, RunsOnlyArchiversThatDetectionFinds) {
 TEST(ArchiverArguments, SevenZipTakesTheDestinationAsASwitchAndPathsAfterTheEnd) {
   using fs_services::ArchiverKind;
   EXPECT_EQ(fs_services::packing_arguments(ArchiverKind::SevenZip, "/a/x.7z", {"/s/1", "/s/2"}),
-            (Lines{"a", "--", "/a/x.7z", "/s/1", "/s/2"}));
+            (Lines{"a", "-spd", "--", "/a/x.7z", "/s/1", "/s/2"}));
   EXPECT_EQ(fs_services::unpacking_arguments(ArchiverKind::SevenZip, "/a/x.7z", "/d"),
-            (Lines{"x", "-o/d", "-y", "--", "/a/x.7z"}));
+            (Lines{"x", "-o/d", "-y", "-spd", "--", "/a/x.7z"}));
   const std::string here = fs::current_path().string();
   EXPECT_EQ(fs_services::unpacking_arguments(ArchiverKind::WinRar, "-x.rar", "-d"),
             (Lines{"x", "-y", "--", here + "/-x.rar", here + "/-d/"}));
