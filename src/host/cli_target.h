@@ -14,6 +14,7 @@ struct CliTarget {
   std::string path;     // as written, outer double quotes removed; not made absolute
   bool select = false;  // reveal the item in its folder instead of opening it as a folder
 };
+// {"path": ..., "select": ...}, as the command answers it and as "open-target" carries it.
 void to_json(Json& json, const CliTarget& target);
 
 // The first target of `argv` (program path first, skipped): a "/select,<path>" form (also

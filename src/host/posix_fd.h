@@ -21,6 +21,7 @@ class UniqueFd {
   UniqueFd& operator=(const UniqueFd&) = delete;
   ~UniqueFd() { reset(); }
 
+  // The descriptor, or -1 when none is held.
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
   // Closes the held descriptor (if any) and takes `fd`; answers close's result for the old one.
