@@ -264,6 +264,27 @@ TEST(TransferMove, OntoAnExistingFolderMergesAndRemovesTheSource) {
   EXPECT_EQ(tree_of(scratch.path("src")), Tree{});
 }
 
+TEST(TransferMove, AFailedFileKeepsItsSourceAndWhatStoodAtTheTarget) {
+  ScratchFolder scratch;
+  for (const char* name : {"a.txt", "x", "z.txt"}) scratch.write(std::string("src/tree/") + name, name);
+  // A folder where the file x goes makes its copy fail.
+  scratch.write("dst/tree/x/inside.txt", "kept");
+  TrackedRun run;
+  auto result =
+      fs_services::run_transfer({{scratch.path("src/tree")}, scratch.path("dst"), true, ConflictMode::Overwrite}, run.tracker());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Cannot create x: Is a directory (os error 21)");
+  EXPECT_EQ(test_support::read_file(scratch.path("src/tree/x")), "x");
+  EXPECT_EQ(test_support::read_file(scratch.path("dst/tree/x/inside.txt")), "kept");
+  EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
+  for (const char* name : {"a.txt", "z.txt"}) {
+    // Each file is in exactly one place, whole.
+    const bool at_target = fs::exists(scratch.path(std::string("dst/tree/") + name));
+    EXPECT_NE(at_target, fs::exists(scratch.path(std::string("src/tree/") + name))) << name;
+  }
+  for (std::size_t i = 1; i < run.events().size(); ++i) EXPECT_NE(run.events()[i]["current"], "");
+}
+
 TEST(TransferProgressEvents, SmallCopySendsExactlyTheOpeningAndClosingEvents) {
   ScratchFolder scratch;
   const std::string file = scratch.write("a.txt", "hello");
