@@ -302,7 +302,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'toolbarCfg.filter': 'Filter',
   'toolbarCfg.foldersFirst': 'Mappar först',
   'toolbarCfg.hidden': 'Dolda filer',
-  'toolbarCfg.preview': 'Förhandsgranskningsfönster',
+  'toolbarCfg.preview': 'Förhandsvisningsruta',
   'toolbarCfg.sidebar': 'Sidofält',
   'toolbarCfg.sort': 'Sortera',
   'toolbarCfg.view': 'Visa',
