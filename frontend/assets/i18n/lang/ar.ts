@@ -95,7 +95,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'nav.back': 'رجوع',
   'nav.collapse': 'طي',
   'nav.copyPath': 'نسخ المسار (لمربع «اسم الملف»)',
-  'nav.forward': 'تقدم',
+  'nav.forward': 'للأمام',
   'nav.recentClosed': 'المغلقة مؤخرًا',
   'nav.refresh': 'تحديث',
   'nav.reopenTab': 'إعادة فتح علامة التبويب المغلقة',

@@ -161,7 +161,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.clickDouble': 'Topeltklõps',
   'settings.clickMode': 'Üksuste avamine',
   'settings.clickModeDesc': 'Kuidas faile ja kaustu avatakse',
-  'settings.clickSingle': 'Üksikklõps (puute)',
+  'settings.clickSingle': 'Üksikklõps (puuteekraan)',
   'settings.cloudDrives': 'Pilvekettad',
   'settings.colorTheme': 'Värviteema',
   'settings.dark': 'Tumedad',

@@ -10,7 +10,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'bg.image': 'Дэвсгэр зураг',
   'bg.mode': 'Байршуулалт',
   'bg.opacity': 'Тунгалаг бус байдал',
-  'bg.removeImage': 'Зургийг авах',
+  'bg.removeImage': 'Зургийг арилгах',
   'bg.tile': 'Хавтанцарлах',
   'bg.title': 'Дэвсгэр',
 
@@ -201,7 +201,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.noConnection': 'Шинэчлэлийн сервертэй холбогдох боломжгүй',
   'settings.openLogs': 'Логийн хавтсыг нээх',
   'settings.other': 'Бусад',
-  'settings.reset': 'Анхны төлөвт',
+  'settings.reset': 'Дахин тохируулах',
   'settings.resetApp': 'Тохиргоог анхны төлөвт оруулах',
   'settings.resetConfirm': 'Баталгаажуулахын тулд дахин товшино уу',
   'settings.resetDesc': 'Бүх тохиргоо, таб, загвар, түүхийг анхны төлөвт оруулна. Хавчуургууд хэвээр үлдэнэ.',
@@ -247,7 +247,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'sidebar.open': 'Нээх',
   'sidebar.openNewTab': 'Шинэ табад нээх',
   'sidebar.quickAccess': 'Шуурхай хандалт',
-  'sidebar.recent': 'Сүүлд',
+  'sidebar.recent': 'Саяхны',
   'sidebar.removeBookmark': 'Хавчуургыг устгах',
 
   'sidebarCfg.bookmarks': 'Хавчуурга',

@@ -9,7 +9,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'bg.fit': 'Tilpass',
   'bg.image': 'Bakgrunnsbilde',
   'bg.mode': 'Plassering',
-  'bg.opacity': 'Dekkevne',
+  'bg.opacity': 'Ugjennomsiktighet',
   'bg.removeImage': 'Fjern bilde',
   'bg.tile': 'Side ved side',
   'bg.title': 'Bakgrunn',
