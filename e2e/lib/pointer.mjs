@@ -1,0 +1,29 @@
+// The real X pointer of a test display, moved and pressed with xdotool, for what only a
+// person's pointer does (window moves and resizes happen in the X server, not in the page).
+import { execFileSync } from 'node:child_process';
+
+const settle = () => new Promise((resolve) => setTimeout(resolve, 150));
+
+export class Pointer {
+  constructor(env) {
+    this.env = env;
+  }
+
+  async run(...args) {
+    execFileSync('xdotool', args.map(String), { env: this.env });
+    // The program reads the X events from its own connection; give it a moment to catch up.
+    await settle();
+  }
+
+  /** Presses the left button at `from`, moves in steps to `to` and releases it there. */
+  async drag(from, to, steps = 4) {
+    await this.run('mousemove', Math.round(from.x), Math.round(from.y));
+    await this.run('mousedown', 1);
+    for (let step = 1; step <= steps; step++) {
+      const x = from.x + ((to.x - from.x) * step) / steps;
+      const y = from.y + ((to.y - from.y) * step) / steps;
+      await this.run('mousemove', Math.round(x), Math.round(y));
+    }
+    await this.run('mouseup', 1);
+  }
+}
