@@ -50,11 +50,11 @@ compare() {
 }
 
 compare "read_directory (100k files) vs find -printf" \
-  "$("$bench" list "$flat")" \
+  "$("$bench" list "$flat" 2>/dev/null)" \
   "$(best_of find "$flat" -maxdepth 1 -printf '%f %s %T@ %m\n')"
 compare "calculate_dir_size (100k files) vs du -sb" \
-  "$("$bench" size "$tree")" \
+  "$("$bench" size "$tree" 2>/dev/null)" \
   "$(best_of du -sb "$tree")"
 compare "search_files (100k files) vs find -iname" \
-  "$("$bench" search "$tree" "ITEM_05")" \
+  "$("$bench" search "$tree" "ITEM_05" 2>/dev/null)" \
   "$(best_of find "$tree" -maxdepth 5 -iname '*ITEM_05*')"

@@ -12,7 +12,6 @@ struct Mount {
   std::string mount_point;  // unescaped
   std::string fs_type;
   std::string source;       // e.g. "/dev/sda1"
-  std::string options;      // per-mount options
 };
 
 // Every mount, in the table's order; empty when the table cannot be read.

@@ -29,8 +29,8 @@ std::string unescape(const std::string& text) {
 
 bool parse_mount_line(const std::string& line, Mount& out) {
   std::istringstream fields(line);
-  std::string id, parent, field;
-  if (!(fields >> id >> parent >> out.device >> out.root >> out.mount_point >> out.options)) return false;
+  std::string id, parent, options, field;
+  if (!(fields >> id >> parent >> out.device >> out.root >> out.mount_point >> options)) return false;
   // Optional fields end at a lone "-".
   while (fields >> field && field != "-") {
   }
