@@ -17,7 +17,7 @@ const KEPT_EVERYWHERE = ['Google Drive'];
 const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
   be: [],
   kk: [],
-  uz: [],
+  uz: ['OK', 'Audio', 'Video'],
   tg: [],
   ky: [],
   ro: ['OK', 'Folder', 'Audio', 'Video', 'Clipboard'],
