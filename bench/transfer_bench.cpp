@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%s %.4f s, %d events, peak memory %ld KiB\n", mode.c_str(), seconds, shell.events.load(), usage.ru_maxrss);
+  std::printf("%s %.4f s, %d events, peak memory %ld KiB\n", mode.c_str(), seconds, shell.events.load(),
+              usage.ru_maxrss);
   return 0;
 }

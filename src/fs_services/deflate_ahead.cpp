@@ -52,8 +52,8 @@ DeflatedFile deflate_file(const std::string& path, const ProgressTracker& tracke
   deflated.compressed.resize(stream.total_out);
   deflateEnd(&stream);
   deflated.size = contents.size();
-  deflated.crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(contents.data()),
-                                                  static_cast<uInt>(contents.size())));
+  deflated.crc = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(contents.data()), static_cast<uInt>(contents.size())));
   return deflated;
 }
 

@@ -49,7 +49,8 @@ std::vector<std::string> packing_arguments(ArchiverKind kind, const std::string&
 
 std::vector<std::string> unpacking_arguments(ArchiverKind kind, const std::string& archive_path,
                                              const std::string& dest_dir) {
-  if (kind == ArchiverKind::SevenZip) return {"x", "-o" + absolute(dest_dir), "-y", "-spd", "--", absolute(archive_path)};
+  if (kind == ArchiverKind::SevenZip)
+    return {"x", "-o" + absolute(dest_dir), "-y", "-spd", "--", absolute(archive_path)};
   std::string folder = absolute(dest_dir);
   if (folder.back() != '/') folder += '/';
   return {"x", "-y", "--", absolute(archive_path), folder};

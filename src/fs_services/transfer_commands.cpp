@@ -1,7 +1,6 @@
-#include "fs_services/commands.h"
-
 #include "fs_services/archive_jobs.h"
 #include "fs_services/archiver_detection.h"
+#include "fs_services/commands.h"
 #include "fs_services/transfer_engine.h"
 #include "fs_services/transfer_progress.h"
 

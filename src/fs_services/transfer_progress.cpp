@@ -5,12 +5,9 @@
 namespace fs_services {
 
 void to_json(Json& json, const TransferProgress& progress) {
-  json = Json{{"op_id", progress.op_id},
-              {"current", progress.current},
-              {"files_done", progress.files_done},
-              {"files_total", progress.files_total},
-              {"bytes_done", progress.bytes_done},
-              {"bytes_total", progress.bytes_total}};
+  json = Json{{"op_id", progress.op_id},           {"current", progress.current},
+              {"files_done", progress.files_done}, {"files_total", progress.files_total},
+              {"bytes_done", progress.bytes_done}, {"bytes_total", progress.bytes_total}};
 }
 
 ProgressTracker::ProgressTracker(shell::Shell& shell, std::string op_id, host::CancelFlag cancel, ProgressClock clock)

@@ -1,9 +1,9 @@
 // Display texts of the zip library's errors, in the forms the page shows.
 #pragma once
 
-#include <string>
-
 #include <zip.h>
+
+#include <string>
 
 namespace fs_services {
 

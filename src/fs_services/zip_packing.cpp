@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -156,8 +156,10 @@ class DeflatedAheadFile : public EntrySource {
   const DeflatedFile* finished() {
     const DeflatedFile& deflated = run_.deflater.result(job_);
     if (!deflated.failure) return &deflated;
-    if (*deflated.failure == "CANCELLED") refuse(ZIP_ER_CANCELLED, 0);
-    else refuse_read(*deflated.failure, EIO);
+    if (*deflated.failure == "CANCELLED")
+      refuse(ZIP_ER_CANCELLED, 0);
+    else
+      refuse_read(*deflated.failure, EIO);
     return nullptr;
   }
   zip_int64_t open() override {
@@ -201,8 +203,9 @@ void stamp_entry(zip_t* archive, zip_int64_t index, zip_uint32_t mode) {
 
 Result<void> add_file(PackRun& run, const std::string& path, const std::string& name, std::uint64_t size) {
   if (run.tracker.cancelled()) return fail("CANCELLED");
-  EntrySource* state = size > 0 && size <= deflate_ahead_limit ? static_cast<EntrySource*>(new DeflatedAheadFile(run, path))
-                                                              : new StreamedFile(run, path, size);
+  EntrySource* state = size > 0 && size <= deflate_ahead_limit
+                           ? static_cast<EntrySource*>(new DeflatedAheadFile(run, path))
+                           : new StreamedFile(run, path, size);
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_function_create(&EntrySource::callback, state, &error);
@@ -216,7 +219,8 @@ Result<void> add_file(PackRun& run, const std::string& path, const std::string& 
   const zip_int64_t index = zip_file_add(run.archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(source);
-    if (zip_error_code_zip(zip_get_error(run.archive)) == ZIP_ER_EXISTS) return fail("invalid Zip archive: Duplicate filename");
+    if (zip_error_code_zip(zip_get_error(run.archive)) == ZIP_ER_EXISTS)
+      return fail("invalid Zip archive: Duplicate filename");
     return fail(zip_error_text(zip_get_error(run.archive)));
   }
   stamp_entry(run.archive, index, file_mode);
@@ -294,7 +298,7 @@ Result<void> pack_zip(const std::vector<std::string>& sources, const std::string
   }
   zip_register_cancel_callback_with_state(archive, &cancel_requested, nullptr, &tracker);
   if (zip_close(archive) != 0) {
-    std::string text = run.read_failure ? *run.read_failure
+    std::string text = run.read_failure      ? *run.read_failure
                        : tracker.cancelled() ? std::string("CANCELLED")
                                              : zip_error_text(zip_get_error(archive));
     zip_discard(archive);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-
 #include <tl/expected.hpp>
 
 #include "common/result.h"

@@ -86,11 +86,15 @@ TEST_F(ArchiverTest, SevenZipRoundTripKeepsNamesThatLookLikeSwitches) {
   fs::create_directories(scratch_.path("out"));
   TrackedRun packing;
   auto packed = fs_services::create_archive_worker(
-      {{scratch_.path("src/-r"), scratch_.path("src/folder with space"), loose, starred}, archive, "7z", "/usr/bin/7zz"},
+      {{scratch_.path("src/-r"), scratch_.path("src/folder with space"), loose, starred},
+       archive,
+       "7z",
+       "/usr/bin/7zz"},
       packing.tracker());
   ASSERT_TRUE(packed) << packed.error();
   TrackedRun unpacking;
-  auto unpacked = fs_services::extract_archive_worker(archive, scratch_.path("-dest"), "/usr/bin/7zz", unpacking.tracker());
+  auto unpacked =
+      fs_services::extract_archive_worker(archive, scratch_.path("-dest"), "/usr/bin/7zz", unpacking.tracker());
   ASSERT_TRUE(unpacked) << unpacked.error();
   auto expected = tree_of(scratch_.path("src"));
   expected["a*b"] = "star";

@@ -27,10 +27,10 @@ TEST(TransferCommands, TransferItemsAnswersItsResultAndForgetsItsId) {
   scratch.write("out/a.txt", "old");
   CommandHarness harness(transfer_table());
   auto answer = harness.call("transfer_items", Json{{"opId", "op-7"},
-                                                     {"sources", {a, b}},
-                                                     {"destination", scratch.path("out")},
-                                                     {"isMove", false},
-                                                     {"conflict", "skip"}});
+                                                    {"sources", {a, b}},
+                                                    {"destination", scratch.path("out")},
+                                                    {"isMove", false},
+                                                    {"conflict", "skip"}});
   ASSERT_TRUE(answer.ok) << answer.error;
   EXPECT_EQ(answer.value.dump(), R"({"cancelled":false,"skipped":1})");
   EXPECT_EQ(answer.times, 1);
@@ -47,11 +47,9 @@ TEST(TransferCommands, TransferItemsFailuresAreTheirTexts) {
   ScratchFolder scratch;
   const std::string tree = scratch.make_folder("tree");
   CommandHarness harness(transfer_table());
-  auto answer = harness.call("transfer_items", Json{{"opId", "op-8"},
-                                                     {"sources", {tree}},
-                                                     {"destination", tree},
-                                                     {"isMove", true},
-                                                     {"conflict", "overwrite"}});
+  auto answer = harness.call(
+      "transfer_items",
+      Json{{"opId", "op-8"}, {"sources", {tree}}, {"destination", tree}, {"isMove", true}, {"conflict", "overwrite"}});
   ASSERT_FALSE(answer.ok);
   EXPECT_EQ(answer.error, "Cannot copy a folder into itself");
   EXPECT_FALSE(harness.transfer_ops.contains("op-8"));
@@ -76,22 +74,22 @@ TEST(TransferCommands, ArchivesRoundTripAndDetectionAnswersBothKeys) {
   scratch.write("docs/a.txt", "a");
   CommandHarness harness(transfer_table());
   auto packed = harness.call("create_archive", Json{{"opId", "arc-1"},
-                                                     {"sources", {scratch.path("docs")}},
-                                                     {"destPath", scratch.path("docs.zip")},
-                                                     {"format", "zip"},
-                                                     {"toolPath", nullptr}});
+                                                    {"sources", {scratch.path("docs")}},
+                                                    {"destPath", scratch.path("docs.zip")},
+                                                    {"format", "zip"},
+                                                    {"toolPath", nullptr}});
   ASSERT_TRUE(packed.ok) << packed.error;
   EXPECT_TRUE(packed.value.is_null());
-  auto unpacked = harness.call("extract_archive", Json{{"opId", "ext-1"},
-                                                        {"archivePath", scratch.path("docs.zip")},
-                                                        {"destDir", scratch.path("out")}});
+  auto unpacked = harness.call(
+      "extract_archive",
+      Json{{"opId", "ext-1"}, {"archivePath", scratch.path("docs.zip")}, {"destDir", scratch.path("out")}});
   ASSERT_TRUE(unpacked.ok) << unpacked.error;
   EXPECT_EQ(test_support::read_file(scratch.path("out/docs/a.txt")), "a");
 
   auto no_tool = harness.call("create_archive", Json{{"opId", "arc-2"},
-                                                      {"sources", {scratch.path("docs")}},
-                                                      {"destPath", scratch.path("docs.7z")},
-                                                      {"format", "7z"}});
+                                                     {"sources", {scratch.path("docs")}},
+                                                     {"destPath", scratch.path("docs.7z")},
+                                                     {"format", "7z"}});
   ASSERT_FALSE(no_tool.ok);
   EXPECT_EQ(no_tool.error, "Archiver not available");
   EXPECT_FALSE(fs::exists(scratch.path("docs.7z")));

@@ -64,11 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         ConflictCase{"file_overwrite", ConflictMode::Overwrite, false, {{"notes.txt", "new"}}, 0},
         ConflictCase{"file_rename", ConflictMode::Rename, false, {{"notes.txt", "old"}, {"notes (2).txt", "new"}}, 0},
         ConflictCase{"file_skip", ConflictMode::Skip, false, {{"notes.txt", "old"}}, 1},
-        ConflictCase{"folder_overwrite_merges",
-                     ConflictMode::Overwrite,
-                     true,
-                     {{"photos", "<dir>"}, {"photos/a.jpg", "new a"}, {"photos/b.jpg", "new b"}, {"photos/c.jpg", "old c"}},
-                     0},
+        ConflictCase{
+            "folder_overwrite_merges",
+            ConflictMode::Overwrite,
+            true,
+            {{"photos", "<dir>"}, {"photos/a.jpg", "new a"}, {"photos/b.jpg", "new b"}, {"photos/c.jpg", "old c"}},
+            0},
         ConflictCase{"folder_rename",
                      ConflictMode::Rename,
                      true,
@@ -99,8 +100,9 @@ TEST(FreeDestinationPath, NumbersTheStemAndKeepsTheLastExtension) {
     scratch.write(name, "");
   }
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"archive.tar.gz", "archive.tar (2).gz"}, {".gitignore", ".gitignore (2)"}, {"photos.2020", "photos (2).2020"},
-      {"README", "README (2)"},                 {"notes.txt", "notes (3).txt"},   {"fresh.txt", "fresh.txt"},
+      {"archive.tar.gz", "archive.tar (2).gz"}, {".gitignore", ".gitignore (2)"},
+      {"photos.2020", "photos (2).2020"},       {"README", "README (2)"},
+      {"notes.txt", "notes (3).txt"},           {"fresh.txt", "fresh.txt"},
   };
   const fs_services::PathTaken taken = [](const std::string& path) { return fs::exists(path); };
   for (const auto& [name, expected] : cases) {
@@ -187,7 +189,8 @@ TEST(TransferCopy, EmptyFoldersAreKeptAndNotCountedAsFiles) {
   scratch.write("tree/one.txt", "1");
   TrackedRun run;
   transfer({{scratch.path("tree")}, scratch.path("new/out"), false, ConflictMode::Overwrite}, run);
-  EXPECT_EQ(tree_of(scratch.path("new/out")), (Tree{{"tree", "<dir>"}, {"tree/empty", "<dir>"}, {"tree/one.txt", "1"}}));
+  EXPECT_EQ(tree_of(scratch.path("new/out")),
+            (Tree{{"tree", "<dir>"}, {"tree/empty", "<dir>"}, {"tree/one.txt", "1"}}));
   EXPECT_EQ(run.events().front()["files_total"], 1);
 }
 
@@ -195,8 +198,8 @@ TEST(TransferCopy, FileIntoMissingFolderFailsAndLeavesNothing) {
   ScratchFolder scratch;
   const std::string file = scratch.write("a.txt", "a");
   TrackedRun run;
-  auto result = fs_services::run_transfer({{file}, scratch.path("missing"), false, ConflictMode::Overwrite},
-                                          run.tracker());
+  auto result =
+      fs_services::run_transfer({{file}, scratch.path("missing"), false, ConflictMode::Overwrite}, run.tracker());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Cannot create a.txt: No such file or directory (os error 2)");
   EXPECT_FALSE(fs::exists(scratch.path("missing")));
@@ -219,15 +222,18 @@ TEST(TransferMove, AcrossVolumesCopiesThenDeletesOnlyWhatWasCopied) {
   std::ofstream(memory.path("tree/sub/a.txt")) << "a";
   std::ofstream(memory.path("tree/b.bin")) << std::string(3 * 1024 * 1024, 'b');
   ASSERT_EQ(mkfifo(memory.path("tree/sub/pipe").c_str(), 0600), 0);
-  struct stat on_disk {}, in_memory {};
+  struct stat on_disk {
+  }, in_memory{};
   ASSERT_EQ(stat(disk.root().c_str(), &on_disk), 0);
   ASSERT_EQ(stat(memory.root().c_str(), &in_memory), 0);
   ASSERT_NE(on_disk.st_dev, in_memory.st_dev);
 
   TrackedRun run;
   transfer({{memory.path("tree")}, disk.root(), true, ConflictMode::Overwrite}, run);
-  EXPECT_EQ(tree_of(disk.root()),
-            (Tree{{"tree", "<dir>"}, {"tree/sub", "<dir>"}, {"tree/sub/a.txt", "a"}, {"tree/b.bin", std::string(3 * 1024 * 1024, 'b')}}));
+  EXPECT_EQ(tree_of(disk.root()), (Tree{{"tree", "<dir>"},
+                                        {"tree/sub", "<dir>"},
+                                        {"tree/sub/a.txt", "a"},
+                                        {"tree/b.bin", std::string(3 * 1024 * 1024, 'b')}}));
   // The pipe was not copied, so it and the folders holding it stay.
   EXPECT_EQ(tree_of(memory.path("tree")), (Tree{{"sub", "<dir>"}, {"sub/pipe", "<other>"}}));
   const auto events = run.events();
@@ -245,10 +251,30 @@ TEST(TransferMove, WithinAVolumeSendsOneForcedEventPerRenamedItem) {
   EXPECT_EQ(tree_of(scratch.path("dst")), (Tree{{"tree", "<dir>"}, {"tree/a.txt", "aa"}, {"c.txt", "ccc"}}));
   EXPECT_EQ(tree_of(scratch.path("src")), Tree{});
   const std::vector<Json> expected = {
-      {{"op_id", "op-1"}, {"current", ""}, {"files_done", 0}, {"files_total", 2}, {"bytes_done", 0}, {"bytes_total", 5}},
-      {{"op_id", "op-1"}, {"current", "tree"}, {"files_done", 1}, {"files_total", 2}, {"bytes_done", 2}, {"bytes_total", 5}},
-      {{"op_id", "op-1"}, {"current", "c.txt"}, {"files_done", 2}, {"files_total", 2}, {"bytes_done", 5}, {"bytes_total", 5}},
-      {{"op_id", "op-1"}, {"current", ""}, {"files_done", 2}, {"files_total", 2}, {"bytes_done", 5}, {"bytes_total", 5}},
+      {{"op_id", "op-1"},
+       {"current", ""},
+       {"files_done", 0},
+       {"files_total", 2},
+       {"bytes_done", 0},
+       {"bytes_total", 5}},
+      {{"op_id", "op-1"},
+       {"current", "tree"},
+       {"files_done", 1},
+       {"files_total", 2},
+       {"bytes_done", 2},
+       {"bytes_total", 5}},
+      {{"op_id", "op-1"},
+       {"current", "c.txt"},
+       {"files_done", 2},
+       {"files_total", 2},
+       {"bytes_done", 5},
+       {"bytes_total", 5}},
+      {{"op_id", "op-1"},
+       {"current", ""},
+       {"files_done", 2},
+       {"files_total", 2},
+       {"bytes_done", 5},
+       {"bytes_total", 5}},
   };
   EXPECT_EQ(run.events(), expected);
 }
@@ -270,8 +296,8 @@ TEST(TransferMove, AFailedFileKeepsItsSourceAndWhatStoodAtTheTarget) {
   // A folder where the file x goes makes its copy fail.
   scratch.write("dst/tree/x/inside.txt", "kept");
   TrackedRun run;
-  auto result =
-      fs_services::run_transfer({{scratch.path("src/tree")}, scratch.path("dst"), true, ConflictMode::Overwrite}, run.tracker());
+  auto result = fs_services::run_transfer(
+      {{scratch.path("src/tree")}, scratch.path("dst"), true, ConflictMode::Overwrite}, run.tracker());
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(), "Cannot create x: Is a directory (os error 21)");
   EXPECT_EQ(test_support::read_file(scratch.path("src/tree/x")), "x");
@@ -292,8 +318,18 @@ TEST(TransferProgressEvents, SmallCopySendsExactlyTheOpeningAndClosingEvents) {
   TrackedRun run;
   transfer({{file}, scratch.path("out"), false, ConflictMode::Overwrite}, run);
   const std::vector<Json> expected = {
-      {{"op_id", "op-1"}, {"current", ""}, {"files_done", 0}, {"files_total", 1}, {"bytes_done", 0}, {"bytes_total", 5}},
-      {{"op_id", "op-1"}, {"current", ""}, {"files_done", 1}, {"files_total", 1}, {"bytes_done", 5}, {"bytes_total", 5}},
+      {{"op_id", "op-1"},
+       {"current", ""},
+       {"files_done", 0},
+       {"files_total", 1},
+       {"bytes_done", 0},
+       {"bytes_total", 5}},
+      {{"op_id", "op-1"},
+       {"current", ""},
+       {"files_done", 1},
+       {"files_total", 1},
+       {"bytes_done", 5},
+       {"bytes_total", 5}},
   };
   EXPECT_EQ(run.events(), expected);
 }
@@ -327,8 +363,8 @@ TEST(TransferCancel, MidTreeLeavesOnlyFinishedFilesAndNoClosingEvent) {
     const Tree original = tree_of(scratch.path("tree"));
     TrackedRun run;
     run.cancel_at_reading(12);
-    auto result = fs_services::run_transfer({{scratch.path("tree")}, scratch.path("out"), move, ConflictMode::Overwrite},
-                                            run.tracker());
+    auto result = fs_services::run_transfer(
+        {{scratch.path("tree")}, scratch.path("out"), move, ConflictMode::Overwrite}, run.tracker());
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->cancelled);
     EXPECT_FALSE(test_support::has_partial_files(scratch.path("out")));
@@ -364,7 +400,8 @@ TEST(TransferCancel, BeforeTheFirstEntryCopiesNothing) {
 TEST(ProgressThrottle, SendsUnforcedEventsOnlyAfterAHundredMilliseconds) {
   using std::chrono::milliseconds;
   TrackedRun run;
-  const std::vector<std::pair<int, bool>> steps = {{99, false}, {1, true}, {50, false}, {49, false}, {1, true}, {0, false}};
+  const std::vector<std::pair<int, bool>> steps = {{99, false}, {1, true}, {50, false},
+                                                   {49, false}, {1, true}, {0, false}};
   for (const auto& [advance, sent] : steps) {
     const auto before = run.events().size();
     run.advance_clock(milliseconds(advance));

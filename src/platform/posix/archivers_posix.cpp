@@ -1,5 +1,4 @@
 #include "platform/archivers.h"
-
 #include "platform/process.h"
 
 namespace platform::archivers {

@@ -1,5 +1,3 @@
-#include "platform/confined_folder.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,7 @@
 #include <cerrno>
 
 #include "common/system_error.h"
+#include "platform/confined_folder.h"
 #include "platform/posix/temporary_name.h"
 
 namespace platform::confined_folder {
@@ -107,7 +106,8 @@ Result<std::optional<PendingFile>> Folder::create_file(const std::vector<std::st
   if (!folder->has_value()) return std::optional<PendingFile>();
   for (;;) {
     std::string temporary = posix::hidden_temporary_name(parts.back());
-    const int fd = openat((**folder)->fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        openat((**folder)->fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) return fail(last_system_error_text());
     return std::optional<PendingFile>(

@@ -1,5 +1,3 @@
-#include "platform/file_copy.h"
-
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -12,6 +10,7 @@
 
 #include "common/path_rules.h"
 #include "common/system_error.h"
+#include "platform/file_copy.h"
 #include "platform/posix/temporary_name.h"
 
 namespace platform::file_copy {
@@ -76,7 +75,8 @@ tl::expected<Outcome, Failure> copy_by_buffer(int source, int target, const Obse
     for (ssize_t written = 0; written < got;) {
       const ssize_t put = write(target, buffer.get() + written, static_cast<std::size_t>(got - written));
       if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return tl::unexpected(Failure{Stage::Write, put < 0 ? last_system_error_text() : system_error_text(EIO)});
+      if (put <= 0)
+        return tl::unexpected(Failure{Stage::Write, put < 0 ? last_system_error_text() : system_error_text(EIO)});
       written += put;
     }
     observer.chunk_written(static_cast<std::uint64_t>(got));

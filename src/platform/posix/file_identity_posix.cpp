@@ -1,6 +1,6 @@
-#include "platform/file_identity.h"
-
 #include <sys/stat.h>
+
+#include "platform/file_identity.h"
 
 namespace platform::file_identity {
 
@@ -14,7 +14,8 @@ Entry inspect(const std::string& path) {
 }
 
 bool same_entry(const std::string& a, const std::string& b) {
-  struct stat first {}, second {};
+  struct stat first {
+  }, second{};
   if (lstat(a.c_str(), &first) != 0 || lstat(b.c_str(), &second) != 0) return false;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
