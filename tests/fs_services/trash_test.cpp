@@ -2,6 +2,8 @@
 // the home trash under XDG_DATA_HOME and the per-volume trash of another device.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,10 +98,14 @@ TEST_F(HomeTrash, RestoresWhatAnotherProgramTrashed) {
   EXPECT_EQ(read_all(scratch.at("gone/report.odt")), "theirs");  // missing parent folder made again
 }
 
-// The trash of a second device: /dev/shm is another file system than /tmp here.
+// The trash of a second device: /dev/shm is another file system than /tmp here. The volume's
+// trash folders are shared, so these tests take turns (test programs may run side by side).
 class VolumeTrash : public ::testing::Test {
  protected:
   void SetUp() override {
+    lock_ = open("/dev/shm/.fs-volume-trash-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock_, 0);
+    ASSERT_EQ(flock(lock_, LOCK_EX), 0);
     struct stat here {}, there {};
     stat(home.path().c_str(), &here);
     stat("/dev/shm", &there);
@@ -108,11 +114,15 @@ class VolumeTrash : public ::testing::Test {
     if (exists_no_follow("/dev/shm/.Trash")) GTEST_SKIP() << "/dev/shm/.Trash is in use";
   }
   void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(own_trash, ignored);
-    std::filesystem::remove_all("/dev/shm/.Trash", ignored);
+    if (!IsSkipped()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(own_trash, ignored);
+      std::filesystem::remove_all("/dev/shm/.Trash", ignored);
+    }
+    if (lock_ >= 0) close(lock_);
   }
 
+  int lock_ = -1;
   ScratchFolder home;
   test_files::ScopedEnv data_home{"XDG_DATA_HOME", home.at("data").c_str()};
   ScratchFolder volume{"/dev/shm"};
