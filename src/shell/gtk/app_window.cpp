@@ -266,6 +266,7 @@ void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
     auto* window = static_cast<AppWindow*>(self);
     if (event == WEBKIT_LOAD_COMMITTED) {
       // A new document: the old page's listeners are gone with it.
+      ++window->document_;
       window->page_ready_ = false;
       window->listeners_.clear();
       const char* uri = webkit_web_view_get_uri(window->view_);

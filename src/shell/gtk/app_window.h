@@ -48,6 +48,8 @@ class AppWindow {
 
   // Runs `script` in the page (answers go out at once: the caller's page exists).
   void run_script(const std::string& script);
+  // Counts the documents the view has shown; an answer is for the document that asked.
+  std::uint64_t document() const { return document_; }
   // Delivers an event to the page's listeners of `event`, or keeps it until the page has loaded.
   void send_event(const std::string& event, const Json& payload);
   void add_listener(const std::string& event, std::uint64_t id);
@@ -97,6 +99,7 @@ class AppWindow {
   WebKitUserContentManager* content_manager_ = nullptr;
   bool visible_on_open_ = true, focus_on_open_ = true, maximized_on_open_ = false, fullscreen_on_open_ = false;
   bool frameless_resizable_ = false;
+  std::uint64_t document_ = 0;
   bool page_ready_ = false;
   bool closing_ = false;
   bool minimized_ = false, maximized_ = false;

@@ -133,12 +133,16 @@ AppWindow* GtkShell::window_named(const std::string& label) {
   return found != windows_.end() && found->second->alive() ? found->second.get() : nullptr;
 }
 
-std::function<void(Result<Json>)> GtkShell::answer_to(std::weak_ptr<AppWindow> caller, std::uint64_t id) {
+std::function<void(Result<Json>)> GtkShell::answer_to(const std::shared_ptr<AppWindow>& caller, std::uint64_t id) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
-  return [caller = std::move(caller), id, answered](Result<Json> answer) {
+  // A reloaded page numbers its calls afresh: an answer for the old document must not settle
+  // a call of the new one that happens to have the same number.
+  return [caller = std::weak_ptr<AppWindow>(caller), document = caller->document(), id,
+          answered](Result<Json> answer) {
     if (answered->exchange(true)) return;
-    post_to_main_loop([caller, id, answer = std::move(answer)] {
-      if (auto window = caller.lock(); window && window->alive()) window->run_script(answer_script(id, answer));
+    post_to_main_loop([caller, document, id, answer = std::move(answer)] {
+      auto window = caller.lock();
+      if (window && window->alive() && window->document() == document) window->run_script(answer_script(id, answer));
     });
   };
 }

@@ -59,7 +59,7 @@ class GtkShell final : public Shell {
   void forget_window(const std::string& label);
   void handle_message(const std::shared_ptr<AppWindow>& caller, const std::string& text);
   // The one-shot answer of call `id` from `caller`; callable from any thread.
-  static std::function<void(Result<Json>)> answer_to(std::weak_ptr<AppWindow> caller, std::uint64_t id);
+  static std::function<void(Result<Json>)> answer_to(const std::shared_ptr<AppWindow>& caller, std::uint64_t id);
   static void on_app_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer self);
