@@ -23,7 +23,7 @@ const SAME_AS_ENGLISH: Record<string, readonly string[]> = {
   ro: ['OK', 'Folder', 'Audio', 'Video', 'Clipboard'],
   hy: [],
   ka: [],
-  az: [],
+  az: ['OK', 'Audio', 'Video'],
   de: ['OK', 'Name', 'Audio', 'Video', 'Filter', 'Details', 'Links', 'Tabs', 'Updates', 'Version'],
   fr: ['OK', 'Type', 'Archives', 'Audio', 'Configuration', 'Documents', 'Images', 'Version', 'Extensions'],
   es: ['Audio'],
