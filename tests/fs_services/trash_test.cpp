@@ -151,6 +151,13 @@ TEST_F(VolumeTrash, StickySharedTrashIsUsedFirst) {
   EXPECT_EQ(read_all(file), "shared");
 }
 
+TEST_F(VolumeTrash, AVolumesTopFolderStaysPut) {
+  auto sent = fs_services::delete_items({"/dev/shm"}, true);
+  ASSERT_FALSE(sent);
+  EXPECT_EQ(sent.error(), "Cannot move to trash: Device or resource busy (os error 16)");
+  EXPECT_TRUE(std::filesystem::is_directory("/dev/shm"));
+}
+
 TEST_F(VolumeTrash, NoTrashMeansNoDelete) {
   // A file where the volume's trash folder would go: no trash can be had there.
   { std::ofstream(own_trash) << "not a folder"; }

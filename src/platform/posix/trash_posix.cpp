@@ -241,6 +241,7 @@ Result<void> send(const std::string& path) {
   if (name.empty() || name == "." || name == "..") return fail(system_error_text(EINVAL));
   auto trash = trash_for(full, data.st_dev);
   if (!trash) return fail(trash.error());
+  if (trash->top == full) return fail(system_error_text(EBUSY));  // a volume's own top folder
   const std::string info_text = "[Trash Info]\nPath=" + percent_encode(relative_to_top(*trash, full)) +
                                 "\nDeletionDate=" + format_local_now("%Y-%m-%dT%H:%M:%S") + "\n";
   auto stored = reserve_name(*trash, name, info_text);
