@@ -1,7 +1,7 @@
 // Start-up and shut-down of the real program: hand-over from a second launch, the purge
 // switch, and the marker that tells an unclean end from a closed window.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -79,7 +79,7 @@ describe('a second launch', () => {
     }));
 });
 
-describe('the purge switch', () => {
+describe('a start that opens no window', () => {
   let world;
 
   before(async () => {
@@ -108,7 +108,22 @@ describe('the purge switch', () => {
     }
   });
 
+  it('a start that cannot open its window logs one panic and ends with 101', async () => {
+    rmSync(world.dataDir, { recursive: true, force: true });
+    const run = await runToEnd(binary, [], { env: withoutDisplay(world.env) });
+    assert.equal(run.code, 101);
+    assert.equal(run.output, '', 'a panic writes nothing to the standard error stream');
+    const entries = readFileSync(join(world.dataDir, 'logs', 'errors.log'), 'utf8')
+      .split('\n')
+      .filter((line) => line !== '')
+      .map((line) => JSON.parse(line));
+    assert.equal(entries.length, 1);
+    assert.equal(entries[0].kind, 'rust-panic');
+    assert.match(entries[0].message, /^error while running Zemrath Tovimark: .+ at src\/host\/app_main\.cpp:\d+$/);
+  });
+
   it('ends with 0 when there is no data folder', async () => {
+    rmSync(world.dataDir, { recursive: true, force: true });
     const run = await runToEnd(binary, ['--purge-userdata'], { env: withoutDisplay(world.env) });
     assert.equal(run.code, 0, run.output);
     assert.equal(existsSync(world.dataDir), false);
