@@ -54,11 +54,12 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
   const size = useAreaSize(area);
   const [scrollTop, setScrollTop] = useState(0);
   const [renaming, setRenaming] = useState<FileEntry | null>(null);
-  const [measured, setMeasured] = useState({ header: GROUP_HEADER_PITCH, tile: 0 });
+  const [measured, setMeasured] = useState({ header: GROUP_HEADER_PITCH, tile: 0, tileIconSize: 0 });
 
   const grid = viewMode !== 'details';
   const columns = grid ? gridColumns(size.width, gridCellWidth(iconSize)) : 1;
-  const tilePitch = Math.max(measured.tile, iconSize + TILE_EXTRA) + GRID_GAP;
+  const measuredTile = measured.tileIconSize === iconSize ? measured.tile : 0;
+  const tilePitch = Math.max(measuredTile, iconSize + TILE_EXTRA) + GRID_GAP;
   const groups = useMemo(() => groupFiles(shown, groupBy, foldersFirst), [shown, groupBy, foldersFirst]);
   const layout = useMemo(
     () =>
@@ -105,21 +106,27 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
   }, []);
 
   // Group headers and tiles are measured once drawn; the layout then uses their real heights.
+  const grouped = groupBy !== 'none';
   useLayoutEffect(() => {
     const element = area.current;
-    if (!element) return;
-    const header = element.querySelector<HTMLElement>(':scope > .file-group-header');
+    if (!element || (!grid && !grouped)) return;
+    const header = grouped ? element.querySelector<HTMLElement>(':scope > .file-group-header') : null;
     const headerPitch = header ? header.offsetHeight + parseFloat(getComputedStyle(header).marginTop || '0') : 0;
     let tileHeight = 0;
-    element.querySelectorAll<HTMLElement>('.file-tile').forEach((tile) => {
-      tileHeight = Math.max(tileHeight, tile.offsetHeight);
-    });
+    if (grid) {
+      element.querySelectorAll<HTMLElement>('.file-tile').forEach((tile) => {
+        tileHeight = Math.max(tileHeight, tile.offsetHeight);
+      });
+    }
     setMeasured((old) => {
+      // A tile grows with its icon: heights measured at another size no longer count.
+      const previousTile = old.tileIconSize === iconSize ? old.tile : 0;
       const next = {
         header: headerPitch > 0 ? headerPitch : old.header,
-        tile: Math.max(old.tile, tileHeight),
+        tile: Math.max(previousTile, tileHeight),
+        tileIconSize: iconSize,
       };
-      return next.header === old.header && next.tile === old.tile ? old : next;
+      return next.header === old.header && next.tile === old.tile && next.tileIconSize === old.tileIconSize ? old : next;
     });
   });
 
