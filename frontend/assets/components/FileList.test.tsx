@@ -215,3 +215,20 @@ describe('what the main area shows', () => {
     expect(rows(container).map((element) => element.dataset.path)).toEqual(['/d/z.md', '/d/a.txt']);
   });
 });
+
+describe('groups', () => {
+  it('folds a group on a click of its header, and the keys still move through its items', async () => {
+    const listing = [fileEntry('/d/a.pdf'), fileEntry('/d/b.txt'), fileEntry('/d/c.pdf')];
+    storeShowing('/d', listing, { groupBy: 'type' });
+    const { container } = await mount(<FileView />);
+    const headers = () => [...container.querySelectorAll('.file-group-header')].map((header) => header.textContent);
+    expect(headers()).toEqual(['›PDF 2', '›TXT 1']);
+    mouse(container.querySelector('[data-group-header="PDF"]')!, 'click');
+    expect(rows(container).map((element) => element.dataset.path)).toEqual(['/d/b.txt']);
+    expect(container.querySelector('[data-group-header="PDF"] .file-group-chevron.collapsed')).not.toBeNull();
+    key(window, { key: 'Home' });
+    expect(selectedNames()).toEqual(['a.pdf']);
+    mouse(container.querySelector('[data-group-header="PDF"]')!, 'click');
+    expect(rows(container)).toHaveLength(3);
+  });
+});
