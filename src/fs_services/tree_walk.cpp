@@ -7,11 +7,11 @@
 
 namespace fs_services {
 
-WalkEntry::WalkEntry(const std::string& parent_path, std::string name, unsigned depth,
+WalkEntry::WalkEntry(const std::string& parent_path, const std::string& name, unsigned depth,
                      std::optional<platform::FileKind> kind, const platform::Directory& folder,
                      std::optional<Result<platform::FileInfo>> info)
     : parent_(&parent_path),
-      name_(std::move(name)),
+      name_(&name),
       depth_(depth),
       kind_(kind),
       folder_(&folder),
@@ -20,19 +20,20 @@ WalkEntry::WalkEntry(const std::string& parent_path, std::string name, unsigned 
 WalkEntry::WalkEntry(std::string path, std::string name, Result<platform::FileInfo> info)
     : parent_(nullptr),
       path_(std::move(path)),
-      name_(std::move(name)),
+      own_name_(std::move(name)),
+      name_(&own_name_),
       depth_(0),
       kind_(info ? std::optional(info->kind) : std::nullopt),
       folder_(nullptr),
       info_(std::move(info)) {}
 
 const std::string& WalkEntry::path() {
-  if (!path_) path_ = path_rules::join(*parent_, name_);
+  if (!path_) path_ = path_rules::join(*parent_, *name_);
   return *path_;
 }
 
 const platform::FileInfo* WalkEntry::info() {
-  if (!info_) info_ = folder_->info_of(name_);
+  if (!info_) info_ = folder_->info_of(*name_);
   return *info_ ? &**info_ : nullptr;
 }
 

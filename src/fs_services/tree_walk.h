@@ -14,16 +14,19 @@ namespace fs_services {
 
 class WalkEntry {
  public:
-  // An entry named `name` in `folder`, whose path is `parent_path`; both must outlive the entry.
-  WalkEntry(const std::string& parent_path, std::string name, unsigned depth, std::optional<platform::FileKind> kind,
-            const platform::Directory& folder, std::optional<Result<platform::FileInfo>> info);
+  // An entry named `name` in `folder`, whose path is `parent_path`; all three must outlive it.
+  WalkEntry(const std::string& parent_path, const std::string& name, unsigned depth,
+            std::optional<platform::FileKind> kind, const platform::Directory& folder,
+            std::optional<Result<platform::FileInfo>> info);
   // The start entry: its path and name given, its metadata known.
   WalkEntry(std::string path, std::string name, Result<platform::FileInfo> info);
+  WalkEntry(const WalkEntry&) = delete;
+  WalkEntry& operator=(const WalkEntry&) = delete;
 
   // Joined on first use: most entries of a search are never asked for it.
   const std::string& path();
   // The last component of the path; the whole start path when it has none ("/").
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return *name_; }
   // 0 for the start path, 1 for its entries, and so on.
   unsigned depth() const { return depth_; }
   // The entry's own metadata (a link not followed), read on first use; null when it cannot be had.
@@ -34,7 +37,8 @@ class WalkEntry {
  private:
   const std::string* parent_;
   std::optional<std::string> path_;
-  std::string name_;
+  std::string own_name_;  // the start entry's; others point into their folder's listing
+  const std::string* name_;
   unsigned depth_;
   std::optional<platform::FileKind> kind_;
   const platform::Directory* folder_;
