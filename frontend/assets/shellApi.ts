@@ -102,3 +102,17 @@ export async function watchFolder(path: string, delayMs: number, onChange: () =>
     invokeCommand('plugin:fs|unwatch', { id }).catch(() => undefined);
   };
 }
+
+/** A named group of file extensions the open dialog offers. */
+export interface FileFilter {
+  name: string;
+  extensions: string[];
+}
+
+/** Asks for one existing file through the native open dialog; null when the user cancels. */
+export async function chooseFile(filters: FileFilter[]): Promise<string | null> {
+  const chosen = await invokeCommand<string | null>('plugin:dialog|open', {
+    options: { multiple: false, directory: false, filters },
+  });
+  return typeof chosen === 'string' ? chosen : null;
+}

@@ -188,7 +188,7 @@ describe('keys of the window', () => {
     useAppStore.setState({ deleteSelected });
     key(document.body, { key: 'Delete' });
     expect(deleteSelected).toHaveBeenCalledWith(true);
-    expect(document.querySelector('.dialog-overlay')).toBeNull();
+    expect(document.querySelector('[data-testid="delete-forever-dialog"]')).toBeNull();
   });
 
   it('copies with Ctrl+C under Caps Lock and under a Cyrillic layout', async () => {

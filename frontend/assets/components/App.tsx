@@ -12,6 +12,7 @@ import { ContextMenu } from './ContextMenu';
 import { DeleteForeverDialog } from './DeleteForeverDialog';
 import { FileView } from './FileView';
 import { NavBar } from './NavBar';
+import { OnboardingHost } from './OnboardingHost';
 import { PreviewPanel } from './PreviewPanel';
 import { PropertiesHost } from './PropertiesHost';
 import { SecondPane } from './SecondPane';
@@ -78,6 +79,7 @@ export function App() {
       <ConflictDialog />
       <PropertiesHost />
       {deleteForever && <DeleteForeverDialog onClose={() => setDeleteForever(false)} />}
+      <OnboardingHost />
     </div>
   );
 }

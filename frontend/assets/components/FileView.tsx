@@ -4,6 +4,7 @@ import { translateKey } from '../i18n';
 import { useAppStore } from '../store';
 import { SETTINGS_PATH } from '../store/defaults';
 import { FileList } from './FileList';
+import { SettingsPage } from './SettingsPage';
 
 function EmptyFolder() {
   const t = translateKey();
@@ -49,7 +50,7 @@ export function FileView() {
     });
   }, []);
 
-  if (isSettings) return null;
+  if (isSettings) return <SettingsPage />;
   if (error) {
     return (
       <div className="empty-state" data-testid="entry-error">

@@ -10,7 +10,7 @@ import {
   nearestViewSize, type CreateItem,
 } from './toolbarLogic';
 
-const CREATE_ICONS: Record<CreateItem['icon'], ReactNode> = {
+export const CREATE_ICONS: Record<CreateItem['icon'], ReactNode> = {
   folder: <FolderPlus size={14} />,
   text: <FileText size={14} />,
   sheet: <FileSpreadsheet size={14} />,

@@ -60,3 +60,9 @@ export interface ArchiverPaths {
   winrar: string | null;
   sevenzip: string | null;
 }
+
+export interface WinIntegrationStatus {
+  context_menu: boolean;
+  default_handler: boolean;
+  win_e: boolean;
+}
