@@ -134,3 +134,11 @@ describe.each(languages)('texts in %s', (code, texts) => {
     expect(shown(differing)).toEqual([]);
   });
 });
+
+it('give every language of the table but Russian and English a file of its own', () => {
+  const withFiles = new Set(languages.map(([code]) => code));
+  const missing = LANGUAGES.map((language) => language.code).filter(
+    (code) => code !== 'ru' && code !== 'en' && !withFiles.has(code),
+  );
+  expect(missing).toEqual([]);
+});
