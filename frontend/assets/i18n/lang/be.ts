@@ -165,7 +165,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.cloudDrives': 'Воблачныя дыскі',
   'settings.colorTheme': 'Каляровая тэма',
   'settings.dark': 'Цёмныя',
-  'settings.days': 'дз.',
+  'settings.days': 'дзён',
   'settings.description':
     'Хуткі і зручны файлавы менеджар з укладкамі, групамі, фільтрамі і імгненным праглядам. Каб працаваць з файламі было прыемна.',
   'settings.diagnostics': 'Дыягностыка',

@@ -26,7 +26,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'cloud.notConnected': 'Nepřipojeno',
 
   'common.cancel': 'Zrušit',
-  'common.items': 'polož.',
+  'common.items': 'položek',
   'common.move': 'Přesunout',
   'common.ok': 'OK',
   'common.yes': 'Ano',
@@ -269,7 +269,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculate': 'Spočítat',
   'status.calculating': 'Počítání…',
   'status.folderSize': 'Velikost složky',
-  'status.items': 'polož.',
+  'status.items': 'položek',
   'status.selected': 'vybráno',
 
   'tab.close': 'Zavřít kartu',

@@ -280,7 +280,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'tab.removeFromGroup': 'Quitar del grupo',
   'tab.rename': 'Cambiar nombre',
   'tab.renameGroup': 'Cambiar nombre del grupo',
-  'tab.unpin': 'No fijar',
+  'tab.unpin': 'Dejar de fijar',
 
   'toast.copied': 'Copiado:',
 

@@ -26,7 +26,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'cloud.notConnected': 'Nepripojené',
 
   'common.cancel': 'Zrušiť',
-  'common.items': 'polož.',
+  'common.items': 'položiek',
   'common.move': 'Presunúť',
   'common.ok': 'OK',
   'common.yes': 'Áno',
@@ -269,7 +269,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculate': 'Vypočítať',
   'status.calculating': 'Počíta sa…',
   'status.folderSize': 'Veľkosť priečinka',
-  'status.items': 'polož.',
+  'status.items': 'položiek',
   'status.selected': 'vybraté',
 
   'tab.close': 'Zatvoriť kartu',
