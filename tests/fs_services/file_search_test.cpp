@@ -53,7 +53,7 @@ class SearchTree : public ::testing::Test {
     return relative_paths(scratch, fs_services::search_files(scratch.path(), query, max, filters));
   }
 
-  ScratchFolder scratch;
+  ScratchFolder scratch{"/tmp", "searched"};
 };
 
 using Paths = std::vector<std::string>;
@@ -118,7 +118,7 @@ TEST_F(SearchTree, MaxResultsCapsTheWalk) {
 }
 
 TEST(Search, DepthFiveIsTheDeepest) {
-  ScratchFolder scratch;
+  ScratchFolder scratch{"/tmp", "start"};
   scratch.file("d1/d2/d3/d4/d5/deep6.txt");
   scratch.file("d1/d2/d3/d4/deep5.txt");
   const auto found = relative_paths(scratch, fs_services::search_files(scratch.path(), "d", 200, {}));

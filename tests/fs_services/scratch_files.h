@@ -17,16 +17,20 @@ namespace test_files {
 
 class ScratchFolder {
  public:
-  explicit ScratchFolder(const std::string& parent = "/tmp") {
+  // `leaf`, when given, is a fixed name for the folder itself (inside a random one), for tests
+  // whose outcome would depend on random letters in the folder's name.
+  explicit ScratchFolder(const std::string& parent = "/tmp", const std::string& leaf = "") {
     std::string pattern = parent + "/fs-test.XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
+    removed_ = pattern;
+    path_ = leaf.empty() ? pattern : pattern + "/" + leaf;
+    std::filesystem::create_directories(path_);
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
   ~ScratchFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(removed_, ignored);
   }
 
   const std::string& path() const { return path_; }
@@ -52,6 +56,7 @@ class ScratchFolder {
   }
 
  private:
+  std::string removed_;
   std::string path_;
 };
 
