@@ -41,7 +41,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'create.textDoc': 'Տեքստային փաստաթուղթ',
   'create.wordDoc': 'Word փաստաթուղթ',
 
-  'ctx.bookmark': 'Ավելացնել էջանիշներում',
+  'ctx.bookmark': 'Ավելացնել էջանիշներին',
   'ctx.copy': 'Պատճենել',
   'ctx.copyPath': 'Պատճենել ուղին',
   'ctx.cut': 'Կտրել',

@@ -105,7 +105,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'onb.back': 'Назад',
   'onb.connected': 'Увек повезани',
   'onb.connectedDesc': 'Отварајте Google Drive директно у картици, поред локалних фасцикли.',
-  'onb.customToolbar': 'Трака с алаткама са дугмадима која су вам потребна',
+  'onb.customToolbar': 'Трака с алаткама с дугметима која су вам потребна',
   'onb.feature1': 'Превлачите датотеке између картица',
   'onb.feature2': 'Групишите картице по бојама и називима',
   'onb.feature3': 'Подесите приказ сваке картице засебно',

@@ -43,7 +43,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
 
   'ctx.bookmark': 'Ба хатчӯбҳо илова кардан',
   'ctx.copy': 'Нусха бардоштан',
-  'ctx.copyPath': 'Нусхаи роҳ',
+  'ctx.copyPath': 'Нусха бардоштани роҳ',
   'ctx.cut': 'Буридан',
   'ctx.delete': 'Нест кардан',
   'ctx.newFile': 'Файли нав',
@@ -77,7 +77,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'filter.all': 'Ҳамаи файлҳо',
   'filter.archives': 'Бойгониҳо',
   'filter.audio': 'Аудио',
-  'filter.code': 'Рамз',
+  'filter.code': 'Код',
   'filter.config': 'Конфигуратсия',
   'filter.custom': 'Форматҳои худ',
   'filter.databases': 'Пойгоҳҳои додаҳо',
