@@ -14,6 +14,8 @@ const LANGUAGE_GRID = {
   overflowY: 'auto',
 } as const;
 
+const LANGUAGE_ITEM = { display: 'flex', alignItems: 'center', justifyContent: 'space-between', cursor: 'pointer' } as const;
+
 function openAddress(address: string) {
   invokeCommand('open_in_system', { path: address }).catch(() => undefined);
 }
@@ -29,10 +31,11 @@ function LanguageGrid() {
             key={entry.code}
             className="onboarding-detail-item"
             data-code={entry.code}
-            style={current ? { background: 'var(--bg-selected)', cursor: 'pointer' } : { cursor: 'pointer' }}
+            style={current ? { ...LANGUAGE_ITEM, background: 'var(--bg-selected)' } : LANGUAGE_ITEM}
             onClick={() => useAppStore.getState().setLanguage(entry.code)}
           >
-            {entry.nativeName} {current && <Check size={14} style={{ color: 'var(--accent)' }} />}
+            <span>{entry.nativeName}</span>
+            {current && <Check size={14} style={{ color: 'var(--accent)' }} />}
           </div>
         );
       })}
