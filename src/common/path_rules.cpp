@@ -34,7 +34,8 @@ std::string_view without_trailing_separators(std::string_view path, bool windows
 }  // namespace
 
 bool is_windows_form(std::string_view path) {
-  return has_drive_letter(path) || path.find('\\') != std::string_view::npos;
+  // A backslash alone proves nothing: POSIX names may hold one.
+  return has_drive_letter(path) || path.starts_with("\\\\");
 }
 
 char separator_of(std::string_view path) { return is_windows_form(path) ? '\\' : '/'; }

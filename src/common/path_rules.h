@@ -1,5 +1,5 @@
 // Joining and splitting paths by the path's own form: POSIX paths ("/"-separated) here,
-// Windows rules for paths with a drive letter, a UNC prefix or backslashes. No other code
+// Windows rules for paths with a drive letter or a UNC prefix. No other code
 // splits or joins paths by hand.
 #pragma once
 
@@ -9,7 +9,8 @@
 
 namespace path_rules {
 
-// True for "C:\...", "C:/...", "\\server\share..." forms.
+// True for "C:\...", "C:/...", "\\server\share..." forms; never for POSIX paths, whose names
+// may hold backslashes.
 bool is_windows_form(std::string_view path);
 
 // The separator of `path`'s form: '\\' for Windows forms, '/' otherwise.
