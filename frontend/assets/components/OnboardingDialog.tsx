@@ -80,7 +80,12 @@ export function OnboardingDialog({ onClose }: { onClose(): void }) {
   else if (page.body === 'links') {
     body = (
       <div className="onboarding-links">
-        <LinkRow glyph={<MessageCircle size={18} />} title={ONBOARDING_LINKS.news.title} subtitle={t('onb.news')} address={ONBOARDING_LINKS.news.address} />
+        <LinkRow
+          glyph={<MessageCircle size={18} />}
+          title={ONBOARDING_LINKS.news.title}
+          subtitle={t('onb.news')}
+          address={ONBOARDING_LINKS.news.address}
+        />
         <LinkRow
           glyph={<MousePointer2 size={18} />}
           title={ONBOARDING_LINKS.author.title}

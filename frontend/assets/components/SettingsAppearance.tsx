@@ -70,7 +70,12 @@ export function SettingsAppearance() {
       </div>
       <div className="app-icon-choices">
         {APP_ICONS.map(([id, labelKey]) => (
-          <div key={id} className={`app-icon-choice${appIcon === id ? ' active' : ''}`} data-app-icon={id} onClick={() => store().setAppIcon(id)}>
+          <div
+            key={id}
+            className={`app-icon-choice${appIcon === id ? ' active' : ''}`}
+            data-app-icon={id}
+            onClick={() => store().setAppIcon(id)}
+          >
             <img src={`/app-icons/${id}.png`} alt="" />
             <span>{t(labelKey)}</span>
             {appIcon === id && <Check size={14} className="app-icon-check" />}

@@ -1,5 +1,5 @@
 import { Clock, Eye, EyeOff, FileText, FolderUp, LayoutGrid, Monitor, PanelsTopLeft, Plus, X } from 'lucide-react';
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { translateKey } from '../i18n';
 import { LanguageRunners } from '../icons/LanguageRunners';
 import { useAppStore } from '../store';
@@ -9,6 +9,60 @@ import { nativeLanguageName } from './settingsLogic';
 
 const RETENTION_DAYS = [7, 14, 30, 60, 90] as const;
 const DISABLED_ROW = { opacity: 0.45, pointerEvents: 'none' } as const;
+
+interface FileSwitchEntry {
+  setting: 'showExtensions' | 'showHidden' | 'foldersFirst' | 'showThumbnails';
+  flip: 'toggleShowExtensions' | 'toggleHidden' | 'toggleFoldersFirst' | 'toggleThumbnails';
+  labelKey: string;
+  descKey: string;
+  glyph(on: boolean): ReactNode;
+}
+
+const FILE_SWITCHES: readonly FileSwitchEntry[] = [
+  {
+    setting: 'showExtensions',
+    flip: 'toggleShowExtensions',
+    labelKey: 'settings.extensions',
+    descKey: 'settings.extensionsDesc',
+    glyph: () => <FileText size={16} />,
+  },
+  // Hidden items go through toggleHidden, which also lists the folder again.
+  {
+    setting: 'showHidden',
+    flip: 'toggleHidden',
+    labelKey: 'settings.hiddenFiles',
+    descKey: 'settings.hiddenDesc',
+    glyph: (on) => (on ? <Eye size={16} /> : <EyeOff size={16} />),
+  },
+  {
+    setting: 'foldersFirst',
+    flip: 'toggleFoldersFirst',
+    labelKey: 'settings.foldersTop',
+    descKey: 'settings.foldersTopDesc',
+    glyph: () => <FolderUp size={16} />,
+  },
+  {
+    setting: 'showThumbnails',
+    flip: 'toggleThumbnails',
+    labelKey: 'settings.thumbnails',
+    descKey: 'settings.thumbnailsDesc',
+    glyph: () => <LayoutGrid size={16} />,
+  },
+];
+
+function FileSwitch({ setting, flip, labelKey, descKey, glyph }: FileSwitchEntry) {
+  const t = translateKey();
+  const on = useAppStore((state) => state[setting]);
+  return (
+    <ToggleRow
+      glyph={glyph(on)}
+      label={t(labelKey)}
+      description={t(descKey)}
+      on={on}
+      onFlip={() => useAppStore.getState()[flip]()}
+    />
+  );
+}
 
 function LanguageBlock() {
   const language = useAppStore((state) => state.language);
@@ -36,10 +90,6 @@ function LanguageBlock() {
 export function SettingsDisplay() {
   const t = translateKey();
   const store = useAppStore.getState;
-  const showExtensions = useAppStore((state) => state.showExtensions);
-  const showHidden = useAppStore((state) => state.showHidden);
-  const foldersFirst = useAppStore((state) => state.foldersFirst);
-  const showThumbnails = useAppStore((state) => state.showThumbnails);
   const clickToOpen = useAppStore((state) => state.clickToOpen);
   const newTabPosition = useAppStore((state) => state.newTabPosition);
   const newTabInGroup = useAppStore((state) => state.newTabInGroup);
@@ -54,34 +104,9 @@ export function SettingsDisplay() {
       <LanguageBlock />
 
       <SectionTitle>{t('settings.files')}</SectionTitle>
-      <ToggleRow
-        glyph={<FileText size={16} />}
-        label={t('settings.extensions')}
-        description={t('settings.extensionsDesc')}
-        on={showExtensions}
-        onFlip={() => store().toggleShowExtensions()}
-      />
-      <ToggleRow
-        glyph={showHidden ? <Eye size={16} /> : <EyeOff size={16} />}
-        label={t('settings.hiddenFiles')}
-        description={t('settings.hiddenDesc')}
-        on={showHidden}
-        onFlip={() => store().toggleHidden()}
-      />
-      <ToggleRow
-        glyph={<FolderUp size={16} />}
-        label={t('settings.foldersTop')}
-        description={t('settings.foldersTopDesc')}
-        on={foldersFirst}
-        onFlip={() => store().toggleFoldersFirst()}
-      />
-      <ToggleRow
-        glyph={<LayoutGrid size={16} />}
-        label={t('settings.thumbnails')}
-        description={t('settings.thumbnailsDesc')}
-        on={showThumbnails}
-        onFlip={() => store().toggleThumbnails()}
-      />
+      {FILE_SWITCHES.map((entry) => (
+        <FileSwitch key={entry.setting} {...entry} />
+      ))}
       <SelectRow
         glyph={<Monitor size={16} />}
         label={t('settings.clickMode')}

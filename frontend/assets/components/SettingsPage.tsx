@@ -104,7 +104,12 @@ export function SettingsPage() {
     <div className="settings-page" data-testid="settings-page">
       <div className="settings-nav">
         {SECTIONS.map(([id, labelKey, Glyph]) => (
-          <div key={id} className={`settings-nav-item${id === shown ? ' active' : ''}`} data-section={id} onClick={() => switchTo(id)}>
+          <div
+            key={id}
+            className={`settings-nav-item${id === shown ? ' active' : ''}`}
+            data-section={id}
+            onClick={() => switchTo(id)}
+          >
             <Glyph size={16} /> {t(labelKey)}
           </div>
         ))}

@@ -3,8 +3,15 @@ import type { ThemeDefinition } from '../theme/themes';
 
 const LINE = { height: 3, borderRadius: 1 } as const;
 
+interface Props {
+  theme: ThemeDefinition;
+  name: string;
+  active: boolean;
+  onPick(): void;
+}
+
 /** A theme's miniature window, drawn in the theme's own colours, and its name. */
-export function SettingsThemeCard({ theme, name, active, onPick }: { theme: ThemeDefinition; name: string; active: boolean; onPick(): void }) {
+export function SettingsThemeCard({ theme, name, active, onPick }: Props) {
   const { colors } = theme;
   return (
     <div className={`theme-card${active ? ' active' : ''}`} data-theme-id={theme.id} onClick={onPick}>

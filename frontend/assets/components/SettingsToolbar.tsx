@@ -55,7 +55,13 @@ function CreateItemRow({ item, order, t }: { item: CreateItem; order: string[]; 
         <div style={CONTROLS} data-create-item={item.id}>
           {on && !isFolder && (
             <>
-              <button type="button" className="settings-mini-btn" title="↑" disabled={position === 0} onClick={() => move(position - 1)}>
+              <button
+                type="button"
+                className="settings-mini-btn"
+                title="↑"
+                disabled={position === 0}
+                onClick={() => move(position - 1)}
+              >
                 ↑
               </button>
               <button
