@@ -2,6 +2,8 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
+import { execFileSync } from 'node:child_process';
+
 import { App, createWorld } from './lib/app.mjs';
 
 describe('the main window', () => {
@@ -43,5 +45,14 @@ describe('the main window', () => {
       await new Promise((resolve) => setTimeout(resolve, 500));
       const origin = await app.session.execute('return location.origin;');
       assert.equal(origin, 'app://localhost');
+    }));
+
+  it('carries the application image as its window icon', () =>
+    app.step('main-window-icon', async () => {
+      const x11 = (command, ...args) => execFileSync(command, args, { env: world.env }).toString();
+      const windows = x11('xdotool', 'search', '--name', '^Zemrath Tovimark$').trim().split('\n');
+      // The first icon's width and height (xprop draws icons only on a UTF-8 terminal).
+      const icons = windows.map((id) => x11('xprop', '-id', id, '-f', '_NET_WM_ICON', '32c', ' $0 $1', '_NET_WM_ICON'));
+      assert.ok(icons.some((icon) => icon.endsWith('(CARDINAL) 256 256')), icons.join('\n'));
     }));
 });

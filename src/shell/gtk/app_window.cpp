@@ -236,7 +236,18 @@ Result<void> AppWindow::start_dragging() {
 }
 
 void AppWindow::set_icon(GdkPixbuf* icon) {
-  if (window_ != nullptr) gtk_window_set_icon(GTK_WINDOW(window_), icon);
+  if (window_ == nullptr) return;
+  // X11 drops a window icon larger than one property request (about 256 x 256) without a
+  // word, so the window gets the picture in the sizes panels and switchers ask for.
+  GList* sizes = nullptr;
+  const int width = gdk_pixbuf_get_width(icon), height = gdk_pixbuf_get_height(icon);
+  for (int side : {256, 128, 64, 48, 32, 16}) {
+    if (side > width || side > height) continue;
+    sizes = g_list_append(sizes, gdk_pixbuf_scale_simple(icon, side, side, GDK_INTERP_BILINEAR));
+  }
+  if (sizes == nullptr) sizes = g_list_append(sizes, g_object_ref(icon));
+  gtk_window_set_icon_list(GTK_WINDOW(window_), sizes);
+  g_list_free_full(sizes, g_object_unref);
 }
 
 void AppWindow::request_close() {
