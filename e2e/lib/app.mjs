@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { childPids, freePort, isRunning, startProcess, stopProcess, waitFor } from './processes.mjs';
+import { descendantPids, freePort, isRunning, startProcess, stopProcess, waitFor } from './processes.mjs';
 import { Session } from './webdriver.mjs';
 import { headlessEnvironment, startXvfb } from './xvfb.mjs';
 
@@ -66,12 +66,6 @@ export async function createWorld({ compositor = false } = {}) {
   };
 }
 
-function descendants(pid) {
-  const found = [];
-  for (const child of childPids(pid)) found.push(child, ...descendants(child));
-  return found;
-}
-
 function executableOf(pid) {
   try {
     return basename(readlinkSync(`/proc/${pid}/exe`));
@@ -111,7 +105,7 @@ export class App {
   /** Process id of the program (the driver's descendant running the binary). */
   programPid() {
     const name = basename(binary);
-    return descendants(this.driver.pid).find((pid) => executableOf(pid) === name) ?? null;
+    return descendantPids(this.driver.pid).find((pid) => executableOf(pid) === name) ?? null;
   }
 
   /** Calls `name` through the page's bridge; answers { ok, value } or { ok: false, error }. */

@@ -32,9 +32,37 @@ export async function waitFor(what, probe, timeoutMs = 20000, intervalMs = 100) 
   throw new Error(`timed out waiting for ${what}${lastError ? `: ${lastError.message}` : ''}`);
 }
 
+// Everything the tests started, so that a run that is cut short (a timeout, an interrupt)
+// leaves no X server, driver or program behind.
+const started = new Set();
+
+function killEverythingStarted() {
+  for (const child of started) {
+    if (child.exitCode !== null || child.signalCode !== null) continue;
+    for (const pid of descendantPids(child.pid)) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
+    child.kill('SIGKILL');
+  }
+}
+
+process.on('exit', killEverythingStarted);
+for (const signal of ['SIGINT', 'SIGTERM']) {
+  process.on(signal, () => {
+    killEverythingStarted();
+    process.exit(1);
+  });
+}
+
 /** Starts `command`, keeping the tail of its output for failure messages. */
 export function startProcess(command, args, options = {}) {
   const child = spawn(command, args, { stdio: ['ignore', 'pipe', 'pipe'], ...options });
+  started.add(child);
+  child.on('exit', () => started.delete(child));
   const output = [];
   const keep = (chunk) => {
     output.push(chunk.toString());
@@ -80,6 +108,13 @@ export function childPids(pid) {
     }
   }
   return children;
+}
+
+/** Every process below `pid`, children before their own children. */
+export function descendantPids(pid) {
+  const found = [];
+  for (const child of childPids(pid)) found.push(child, ...descendantPids(child));
+  return found;
 }
 
 /** True while a process with this id exists (and is not a zombie). */
