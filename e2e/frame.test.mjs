@@ -58,14 +58,19 @@ describe('the frameless main window', () => {
     app.step('frame-drag', async () => {
       // Any press in the page starts the move, as the title bar's does.
       await app.session.execute(
-        `document.addEventListener('mousedown', () => window.__shell.invoke('plugin:window|start_dragging'), { capture: true });`,
+        `window.__dragging = 0;
+         document.addEventListener('mousedown', () =>
+           window.__shell.invoke('plugin:window|start_dragging').then(() => window.__dragging++), { capture: true });`,
       );
       const start = await waitFor('the opening geometry', async () => {
         const now = await geometry();
         return now.width === 1280 ? now : null;
       });
       const grip = { x: start.x + 600, y: start.y + 300 };
-      await pointer.drag(grip, { x: grip.x - 100, y: grip.y + 80 });
+      await pointer.press(grip);
+      // The move starts when the page's request has come back to the shell.
+      await waitFor('the move to start', () => app.session.execute('return window.__dragging === 1;'), 5000);
+      await pointer.moveAndRelease(grip, { x: grip.x - 100, y: grip.y + 80 });
       const moved = await waitFor('the window to follow the pointer', async () => {
         const now = await geometry();
         return now.x === start.x - 100 && now.y === start.y + 80 ? now : null;

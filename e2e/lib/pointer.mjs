@@ -15,15 +15,25 @@ export class Pointer {
     await settle();
   }
 
-  /** Presses the left button at `from`, moves in steps to `to` and releases it there. */
-  async drag(from, to, steps = 4) {
-    await this.run('mousemove', Math.round(from.x), Math.round(from.y));
+  /** Moves to `at` and presses the left button there. */
+  async press(at) {
+    await this.run('mousemove', Math.round(at.x), Math.round(at.y));
     await this.run('mousedown', 1);
+  }
+
+  /** With the button held, moves in steps from `from` to `to` and releases it there. */
+  async moveAndRelease(from, to, steps = 4) {
     for (let step = 1; step <= steps; step++) {
       const x = from.x + ((to.x - from.x) * step) / steps;
       const y = from.y + ((to.y - from.y) * step) / steps;
       await this.run('mousemove', Math.round(x), Math.round(y));
     }
     await this.run('mouseup', 1);
+  }
+
+  /** Presses the left button at `from`, moves in steps to `to` and releases it there. */
+  async drag(from, to, steps = 4) {
+    await this.press(from);
+    await this.moveAndRelease(from, to, steps);
   }
 }

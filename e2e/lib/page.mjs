@@ -1,0 +1,243 @@
+// What a person sees and does on the page: waiting for elements, clicking them, reading the
+// saved session, the page's own texts, and a picture of the screen.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { artifactsDir } from './app.mjs';
+import { waitFor } from './processes.mjs';
+
+const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
+const translationsDir = resolve(dirname(fileURLToPath(import.meta.url)), '../../frontend/assets/i18n');
+
+/** The first element matching `selector` once it is shown (bounded poll). */
+export function waitForElement(app, selector, timeoutMs = 20000) {
+  return waitFor(
+    `"${selector}" to show`,
+    async () => {
+      const element = await app.session.find(selector);
+      return element && (await app.session.displayed(element)) ? element : null;
+    },
+    timeoutMs,
+  );
+}
+
+/** Waits until no element matches `selector`. */
+export function waitForNoElement(app, selector, timeoutMs = 20000) {
+  return waitFor(
+    `"${selector}" to go away`,
+    async () => (await app.session.execute('return document.querySelector(arguments[0]) === null;', [selector])),
+    timeoutMs,
+  );
+}
+
+/** The first element the XPath `expression` finds once it is shown (bounded poll). */
+export function waitForXPath(app, expression, timeoutMs = 20000) {
+  return waitFor(
+    `${expression} to show`,
+    async () => {
+      const found = await app.session.call('POST', '/elements', { using: 'xpath', value: expression });
+      const element = found.length > 0 ? found[0][ELEMENT_KEY] : null;
+      return element && (await app.session.displayed(element)) ? element : null;
+    },
+    timeoutMs,
+  );
+}
+
+/** The settings row whose label reads `label`. */
+export function waitForSettingsRow(app, label) {
+  const quoted = label.includes("'") ? `"${label}"` : `'${label}'`;
+  return waitForXPath(
+    app,
+    `//div[contains(concat(' ', @class, ' '), ' settings-row ')][.//div[@class='settings-row-label' and normalize-space()=${quoted}]]`,
+  );
+}
+
+/** Whether the switch inside the element `row` shows "on". */
+export function switchIsOn(app, row) {
+  return app.session.execute('return arguments[0].querySelector(".toggle-switch.on") !== null;', [{ [ELEMENT_KEY]: row }]);
+}
+
+/** Clicks the first element matching `selector` once it is shown. */
+export async function clickOn(app, selector) {
+  await app.session.click(await waitForElement(app, selector));
+}
+
+/** The text content of every element matching `selector`, in document order. */
+export function textsOf(app, selector) {
+  return app.session.execute(
+    'return [...document.querySelectorAll(arguments[0])].map((element) => element.textContent.trim());',
+    [selector],
+  );
+}
+
+/** Waits until the texts of the elements matching `selector` equal `expected`. */
+export async function waitForTexts(app, selector, expected, timeoutMs = 20000) {
+  let seen = [];
+  try {
+    await waitFor(
+      `the texts of "${selector}"`,
+      async () => {
+        seen = await textsOf(app, selector);
+        return JSON.stringify(seen) === JSON.stringify(expected);
+      },
+      timeoutMs,
+    );
+  } catch (error) {
+    error.message += `\nexpected ${JSON.stringify(expected)}\nseen     ${JSON.stringify(seen)}`;
+    throw error;
+  }
+}
+
+/** A folder tab as the page stores it. */
+export function folderTab(id, path, title) {
+  return {
+    id,
+    title,
+    customTitle: null,
+    path,
+    history: path ? [path] : [],
+    historyIndex: path ? 0 : -1,
+    color: null,
+    groupId: null,
+    pinned: false,
+    viewMode: 'details',
+    sortBy: 'name',
+    sortAsc: true,
+    groupBy: 'none',
+    iconSize: 16,
+    filter: 'all',
+  };
+}
+
+/**
+ * A whole saved session with every key the page writes, in its order, holding the values of a
+ * fresh window; `fields` replaces some of them.
+ */
+export function sessionDocument(fields) {
+  const base = {
+    tabs: [],
+    activeTabId: 'tab-1',
+    tabCounter: 1,
+    tabGroups: [],
+    groupCounter: 0,
+    dualPane: false,
+    secondPanePath: '',
+    viewMode: 'details',
+    showHidden: false,
+    foldersFirst: true,
+    groupBy: 'none',
+    recentPaths: [],
+    filter: 'all',
+    customFilters: [],
+    iconSize: 16,
+    theme: 'dark-default',
+    iconTheme: 'default',
+    showExtensions: true,
+    newTabPosition: 'end',
+    newTabInGroup: false,
+    clickToOpen: 'double',
+    showThumbnails: true,
+    sendErrorReports: false,
+    appIcon: 'mascot',
+    tabCloseButton: 'all',
+    tabCloseHover: false,
+    closedTabs: [],
+    historyRetentionDays: 30,
+    sidebarWidth: 220,
+    previewWidth: 280,
+    toolbarConfig: {
+      create: true, clipboard: true, sort: true, view: true, filter: true,
+      bookmark: true, dualPane: true, preview: true, hidden: true, sidebar: true, foldersFirst: true,
+    },
+    toolbarOrder: ['create', 'clipboard', 'sort', 'view', 'filter', 'bookmark', 'dualPane', 'sidebar', 'hidden', 'preview'],
+    toolbarSidebarMigrated: true,
+    sidebarConfig: { quickAccess: true, bookmarks: true, drives: true, recent: true },
+    sidebarCollapsed_sections: {},
+    createOrder: ['folder', 'txt', 'docx', 'xlsx', 'pptx', 'bmp', 'html', 'md'],
+    contextMenuConfig: null,
+    detailColumns: [
+      { key: 'name', visible: true, width: 0 },
+      { key: 'modified', visible: true, width: 160 },
+      { key: 'created', visible: false, width: 160 },
+      { key: 'type', visible: true, width: 160 },
+      { key: 'ext', visible: false, width: 90 },
+      { key: 'size', visible: true, width: 100 },
+    ],
+    onboardingDone: false,
+    language: 'en',
+    betaUpdates: false,
+    showPreview: false,
+    sidebarCollapsed: false,
+    bgImage: null,
+    bgOpacity: 0.15,
+    bgMode: 'cover',
+    bgColor: null,
+  };
+  for (const key of Object.keys(fields)) {
+    if (!(key in base)) throw new Error(`the page stores no session key ${key}`);
+  }
+  return { ...base, ...fields };
+}
+
+/** The keys of a saved session, in the order the page writes them. */
+export const SESSION_KEYS = Object.keys(sessionDocument({}));
+
+function sessionFile(world) {
+  return join(world.dataDir, 'session.json');
+}
+
+/** Stores `document` as the saved session, compact as the page writes it. */
+export function writeSession(world, document) {
+  mkdirSync(world.dataDir, { recursive: true });
+  writeFileSync(sessionFile(world), JSON.stringify(document));
+}
+
+/** The saved session's text, or null while there is none. */
+export function readSessionText(world) {
+  try {
+    return readFileSync(sessionFile(world), 'utf8');
+  } catch (error) {
+    if (error.code === 'ENOENT') return null;
+    throw error;
+  }
+}
+
+/** Waits until the saved session satisfies `accepts` (the parsed document); answers it. */
+export async function waitForSession(world, what, accepts, timeoutMs = 20000) {
+  let last = null;
+  try {
+    return await waitFor(
+      what,
+      () => {
+        last = readSessionText(world);
+        if (last === null) return null;
+        const document = JSON.parse(last);
+        return accepts(document) ? document : null;
+      },
+      timeoutMs,
+    );
+  } catch (error) {
+    error.message += `\nsession.json: ${last}`;
+    throw error;
+  }
+}
+
+/** The page's own text of `key` in language `code`, read from its translation tables. */
+export function translation(code, key) {
+  const file = code === 'en' || code === 'ru' ? join(translationsDir, `${code}.ts`) : join(translationsDir, 'lang', `${code}.ts`);
+  const source = readFileSync(file, 'utf8');
+  const quoted = key.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  const found = source.match(new RegExp(`^\\s*'${quoted}':\\s*'((?:[^'\\\\]|\\\\.)*)',?$`, 'm'));
+  if (!found) throw new Error(`no text for ${key} in ${file}`);
+  return found[1].replace(/\\(.)/g, '$1');
+}
+
+/** Saves a picture of the whole X screen of `world` as e2e/artifacts/<name>.png; answers the path. */
+export function captureScreen(world, name) {
+  mkdirSync(artifactsDir, { recursive: true });
+  const file = join(artifactsDir, `${name}.png`);
+  execFileSync('import', ['-display', world.display, '-window', 'root', file], { env: world.env, timeout: 30000 });
+  return file;
+}
