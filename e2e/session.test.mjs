@@ -9,7 +9,7 @@ import {
   clickOn,
   folderTab,
   sessionDocument,
-  waitForElement,
+  step,
   waitForSession,
   waitForTexts,
   writeSession,
@@ -46,6 +46,7 @@ function expectedRows(folder) {
 }
 
 const TAB_TITLES = '[data-testid="title-bar"] .tab .tab-title';
+const ACTIVE_TAB_TITLE = '[data-testid="title-bar"] .tab.active .tab-title';
 const ROW_NAMES = '[data-testid="entry"] .file-name';
 
 describe('a saved session at the start', () => {
@@ -78,17 +79,16 @@ describe('a saved session at the start', () => {
   });
 
   it('shows the three tabs, the stored one active, with its folder listed from disk', () =>
-    app.step('session-restored', async () => {
+    step(world, 'session-restored', async () => {
       await waitForTexts(app, TAB_TITLES, ['Projects', 'Photos', 'Music']);
-      const active = await waitForElement(app, '[data-testid="title-bar"] .tab.active');
-      assert.equal(await app.session.text(active), 'Photos');
+      await waitForTexts(app, ACTIVE_TAB_TITLE, ['Photos']);
       await waitForTexts(app, ROW_NAMES, expectedRows(folders.Photos));
       const onboarding = await app.session.execute('return document.querySelector(\'[data-testid="onboarding"]\') !== null;');
       assert.equal(onboarding, false, 'the welcome dialog covers the restored view');
     }));
 
   it('lists another tab\'s folder when it is clicked, and saves it as the active tab', () =>
-    app.step('session-switch-tab', async () => {
+    step(world, 'session-switch-tab', async () => {
       await clickOn(app, '[data-testid="title-bar"] .tab[data-tab-id="tab-3"]');
       await waitForTexts(app, ROW_NAMES, expectedRows(folders.Music));
       const saved = await waitForSession(world, 'the switch saved', (document) => document.activeTabId === 'tab-3');
@@ -103,13 +103,12 @@ describe('a saved session at the start', () => {
     }));
 
   it('comes back after a restart as the page itself saved it', () =>
-    app.step('session-restart', async () => {
+    step(world, 'session-restart', async () => {
       await app.close();
       app = null;
       app = await App.launch(world);
       await waitForTexts(app, TAB_TITLES, ['Projects', 'Photos', 'Music']);
-      const active = await waitForElement(app, '[data-testid="title-bar"] .tab.active');
-      assert.equal(await app.session.text(active), 'Music');
+      await waitForTexts(app, ACTIVE_TAB_TITLE, ['Music']);
       await waitForTexts(app, ROW_NAMES, expectedRows(folders.Music));
     }));
 });

@@ -11,6 +11,23 @@ import { waitFor } from './processes.mjs';
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 const translationsDir = resolve(dirname(fileURLToPath(import.meta.url)), '../../frontend/assets/i18n');
 
+/**
+ * Runs `fn`; when it fails, keeps a picture of the X screen named after `name` in e2e/artifacts
+ * (taken with ImageMagick: the web view's own screenshot can hang).
+ */
+export async function step(world, name, fn) {
+  try {
+    return await fn();
+  } catch (error) {
+    try {
+      error.message += `\n(screen: ${captureScreen(world, `failed-${name}`)})`;
+    } catch {
+      // no screen left to capture
+    }
+    throw error;
+  }
+}
+
 /** The first element matching `selector` once it is shown (bounded poll). */
 export function waitForElement(app, selector, timeoutMs = 20000) {
   return waitFor(
