@@ -7,6 +7,7 @@ import {
   SESSION_KEYS,
   clickOn,
   readSessionText,
+  step,
   switchIsOn,
   textsOf,
   translation,
@@ -51,7 +52,7 @@ describe('settings across restarts', () => {
   });
 
   it('shows the welcome dialog at the first start and redraws it in the language picked there', () =>
-    app.step('settings-welcome', async () => {
+    step(world, 'settings-welcome', async () => {
       assert.equal(readSessionText(world), null, 'the data folder was not empty');
       await waitForElement(app, ONBOARDING);
       for (const language of ['de', 'en']) {
@@ -77,7 +78,7 @@ describe('settings across restarts', () => {
     }));
 
   it('keeps a theme and a switch changed on the settings page', () =>
-    app.step('settings-change', async () => {
+    step(world, 'settings-change', async () => {
       await clickOn(app, settingsButton('en'));
       await waitForElement(app, '[data-testid="settings-page"]');
       await waitForTexts(app, SETTINGS_TAB, [translation('en', 'settings.title')]);
@@ -95,7 +96,7 @@ describe('settings across restarts', () => {
     }));
 
   it('starts again without the welcome dialog, with the changed settings back', () =>
-    app.step('settings-restart', async () => {
+    step(world, 'settings-restart', async () => {
       await restart();
       await waitFor('the light theme', async () =>
         (await app.session.execute('return getComputedStyle(document.body).backgroundColor;')) === LIGHT_BACKGROUND,
@@ -119,7 +120,7 @@ describe('settings across restarts', () => {
     }));
 
   it('redraws its texts in the language chosen on the settings page', () =>
-    app.step('settings-language', async () => {
+    step(world, 'settings-language', async () => {
       await clickOn(app, '.settings-nav-item[data-section="display"]');
       const labels = ['display', 'appearance', 'about'];
       const navTexts = async () =>
