@@ -28,16 +28,22 @@ export async function step(world, name, fn) {
   }
 }
 
-/** The first element matching `selector` once it is shown (bounded poll). */
-export function waitForElement(app, selector, timeoutMs = 20000) {
+/** The element `locate` answers once it is shown (bounded poll). */
+function waitForShown(app, what, locate, timeoutMs) {
   return waitFor(
-    `"${selector}" to show`,
+    `${what} to show`,
     async () => {
-      const element = await app.session.find(selector);
+      const found = await app.session.call('POST', '/elements', locate);
+      const element = found.length > 0 ? found[0][ELEMENT_KEY] : null;
       return element && (await app.session.displayed(element)) ? element : null;
     },
     timeoutMs,
   );
+}
+
+/** The first element matching `selector` once it is shown. */
+export function waitForElement(app, selector, timeoutMs = 20000) {
+  return waitForShown(app, `"${selector}"`, { using: 'css selector', value: selector }, timeoutMs);
 }
 
 /** Waits until no element matches `selector`. */
@@ -49,17 +55,9 @@ export function waitForNoElement(app, selector, timeoutMs = 20000) {
   );
 }
 
-/** The first element the XPath `expression` finds once it is shown (bounded poll). */
+/** The first element the XPath `expression` finds once it is shown. */
 export function waitForXPath(app, expression, timeoutMs = 20000) {
-  return waitFor(
-    `${expression} to show`,
-    async () => {
-      const found = await app.session.call('POST', '/elements', { using: 'xpath', value: expression });
-      const element = found.length > 0 ? found[0][ELEMENT_KEY] : null;
-      return element && (await app.session.displayed(element)) ? element : null;
-    },
-    timeoutMs,
-  );
+  return waitForShown(app, expression, { using: 'xpath', value: expression }, timeoutMs);
 }
 
 /** The settings row whose label reads `label`. */
