@@ -62,10 +62,9 @@ describe('the frameless main window', () => {
          document.addEventListener('mousedown', () =>
            window.__shell.invoke('plugin:window|start_dragging').then(() => window.__dragging++), { capture: true });`,
       );
-      const start = await waitFor('the opening geometry', async () => {
-        const now = await geometry();
-        return now.width === 1280 ? now : null;
-      });
+      // The page cannot resize its own window back after the resize case, so the move starts
+      // from wherever that case left it.
+      const start = await geometry();
       const grip = { x: start.x + 600, y: start.y + 300 };
       await pointer.press(grip);
       // The move starts when the page's request has come back to the shell.
