@@ -75,7 +75,8 @@ void add_file_system_commands(host::CommandTable& table) {
   });
   table.add("restore_from_trash", Runs::Sync, [](ArgReader& a) {
     auto names = a.texts("names");
-    return a.answer([&] { return restore_from_trash(names); });
+    auto original_paths = a.optional_texts("originalPaths");
+    return a.answer([&] { return restore_from_trash(names, original_paths); });
   });
   table.add("create_file_cmd", Runs::Sync, [](ArgReader& a) {
     auto path = a.text("path");

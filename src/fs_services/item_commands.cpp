@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "common/path_rules.h"
 #include "fs_services/item_names.h"
@@ -40,22 +41,30 @@ Result<void> delete_items(const std::vector<std::string>& paths, bool to_trash) 
   return {};
 }
 
-Result<void> restore_from_trash(const std::vector<std::string>& names) {
+Result<void> restore_from_trash(const std::vector<std::string>& names,
+                                const std::optional<std::vector<std::string>>& original_paths) {
   auto items = platform::trash::list();
   if (!items) return fail("Cannot list trash: " + items.error());
-  // The list runs from the oldest deletion to the newest, so the last match of a name wins.
-  std::map<std::string, const platform::trash::Item*> latest;
-  for (const auto& item : *items) {
-    if (std::find(names.begin(), names.end(), item.name) != names.end()) latest[item.name] = &item;
-  }
-  if (latest.empty()) return fail("Cannot restore: Not in the trash");
   std::vector<platform::trash::Item> chosen;
-  for (const auto& name : names) {
-    const auto found = latest.find(name);
-    if (found == latest.end()) continue;
-    chosen.push_back(*found->second);
-    latest.erase(found);  // a name given twice is restored once
+  std::set<const platform::trash::Item*> taken;
+  std::set<std::string> names_done;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    // With the folder it was deleted from, the item is that one, not another of its name.
+    const std::string* deleted_from =
+        original_paths && i < original_paths->size() ? &(*original_paths)[i] : nullptr;
+    if (deleted_from == nullptr && !names_done.insert(names[i]).second) continue;  // a name given twice is restored once
+    // The list runs from the oldest deletion to the newest, so the last match wins.
+    const platform::trash::Item* match = nullptr;
+    for (const auto& item : *items) {
+      if (item.name != names[i] || taken.count(&item) != 0) continue;
+      if (deleted_from != nullptr && item.original_path != *deleted_from) continue;
+      match = &item;
+    }
+    if (match == nullptr) continue;
+    taken.insert(match);
+    chosen.push_back(*match);
   }
+  if (chosen.empty()) return fail("Cannot restore: Not in the trash");
   if (auto restored = platform::trash::restore(chosen); !restored) return fail("Cannot restore: " + restored.error());
   return {};
 }

@@ -20,9 +20,10 @@ Result<std::string> rename_item(const std::string& old_path, const std::string& 
 // Deletes each path in order, to the trash or for good; the first failure ends the command.
 Result<void> delete_items(const std::vector<std::string>& paths, bool to_trash);
 
-// Restores, for each name, the latest-deleted trash item of exactly that name; fails when
-// none of the names is in the trash.
-Result<void> restore_from_trash(const std::vector<std::string>& names);
+// Restores, for each name, the latest-deleted trash item of exactly that name (and, when
+// `original_paths` gives it, deleted from exactly that path); fails when nothing matched.
+Result<void> restore_from_trash(const std::vector<std::string>& names,
+                                const std::optional<std::vector<std::string>>& original_paths = std::nullopt);
 
 // The folder above `path`; the empty text for a bare name, none for a root.
 std::optional<std::string> get_parent_path(const std::string& path);

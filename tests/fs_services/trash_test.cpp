@@ -80,6 +80,19 @@ TEST_F(HomeTrash, LaterDeletionOfANameWins) {
   EXPECT_EQ(read_all(trash("files/a.txt")), "first");
 }
 
+TEST_F(HomeTrash, OriginalPathPicksThatItemAmongItsNamesakes) {
+  const std::string older = scratch.file("one/a.txt", "from one");
+  ASSERT_TRUE(fs_services::delete_items({older}, true));
+  const std::string newer = scratch.file("two/a.txt", "from two");
+  ASSERT_TRUE(fs_services::delete_items({newer}, true));
+  ASSERT_TRUE(fs_services::restore_from_trash({"a.txt"}, std::vector<std::string>{older}));
+  EXPECT_EQ(read_all(older), "from one");
+  EXPECT_FALSE(exists_no_follow(newer));
+  auto elsewhere = fs_services::restore_from_trash({"a.txt"}, std::vector<std::string>{scratch.at("three/a.txt")});
+  ASSERT_FALSE(elsewhere);
+  EXPECT_EQ(elsewhere.error(), "Cannot restore: Not in the trash");
+}
+
 TEST_F(HomeTrash, RestoreOfNoKnownNameFails) {
   scratch.file("other.txt");
   ASSERT_TRUE(fs_services::delete_items({scratch.at("other.txt")}, true));
