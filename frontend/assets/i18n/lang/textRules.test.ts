@@ -1,7 +1,8 @@
 // Facts every language's texts keep, whatever the page draws: labels fit their controls, the product
 // and the names the texts must not translate stay as they are, and brackets and quotes close.
 import { en } from '../en';
-import type { TranslationKey } from '../ru';
+import { ru, type TranslationKey } from '../ru';
+import { TRANSLATIONS } from '../translate';
 
 const languageFiles = import.meta.glob<Partial<Record<TranslationKey, string>>>(['./*.ts', '!./*.test.ts'], {
   eager: true,
@@ -95,6 +96,17 @@ describe.each(languages)('texts in %s', (code, texts) => {
   it.runIf(FULL_WIDTH_LANGUAGES.has(code))('use full-width sentence marks', () => {
     expect(shown(entries.filter(([, text]) => HALF_WIDTH_SENTENCE_MARKS.test(text)))).toEqual([]);
   });
+});
+
+// The Windows shell's file manager goes by its own name in every language, Russian included.
+const SHELL_PROGRAM = 'Explorer';
+const keysNamingShellProgram = (Object.keys(en) as TranslationKey[]).filter(
+  (key) => en[key].includes(SHELL_PROGRAM) || ru[key].includes(SHELL_PROGRAM),
+);
+
+it.each(Object.entries(TRANSLATIONS))('texts in %s keep the name Explorer untranslated', (_code, texts) => {
+  const translated = keysNamingShellProgram.filter((key) => Object.hasOwn(texts, key) && !texts[key].includes(SHELL_PROGRAM));
+  expect(translated.map((key) => `${key} = ${texts[key]}`)).toEqual([]);
 });
 
 describe('columns', () => {
