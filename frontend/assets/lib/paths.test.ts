@@ -1,6 +1,7 @@
 import {
   containingFolder,
   isLocalPath,
+  isSameOrInside,
   isWindowsPath,
   joinPath,
   lastSegment,
@@ -87,6 +88,24 @@ describe('comparing places', () => {
   it('keys a POSIX path by its exact text', () => {
     expect(pathKey('/Media/Disk/')).toBe('/Media/Disk');
   });
+});
+
+describe('isSameOrInside', () => {
+  it.each([
+    ['/home/u/a', '/home/u/a', true],
+    ['/home/u/a/b/c', '/home/u/a', true],
+    ['/home/u/a/', '/home/u/a', true],
+    ['/home/u/ab', '/home/u/a', false],
+    ['/home/u', '/home/u/a', false],
+    ['/Home/u/a', '/home/u', false],
+    ['C:\\Data\\Sub', 'c:/data', true],
+    ['C:\\Database', 'C:\\Data', false],
+    ['D:\\x', 'D:\\', true],
+    ['\\\\srv\\share\\x', '\\\\SRV\\share', true],
+  ])('%j in %j: %s', (path, folder, expected) => {
+    expect(isSameOrInside(path, folder)).toBe(expected);
+  });
+
 });
 
 describe('withoutExtension', () => {

@@ -77,6 +77,20 @@ export function samePlace(a: string, b: string): boolean {
   return pathKey(a) === pathKey(b);
 }
 
+/** Whether `path` is `folder` itself or lies somewhere below it, by the rules of its form. */
+export function isSameOrInside(path: string, folder: string): boolean {
+  const inner = comparableKey(path);
+  const outer = comparableKey(folder);
+  if (inner.key === outer.key) return true;
+  const prefix = outer.key.endsWith(outer.separator) ? outer.key : outer.key + outer.separator;
+  return inner.key.startsWith(prefix);
+}
+
+function comparableKey(path: string): { key: string; separator: string } {
+  const key = pathKey(path);
+  return isWindowsPath(path) ? { key: key.replace(/\//g, '\\'), separator: '\\' } : { key, separator: '/' };
+}
+
 /** A name without its last extension ("a.tar.gz" gives "a.tar"; ".env" and "README" stay whole). */
 export function withoutExtension(name: string): string {
   const dot = name.lastIndexOf('.');

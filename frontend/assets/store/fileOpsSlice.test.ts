@@ -116,6 +116,36 @@ describe('transfers and the conflict question', () => {
     expect(calls).toEqual([]);
   });
 
+  it.each([
+    ['a cut folder into itself', '/home/u/work', 'cut'],
+    ['a cut folder into one of its subfolders', '/home/u/work/deep/er', 'cut'],
+    ['a copied folder into itself', '/home/u/work/', 'copy'],
+    ['a Windows folder into a subfolder of another letter case', 'c:\\DATA\\Sub', 'cut'],
+  ])('refuses to paste %s before any command, with the engine\'s text, and keeps the clipboard', async (_, folder, operation) => {
+    const errors = silenceConsole();
+    const calls = scriptBackend({ 'plugin:dialog|message': () => null });
+    const source = folder.startsWith('c:') ? folderEntry('C:\\Data') : folderEntry('/home/u/work');
+    const store = storeAt(folder);
+    store.setState({ clipboard: { items: [fileEntry('/home/u/notes.txt'), source], operation: operation as 'cut' | 'copy' } });
+    const clipboard = store.getState().clipboard;
+    await store.getState().paste();
+    expect(calls.map((call) => call.name)).toEqual(['plugin:dialog|message']);
+    expect(callsOf(calls, 'plugin:dialog|message')[0]).toEqual({ message: 'Cannot copy a folder into itself', kind: 'error' });
+    expect(store.getState().clipboard).toBe(clipboard);
+    expect(store.getState().fileOp).toBeNull();
+    expect(store.getState().undoStack).toEqual([]);
+    errors.mockRestore();
+  });
+
+  it('pastes a cut folder into a sibling whose name begins with the folder\'s name', async () => {
+    const calls = scriptBackend({ transfer_items: () => done });
+    const store = storeAt('/home/u/work-old');
+    store.setState({ clipboard: { items: [folderEntry('/home/u/work')], operation: 'cut' } });
+    await store.getState().paste();
+    expect(callsOf(calls, 'transfer_items')[0]).toMatchObject({ sources: ['/home/u/work'], destination: '/home/u/work-old' });
+    expect(store.getState().clipboard).toEqual({ items: [], operation: null });
+  });
+
   it('shows a failed transfer in a native error box and counts as running until it is closed', async () => {
     const errors = silenceConsole();
     const dialog = gate<null>();

@@ -4,6 +4,7 @@ import { invokeCommand } from '../bridge';
 import { makeOperationId } from '../lib/operationId';
 import {
   containingFolder,
+  isSameOrInside,
   joinPath,
   lastSegment,
   parentText,
@@ -18,6 +19,8 @@ import { activeTab, logError } from './helpers';
 import type { ConflictAnswer, FileOpState, FileOpsSlice, GetState, MovedItem, SetState, UndoEntry } from './types';
 
 const CANCELLED = 'CANCELLED';
+/** The transfer engine's own refusal, shown before it is asked. */
+const FOLDER_INTO_ITSELF = 'Cannot copy a folder into itself';
 
 /** Undoes one entry; resolves when every command of it has answered, logging failures. */
 async function runUndo(entry: UndoEntry): Promise<void> {
@@ -173,6 +176,12 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
     async startTransfer(sources, destination, isMove) {
       if (sources.length === 0 || !destination || isCloudPath(destination) || destination === SETTINGS_PATH) return false;
       if (sources.some(isCloudPath)) return false;
+      // A folder pasted into itself or below it is refused as a drop there is, before any command.
+      if (sources.some((source) => isSameOrInside(destination, source))) {
+        logError('Transfer error:', FOLDER_INTO_ITSELF);
+        await showErrorMessage(FOLDER_INTO_ITSELF).catch(() => undefined);
+        return false;
+      }
       return get().runOperation(() => transfer(sources, destination, isMove));
     },
 

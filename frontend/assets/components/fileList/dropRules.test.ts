@@ -1,21 +1,6 @@
-import { canDropInto, findDropTarget, isSameOrInside } from './dropRules';
+import { canDropInto, findDropTarget } from './dropRules';
 
-describe('isSameOrInside', () => {
-  it.each([
-    ['/home/u/a', '/home/u/a', true],
-    ['/home/u/a/b/c', '/home/u/a', true],
-    ['/home/u/a/', '/home/u/a', true],
-    ['/home/u/ab', '/home/u/a', false],
-    ['/home/u', '/home/u/a', false],
-    ['/Home/u/a', '/home/u', false],
-    ['C:\\Data\\Sub', 'c:/data', true],
-    ['C:\\Database', 'C:\\Data', false],
-    ['D:\\x', 'D:\\', true],
-    ['\\\\srv\\share\\x', '\\\\SRV\\share', true],
-  ])('%j in %j: %s', (path, folder, expected) => {
-    expect(isSameOrInside(path, folder)).toBe(expected);
-  });
-
+describe('canDropInto', () => {
   it('refuses a drop into a dragged folder or below it, and the empty path', () => {
     expect(canDropInto('/d/a/deep', ['/d/b', '/d/a'])).toBe(false);
     expect(canDropInto('', ['/d/a'])).toBe(false);

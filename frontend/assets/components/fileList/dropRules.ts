@@ -1,21 +1,6 @@
 // Which folders dragged items may be dropped into, and which element under the pointer is
 // the drop target.
-import { isWindowsPath, pathKey } from '../../lib/paths';
-
-function comparable(path: string): { key: string; separator: string } {
-  const windows = isWindowsPath(path);
-  const key = pathKey(path);
-  return windows ? { key: key.replace(/\//g, '\\'), separator: '\\' } : { key, separator: '/' };
-}
-
-/** Whether `path` is `folder` itself or lies somewhere below it. */
-export function isSameOrInside(path: string, folder: string): boolean {
-  const inner = comparable(path);
-  const outer = comparable(folder);
-  if (inner.key === outer.key) return true;
-  const prefix = outer.key.endsWith(outer.separator) ? outer.key : outer.key + outer.separator;
-  return inner.key.startsWith(prefix);
-}
+import { isSameOrInside } from '../../lib/paths';
 
 /** Whether items at `dragged` may move into `destination`: never into one of them or below it. */
 export function canDropInto(destination: string, dragged: readonly string[]): boolean {
