@@ -4,7 +4,7 @@ import * as bridge from '../bridge';
 import type { FileOpState } from '../store';
 import { useAppStore } from '../store';
 import { fileEntry, folderEntry, gate } from '../store/testSupport';
-import { StatusBar, operationLabel, progressPercent } from './StatusBar';
+import { StatusBar, progressPercent } from './StatusBar';
 import { mount, mouse, storeShowing, unmountAll } from './testSupport';
 import { translate, TRANSLATIONS } from '../i18n';
 
@@ -16,7 +16,6 @@ vi.mock('../bridge', () => ({
 
 afterEach(unmountAll);
 
-const t = (key: string) => translate(TRANSLATIONS, 'ru', key);
 const op = (change: Partial<FileOpState>): FileOpState => ({
   opId: 'op-1', isMove: false, current: 'a.bin', files_done: 3, files_total: 10, bytes_done: 0, bytes_total: 0, ...change,
 });
@@ -27,8 +26,10 @@ describe('the running operation', () => {
     ['a move before its totals', op({ isMove: true, current: '', files_total: 0 }), 'Перемещение: …'],
     ['packing', op({ isArchive: true }), 'Архивация: a.bin'],
     ['a download', op({ isDownload: true }), 'Загрузка: a.bin'],
-  ])('%s', (_, given, label) => {
-    expect(operationLabel(given, t)).toBe(label);
+  ])('%s', async (_, given, label) => {
+    storeShowing('/d', [], { fileOp: given });
+    const { container } = await mount(<StatusBar />);
+    expect(container.querySelector('.status-progress-label')!.textContent).toBe(label);
   });
 
   it.each([
@@ -82,5 +83,82 @@ describe('StatusBar', () => {
     expect((container.querySelector('.status-progress-fill') as HTMLElement).style.width).toBe('25%');
     mouse(container.querySelector('.status-progress-cancel')!, 'click');
     expect(cancelTransfer).toHaveBeenCalled();
+  });
+});
+
+// The direction the browser gives an element with dir="auto": that of the first strong letter of its
+// text, looking past <bdi> pieces and elements with a direction of their own.
+function autoDirection(element: Element): 'ltr' | 'rtl' {
+  return firstStrong(element) ?? 'ltr';
+}
+
+function firstStrong(element: Element): 'ltr' | 'rtl' | null {
+  for (const node of element.childNodes) {
+    const direction =
+      node instanceof Element
+        ? node.tagName === 'BDI' || node.hasAttribute('dir')
+          ? null
+          : firstStrong(node)
+        : strongDirection(node.textContent ?? '');
+    if (direction) return direction;
+  }
+  return null;
+}
+
+function strongDirection(text: string): 'ltr' | 'rtl' | null {
+  const letter = text.match(/\p{L}/u)?.[0];
+  if (letter === undefined) return null;
+  return /[\p{Script=Arabic}\p{Script=Hebrew}]/u.test(letter) ? 'rtl' : 'ltr';
+}
+
+// The text of an element outside its <bdi> pieces.
+function looseText(element: Element): string {
+  return [...element.childNodes]
+    .map((node) => (node instanceof Element ? (node.tagName === 'BDI' ? '' : looseText(node)) : (node.textContent ?? '')))
+    .join('');
+}
+
+describe('the status texts in a right-to-left language', () => {
+  const listing = [fileEntry('/d/a.png', { size: 1024 }), fileEntry('/d/b.txt', { size: 512 })];
+  const parts = (container: Element) => ({
+    items: container.querySelector('[data-testid="status-items"]')!,
+    selected: container.querySelector('[data-testid="status-selected"]')!,
+    centre: container.querySelector('.status-bar-center > [dir], .status-progress-label')!,
+  });
+  const pieces = (element: Element) => [...element.querySelectorAll('bdi')].map((bdi) => bdi.textContent);
+
+  it.each([
+    ['ar', 'rtl'],
+    ['ru', 'ltr'],
+    ['en', 'ltr'],
+  ])('keep every number, size and name apart from the words in %s, and run as the words do', async (language, direction) => {
+    storeShowing('/d', [], {
+      language,
+      searchResults: listing,
+      selectedFiles: [listing[1]],
+      fileOp: op({ current: '/d/a.bin' }),
+    });
+    const { container } = await mount(<StatusBar />);
+    const { items, selected, centre } = parts(container);
+    expect(pieces(items)).toEqual(['2', '(search)', '1.5 КБ']);
+    expect(pieces(selected)).toEqual(['1', '512 Б']);
+    expect(pieces(centre)).toEqual(['/d/a.bin', '(3/10)']);
+    for (const part of [items, selected, centre]) {
+      expect(part.getAttribute('dir')).toBe('auto');
+      expect(looseText(part)).not.toMatch(/[\d/()Б]/u);
+      expect(autoDirection(part)).toBe(direction);
+    }
+  });
+
+  it('isolate the computed folder size', async () => {
+    storeShowing('/d', [], { language: 'ar' });
+    vi.mocked(bridge.invokeCommand).mockReset().mockImplementation(async () => 2048);
+    const { container } = await mount(<StatusBar />);
+    expect(autoDirection(container.querySelector('.status-bar-calc')!)).toBe('rtl');
+    await act(async () => mouse(container.querySelector('.status-bar-calc')!, 'click'));
+    const centre = container.querySelector('.status-bar-center > [dir]')!;
+    expect(pieces(centre)).toEqual(['2.0 КБ']);
+    expect(autoDirection(centre)).toBe('rtl');
+    expect(centre.textContent).toBe(`${translate(TRANSLATIONS, 'ar', 'status.folderSize')}: 2.0 КБ`);
   });
 });

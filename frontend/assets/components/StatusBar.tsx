@@ -11,11 +11,15 @@ function filesSize(entries: readonly FileEntry[]): number {
   return total;
 }
 
-/** The label of a running operation: its kind, the current item and, for transfers, the count. */
-export function operationLabel(op: FileOpState, t: Translator): string {
+// In a right-to-left language the numbers, sizes and names in a status text would otherwise join the
+// neighbouring words' run and be reordered with them ("2 1 | items Б"). Each such piece is a <bdi>, and
+// each text takes its own direction from its words (dir="auto" looks past the <bdi> pieces).
+
+/** What a running operation shows: its kind, the current item and, for transfers, the count. */
+export function operationParts(op: FileOpState, t: Translator): { kind: string; item: string; count: string | null } {
   const kind = op.isArchive ? 'fileop.archiving' : op.isDownload ? 'fileop.downloading' : op.isMove ? 'fileop.moving' : 'fileop.copying';
-  const count = !op.isArchive && !op.isDownload && op.files_total > 0 ? ` (${op.files_done}/${op.files_total})` : '';
-  return `${t(kind)}: ${op.current || '…'}${count}`;
+  const counted = !op.isArchive && !op.isDownload && op.files_total > 0;
+  return { kind: t(kind), item: op.current || '…', count: counted ? `(${op.files_done}/${op.files_total})` : null };
 }
 
 /** Width of the progress fill in percent, 0 to 100. */
@@ -26,9 +30,18 @@ export function progressPercent(op: FileOpState): number {
 
 function OperationProgress({ op }: { op: FileOpState }) {
   const t = translateKey();
+  const { kind, item, count } = operationParts(op, t);
   return (
     <div className="status-progress">
-      <span className="status-progress-label">{operationLabel(op, t)}</span>
+      <span className="status-progress-label" dir="auto">
+        {kind}: <bdi>{item}</bdi>
+        {count !== null && (
+          <>
+            {' '}
+            <bdi>{count}</bdi>
+          </>
+        )}
+      </span>
       <div className="status-progress-track">
         <div className="status-progress-fill" style={{ width: `${progressPercent(op)}%` }} />
       </div>
@@ -74,9 +87,15 @@ function FolderSize() {
       });
   };
 
-  if (size !== null) return <span>{`${t('status.folderSize')}: ${formatSize(size)}`}</span>;
+  if (size !== null) {
+    return (
+      <span dir="auto">
+        {t('status.folderSize')}: <bdi>{formatSize(size)}</bdi>
+      </span>
+    );
+  }
   return (
-    <span className="status-bar-calc" onClick={compute}>
+    <span className="status-bar-calc" dir="auto" onClick={compute}>
       {computing ? t('status.calculating') : `${t('status.folderSize')}: ${t('status.calculate')}`}
     </span>
   );
@@ -94,14 +113,30 @@ export function StatusBar() {
   const listedSize = filesSize(listed);
   return (
     <div className="status-bar" data-testid="status-bar">
-      <span data-testid="status-items">
-        {`${listed.length} ${t('status.items')}`}
-        {searchResults ? ' (search)' : ''}
-        {listedSize > 0 ? ` | ${formatSize(listedSize)}` : ''}
+      <span data-testid="status-items" dir="auto">
+        <bdi>{listed.length}</bdi> {t('status.items')}
+        {searchResults && (
+          <>
+            {' '}
+            <bdi>(search)</bdi>
+          </>
+        )}
+        {listedSize > 0 && (
+          <>
+            {' | '}
+            <bdi>{formatSize(listedSize)}</bdi>
+          </>
+        )}
       </span>
       <span className="status-bar-center">{fileOp ? <OperationProgress op={fileOp} /> : <FolderSize />}</span>
-      <span data-testid="status-selected">
-        {selected.length > 0 ? `${t('status.selected')}: ${selected.length} | ${formatSize(filesSize(selected))}` : ''}
+      <span data-testid="status-selected" dir="auto">
+        {selected.length > 0 && (
+          <>
+            {t('status.selected')}: <bdi>{selected.length}</bdi>
+            {' | '}
+            <bdi>{formatSize(filesSize(selected))}</bdi>
+          </>
+        )}
       </span>
     </div>
   );
