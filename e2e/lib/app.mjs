@@ -82,8 +82,8 @@ export class App {
     this.session = session;
   }
 
-  /** Launches the program in `world` and waits until its page shows the title bar. */
-  static async launch(world) {
+  /** Launches the program in `world` and waits until its page shows `ready` (the title bar). */
+  static async launch(world, { ready = '[data-testid="title-bar"]' } = {}) {
     const port = await freePort();
     const driver = startProcess('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env: world.env });
     const base = `http://127.0.0.1:${port}`;
@@ -92,7 +92,7 @@ export class App {
       const session = await Session.start(base, binary, ['--automation']);
       const app = new App(world, driver, session);
       await waitFor('the page of "main"', () =>
-        session.execute('return !!(window.__shell && document.querySelector(\'[data-testid="title-bar"]\'));'),
+        session.execute('return !!(window.__shell && document.querySelector(arguments[0]));', [ready]),
       );
       return app;
     } catch (error) {

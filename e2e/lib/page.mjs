@@ -1,7 +1,7 @@
 // What a person sees and does on the page: waiting for elements, clicking them, reading the
 // saved session, the page's own texts, and a picture of the screen.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -255,4 +255,179 @@ export function captureScreen(world, name) {
   const file = join(artifactsDir, `${name}.png`);
   execFileSync('import', ['-display', world.display, '-window', 'root', file], { env: world.env, timeout: 30000 });
   return file;
+}
+
+/** WebDriver's codes of the keys the tests press. */
+export const KEYS = {
+  Backspace: '\uE003',
+  Enter: '\uE007',
+  Shift: '\uE008',
+  Control: '\uE009',
+  Escape: '\uE00C',
+  End: '\uE010',
+  Delete: '\uE017',
+  F2: '\uE032',
+  F5: '\uE035',
+};
+
+/** Presses `keys` together, as a person does: each held down in order, then released in reverse. */
+export async function pressKeys(app, ...keys) {
+  const down = keys.map((value) => ({ type: 'keyDown', value }));
+  const up = [...keys].reverse().map((value) => ({ type: 'keyUp', value }));
+  await app.session.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }] });
+}
+
+/** The box of the first element matching `selector`, in the window's CSS pixels, or null. */
+export function boxOf(app, selector) {
+  return app.session.execute(
+    `const element = document.querySelector(arguments[0]);
+     if (!element) return null;
+     const box = element.getBoundingClientRect();
+     return { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width, height: box.height };`,
+    [selector],
+  );
+}
+
+/** The inner size of the page's window in CSS pixels. */
+export function windowSize(app) {
+  return app.session.execute('return { width: window.innerWidth, height: window.innerHeight };');
+}
+
+function pointerActions(actions) {
+  return { type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions };
+}
+
+function moveTo(at, duration = 0) {
+  return { type: 'pointerMove', duration, origin: 'viewport', x: Math.round(at.x), y: Math.round(at.y) };
+}
+
+/** A click of `button` (0 left, 2 right) at the page point `at`, with `keys` held. */
+export async function clickAt(app, at, { button = 0, keys = [] } = {}) {
+  const actions = [pointerActions([moveTo(at), { type: 'pointerDown', button }, { type: 'pointerUp', button }])];
+  if (keys.length > 0) {
+    // Keys held around the click: one tick for each key down, the click, then the releases.
+    const pause = { type: 'pause' };
+    actions[0].actions = [...keys.map(() => pause), ...actions[0].actions, ...keys.map(() => pause)];
+    actions.push({
+      type: 'key',
+      id: 'keyboard',
+      actions: [...keys.map((value) => ({ type: 'keyDown', value })), pause, pause, pause, ...keys.map((value) => ({ type: 'keyUp', value }))],
+    });
+  }
+  await app.session.call('POST', '/actions', { actions });
+}
+
+/** The centre of a box answered by `boxOf`. */
+export function centreOf(box) {
+  return { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+}
+
+/** Presses the left button at `from`, moves in steps to `to` and releases it there. */
+export async function dragBetween(app, from, to, steps = 6) {
+  const moves = [];
+  for (let step = 1; step <= steps; step += 1) {
+    moves.push(moveTo({ x: from.x + ((to.x - from.x) * step) / steps, y: from.y + ((to.y - from.y) * step) / steps }, 50));
+  }
+  await app.session.call('POST', '/actions', {
+    actions: [pointerActions([moveTo(from), { type: 'pointerDown', button: 0 }, ...moves, { type: 'pointerUp', button: 0 }])],
+  });
+}
+
+/** The list's item (row or tile) that shows `path`. */
+export function itemSelector(path) {
+  return `[data-testid="entry"][data-path=${JSON.stringify(path)}]`;
+}
+
+/** Clicks the list's item of `path`, with `keys` held (Control adds to the selection). */
+export async function clickItem(app, path, keys = []) {
+  const box = await waitFor(`the item ${path}`, () => boxOf(app, itemSelector(path)));
+  // The name's cell, left of the other columns: a person clicks on the name.
+  await clickAt(app, { x: box.left + 60, y: box.top + box.height / 2 }, { keys });
+}
+
+/** Waits until exactly `paths` are selected in the list, in any order. */
+export async function waitForSelection(app, paths, timeoutMs = 20000) {
+  const wanted = JSON.stringify([...paths].sort());
+  let seen = [];
+  try {
+    await waitFor(
+      'the selection',
+      async () => {
+        seen = await app.session.execute(
+          'return [...document.querySelectorAll(\'[data-testid="entry"].selected\')].map((item) => item.getAttribute("data-path"));',
+        );
+        return JSON.stringify([...seen].sort()) === wanted;
+      },
+      timeoutMs,
+    );
+  } catch (error) {
+    error.message += `\nwanted ${wanted}\nseen   ${JSON.stringify(seen)}`;
+    throw error;
+  }
+}
+
+/** Types `text` key by key through the WebDriver keyboard. */
+export async function typeText(app, text) {
+  const actions = [...text].flatMap((value) => [
+    { type: 'keyDown', value },
+    { type: 'keyUp', value },
+  ]);
+  await app.session.call('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+}
+
+/**
+ * Makes the tree `entries` below `root`: a name ending in "/" is a folder (its value the
+ * entries inside), any other name a file with its value as content.
+ */
+export function makeTree(root, entries) {
+  mkdirSync(root, { recursive: true });
+  for (const [name, value] of Object.entries(entries)) {
+    if (name.endsWith('/')) makeTree(join(root, name.slice(0, -1)), value);
+    else writeFileSync(join(root, name), value);
+  }
+}
+
+/** The files and folders below `root` as `makeTree` takes them, or null when `root` is missing. */
+export function readTree(root) {
+  if (!existsSync(root)) return null;
+  const tree = {};
+  for (const entry of readdirSync(root, { withFileTypes: true })) {
+    if (entry.isDirectory()) tree[`${entry.name}/`] = readTree(join(root, entry.name));
+    else tree[entry.name] = readFileSync(join(root, entry.name), 'utf8');
+  }
+  return tree;
+}
+
+/** A tree's JSON text with every folder's names in code-point order; undefined entries left out. */
+function canonicalTree(tree) {
+  if (tree === null || typeof tree !== 'object') return JSON.stringify(tree);
+  const names = Object.keys(tree).filter((name) => tree[name] !== undefined).sort();
+  return `{${names.map((name) => `${JSON.stringify(name)}:${canonicalTree(tree[name])}`).join(',')}}`;
+}
+
+/** Waits until the tree below `root` equals `expected` (null: `root` is gone); answers it. */
+export async function waitForTree(root, expected, timeoutMs = 20000) {
+  let seen;
+  const wanted = canonicalTree(expected);
+  try {
+    await waitFor(`the files in ${root}`, () => canonicalTree((seen = readTree(root))) === wanted, timeoutMs);
+    return seen;
+  } catch (error) {
+    error.message += `\nexpected ${JSON.stringify(expected)}\nseen     ${JSON.stringify(seen)}`;
+    throw error;
+  }
+}
+
+/** Waits until the list shows items and every one of them lies in `folder`. */
+export function waitForRowsIn(app, folder, timeoutMs = 20000) {
+  return waitFor(
+    `the listing of ${folder}`,
+    () =>
+      app.session.execute(
+        `const paths = [...document.querySelectorAll('[data-testid="entry"]')].map((item) => item.getAttribute('data-path'));
+         return paths.length > 0 && paths.every((path) => path.startsWith(arguments[0]));`,
+        [`${folder}/`],
+      ),
+    timeoutMs,
+  );
 }
