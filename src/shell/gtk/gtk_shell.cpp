@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "context/permissions.h"
+#include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/gtk/plugin_commands.h"
 #include "shell/ipc_message.h"
@@ -87,6 +88,7 @@ Result<void> GtkShell::start_display() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(context::kAppScheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(context::kAppScheme).c_str());
+  register_asset_scheme(web_context_, [this](WebKitWebView* view) { return view_shows_app_origin(view); });
 
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);
@@ -133,6 +135,13 @@ AppWindow* GtkShell::window_named(const std::string& label) {
   return found != windows_.end() && found->second->alive() ? found->second.get() : nullptr;
 }
 
+bool GtkShell::view_shows_app_origin(WebKitWebView* view) const {
+  for (const auto& [label, window] : windows_) {
+    if (window->alive() && window->view() == view) return window->shows_app_origin();
+  }
+  return false;
+}
+
 std::function<void(Result<Json>)> GtkShell::answer_to(const std::shared_ptr<AppWindow>& caller, std::uint64_t id) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
   // A reloaded page numbers its calls afresh: an answer for the old document must not settle
@@ -167,7 +176,7 @@ void GtkShell::handle_message(const std::shared_ptr<AppWindow>& caller, const st
       answer(fail("Command " + name + " takes JSON arguments"));
       return;
     }
-    answer(run_plugin_command(*this, *caller, name, *request->args));
+    run_plugin_command(*this, caller, name, *request->args, answer);
     return;
   }
   if (!from_app_origin) {

@@ -1,7 +1,13 @@
 // The shell's own commands (`plugin:<plugin>|<command>`) that a page may call once its
-// window's grants allow them. Main thread.
+// window's grants allow them. Main thread. Each plug-in's commands live in a file of their
+// own and join the table through its `add_*_commands`.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "common/json.h"
@@ -12,8 +18,33 @@ namespace shell::gtk {
 
 class GtkShell;
 
-// Runs the granted command `identifier` for the page of `caller`. A command this shell does
-// not provide fails with a text that says so.
-Result<Json> run_plugin_command(GtkShell& shell, AppWindow& caller, std::string_view identifier, const Json& args);
+// One call of a plug-in command. `answer` settles the page's call; it may be kept and called
+// later (a dialog answers when it closes), from any thread, and only its first call counts.
+struct PluginCall {
+  GtkShell& shell;
+  std::shared_ptr<AppWindow> caller;
+  const Json& args;
+  std::function<void(Result<Json>)> answer;
+};
+
+using PluginBody = std::function<void(PluginCall&)>;
+using PluginTable = std::map<std::string, PluginBody, std::less<>>;
+
+// A body that answers at once with what `body` returns.
+PluginBody answering(std::function<Result<Json>(PluginCall&)> body);
+
+// Argument readers: the value of `key` in the call's arguments, or a failure naming the key.
+Result<std::string> text_arg(const Json& args, const char* key);
+Result<std::uint64_t> id_arg(const Json& args, const char* key);
+// The window a window command acts on: the one its "label" names, else the caller's own.
+Result<AppWindow*> target_window(PluginCall& call);
+
+void add_event_commands(PluginTable& table);
+void add_window_commands(PluginTable& table);
+
+// Runs the granted command `identifier` for the page of `caller` and answers through
+// `answer` exactly once. A command this shell does not provide fails with a text that says so.
+void run_plugin_command(GtkShell& shell, const std::shared_ptr<AppWindow>& caller, std::string_view identifier,
+                        const Json& args, std::function<void(Result<Json>)> answer);
 
 }  // namespace shell::gtk
