@@ -86,6 +86,15 @@ describe('placement', () => {
   ])('a click at %d,%d in a 1280×800 window opens at %j', (x, y, expected) => {
     expect(contextMenuPosition(x, y, 1280, 800)).toEqual(expected);
   });
+
+  it.each([
+    ['a menu taller than the room kept', { width: 200, height: 419 }, 1270, 790, { left: 1060, top: 381 }],
+    ['a menu wider than the room kept', { width: 260, height: 300 }, 1270, 100, { left: 1020, top: 100 }],
+    ['a menu taller than the window', { width: 200, height: 900 }, 500, 700, { left: 500, top: 0 }],
+    ['a small menu', { width: 150, height: 200 }, 1270, 790, { left: 1060, top: 450 }],
+  ])('moves %s in by its drawn size', (_, menu, x, y, expected) => {
+    expect(contextMenuPosition(x, y, 1280, 800, menu)).toEqual(expected);
+  });
 });
 
 describe('the menu on the page', () => {

@@ -2,11 +2,12 @@ import {
   AppWindow, ClipboardPaste, Copy, ExternalLink, FileArchive, FilePlus, FolderPlus, FolderSearch, Info, Link2,
   PackageOpen, PanelRight, PenLine, RefreshCw, Scissors, SquarePlus, Star, Trash2, type LucideIcon,
 } from 'lucide-react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { invokeCommand } from '../bridge';
 import { translateKey } from '../i18n';
 import type { FileEntry } from '../lib/records';
 import { useAppStore, type AppStore } from '../store';
-import { contextMenuEntries, contextMenuPosition, type MenuAction, type MenuIcon } from './contextMenuEntries';
+import { contextMenuEntries, contextMenuPosition, type MenuAction, type MenuIcon, type MenuSize } from './contextMenuEntries';
 
 const ICONS: Record<MenuIcon, LucideIcon> = {
   AppWindow, ClipboardPaste, Copy, ExternalLink, FileArchive, FilePlus, FolderPlus, FolderSearch, Info, Link2,
@@ -52,12 +53,27 @@ export function ContextMenu() {
   const clipboardEmpty = useAppStore((state) => state.clipboard.items.length === 0);
   const archivers = useAppStore((state) => state.archivers);
   const config = useAppStore((state) => state.contextMenuConfig);
+  const menu = useRef<HTMLDivElement>(null);
+  const [size, setSize] = useState<MenuSize>({ width: 0, height: 0 });
+  // Measured before the browser paints, so a long menu never shows beyond the window's edge.
+  useLayoutEffect(() => {
+    const element = menu.current;
+    if (!element) return;
+    const drawn = { width: element.offsetWidth, height: element.offsetHeight };
+    setSize((old) => (old.width === drawn.width && old.height === drawn.height ? old : drawn));
+  });
   if (!request) return null;
 
   const entries = contextMenuEntries({ file: request.file, hasSelection, clipboardEmpty, archivers, config });
-  const position = contextMenuPosition(request.x, request.y, window.innerWidth, window.innerHeight);
+  const position = contextMenuPosition(request.x, request.y, window.innerWidth, window.innerHeight, size);
   return (
-    <div className="context-menu" style={position} data-testid="context-menu" onClick={(event) => event.stopPropagation()}>
+    <div
+      ref={menu}
+      className="context-menu"
+      style={position}
+      data-testid="context-menu"
+      onClick={(event) => event.stopPropagation()}
+    >
       {entries.map((entry, index) => {
         if (entry.kind === 'divider') return <div key={`divider-${index}`} className="context-menu-divider" />;
         const Icon = ICONS[entry.icon];

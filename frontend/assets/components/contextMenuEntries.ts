@@ -95,7 +95,18 @@ export function contextMenuEntries({ file, hasSelection, clipboardEmpty, archive
 const MENU_WIDTH = 220;
 const MENU_HEIGHT = 350;
 
-/** The menu's top-left corner for a click at (x, y) in a window of this size. */
-export function contextMenuPosition(x: number, y: number, width: number, height: number) {
-  return { left: Math.min(x, width - MENU_WIDTH), top: Math.min(y, height - MENU_HEIGHT) };
+export interface MenuSize {
+  width: number;
+  height: number;
+}
+
+/**
+ * The menu's top-left corner for a click at (x, y) in a window of this size: room is kept for
+ * at least 220 by 350 px, or for the menu as drawn when it is larger, so that it stays inside.
+ */
+export function contextMenuPosition(x: number, y: number, width: number, height: number, menu: MenuSize = { width: 0, height: 0 }) {
+  return {
+    left: Math.max(0, Math.min(x, width - Math.max(MENU_WIDTH, menu.width))),
+    top: Math.max(0, Math.min(y, height - Math.max(MENU_HEIGHT, menu.height))),
+  };
 }
