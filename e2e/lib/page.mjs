@@ -6,6 +6,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { artifactsDir } from './app.mjs';
+import { Pointer } from './pointer.mjs';
 import { waitFor } from './processes.mjs';
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
@@ -301,8 +302,9 @@ function moveTo(at, duration = 0) {
   return { type: 'pointerMove', duration, origin: 'viewport', x: Math.round(at.x), y: Math.round(at.y) };
 }
 
-/** A click of `button` (0 left, 2 right) at the page point `at`, with `keys` held. */
-export async function clickAt(app, at, { button = 0, keys = [] } = {}) {
+/** A left click at the page point `at`, with `keys` held. */
+export async function clickAt(app, at, { keys = [] } = {}) {
+  const button = 0;
   const actions = [pointerActions([moveTo(at), { type: 'pointerDown', button }, { type: 'pointerUp', button }])];
   if (keys.length > 0) {
     // Keys held around the click: one tick for each key down, the click, then the releases.
@@ -315,6 +317,17 @@ export async function clickAt(app, at, { button = 0, keys = [] } = {}) {
     });
   }
   await app.session.call('POST', '/actions', { actions });
+}
+
+/**
+ * A right click at the page point `at` with the real X pointer: the web view opens no
+ * context menu for WebDriver's own right button.
+ */
+export async function rightClickAt(app, at) {
+  const origin = await app.session.execute('return { x: screenX, y: screenY };');
+  const pointer = new Pointer(app.world.env);
+  await pointer.run('mousemove', Math.round(origin.x + at.x), Math.round(origin.y + at.y));
+  await pointer.run('click', 3);
 }
 
 /** The centre of a box answered by `boxOf`. */

@@ -1,0 +1,210 @@
+// The list's menus and what they open: a menu near the window's corner stays inside it, a
+// folder's properties show its real size, and items dragged onto a tab move after a question.
+import assert from 'node:assert/strict';
+import { readdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { App, createWorld } from './lib/app.mjs';
+import {
+  KEYS,
+  boxOf,
+  captureScreen,
+  centreOf,
+  clickAt,
+  clickItem,
+  clickOn,
+  dragBetween,
+  folderTab,
+  itemSelector,
+  makeTree,
+  pressKeys,
+  rightClickAt,
+  sessionDocument,
+  step,
+  translation,
+  waitForElement,
+  waitForNoElement,
+  waitForRowsIn,
+  waitForSelection,
+  waitForTexts,
+  waitForTree,
+  waitForXPath,
+  windowSize,
+  writeSession,
+} from './lib/page.mjs';
+import { waitFor } from './lib/processes.mjs';
+
+const MENU = '[data-testid="context-menu"]';
+const PROPERTIES = '[data-testid="properties-dialog"]';
+const CONFIRM = '.confirm-popup';
+
+// Enough files that the list reaches the bottom of the window, and one folder with a known size.
+const MANY = Object.fromEntries(Array.from({ length: 60 }, (_, i) => [`file-${String(i).padStart(2, '0')}.txt`, `${i}\n`]));
+const ALBUM = {
+  'cover.jpg': 'c'.repeat(300),
+  'Side A/': { 'one.mp3': '1'.repeat(250), 'Notes/': { 'credits.txt': 'credits' } },
+  'Empty/': {},
+};
+const DESK = { 'one.txt': 'one\n', 'two.txt': 'two\n', 'keep.txt': 'keep\n' };
+
+/** The bytes of all files below `folder`, as they lie on disk. */
+function bytesBelow(folder) {
+  let total = 0;
+  for (const entry of readdirSync(folder, { withFileTypes: true })) {
+    const path = join(folder, entry.name);
+    total += entry.isDirectory() ? bytesBelow(path) : statSync(path).size;
+  }
+  return total;
+}
+
+describe('menus and dialogs of the list', () => {
+  let world;
+  let app;
+  let many;
+  let box;
+  let desk;
+  let target;
+
+  const openTab = async (id, folder) => {
+    await clickOn(app, `[data-testid="title-bar"] .tab[data-tab-id="${id}"]`);
+    await waitForElement(app, `[data-testid="title-bar"] .tab.active[data-tab-id="${id}"]`);
+    await waitForRowsIn(app, folder);
+  };
+
+  before(async () => {
+    world = await createWorld();
+    const home = world.folders.home;
+    many = join(home, 'Many');
+    box = join(home, 'Box');
+    desk = join(home, 'Desk');
+    target = join(home, 'Target');
+    makeTree(many, MANY);
+    makeTree(box, { 'Album/': ALBUM });
+    makeTree(desk, DESK);
+    makeTree(target, { 'old.txt': 'old\n' });
+    writeSession(
+      world,
+      sessionDocument({
+        tabs: [
+          folderTab('tab-1', many, 'Many'),
+          folderTab('tab-2', box, 'Box'),
+          folderTab('tab-3', desk, 'Desk'),
+          folderTab('tab-4', target, 'Target'),
+        ],
+        activeTabId: 'tab-1',
+        tabCounter: 4,
+        onboardingDone: true,
+      }),
+    );
+    app = await App.launch(world);
+    await waitForRowsIn(app, many, 60000);
+  });
+
+  after(async () => {
+    await app?.close();
+    await world?.stop();
+  });
+
+  /** Asserts that the open menu lies wholly inside the window. */
+  async function assertMenuInside(what) {
+    await waitForElement(app, MENU);
+    const menu = await boxOf(app, MENU);
+    const window = await windowSize(app);
+    const inside = menu.left >= 0 && menu.top >= 0 && menu.right <= window.width && menu.bottom <= window.height;
+    assert.ok(inside, `${what}: menu ${JSON.stringify(menu)} leaves the window ${JSON.stringify(window)}`);
+  }
+
+  it('keeps the menu of the list\'s background inside the window when opened at its bottom right corner', () =>
+    step(world, 'views-menu-background', async () => {
+      await openTab('tab-2', box);
+      const area = await boxOf(app, '[data-testid="entry-list"]');
+      await rightClickAt(app, { x: area.right - 4, y: area.bottom - 4 });
+      await assertMenuInside('the background menu');
+      await waitForElement(app, `${MENU} [data-action="newFolder"]`);
+      captureScreen(world, 'views-menu-background');
+      await pressKeys(app, KEYS.Escape);
+      await clickAt(app, { x: area.left + area.width / 2, y: area.bottom - 4 });
+      await waitForNoElement(app, MENU);
+    }));
+
+  it('keeps the long menu of an item inside the window when the item is the lowest one', () =>
+    step(world, 'views-menu-item', async () => {
+      await openTab('tab-1', many);
+      await clickItem(app, join(many, 'file-00.txt'));
+      // End selects the last item and scrolls it into view at the bottom of the list.
+      await pressKeys(app, KEYS.End);
+      const last = join(many, 'file-59.txt');
+      await waitForSelection(app, [last]);
+      const row = await waitFor('the last row in view', async () => {
+        const found = await boxOf(app, itemSelector(last));
+        const area = await boxOf(app, '[data-testid="entry-list"]');
+        return found && found.bottom <= area.bottom + 1 ? found : null;
+      });
+      const window = await windowSize(app);
+      assert.ok(row.bottom > window.height - 120, `the last row ends at ${row.bottom}, far from the bottom`);
+      await rightClickAt(app, { x: row.right - 8, y: row.top + row.height / 2 });
+      await waitForElement(app, `${MENU} [data-action="properties"]`);
+      captureScreen(world, 'views-menu-item');
+      await assertMenuInside('the item menu');
+      await clickAt(app, { x: 400, y: 400 });
+      await waitForNoElement(app, MENU);
+    }));
+
+  it('shows a folder\'s total size in its properties, as many bytes as lie below it on disk', () =>
+    step(world, 'views-properties', async () => {
+      const album = join(box, 'Album');
+      await openTab('tab-2', box);
+      const row = await waitFor('the album row', () => boxOf(app, itemSelector(album)));
+      await rightClickAt(app, { x: row.left + 60, y: row.top + row.height / 2 });
+      await clickOn(app, `${MENU} [data-action="properties"]`);
+      await waitForElement(app, PROPERTIES);
+      const value = (row) => `${PROPERTIES} .properties-row[data-row="${row}"] .properties-value`;
+      // Below 1 KB the size is written in whole bytes, so the comparison is exact.
+      const bytes = bytesBelow(album);
+      assert.ok(bytes > 0 && bytes < 1024);
+      await waitForTexts(app, value('prop.size'), [`${bytes} Б`]);
+      await waitForTexts(app, `${PROPERTIES} .properties-name`, ['Album']);
+      await waitForTexts(app, value('prop.type'), [translation('en', 'file.folder')]);
+      await waitForTexts(app, value('prop.location'), [album]);
+      captureScreen(world, 'views-properties');
+      await pressKeys(app, KEYS.Escape);
+      await waitForNoElement(app, PROPERTIES);
+    }));
+
+  it('asks before moving items dropped onto a tab, and moves them into its folder on Yes', () =>
+    step(world, 'views-drop-on-tab', async () => {
+      await openTab('tab-3', desk);
+      const one = join(desk, 'one.txt');
+      const two = join(desk, 'two.txt');
+      const message = `${translation('en', 'common.move')} 2 ${translation('en', 'common.items')} → "Target"?`;
+
+      const dragOntoTargetTab = async () => {
+        await clickItem(app, one);
+        await clickItem(app, two, [KEYS.Control]);
+        await waitForSelection(app, [one, two]);
+        const from = await boxOf(app, itemSelector(one));
+        const tab = await boxOf(app, '[data-testid="title-bar"] .tab[data-tab-id="tab-4"]');
+        await dragBetween(app, { x: from.left + 60, y: from.top + from.height / 2 }, centreOf(tab));
+        await waitForElement(app, CONFIRM);
+        await waitForTexts(app, `${CONFIRM} .confirm-popup-message`, [message]);
+      };
+      const answer = async (key) =>
+        app.session.click(await waitForXPath(app, `//*[contains(@class, "confirm-popup")]//button[normalize-space()="${translation('en', key)}"]`));
+
+      await dragOntoTargetTab();
+      captureScreen(world, 'views-drop-on-tab-question');
+      await answer('common.cancel');
+      await waitForNoElement(app, CONFIRM);
+      await waitForTree(desk, DESK);
+
+      await dragOntoTargetTab();
+      await answer('common.yes');
+      await waitForNoElement(app, CONFIRM);
+      await waitForTree(target, { 'old.txt': 'old\n', 'one.txt': DESK['one.txt'], 'two.txt': DESK['two.txt'] });
+      await waitForTree(desk, { 'keep.txt': DESK['keep.txt'] });
+      await waitForNoElement(app, itemSelector(one));
+      await openTab('tab-4', target);
+      await waitForElement(app, itemSelector(join(target, 'one.txt')));
+    }));
+});
