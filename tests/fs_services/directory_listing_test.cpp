@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 
 #include "fs_services/directory_listing.h"
-#include "scratch_files.h"
+#include "scoped_env.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 using fs_services::FileEntry;
 using fs_services::read_directory;
-using test_files::ScratchFolder;
+using test_support::ScratchFolder;
 
 const FileEntry* find_entry(const std::vector<FileEntry>& entries, const std::string& name) {
   for (const auto& entry : entries) {
@@ -27,47 +28,47 @@ std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
 
 TEST(ReadDirectory, FailuresNameTheGivenPath) {
   ScratchFolder scratch;
-  const std::string file = scratch.file("plain.txt", "x");
-  auto missing = read_directory(scratch.at("nowhere"), false);
+  const std::string file = scratch.write("plain.txt", "x");
+  auto missing = read_directory(scratch.path("nowhere"), false);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "Path does not exist: " + scratch.at("nowhere"));
+  EXPECT_EQ(missing.error(), "Path does not exist: " + scratch.path("nowhere"));
   auto not_folder = read_directory(file, false);
   ASSERT_FALSE(not_folder);
   EXPECT_EQ(not_folder.error(), "Path is not a directory: " + file);
-  auto dangling = read_directory(scratch.link("dangling", "nowhere"), false);
+  auto dangling = read_directory(scratch.make_link("dangling", "nowhere"), false);
   ASSERT_FALSE(dangling);
-  EXPECT_EQ(dangling.error(), "Path does not exist: " + scratch.at("dangling"));
+  EXPECT_EQ(dangling.error(), "Path does not exist: " + scratch.path("dangling"));
 }
 
 TEST(ReadDirectory, EmptyFolderGivesEmptyList) {
   ScratchFolder scratch;
-  auto entries = read_directory(scratch.path(), true);
+  auto entries = read_directory(scratch.root(), true);
   ASSERT_TRUE(entries);
   EXPECT_TRUE(entries->empty());
 }
 
 TEST(ReadDirectory, SortedFoldersFirstWithPathsJoined) {
   ScratchFolder scratch;
-  for (const char* name : {"b.txt", "Alpha.md", "я.txt", "ё.txt", "_under", "file10", "file2"}) scratch.file(name);
-  scratch.folder("zeta");
-  scratch.folder("Beta");
-  auto entries = read_directory(scratch.path() + "/", false);
+  for (const char* name : {"b.txt", "Alpha.md", "я.txt", "ё.txt", "_under", "file10", "file2"}) scratch.write(name);
+  scratch.make_folder("zeta");
+  scratch.make_folder("Beta");
+  auto entries = read_directory(scratch.root() + "/", false);
   ASSERT_TRUE(entries);
   EXPECT_EQ(names_of(*entries), (std::vector<std::string>{"Beta", "zeta", "_under", "Alpha.md", "b.txt", "file10",
                                                           "file2", "я.txt", "ё.txt"}));
-  EXPECT_EQ(find_entry(*entries, "b.txt")->path, scratch.at("b.txt"));  // no doubled separator
+  EXPECT_EQ(find_entry(*entries, "b.txt")->path, scratch.path("b.txt"));  // no doubled separator
   EXPECT_TRUE(find_entry(*entries, "zeta")->is_dir);
 }
 
 TEST(ReadDirectory, HiddenEntriesOnlyWhenAsked) {
   ScratchFolder scratch;
-  scratch.file(".secret");
-  scratch.file("shown");
-  scratch.folder(".cache");
-  auto shown = read_directory(scratch.path(), false);
+  scratch.write(".secret");
+  scratch.write("shown");
+  scratch.make_folder(".cache");
+  auto shown = read_directory(scratch.root(), false);
   ASSERT_TRUE(shown);
   EXPECT_EQ(names_of(*shown), std::vector<std::string>{"shown"});
-  auto all = read_directory(scratch.path(), true);
+  auto all = read_directory(scratch.root(), true);
   ASSERT_TRUE(all);
   EXPECT_EQ(names_of(*all), (std::vector<std::string>{".cache", ".secret", "shown"}));
   EXPECT_TRUE(find_entry(*all, ".secret")->is_hidden);
@@ -76,14 +77,14 @@ TEST(ReadDirectory, HiddenEntriesOnlyWhenAsked) {
 
 TEST(ReadDirectory, LinksDescribeThemselvesAndHideThroughTheirTarget) {
   ScratchFolder scratch;
-  scratch.folder("target_folder");
-  scratch.folder(".hidden_folder");
-  scratch.file("afile", "12345");
-  scratch.link("a_link_to_folder", "target_folder");
-  scratch.link("visible_name", ".hidden_folder");
-  scratch.link("dangling", "nowhere");
-  scratch.link(".dangling_dot", "nowhere");
-  auto entries = read_directory(scratch.path(), true);
+  scratch.make_folder("target_folder");
+  scratch.make_folder(".hidden_folder");
+  scratch.write("afile", "12345");
+  scratch.make_link("a_link_to_folder", "target_folder");
+  scratch.make_link("visible_name", ".hidden_folder");
+  scratch.make_link("dangling", "nowhere");
+  scratch.make_link(".dangling_dot", "nowhere");
+  auto entries = read_directory(scratch.root(), true);
   ASSERT_TRUE(entries);
 
   const FileEntry* to_folder = find_entry(*entries, "a_link_to_folder");
@@ -99,20 +100,20 @@ TEST(ReadDirectory, LinksDescribeThemselvesAndHideThroughTheirTarget) {
   EXPECT_FALSE(find_entry(*entries, "dangling")->is_hidden);
   EXPECT_TRUE(find_entry(*entries, "dangling")->is_symlink);
 
-  auto visible = read_directory(scratch.path(), false);
+  auto visible = read_directory(scratch.root(), false);
   ASSERT_TRUE(visible);
   EXPECT_EQ(names_of(*visible), (std::vector<std::string>{"target_folder", "a_link_to_folder", "afile", "dangling"}));
 }
 
 TEST(ReadDirectory, SizeReadOnlyAndTimesOfTheEntryItself) {
   ScratchFolder scratch;
-  const std::string file = scratch.file("data.bin", std::string(1234, 'x'));
-  const std::string locked = scratch.file("locked.txt", "x");
+  const std::string file = scratch.write("data.bin", std::string(1234, 'x'));
+  const std::string locked = scratch.write("locked.txt", "x");
   chmod(locked.c_str(), 0444);
-  test_files::set_mtime(file, 1709626062);
-  test_files::ScopedEnv tz("TZ", "UTC0");
+  test_support::set_mtime(file, 1709626062);
+  test_support::ScopedEnv tz("TZ", "UTC0");
   tzset();
-  auto entries = read_directory(scratch.path(), false);
+  auto entries = read_directory(scratch.root(), false);
   ASSERT_TRUE(entries);
   const FileEntry* data = find_entry(*entries, "data.bin");
   EXPECT_EQ(data->size, 1234u);
@@ -129,8 +130,8 @@ TEST(ReadDirectory, SizeReadOnlyAndTimesOfTheEntryItself) {
 TEST(ReadDirectory, LargeFolderListsEveryEntryOnce) {
   // Large enough to be split over threads; the order must still be the one sort.
   ScratchFolder scratch;
-  for (int i = 0; i < 10000; ++i) scratch.file("f" + std::to_string(10000 - i));
-  auto entries = read_directory(scratch.path(), false);
+  for (int i = 0; i < 10000; ++i) scratch.write("f" + std::to_string(10000 - i));
+  auto entries = read_directory(scratch.root(), false);
   ASSERT_TRUE(entries);
   ASSERT_EQ(entries->size(), 10000u);
   for (std::size_t i = 1; i < entries->size(); ++i) {

@@ -10,8 +10,8 @@
 
 #include "fs_services/archive_jobs.h"
 #include "fs_services/archiver_detection.h"
-#include "fs_services/scratch_folder.h"
 #include "fs_services/transfer_fixtures.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "fs_services/file_entry.h"
 #include "fs_services/text_case.h"
-#include "scratch_files.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ platform::FileInfo info_of(platform::FileKind kind) {
 }
 
 TEST(BuildFileEntry, FieldsFromOwnMetadata) {
-  test_files::ScopedEnv tz("TZ", "UTC0");
+  test_support::ScopedEnv tz("TZ", "UTC0");
   tzset();
   auto entry = fs_services::build_file_entry("/x/PHOTO.JPG", "PHOTO.JPG", info_of(platform::FileKind::File));
   EXPECT_EQ(entry.path, "/x/PHOTO.JPG");
@@ -130,7 +130,7 @@ std::chrono::system_clock::time_point utc(long seconds, int millis = 0) {
 TEST(LocalTimes, OffsetInForceAtEachInstant) {
   // Central European time without a zone database: +1, +2 from the last Sunday of March 01:00 UTC
   // to the last Sunday of October 01:00 UTC.
-  test_files::ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+  test_support::ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
   tzset();
   struct Case {
     long utc_seconds;

@@ -2,17 +2,17 @@
 #include <gtest/gtest.h>
 
 #include "fs_services/file_search.h"
-#include "scratch_files.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 using fs_services::SearchFilters;
-using test_files::ScratchFolder;
+using test_support::ScratchFolder;
 
 std::vector<std::string> relative_paths(const ScratchFolder& scratch, const std::vector<fs_services::FileEntry>& found) {
   std::vector<std::string> paths;
   for (const auto& entry : found) {
-    paths.push_back(entry.path == scratch.path() ? "." : entry.path.substr(scratch.path().size() + 1));
+    paths.push_back(entry.path == scratch.root() ? "." : entry.path.substr(scratch.root().size() + 1));
   }
   std::sort(paths.begin(), paths.end());
   return paths;
@@ -27,30 +27,30 @@ class SearchTree : public ::testing::Test {
   void SetUp() override {
     setenv("TZ", "UTC0", 1);
     tzset();
-    scratch.file("a.txt", "12345");
-    scratch.file("B.Txt", "1234567890");
-    scratch.file("noext", "1");
-    scratch.file("Docs/report.TXT", "123");
-    scratch.file("Docs/old.log", "");
-    scratch.file(".hidden.txt", "xx");
-    scratch.folder("target/inner");
-    scratch.file("target/inner/big.bin", std::string(1000, 'x'));
-    scratch.link("folder_link.txt", "target");
+    scratch.write("a.txt", "12345");
+    scratch.write("B.Txt", "1234567890");
+    scratch.write("noext", "1");
+    scratch.write("Docs/report.TXT", "123");
+    scratch.write("Docs/old.log", "");
+    scratch.write(".hidden.txt", "xx");
+    scratch.make_folder("target/inner");
+    scratch.write("target/inner/big.bin", std::string(1000, 'x'));
+    scratch.make_link("folder_link.txt", "target");
     for (const char* file : {"a.txt", "B.Txt", "noext", "Docs/report.TXT", "Docs/old.log", ".hidden.txt",
                              "target/inner/big.bin"}) {
-      test_files::set_mtime(scratch.at(file), march_5);
+      test_support::set_mtime(scratch.path(file), march_5);
     }
-    test_files::set_mtime(scratch.at("Docs/old.log"), march_5 - 10 * day);
-    test_files::set_mtime(scratch.at("Docs"), march_5 - 10 * day);
+    test_support::set_mtime(scratch.path("Docs/old.log"), march_5 - 10 * day);
+    test_support::set_mtime(scratch.path("Docs"), march_5 - 10 * day);
     for (const char* folder : {"target/inner", "target", "folder_link.txt", "."}) {
-      test_files::set_mtime(scratch.at(folder), march_5);
+      test_support::set_mtime(scratch.path(folder), march_5);
     }
   }
   void TearDown() override { unsetenv("TZ"); }
 
   std::vector<std::string> search(const std::string& query, const SearchFilters& filters = {},
                                   std::uint64_t max = 200) {
-    return relative_paths(scratch, fs_services::search_files(scratch.path(), query, max, filters));
+    return relative_paths(scratch, fs_services::search_files(scratch.root(), query, max, filters));
   }
 
   ScratchFolder scratch{"/tmp", "searched"};
@@ -66,17 +66,17 @@ TEST_F(SearchTree, NameContainsTheLowerCasedQuery) {
 }
 
 TEST_F(SearchTree, StartFolderIsTheFirstCandidate) {
-  const auto found = fs_services::search_files(scratch.at("Docs"), "docs", 200, {});
+  const auto found = fs_services::search_files(scratch.path("Docs"), "docs", 200, {});
   ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].path, scratch.at("Docs"));
+  EXPECT_EQ(found[0].path, scratch.path("Docs"));
   EXPECT_TRUE(found[0].is_dir);
-  const auto everything = fs_services::search_files(scratch.path(), "", 3, {});
+  const auto everything = fs_services::search_files(scratch.root(), "", 3, {});
   ASSERT_EQ(everything.size(), 3u);
-  EXPECT_EQ(everything[0].path, scratch.path());
+  EXPECT_EQ(everything[0].path, scratch.root());
 }
 
 TEST_F(SearchTree, HiddenEntriesAreAnsweredMarked) {
-  const auto found = fs_services::search_files(scratch.path(), ".hidden", 200, {});
+  const auto found = fs_services::search_files(scratch.root(), ".hidden", 200, {});
   ASSERT_EQ(found.size(), 1u);
   EXPECT_TRUE(found[0].is_hidden);
 }
@@ -119,9 +119,9 @@ TEST_F(SearchTree, MaxResultsCapsTheWalk) {
 
 TEST(Search, DepthFiveIsTheDeepest) {
   ScratchFolder scratch{"/tmp", "start"};
-  scratch.file("d1/d2/d3/d4/d5/deep6.txt");
-  scratch.file("d1/d2/d3/d4/deep5.txt");
-  const auto found = relative_paths(scratch, fs_services::search_files(scratch.path(), "d", 200, {}));
+  scratch.write("d1/d2/d3/d4/d5/deep6.txt");
+  scratch.write("d1/d2/d3/d4/deep5.txt");
+  const auto found = relative_paths(scratch, fs_services::search_files(scratch.root(), "d", 200, {}));
   EXPECT_EQ(found, (Paths{"d1", "d1/d2", "d1/d2/d3", "d1/d2/d3/d4", "d1/d2/d3/d4/d5", "d1/d2/d3/d4/deep5.txt"}));
 }
 
@@ -131,25 +131,25 @@ TEST(Search, MissingStartGivesNothing) {
 
 TEST(FolderSize, PlainFilesOnlyAndNoLinkFollowed) {
   ScratchFolder scratch;
-  scratch.file("a", "12345");
-  scratch.file("sub/b", "123");
-  scratch.file("big/huge", std::string(10000, 'x'));
-  scratch.link("sub/to_big", scratch.at("big"));
-  scratch.link("sub/to_file", scratch.at("a"));
-  EXPECT_EQ(fs_services::calculate_dir_size(scratch.at("sub")), 3u);
-  EXPECT_EQ(fs_services::calculate_dir_size(scratch.path()), 10008u);
-  EXPECT_EQ(fs_services::calculate_dir_size(scratch.at("a")), 5u);
-  EXPECT_EQ(fs_services::calculate_dir_size(scratch.at("missing")), 0u);
+  scratch.write("a", "12345");
+  scratch.write("sub/b", "123");
+  scratch.write("big/huge", std::string(10000, 'x'));
+  scratch.make_link("sub/to_big", scratch.path("big"));
+  scratch.make_link("sub/to_file", scratch.path("a"));
+  EXPECT_EQ(fs_services::calculate_dir_size(scratch.path("sub")), 3u);
+  EXPECT_EQ(fs_services::calculate_dir_size(scratch.root()), 10008u);
+  EXPECT_EQ(fs_services::calculate_dir_size(scratch.path("a")), 5u);
+  EXPECT_EQ(fs_services::calculate_dir_size(scratch.path("missing")), 0u);
   // A link given as the start is entered.
-  EXPECT_EQ(fs_services::calculate_dir_size(scratch.at("sub/to_big")), 10000u);
+  EXPECT_EQ(fs_services::calculate_dir_size(scratch.path("sub/to_big")), 10000u);
 }
 
 TEST(FolderSize, LinkCycleEnds) {
   ScratchFolder scratch;
-  scratch.file("loop/file", "1234");
-  scratch.link("loop/back", scratch.path());
-  scratch.link("loop/self", ".");
-  EXPECT_EQ(fs_services::calculate_dir_size(scratch.path()), 4u);
+  scratch.write("loop/file", "1234");
+  scratch.make_link("loop/back", scratch.root());
+  scratch.make_link("loop/self", ".");
+  EXPECT_EQ(fs_services::calculate_dir_size(scratch.root()), 4u);
 }
 
 }  // namespace

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "fs_services/commands.h"
-#include "scratch_files.h"
 #include "support/command_harness.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 using test_support::CommandHarness;
-using test_files::ScratchFolder;
+using test_support::ScratchFolder;
 
 host::CommandTable file_system_table() {
   host::CommandTable table;
@@ -23,13 +23,13 @@ class FileSystemCommands : public ::testing::Test {
 };
 
 TEST_F(FileSystemCommands, ReadDirectoryAnswersEntryRecords) {
-  scratch.file("b.txt", "12");
-  scratch.folder("A");
-  const auto answer = harness.call("read_directory", Json{{"path", scratch.path()}, {"showHidden", false}});
+  scratch.write("b.txt", "12");
+  scratch.make_folder("A");
+  const auto answer = harness.call("read_directory", Json{{"path", scratch.root()}, {"showHidden", false}});
   ASSERT_TRUE(answer.ok) << answer.error;
   ASSERT_EQ(answer.value.size(), 2u);
   EXPECT_EQ(answer.value[0]["name"], "A");
-  EXPECT_EQ(answer.value[1]["path"], scratch.at("b.txt"));
+  EXPECT_EQ(answer.value[1]["path"], scratch.path("b.txt"));
   EXPECT_EQ(answer.value[1]["size"], 2);
   EXPECT_EQ(answer.value[1]["mime_type"], "text/plain");
   EXPECT_EQ(answer.times, 1);
@@ -38,9 +38,9 @@ TEST_F(FileSystemCommands, ReadDirectoryAnswersEntryRecords) {
 }
 
 TEST_F(FileSystemCommands, SearchReadsItsOptionalFilters) {
-  scratch.file("one.txt", "1");
-  scratch.file("two.log", "22");
-  const auto answer = harness.call("search_files", Json{{"path", scratch.path()},
+  scratch.write("one.txt", "1");
+  scratch.write("two.log", "22");
+  const auto answer = harness.call("search_files", Json{{"path", scratch.root()},
                                                         {"query", ""},
                                                         {"maxResults", 200},
                                                         {"minSize", 2},
@@ -52,21 +52,21 @@ TEST_F(FileSystemCommands, SearchReadsItsOptionalFilters) {
 }
 
 TEST_F(FileSystemCommands, SmallAnswers) {
-  scratch.file("sub/f", "12345");
+  scratch.write("sub/f", "12345");
   struct Case {
     const char* name;
     Json args;
     Json expected;
   };
   const Case cases[] = {
-      {"calculate_dir_size", {{"path", scratch.path()}}, 5},
+      {"calculate_dir_size", {{"path", scratch.root()}}, 5},
       {"get_file_icon_type", {{"extension", "TSX"}}, "code"},
       {"get_file_icon_type", {{"extension", ".txt"}}, "file"},
       {"get_file_icon_type", {{"extension", ""}}, "file"},
       {"get_file_icon_type", {{"extension", "Woff2"}}, "font"},
       {"get_parent_path", {{"path", "/"}}, nullptr},
-      {"get_parent_path", {{"path", scratch.at("sub/f")}}, scratch.at("sub")},
-      {"check_conflicts", {{"sources", Json::array({"/x/sub", "/y/none"})}, {"destination", scratch.path()}},
+      {"get_parent_path", {{"path", scratch.path("sub/f")}}, scratch.path("sub")},
+      {"check_conflicts", {{"sources", Json::array({"/x/sub", "/y/none"})}, {"destination", scratch.root()}},
        Json::array({"sub"})},
   };
   for (const auto& c : cases) {
@@ -77,30 +77,30 @@ TEST_F(FileSystemCommands, SmallAnswers) {
 }
 
 TEST_F(FileSystemCommands, ChangingCommandsAnswerPathsOrErrors) {
-  auto folder = harness.call("create_folder", Json{{"path", scratch.path()}, {"name", "New"}});
-  EXPECT_EQ(folder.value, scratch.at("New"));
-  auto file = harness.call("create_file_cmd", Json{{"path", scratch.at("New")}, {"name", "a.rtf"}});
-  EXPECT_EQ(file.value, scratch.at("New/a.rtf"));
-  EXPECT_EQ(harness.call("create_file_cmd", Json{{"path", scratch.at("New")}, {"name", "a.rtf"}}).error,
+  auto folder = harness.call("create_folder", Json{{"path", scratch.root()}, {"name", "New"}});
+  EXPECT_EQ(folder.value, scratch.path("New"));
+  auto file = harness.call("create_file_cmd", Json{{"path", scratch.path("New")}, {"name", "a.rtf"}});
+  EXPECT_EQ(file.value, scratch.path("New/a.rtf"));
+  EXPECT_EQ(harness.call("create_file_cmd", Json{{"path", scratch.path("New")}, {"name", "a.rtf"}}).error,
             "File already exists");
-  auto renamed = harness.call("rename_item", Json{{"oldPath", scratch.at("New/a.rtf")}, {"newName", "b.rtf"}});
-  EXPECT_EQ(renamed.value, scratch.at("New/b.rtf"));
-  EXPECT_EQ(harness.call("rename_item", Json{{"oldPath", scratch.at("New/b.rtf")}, {"newName", "../b.rtf"}}).error,
+  auto renamed = harness.call("rename_item", Json{{"oldPath", scratch.path("New/a.rtf")}, {"newName", "b.rtf"}});
+  EXPECT_EQ(renamed.value, scratch.path("New/b.rtf"));
+  EXPECT_EQ(harness.call("rename_item", Json{{"oldPath", scratch.path("New/b.rtf")}, {"newName", "../b.rtf"}}).error,
             "Cannot rename: Invalid name: ../b.rtf");
-  auto copied = harness.call("copy_items", Json{{"sources", Json::array({scratch.at("New")})},
-                                                {"destination", scratch.folder("Copy")}});
+  auto copied = harness.call("copy_items", Json{{"sources", Json::array({scratch.path("New")})},
+                                                {"destination", scratch.make_folder("Copy")}});
   EXPECT_TRUE(copied.ok) << copied.error;
   EXPECT_TRUE(copied.value.is_null());
-  auto moved = harness.call("move_items", Json{{"sources", Json::array({scratch.at("Copy/New/b.rtf")})},
-                                               {"destination", scratch.path()}});
+  auto moved = harness.call("move_items", Json{{"sources", Json::array({scratch.path("Copy/New/b.rtf")})},
+                                               {"destination", scratch.root()}});
   EXPECT_TRUE(moved.ok) << moved.error;
-  auto deleted = harness.call("delete_items", Json{{"paths", Json::array({scratch.at("b.rtf"), scratch.at("New")})},
+  auto deleted = harness.call("delete_items", Json{{"paths", Json::array({scratch.path("b.rtf"), scratch.path("New")})},
                                                    {"toTrash", false}});
   EXPECT_TRUE(deleted.ok) << deleted.error;
-  EXPECT_FALSE(test_files::exists_no_follow(scratch.at("New")));
-  EXPECT_EQ(harness.call("delete_items", Json{{"paths", Json::array({scratch.path()})}}).error,
+  EXPECT_FALSE(test_support::exists_no_follow(scratch.path("New")));
+  EXPECT_EQ(harness.call("delete_items", Json{{"paths", Json::array({scratch.root()})}}).error,
             "invalid args `toTrash` for command `delete_items`: command delete_items missing required key toTrash");
-  EXPECT_TRUE(test_files::exists_no_follow(scratch.path()));
+  EXPECT_TRUE(test_support::exists_no_follow(scratch.root()));
 }
 
 TEST_F(FileSystemCommands, PlacesAnswerLists) {

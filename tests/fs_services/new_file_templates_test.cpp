@@ -7,14 +7,14 @@
 #include <ctime>
 
 #include "fs_services/new_file_templates.h"
-#include "scratch_files.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 using fs_services::create_file_cmd;
-using test_files::ScratchFolder;
-using test_files::exists_no_follow;
-using test_files::read_all;
+using test_support::ScratchFolder;
+using test_support::exists_no_follow;
+using test_support::read_file;
 
 std::string bytes(std::initializer_list<unsigned> values) {
   std::string out;
@@ -48,10 +48,10 @@ TEST(Templates, ImagesAndTextByteForByte) {
       {"trailing.", ""},
   };
   for (const auto& [name, content] : cases) {
-    auto created = create_file_cmd(scratch.path(), name);
+    auto created = create_file_cmd(scratch.root(), name);
     ASSERT_TRUE(created) << name;
-    EXPECT_EQ(*created, scratch.at(name));
-    EXPECT_EQ(read_all(*created), content) << name;
+    EXPECT_EQ(*created, scratch.path(name));
+    EXPECT_EQ(read_file(*created), content) << name;
   }
 }
 
@@ -104,7 +104,7 @@ TEST(Templates, OfficePackages) {
   const std::time_t dos_epoch_local = std::mktime(&dos_epoch);
   ScratchFolder scratch;
   for (const auto& c : cases) {
-    auto created = create_file_cmd(scratch.path(), c.file_name);
+    auto created = create_file_cmd(scratch.root(), c.file_name);
     ASSERT_TRUE(created) << c.file_name;
     int error = 0;
     zip_t* archive = zip_open(created->c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
@@ -139,27 +139,27 @@ TEST(Templates, OfficePackages) {
 
 TEST(CreateFile, NeverReplacesAnything) {
   ScratchFolder scratch;
-  scratch.file("taken.docx", "mine");
-  scratch.folder("folder.png");
-  scratch.link("dangling.txt", scratch.at("target-of-link"));
+  scratch.write("taken.docx", "mine");
+  scratch.make_folder("folder.png");
+  scratch.make_link("dangling.txt", scratch.path("target-of-link"));
   for (const char* name : {"taken.docx", "folder.png", "dangling.txt"}) {
-    auto created = create_file_cmd(scratch.path(), name);
+    auto created = create_file_cmd(scratch.root(), name);
     ASSERT_FALSE(created) << name;
     EXPECT_EQ(created.error(), "File already exists");
   }
-  EXPECT_EQ(read_all(scratch.at("taken.docx")), "mine");
-  EXPECT_FALSE(exists_no_follow(scratch.at("target-of-link")));
+  EXPECT_EQ(read_file(scratch.path("taken.docx")), "mine");
+  EXPECT_FALSE(exists_no_follow(scratch.path("target-of-link")));
 }
 
 TEST(CreateFile, RefusalsAndSystemErrors) {
   ScratchFolder scratch;
   for (const char* name : {"", ".", "..", "sub/new.txt", "../new.txt", "a\\b.txt"}) {
-    auto created = create_file_cmd(scratch.path(), name);
+    auto created = create_file_cmd(scratch.root(), name);
     ASSERT_FALSE(created) << name;
     EXPECT_EQ(created.error(), std::string("Cannot create file: Invalid name: ") + name);
   }
-  EXPECT_FALSE(exists_no_follow(scratch.path() + "/../new.txt"));
-  EXPECT_EQ(create_file_cmd(scratch.at("missing"), "a.txt").error(),
+  EXPECT_FALSE(exists_no_follow(scratch.root() + "/../new.txt"));
+  EXPECT_EQ(create_file_cmd(scratch.path("missing"), "a.txt").error(),
             "Cannot create file: No such file or directory (os error 2)");
 }
 

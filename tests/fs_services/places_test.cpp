@@ -4,25 +4,26 @@
 #include "fs_services/places.h"
 #include "platform/posix/mount_table.h"
 #include "platform/posix/user_volumes.h"
-#include "scratch_files.h"
+#include "scoped_env.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
-using test_files::ScopedEnv;
-using test_files::ScratchFolder;
+using test_support::ScopedEnv;
+using test_support::ScratchFolder;
 
 TEST(QuickAccess, UserFoldersWithTheirNamesAndIcons) {
   ScratchFolder home;
-  home.file(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\nXDG_MUSIC_DIR=\"/srv/music\"\n");
-  ScopedEnv home_env("HOME", home.path().c_str());
+  home.write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Документы\"\nXDG_MUSIC_DIR=\"/srv/music\"\n");
+  ScopedEnv home_env("HOME", home.root().c_str());
   ScopedEnv config_env("XDG_CONFIG_HOME", nullptr);
   ScopedEnv cloud_env("OneDrive", nullptr);
   const auto items = fs_services::get_quick_access();
   const std::vector<std::tuple<std::string, std::string, std::string>> expected = {
-      {"Рабочий стол", home.at("Desktop"), "desktop"}, {"Загрузки", home.at("Downloads"), "download"},
-      {"Документы", home.at("Документы"), "documents"}, {"Изображения", home.at("Pictures"), "images"},
-      {"Видео", home.at("Videos"), "video"},             {"Музыка", "/srv/music", "music"},
-      {"Домашняя", home.path(), "home"},
+      {"Рабочий стол", home.path("Desktop"), "desktop"}, {"Загрузки", home.path("Downloads"), "download"},
+      {"Документы", home.path("Документы"), "documents"}, {"Изображения", home.path("Pictures"), "images"},
+      {"Видео", home.path("Videos"), "video"},             {"Музыка", "/srv/music", "music"},
+      {"Домашняя", home.root(), "home"},
   };
   ASSERT_EQ(items.size(), expected.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -32,12 +33,12 @@ TEST(QuickAccess, UserFoldersWithTheirNamesAndIcons) {
 
 TEST(QuickAccess, CloudFolderOnlyWhenItExists) {
   ScratchFolder home;
-  ScopedEnv home_env("HOME", home.path().c_str());
+  ScopedEnv home_env("HOME", home.root().c_str());
   {
-    ScopedEnv cloud_env("OneDrive", home.at("deleted").c_str());
+    ScopedEnv cloud_env("OneDrive", home.path("deleted").c_str());
     EXPECT_EQ(fs_services::get_quick_access().size(), 7u);
   }
-  const std::string cloud = home.folder("Cloud");
+  const std::string cloud = home.make_folder("Cloud");
   ScopedEnv cloud_env("OneDrive", cloud.c_str());
   const auto items = fs_services::get_quick_access();
   ASSERT_EQ(items.size(), 8u);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fs_services/lnk_bytes.h"
-#include "fs_services/scratch_folder.h"
 #include "fs_services/shell_link_reader.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

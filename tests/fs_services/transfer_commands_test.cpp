@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "fs_services/commands.h"
-#include "fs_services/scratch_folder.h"
 #include "fs_services/transfer_fixtures.h"
 #include "support/command_harness.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include <filesystem>
 
-#include "fs_services/scratch_folder.h"
 #include "fs_services/transfer_fixtures.h"
+#include "support/scratch_folder.h"
 
 namespace {
 

@@ -38,13 +38,6 @@ inline std::map<std::string, std::string> tree_of(const std::string& root) {
   return tree;
 }
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // A tracker over a recording shell. Its clock stands still unless a test moves it, and can
 // raise the cancel flag at a chosen clock reading, which lands inside the run's work.
 class TrackedRun {

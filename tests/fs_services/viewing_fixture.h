@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "fs_services/commands.h"
-#include "fs_services/scratch_folder.h"
 #include "support/command_harness.h"
+#include "support/scratch_folder.h"
 
 namespace test_support {
 

@@ -9,8 +9,8 @@
 #include <set>
 
 #include "fs_services/archive_jobs.h"
-#include "fs_services/scratch_folder.h"
 #include "fs_services/transfer_fixtures.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
