@@ -151,6 +151,14 @@ describe('menus and dialogs of the list', () => {
       await waitForNoElement(app, MENU);
     }));
 
+  it('covers the list\'s top edge with the column header while the list is scrolled', () =>
+    step(world, 'views-header-scrolled', async () => {
+      // The previous case left the list scrolled to its end.
+      const area = await boxOf(app, '[data-testid="entry-list"]');
+      const header = await boxOf(app, '[data-testid="entry-list"] .file-list-header');
+      assert.equal(header.top, area.top, 'rows show between the list\'s edge and its header');
+    }));
+
   it('shows a folder\'s total size in its properties, as many bytes as lie below it on disk', () =>
     step(world, 'views-properties', async () => {
       const album = join(box, 'Album');
