@@ -10,6 +10,8 @@ const PluginTable& plugin_table() {
     PluginTable built;
     add_event_commands(built);
     add_window_commands(built);
+    add_dialog_commands(built);
+    add_clipboard_commands(built);
     return built;
   }();
   return table;
