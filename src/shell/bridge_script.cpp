@@ -8,7 +8,8 @@ namespace {
 
 // Calls are numbered by the page; the shell answers each number once through __answer.
 // A listener is registered here before the shell is asked, so an event sent while the
-// request travels is not lost; a refused listen removes it again.
+// request travels is not lost; a refused listen removes it again. A channel is a callback
+// the page hands to one command (by its number) for the answers that command sends later.
 constexpr std::string_view script_body = R"js(
 (function (label, handlerName) {
   'use strict';
@@ -17,6 +18,8 @@ constexpr std::string_view script_body = R"js(
   var listeners = new Map();
   var nextCall = 1;
   var nextListener = 1;
+  var channels = new Map();
+  var nextChannel = 1;
 
   function errorText(error) {
     return String(error && error.message !== undefined ? error.message : error);
@@ -65,6 +68,17 @@ constexpr std::string_view script_body = R"js(
       });
   }
 
+  function channel(handler) {
+    if (typeof handler !== 'function') throw new TypeError('channel needs a handler function');
+    var id = nextChannel++;
+    channels.set(id, handler);
+    return id;
+  }
+
+  function closeChannel(id) {
+    channels.delete(id);
+  }
+
   function answer(id, ok, value) {
     var call = pending.get(id);
     if (!call) return;
@@ -84,8 +98,27 @@ constexpr std::string_view script_body = R"js(
     });
   }
 
+  function deliver(id, payload) {
+    var handler = channels.get(id);
+    if (!handler) return;
+    try {
+      handler(payload);
+    } catch (error) {
+      setTimeout(function () { throw error; });
+    }
+  }
+
   Object.defineProperty(window, '__shell', {
-    value: Object.freeze({ label: label, invoke: invoke, listen: listen, __answer: answer, __emit: emit }),
+    value: Object.freeze({
+      label: label,
+      invoke: invoke,
+      listen: listen,
+      channel: channel,
+      closeChannel: closeChannel,
+      __answer: answer,
+      __emit: emit,
+      __channel: deliver,
+    }),
     writable: false,
     configurable: false,
   });

@@ -10,7 +10,8 @@ namespace shell {
 // The name under `window.webkit.messageHandlers` that the bridge posts calls to.
 inline constexpr std::string_view ipc_handler_name = "shellIpc";
 
-// The bridge for the window `label`: `invoke(name, args)`, `listen(event, handler)`, `label`.
+// The bridge for the window `label`: `invoke(name, args)`, `listen(event, handler)`,
+// `channel(handler) → id`, `closeChannel(id)`, `label`.
 std::string bridge_script(std::string_view label);
 
 }  // namespace shell

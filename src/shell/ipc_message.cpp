@@ -91,4 +91,9 @@ std::string event_script(std::string_view event, const Json& payload, std::span<
          to_script_literal(payload) + "," + to_compact_json(ids) + ");";
 }
 
+std::string channel_script(std::uint64_t channel_id, const Json& payload) {
+  return "window.__shell&&window.__shell.__channel(" + std::to_string(channel_id) + "," + to_script_literal(payload) +
+         ");";
+}
+
 }  // namespace shell

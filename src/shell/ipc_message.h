@@ -42,4 +42,7 @@ std::string answer_script(std::uint64_t id, const Result<Json>& answer);
 // Script that hands `payload` of `event` to the page's listeners `listener_ids`.
 std::string event_script(std::string_view event, const Json& payload, std::span<const std::uint64_t> listener_ids);
 
+// Script that hands `payload` to the callback the page registered as channel `channel_id`.
+std::string channel_script(std::uint64_t channel_id, const Json& payload);
+
 }  // namespace shell

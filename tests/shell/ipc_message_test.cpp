@@ -102,4 +102,9 @@ TEST(IpcMessage, EventsNameTheirListeners) {
             "window.__shell&&window.__shell.__emit(\"open-target\",{\"path\":\"/a\",\"select\":false},[2,9]);");
 }
 
+TEST(IpcMessage, ChannelsNameTheirCallback) {
+  EXPECT_EQ(shell::channel_script(7, Json{{"paths", Json::array({"/w/a\u2028b"})}}),
+            "window.__shell&&window.__shell.__channel(7,{\"paths\":[\"/w/a\\u2028b\"]});");
+}
+
 }  // namespace

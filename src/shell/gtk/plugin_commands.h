@@ -41,6 +41,7 @@ Result<AppWindow*> target_window(PluginCall& call);
 
 void add_event_commands(PluginTable& table);
 void add_window_commands(PluginTable& table);
+void add_watch_commands(PluginTable& table);
 void add_dialog_commands(PluginTable& table);
 void add_clipboard_commands(PluginTable& table);
 

@@ -1,0 +1,137 @@
+// Watching one folder for the page: the file-system plug-in's watch and unwatch, and closing a
+// watch as a resource. A window's watches live on its web view and end with its page.
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "shell/folder_watcher.h"
+#include "shell/gtk/main_loop.h"
+#include "shell/gtk/plugin_commands.h"
+#include "shell/ipc_message.h"
+
+namespace shell::gtk {
+namespace {
+
+constexpr std::uint64_t longest_delay_ms = 24ull * 60 * 60 * 1000;
+
+// The open watches of one web view, numbered by resource id. Main thread only.
+class WindowWatches {
+ public:
+  // The watches of `view`, set up on first use; they end when its next page commits or it goes.
+  static WindowWatches& of(WebKitWebView* view) {
+    if (auto* found = find(view)) return *found;
+    auto* watches = new WindowWatches();
+    g_object_set_data_full(G_OBJECT(view), data_key, watches,
+                           [](gpointer data) { delete static_cast<WindowWatches*>(data); });
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), watches);
+    g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), watches);
+    return *watches;
+  }
+
+  static WindowWatches* find(WebKitWebView* view) {
+    if (view == nullptr) return nullptr;
+    return static_cast<WindowWatches*>(g_object_get_data(G_OBJECT(view), data_key));
+  }
+
+  // Ids are never reused in a view, so that a notice queued for a closed watch finds nothing.
+  std::uint64_t reserve_id() { return next_id_++; }
+  void add(std::uint64_t id, std::unique_ptr<FolderWatcher> watcher) { open_[id] = std::move(watcher); }
+  bool is_open(std::uint64_t id) const { return open_.contains(id); }
+  bool close(std::uint64_t id) { return open_.erase(id) > 0; }
+  void close_all() { open_.clear(); }
+
+ private:
+  static constexpr const char* data_key = "fm-folder-watches";
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    guarded([&] {
+      if (event == WEBKIT_LOAD_COMMITTED) static_cast<WindowWatches*>(self)->close_all();
+    });
+  }
+  static void on_destroy(GtkWidget*, gpointer self) {
+    guarded([&] { static_cast<WindowWatches*>(self)->close_all(); });
+  }
+
+  std::uint64_t next_id_ = 1;
+  std::map<std::uint64_t, std::unique_ptr<FolderWatcher>> open_;
+};
+
+struct WatchRequest {
+  std::string folder;
+  std::chrono::milliseconds delay{0};
+  std::uint64_t channel = 0;
+};
+
+Result<WatchRequest> read_watch_request(const Json& args) {
+  WatchRequest request;
+  auto paths = args.find("paths");
+  if (paths == args.end() || !paths->is_array() || paths->size() != 1 || !(*paths)[0].is_string()) {
+    return fail("watch needs paths: a list of one folder");
+  }
+  request.folder = (*paths)[0].get<std::string>();
+  if (!request.folder.starts_with('/')) return fail("watch needs an absolute folder path, not " + request.folder);
+
+  auto options = args.find("options");
+  if (options == args.end() || !options->is_object()) return fail("watch needs options with delayMs");
+  if (auto recursive = options->find("recursive"); recursive != options->end()) {
+    if (!recursive->is_boolean()) return fail("watch option recursive must be true or false");
+    if (recursive->get<bool>()) return fail("recursive watching is not supported: watch one folder");
+  }
+  auto delay = options->find("delayMs");
+  if (delay == options->end() || !delay->is_number_unsigned() || delay->get<std::uint64_t>() > longest_delay_ms) {
+    return fail("watch option delayMs must be a whole number of milliseconds up to " +
+                std::to_string(longest_delay_ms));
+  }
+  request.delay = std::chrono::milliseconds(delay->get<std::uint64_t>());
+
+  auto channel = id_arg(args, "onEvent");
+  if (!channel) return fail(channel.error());
+  request.channel = *channel;
+  return request;
+}
+
+// Hands a notice to the page that asked for the watch, while that page and the watch last.
+FolderWatcher::Notify notice_to(const std::shared_ptr<AppWindow>& window, std::uint64_t rid, std::uint64_t channel) {
+  return [window = std::weak_ptr<AppWindow>(window), document = window->document(), rid,
+          channel](std::vector<std::string> paths) {
+    post_to_main_loop([window, document, rid, channel, paths = std::move(paths)] {
+      auto target = window.lock();
+      if (!target || !target->alive() || target->document() != document) return;
+      auto* watches = WindowWatches::find(target->view());
+      if (watches == nullptr || !watches->is_open(rid)) return;
+      target->run_script(channel_script(channel, Json{{"paths", paths}}));
+    });
+  };
+}
+
+Result<Json> watch(PluginCall& call) {
+  auto request = read_watch_request(call.args);
+  if (!request) return fail(request.error());
+  WebKitWebView* view = call.caller->view();
+  if (view == nullptr) return fail("the window is closing");
+  WindowWatches& watches = WindowWatches::of(view);
+  const std::uint64_t rid = watches.reserve_id();
+  auto watcher = FolderWatcher::start(request->folder, request->delay, notice_to(call.caller, rid, request->channel));
+  if (!watcher) return fail(watcher.error());
+  watches.add(rid, std::move(*watcher));
+  return Json(rid);
+}
+
+Result<Json> close_watch(PluginCall& call) {
+  auto rid = id_arg(call.args, "rid");
+  if (!rid) return fail(rid.error());
+  auto* watches = WindowWatches::find(call.caller->view());
+  if (watches == nullptr || !watches->close(*rid)) return fail("no open resource has id " + std::to_string(*rid));
+  return Json(nullptr);
+}
+
+}  // namespace
+
+void add_watch_commands(PluginTable& table) {
+  table["plugin:fs|watch"] = answering(watch);
+  table["plugin:fs|unwatch"] = answering(close_watch);
+  // The watch is the only resource this shell hands out.
+  table["plugin:resources|close"] = answering(close_watch);
+}
+
+}  // namespace shell::gtk

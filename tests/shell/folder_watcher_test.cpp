@@ -1,0 +1,100 @@
+// The debounced watch of a real folder on its own thread.
+#include "shell/folder_watcher.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/folder_watch_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::WatchedFolder;
+
+// The notices a watcher sent, kept for the test thread.
+class Notices {
+ public:
+  shell::FolderWatcher::Notify sink() {
+    return [this](std::vector<std::string> paths) {
+      std::lock_guard lock(mutex_);
+      received_.push_back(std::move(paths));
+      arrived_.notify_all();
+    };
+  }
+  // Waits until `count` notices came; the bound only keeps a broken watch from hanging the test.
+  std::vector<std::vector<std::string>> wait_for(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, 20s, [&] { return received_.size() >= count; });
+    return received_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<std::vector<std::string>> received_;
+};
+
+TEST(FolderWatcher, ABurstOfChangesIsOneNoticeNamingEachEntryOnce) {
+  WatchedFolder folder;
+  Notices notices;
+  // Far longer than the burst takes, so that the burst falls in one wait.
+  auto watcher = shell::FolderWatcher::start(folder.root(), 1500ms, notices.sink());
+  ASSERT_TRUE(watcher.has_value()) << watcher.error();
+  std::vector<std::string> expected;
+  for (int i = 0; i < 10; ++i) {
+    folder.write("file-" + std::to_string(i) + ".txt", "first");
+    folder.write("file-" + std::to_string(i) + ".txt", "second");
+    expected.push_back(folder.path("file-" + std::to_string(i) + ".txt"));
+  }
+  auto received = notices.wait_for(1);
+  ASSERT_GE(received.size(), 1u);
+  EXPECT_EQ(received[0], expected);
+}
+
+TEST(FolderWatcher, TheFolderItselfIsNamedWhenItGoes) {
+  WatchedFolder parent;
+  std::filesystem::create_directory(parent.path("watched"));
+  Notices notices;
+  auto watcher = shell::FolderWatcher::start(parent.path("watched"), 0ms, notices.sink());
+  ASSERT_TRUE(watcher.has_value()) << watcher.error();
+  std::filesystem::remove(parent.path("watched"));
+  auto received = notices.wait_for(1);
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0], std::vector<std::string>{parent.path("watched")});
+}
+
+TEST(FolderWatcher, AfterClosingNoNoticeComesAndTheWatchIsGivenBack) {
+  WatchedFolder folder;
+  const int before = test_support::open_inotify_instances();
+  Notices closed_notices;
+  auto closed = shell::FolderWatcher::start(folder.root(), 0ms, closed_notices.sink());
+  ASSERT_TRUE(closed.has_value()) << closed.error();
+  folder.write("seen.txt");
+  ASSERT_EQ(closed_notices.wait_for(1).size(), 1u);
+  closed->reset();
+  EXPECT_EQ(test_support::open_inotify_instances(), before);
+
+  // A second watch sees a later change; the closed one must not have.
+  Notices open_notices;
+  auto open = shell::FolderWatcher::start(folder.root(), 0ms, open_notices.sink());
+  ASSERT_TRUE(open.has_value()) << open.error();
+  folder.write("later.txt");
+  ASSERT_GE(open_notices.wait_for(1).size(), 1u);
+  EXPECT_EQ(closed_notices.wait_for(1).size(), 1u);
+}
+
+TEST(FolderWatcher, ANonFolderIsRefused) {
+  WatchedFolder folder;
+  folder.write("file.txt");
+  Notices notices;
+  auto watcher = shell::FolderWatcher::start(folder.path("file.txt"), 0ms, notices.sink());
+  ASSERT_FALSE(watcher.has_value());
+  EXPECT_EQ(watcher.error(), "not a folder: " + folder.path("file.txt"));
+}
+
+}  // namespace
