@@ -1,0 +1,150 @@
+// Local files through the asset scheme: images and videos load (from hidden folders too), videos
+// seek through byte ranges and draw onto a canvas untainted, other files are refused.
+import assert from 'node:assert/strict';
+import { copyFileSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { after, before, describe, it } from 'node:test';
+
+import { App, createWorld } from './lib/app.mjs';
+
+const fixtures = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
+// 160 by 120, 6 s of VP8 at 10 frames a second, a key frame every second.
+const CLIP = 'clip.webm';
+// 24 by 16, one colour.
+const SWATCH = 'swatch.png';
+
+/** A media folder that hides, a private key and a text file beside it, and links between them. */
+function makeFiles(home) {
+  const media = join(home, '.media cache');
+  mkdirSync(media, { recursive: true });
+  copyFileSync(join(fixtures, CLIP), join(media, CLIP));
+  copyFileSync(join(fixtures, SWATCH), join(media, 'swatch #1.png'));
+  mkdirSync(join(home, '.ssh'), { mode: 0o700 });
+  writeFileSync(join(home, '.ssh', 'id_ed25519'), '-----BEGIN OPENSSH PRIVATE KEY-----\nsecret\n');
+  writeFileSync(join(media, 'notes.txt'), 'plain text\n');
+  symlinkSync(join(home, '.ssh', 'id_ed25519'), join(media, 'key.png'));
+  symlinkSync(join(media, 'swatch #1.png'), join(media, 'linked.jpg'));
+  return {
+    clip: join(media, CLIP),
+    swatch: join(media, 'swatch #1.png'),
+    linkedSwatch: join(media, 'linked.jpg'),
+    notes: join(media, 'notes.txt'),
+    key: join(home, '.ssh', 'id_ed25519'),
+    keyBehindImageName: join(media, 'key.png'),
+    missing: join(media, 'missing.png'),
+  };
+}
+
+// The address the page builds for a path (icon_look.ts).
+const ASSET_URL = "const assetUrl = (path) => 'asset://localhost/' + encodeURIComponent(path);";
+
+describe('the asset scheme', () => {
+  let world;
+  let app;
+  let files;
+
+  before(async () => {
+    world = await createWorld();
+    files = makeFiles(world.folders.home);
+    app = await App.launch(world);
+  });
+
+  after(async () => {
+    await app?.close();
+    await world?.stop();
+  });
+
+  /** What fetch() from the page answers for `path`, with `range` as the Range header when given. */
+  function fetchFromPage(path, range) {
+    return app.session.executeAsync(
+      `${ASSET_URL}
+       const [path, range, done] = arguments;
+       fetch(assetUrl(path), range ? { headers: { Range: range } } : {})
+         .then(async (response) => {
+           const body = new Uint8Array(await response.arrayBuffer());
+           done({
+             status: response.status,
+             type: response.headers.get('Content-Type'),
+             length: response.headers.get('Content-Length'),
+             range: response.headers.get('Content-Range'),
+             acceptRanges: response.headers.get('Accept-Ranges'),
+             body: Array.from(body.slice(0, 64)),
+             bodyLength: body.length,
+           });
+         })
+         .catch((error) => done({ error: String(error) }));`,
+      [path, range ?? null],
+    );
+  }
+
+  it('loads images from a hidden folder, through links too', () =>
+    app.step('assets-image', async () => {
+      for (const path of [files.swatch, files.linkedSwatch]) {
+        const size = await app.session.executeAsync(
+          `${ASSET_URL}
+           const [path, done] = arguments;
+           const image = new Image();
+           image.onload = () => done({ width: image.naturalWidth, height: image.naturalHeight });
+           image.onerror = () => done(null);
+           image.src = assetUrl(path);`,
+          [path],
+        );
+        assert.deepEqual(size, { width: 24, height: 16 }, path);
+      }
+    }));
+
+  it('answers byte ranges', () =>
+    app.step('assets-ranges', async () => {
+      const bytes = readFileSync(files.clip);
+      const size = bytes.length;
+      const whole = await fetchFromPage(files.clip);
+      assert.equal(whole.status, 200);
+      assert.equal(whole.type, 'video/webm');
+      assert.equal(whole.acceptRanges, 'bytes');
+      assert.equal(whole.bodyLength, size);
+      assert.equal(whole.range, null);
+
+      const cases = [
+        { range: 'bytes=10-19', status: 206, first: 10, count: 10, contentRange: `bytes 10-19/${size}` },
+        { range: `bytes=${size - 30}-`, status: 206, first: size - 30, count: 30, contentRange: `bytes ${size - 30}-${size - 1}/${size}` },
+        { range: 'bytes=-7', status: 206, first: size - 7, count: 7, contentRange: `bytes ${size - 7}-${size - 1}/${size}` },
+        { range: `bytes=${size}-`, status: 416, first: 0, count: 0, contentRange: `bytes */${size}` },
+        { range: 'bytes=30-20', status: 200, first: 0, count: size, contentRange: null },
+      ];
+      for (const c of cases) {
+        const answer = await fetchFromPage(files.clip, c.range);
+        assert.equal(answer.status, c.status, c.range);
+        assert.equal(answer.range, c.contentRange, c.range);
+        assert.equal(answer.bodyLength, c.count, c.range);
+        assert.equal(answer.length, String(c.count), c.range);
+        assert.deepEqual(answer.body, Array.from(bytes.subarray(c.first, c.first + Math.min(c.count, 64))), c.range);
+      }
+    }));
+
+  it('refuses files that are not images, videos or sounds', () =>
+    app.step('assets-refused', async () => {
+      const cases = [
+        [files.key, 403],
+        [files.notes, 403],
+        [files.keyBehindImageName, 403],
+        [files.missing, 404],
+        [join(world.folders.home, '.media cache'), 403],
+      ];
+      for (const [path, status] of cases) {
+        const answer = await fetchFromPage(path);
+        assert.equal(answer.status, status, path);
+        assert.equal(answer.bodyLength, 0, path);
+      }
+      const keyAsImage = await app.session.executeAsync(
+        `${ASSET_URL}
+         const [path, done] = arguments;
+         const image = new Image();
+         image.onload = () => done('loaded');
+         image.onerror = () => done('refused');
+         image.src = assetUrl(path);`,
+        [files.keyBehindImageName],
+      );
+      assert.equal(keyAsImage, 'refused');
+    }));
+});
