@@ -8,6 +8,9 @@ interface ShellBridge {
   label?: string;
   invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
+  /** Registers a callback the shell may call later; its id goes to one command. */
+  channel?(handler: (payload: unknown) => void): number;
+  closeChannel?(id: number): void;
 }
 
 declare global {
@@ -38,6 +41,22 @@ export function listenEvent<T>(event: string, handler: (payload: T) => void): Pr
   } catch (error) {
     return Promise.reject(String(error instanceof Error ? error.message : error));
   }
+}
+
+/** A callback that one command answers through later, as often as it has something to say. */
+export interface Channel {
+  /** What the command is given to name the callback. */
+  id: number;
+  /** Stops the callback; a message still under way is dropped. */
+  close(): void;
+}
+
+/** Opens a channel whose messages go to `handler`; throws when the shell has no channels. */
+export function openChannel<T>(handler: (payload: T) => void): Channel {
+  const shell = bridge();
+  if (!shell.channel || !shell.closeChannel) throw new Error('The shell bridge has no channels');
+  const id = shell.channel((payload) => handler(payload as T));
+  return { id, close: () => shell.closeChannel?.(id) };
 }
 
 /** The label of this page's window; "main" when the shell does not say. */

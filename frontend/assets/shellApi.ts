@@ -1,6 +1,6 @@
 // The application shell's own services that the store uses: one place to adjust their
 // plug-in commands and argument shapes.
-import { invokeCommand, listenEvent, windowLabel } from './bridge';
+import { invokeCommand, openChannel } from './bridge';
 
 /** Shows a native error message box and resolves when the user has closed it. */
 export function showErrorMessage(text: string): Promise<unknown> {
@@ -77,29 +77,41 @@ export async function copyTextToClipboard(text: string): Promise<void> {
   }
 }
 
-let watchCounter = 0;
+/** What the shell's folder watcher says when entries of the watched folder changed. */
+export interface FolderChangeNotice {
+  /** The changed entries' paths; the folder's own path when it changed itself or names were lost. */
+  paths: string[];
+}
 
 /**
  * Watches one folder, not recursively, through the shell's debounced watcher: `onChange` runs
- * for each notification. Resolves with the function that stops the watch once it is set up;
- * rejects when the shell cannot watch the folder.
+ * for each notification, at most once per `delayMs` while changes go on. Resolves with the
+ * function that stops the watch once it is set up; rejects when the shell cannot watch the folder.
  */
-export async function watchFolder(path: string, delayMs: number, onChange: () => void): Promise<() => void> {
-  watchCounter += 1;
-  const id = `${windowLabel()}-${Date.now()}-${watchCounter}`;
-  // Listening first, so that no notification sent while the watch is set up is lost.
-  const unlisten = await listenEvent<{ id?: string }>('fs-watch', (payload) => {
-    if (payload?.id === id) onChange();
-  });
+export async function watchFolder(
+  path: string,
+  delayMs: number,
+  onChange: (paths: string[]) => void,
+): Promise<() => void> {
+  // The channel exists before the watch, so that no notification sent while it is set up is lost.
+  const channel = openChannel<FolderChangeNotice>((notice) => onChange(notice?.paths ?? []));
+  let rid: number;
   try {
-    await invokeCommand('plugin:fs|watch', { id, paths: [path], recursive: false, delayMs });
+    rid = await invokeCommand<number>('plugin:fs|watch', {
+      paths: [path],
+      options: { recursive: false, delayMs },
+      onEvent: channel.id,
+    });
   } catch (error) {
-    unlisten();
+    channel.close();
     throw error;
   }
+  let stopped = false;
   return () => {
-    unlisten();
-    invokeCommand('plugin:fs|unwatch', { id }).catch(() => undefined);
+    if (stopped) return;
+    stopped = true;
+    channel.close();
+    invokeCommand('plugin:resources|close', { rid }).catch(() => undefined);
   };
 }
 

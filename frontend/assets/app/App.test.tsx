@@ -13,6 +13,7 @@ const shell = vi.hoisted(() => ({ label: 'main' }));
 vi.mock('../bridge', () => ({
   invokeCommand: vi.fn(async () => null),
   listenEvent: vi.fn(async () => () => undefined),
+  openChannel: vi.fn(() => ({ id: 1, close: () => undefined })),
   windowLabel: () => shell.label,
 }));
 
@@ -225,9 +226,9 @@ describe('folder watching', () => {
 
   it('folds a burst of notifications into one silent refresh 400 ms after the last', async () => {
     let notify: ((payload: unknown) => void) | null = null;
-    vi.mocked(bridge.listenEvent).mockImplementation(async (event: string, handler: (payload: never) => void) => {
-      if (event === 'fs-watch') notify = handler as (payload: unknown) => void;
-      return () => undefined;
+    vi.mocked(bridge.openChannel).mockImplementation((handler: (payload: never) => void) => {
+      notify = handler as (payload: unknown) => void;
+      return { id: 5, close: () => undefined };
     });
     const calls = backend();
     storeShowing('/d', []);
@@ -238,13 +239,12 @@ describe('folder watching', () => {
     const watches = named(calls, 'plugin:fs|watch');
     expect(watches).toHaveLength(1);
     const [watch] = watches;
-    expect(watch).toMatchObject({ paths: ['/d'], recursive: false, delayMs: 300 });
+    expect(watch).toEqual({ paths: ['/d'], options: { recursive: false, delayMs: 300 }, onEvent: 5 });
     vi.useFakeTimers();
     for (let i = 0; i < 50; i += 1) {
       if (i > 0) vi.advanceTimersByTime(300);
-      notify!({ id: watch.id });
+      notify!({ paths: [`/d/file-${i}`] });
     }
-    notify!({ id: 'another watch' });
     vi.advanceTimersByTime(399);
     expect(refreshSilent).not.toHaveBeenCalled();
     vi.advanceTimersByTime(1);

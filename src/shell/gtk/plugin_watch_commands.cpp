@@ -1,5 +1,7 @@
 // Watching one folder for the page: the file-system plug-in's watch and unwatch, and closing a
 // watch as a resource. A window's watches live on its web view and end with its page.
+#include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
