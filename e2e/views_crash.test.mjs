@@ -47,9 +47,9 @@ describe('a failure while drawing', () => {
     makeTree(folder, { 'letter.txt': 'dear\n' });
     session = (fields) =>
       sessionDocument({ tabs: [folderTab('tab-1', folder, 'Papers')], onboardingDone: true, ...fields });
-    // A hand-edited session: the recent folders as one text instead of a list. The sidebar
-    // draws that list, so drawing fails at the start.
-    writeSession(world, session({ recentPaths: folder }));
+    // A hand-edited session: a number among the recent folders. The store takes the list as
+    // it is (it checks only that a list is there); the sidebar fails to draw its label.
+    writeSession(world, session({ recentPaths: [folder, 42] }));
     app = await App.launch(world, { ready: CRASH });
   });
 

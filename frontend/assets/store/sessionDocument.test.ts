@@ -57,6 +57,23 @@ describe('restoring keys: set versus present', () => {
     expect(restore({ [key]: stored })[key as keyof ReturnType<typeof restore>]).toEqual(restored);
   });
 
+  it.each([
+    ['recentPaths', '/home/ann/Work', []],
+    ['tabGroups', 5, []],
+    ['iconSize', 'big', 16],
+    ['sidebarWidth', '300', 220],
+    ['foldersFirst', 'yes', true],
+    ['toolbarConfig', ['create'], { create: true, clipboard: true, sort: true, view: true, filter: true, bookmark: true, dualPane: true, preview: true, hidden: true, sidebar: true }],
+    ['sidebarCollapsed_sections', 'recent', {}],
+    ['contextMenuConfig', 'none', null],
+    ['contextMenuConfig', { preview: false }, { preview: false }],
+    ['bgImage', 7, null],
+    ['bgImage', '/pics/sky.png', '/pics/sky.png'],
+    ['bgColor', '#102030', '#102030'],
+  ])('%s stored as %j, a value of another kind, comes back as %j', (key, stored, restored) => {
+    expect(restore({ [key]: stored })[key as keyof ReturnType<typeof restore>]).toEqual(restored);
+  });
+
   it('falls back to the first tab and to the tab count', () => {
     const restored = restoreSession({ tabs: [tab(), tab({ id: 'tab-9' })], activeTabId: '', tabCounter: 0 }, () => 'en');
     expect(restored).toMatchObject({ activeTabId: 'tab-7', tabCounter: 2 });

@@ -137,8 +137,40 @@ export function parseSession(text: string): StoredDocument | null {
   return Array.isArray(parsed.tabs) && parsed.tabs.length > 0 ? parsed : null;
 }
 
-/** The state a usable stored document restores; `detectLanguage` fills a missing language. */
+type ValueKind = 'array' | 'object' | 'null' | 'string' | 'number' | 'boolean' | 'other';
+
+function kindOf(value: unknown): ValueKind {
+  if (value === null) return 'null';
+  if (Array.isArray(value)) return 'array';
+  const kind = typeof value;
+  return kind === 'object' || kind === 'string' || kind === 'number' || kind === 'boolean' ? kind : 'other';
+}
+
+/** Keys whose default is null and that otherwise hold a value of this kind. */
+const NULLABLE_KINDS: Partial<Record<SessionKey, ValueKind>> = {
+  contextMenuConfig: 'object',
+  bgImage: 'string',
+  bgColor: 'string',
+};
+
+/**
+ * The state a usable stored document restores; `detectLanguage` fills a missing language.
+ * A value of another kind than the key holds (a text where a list belongs, say, from a hand
+ * edit) is replaced by the key's default, so that the page can still be drawn.
+ */
 export function restoreSession(document: StoredDocument, detectLanguage: () => string): SessionDocument {
+  const restored = restoreFields(document, detectLanguage);
+  const defaults = restoreFields({ tabs: document.tabs }, detectLanguage);
+  const checked: Record<string, unknown> = {};
+  for (const key of SESSION_KEYS) {
+    const kind = kindOf(restored[key]);
+    const fits = kind === kindOf(defaults[key]) || kind === NULLABLE_KINDS[key];
+    checked[key] = fits ? restored[key] : defaults[key];
+  }
+  return checked as SessionDocument;
+}
+
+function restoreFields(document: StoredDocument, detectLanguage: () => string): SessionDocument {
   const d = document;
   const tabs = (d.tabs as unknown[]).map((tab) => restoreTab(isRecord(tab) ? tab : {}, d));
   const migrated = isSet(d.toolbarSidebarMigrated);
