@@ -104,9 +104,9 @@ async function bridgeListing(app, folder, times) {
        let count = 0;
        for (let i = 0; i < times; i += 1) {
          const start = performance.now();
-         const files = await window.__shell.invoke('read_directory', { path, showHidden: false });
+         // Only the count is kept, so that no listing stays alive while the next one arrives.
+         count = (await window.__shell.invoke('read_directory', { path, showHidden: false })).length;
          took.push(performance.now() - start);
-         count = files.length;
        }
        return { took, count };
      })().then(done, (error) => done({ error: String(error) }));`,
@@ -116,11 +116,22 @@ async function bridgeListing(app, folder, times) {
 
 // Arms the page: the clock starts when Enter goes down in the address field and stops two frames
 // after the first row of `folder` is in the document (the first frame drew it, the second came after).
+// The bridge makes its promises with the page's Promise at call time, so a subclass notes when the
+// listing's answer is handed over: what comes after is the page's own work.
 const ARM_FIRST_PAINT = `
-  const [folder] = arguments;
+  const [folder, entryCount] = arguments;
   const prefix = folder + '/';
-  window.__firstPaint = { start: null, rows: null, painted: null };
+  window.__firstPaint = { start: null, answered: null, rows: null, painted: null };
   const probe = window.__firstPaint;
+  const PagePromise = window.Promise;
+  window.Promise = class extends PagePromise {
+    constructor(executor) {
+      super((resolve, reject) => executor((value) => {
+        if (Array.isArray(value) && value.length === entryCount && probe.answered === null) probe.answered = performance.now();
+        resolve(value);
+      }, reject));
+    }
+  };
   const onKey = (event) => {
     if (event.key === 'Enter' && probe.start === null) probe.start = performance.now();
   };
@@ -134,6 +145,7 @@ const ARM_FIRST_PAINT = `
   const observer = new MutationObserver(() => {
     if (probe.start === null || probe.rows !== null || !seen()) return;
     probe.rows = performance.now();
+    window.Promise = PagePromise;
     observer.disconnect();
     window.removeEventListener('keydown', onKey, true);
     requestAnimationFrame(() => requestAnimationFrame(() => { probe.painted = performance.now(); }));
@@ -146,12 +158,15 @@ async function navigateByAddress(app, folder) {
   const field = await waitForElement(app, '.breadcrumb-edit-input');
   // The field holds the current folder, selected: typing replaces it.
   await app.session.call('POST', `/element/${field}/value`, { text: folder });
-  await app.session.execute(ARM_FIRST_PAINT, [folder]);
+  await app.session.execute(ARM_FIRST_PAINT, [folder, entryCount]);
   await pressKeys(app, ['\uE007']);
   const deadline = Date.now() + 120000;
   for (;;) {
     const probe = await app.session.execute('return window.__firstPaint;');
-    if (probe.painted !== null) return { rows: probe.rows - probe.start, painted: probe.painted - probe.start };
+    if (probe.painted !== null) {
+      if (probe.answered === null) throw new Error('the listing answer was not seen');
+      return { rows: probe.rows - probe.start, painted: probe.painted - probe.start, page: probe.painted - probe.answered };
+    }
     if (Date.now() > deadline) throw new Error(`no rows of ${folder} painted: ${JSON.stringify(probe)}`);
     await new Promise((done) => setTimeout(done, 50));
   }
@@ -336,11 +351,13 @@ async function main() {
     // (b) navigation to first painted rows, alternating folders; the first, cold run is left out.
     const paints = [];
     const rowsIn = [];
+    const pageShare = [];
     for (let run = 0; run <= runs; run += 1) {
       const timing = await navigateByAddress(app, folders[run % 2]);
       if (run > 0) {
         paints.push(timing.painted);
         rowsIn.push(timing.rows);
+        pageShare.push(timing.page);
       }
     }
     const paintMedian = median(paints);
@@ -371,6 +388,7 @@ async function main() {
       `read_directory through the bridge (median)     ${ms(listingMedian)}   [${listing.map((v) => v.toFixed(0)).join(' ')}]`,
       `navigation -> first rows in the document       ${ms(median(rowsIn))}   [${rowsIn.map((v) => v.toFixed(0)).join(' ')}]`,
       `navigation -> first rows painted (median)      ${ms(paintMedian)}   [${paints.map((v) => v.toFixed(0)).join(' ')}]`,
+      `  of which the page, answer -> painted         ${ms(median(pageShare))}   [${pageShare.map((v) => v.toFixed(0)).join(' ')}]`,
       `ratio first paint / read_directory             ${(paintMedian / listingMedian).toFixed(2)}x   (goal: at most 1.50x)`,
       '',
       frameRow('idle, the list shown, for 2 s (the floor)', idle),

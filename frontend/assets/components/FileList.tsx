@@ -15,6 +15,7 @@ import {
   gridCellWidth,
   gridColumns,
   layoutList,
+  linesBetween,
   visibleLines,
   type ListLayout,
 } from './fileList/listLayout';
@@ -73,7 +74,6 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
       }),
     [groups, collapsed, grid, columns, tilePitch, measured.header],
   );
-  const byPath = useMemo(() => new Map(shown.map((entry) => [entry.path, entry])), [shown]);
   const template = useMemo(() => columnTemplate(detailColumns, size.width), [detailColumns, size.width]);
   const columnKeys = useMemo(() => shownColumns(detailColumns).map((column) => column.key), [detailColumns]);
 
@@ -130,9 +130,17 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
     });
   });
 
+  const { first, end } = visibleLines(layout, scrollTop, size.height, OVERSCAN);
+  const lines = linesBetween(layout, first, end);
+  // Events can only come from drawn items, so only those need finding by path.
+  const drawnByPath = new Map<string, FileEntry>();
+  for (const line of lines) {
+    if (line.kind === 'items') for (const entry of line.items) drawnByPath.set(entry.path, entry);
+  }
+
   const entryAt = (target: EventTarget): FileEntry | undefined => {
     const item = (target as Element).closest?.('[data-file-path]');
-    return item ? byPath.get(item.getAttribute('data-file-path') ?? '') : undefined;
+    return item ? drawnByPath.get(item.getAttribute('data-file-path') ?? '') : undefined;
   };
   const isBackground = (target: EventTarget) =>
     target === area.current || (target as Element).hasAttribute?.('data-list-spacer');
@@ -182,10 +190,9 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
     saveScroll();
   };
 
-  const { first, end } = visibleLines(layout, scrollTop, size.height, OVERSCAN);
-  const lines = layout.lines.slice(first, end);
-  const topSpace = first < layout.lines.length ? layout.lines[first].top - layout.start : 0;
-  const bottomSpace = end > 0 && end <= layout.lines.length ? layout.height - (layout.lines[end - 1].top + layout.lines[end - 1].height - layout.start) : 0;
+  const topSpace = lines.length > 0 ? lines[0].top - layout.start : 0;
+  const last = lines.length > 0 ? lines[lines.length - 1] : null;
+  const bottomSpace = last ? layout.height - (last.top + last.height - layout.start) : 0;
   const cellWidth = gridCellWidth(iconSize);
   const rename = (entry: FileEntry) => (renaming?.path === entry.path ? finishRename : undefined);
 

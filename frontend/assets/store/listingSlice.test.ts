@@ -174,3 +174,24 @@ describe('view setters', () => {
     expect(store.getState().getScrollPosition('tab-1:/b')).toBe(0);
   });
 });
+
+describe('the sorted list', () => {
+  const listing = [fileEntry('/a/b.txt', { size: 1 }), fileEntry('/a/a.png', { size: 2 }), fileEntry('/a/c', { is_dir: true })];
+  const names = (store: ReturnType<typeof storeAt>) => store.getState().getSortedFiles().map((entry) => entry.name);
+
+  it.each<[string, (store: ReturnType<typeof storeAt>) => void, string[]]>([
+    ['a new listing', (store) => store.setState({ files: [fileEntry('/a/z.txt'), ...listing] }), ['c', 'a.png', 'b.txt', 'z.txt']],
+    ['the sort key', (store) => store.getState().setSortBy('size'), ['c', 'b.txt', 'a.png']],
+    ['the direction', (store) => store.getState().setSortBy('name'), ['c', 'b.txt', 'a.png']],
+    ['the filter', (store) => store.getState().setFilter('images'), ['c', 'a.png']],
+    ['folders first', (store) => store.getState().toggleFoldersFirst(), ['a.png', 'b.txt', 'c']],
+  ])('is made again after a change of %s, and only then', (_, change, expected) => {
+    scriptBackend();
+    const store = storeAt('/a', listing);
+    const before = store.getState().getSortedFiles();
+    expect(names(store)).toEqual(['c', 'a.png', 'b.txt']);
+    expect(store.getState().getSortedFiles()).toBe(before);
+    change(store);
+    expect(names(store)).toEqual(expected);
+  });
+});

@@ -30,6 +30,10 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
     save();
   };
 
+  // The view, the selection and reveal all ask for the sorted list; it is made once per change
+  // of what it is made from (lists are replaced, never changed in place).
+  let sorted: { from: readonly unknown[]; list: FileEntry[] } | null = null;
+
   const readDirectory = (path: string) =>
     invokeCommand<FileEntry[]>('read_directory', { path, showHidden: get().showHidden });
 
@@ -81,7 +85,11 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
 
     getSortedFiles() {
       const { files, filter, sortBy, sortAsc, foldersFirst } = get();
-      return sortFiles(files, { filter, sortBy, sortAsc, foldersFirst });
+      const from = [files, filter, sortBy, sortAsc, foldersFirst];
+      if (!sorted || from.some((value, i) => value !== sorted?.from[i])) {
+        sorted = { from, list: sortFiles(files, { filter, sortBy, sortAsc, foldersFirst }) };
+      }
+      return sorted.list;
     },
 
     setSortBy(key) {

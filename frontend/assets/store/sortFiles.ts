@@ -26,13 +26,16 @@ const CUSTOM_PREFIX = 'custom:';
 const nameCollator = new Intl.Collator('ru', { sensitivity: 'base' });
 const textCollator = new Intl.Collator();
 
-function keepsEntry(filter: string, entry: FileEntry): boolean {
-  if (filter === 'folders') return entry.is_dir;
-  const extension = entry.extension.toLowerCase();
-  if (filter.startsWith(CUSTOM_PREFIX)) return entry.is_dir || extension === filter.slice(CUSTOM_PREFIX.length);
+/** The test of an entry for `filter`, or null when the filter keeps everything. */
+function keeperOf(filter: string): ((entry: FileEntry) => boolean) | null {
+  if (filter === 'folders') return (entry) => entry.is_dir;
+  if (filter.startsWith(CUSTOM_PREFIX)) {
+    const wanted = filter.slice(CUSTOM_PREFIX.length);
+    return (entry) => entry.is_dir || entry.extension.toLowerCase() === wanted;
+  }
   const group = Object.hasOwn(filterGroups, filter) ? filterGroups[filter] : undefined;
-  if (group) return entry.is_dir || group.includes(extension);
-  return true;
+  if (group) return (entry) => entry.is_dir || group.includes(entry.extension.toLowerCase());
+  return null;
 }
 
 /** "dd.mm.yyyy HH:MM" as a text that orders by time; the empty text for no date. */
@@ -64,7 +67,8 @@ function compareBy(key: string, a: FileEntry, b: FileEntry): number {
 
 /** A new list: `files` filtered by the filter and stably sorted by the settings. */
 export function sortFiles(files: FileEntry[], settings: SortSettings): FileEntry[] {
-  const kept = files.filter((entry) => keepsEntry(settings.filter, entry));
+  const keeps = keeperOf(settings.filter);
+  const kept = keeps ? files.filter(keeps) : files.slice();
   const direction = settings.sortAsc ? 1 : -1;
   return kept.sort((a, b) => {
     if (settings.foldersFirst && a.is_dir !== b.is_dir) return a.is_dir ? -1 : 1;

@@ -1,8 +1,19 @@
 import { fileEntry } from '../../store/testSupport';
 import type { FileGroup } from './grouping';
-import { entriesInBand, gridColumns, layoutList, scrollToReveal, visibleLines, type LayoutInput } from './listLayout';
+import {
+  entriesInBand,
+  gridColumns,
+  layoutList,
+  linesBetween,
+  scrollToReveal,
+  visibleLines,
+  type LayoutInput,
+  type ListLayout,
+} from './listLayout';
 
 const entries = (count: number, prefix = 'f') => Array.from({ length: count }, (_, i) => fileEntry(`/d/${prefix}${i}`));
+
+const allLines = (layout: ListLayout) => linesBetween(layout, 0, layout.lineCount);
 
 function details(groups: FileGroup[], collapsed: string[] = []) {
   const input: LayoutInput = { groups, collapsed: new Set(collapsed), grid: false, columns: 1, itemPitch: 28, headerPitch: 33 };
@@ -15,10 +26,11 @@ describe('layoutList', () => {
       { label: 'A', items: entries(2, 'a') },
       { label: 'B', items: entries(3, 'b') },
     ], ['A']);
-    expect(layout.lines.map((line) => [line.kind, line.top])).toEqual([
+    expect(allLines(layout).map((line) => [line.kind, line.top])).toEqual([
       ['header', 30], ['header', 63], ['items', 96], ['items', 124], ['items', 152],
     ]);
-    expect(layout.drawn.map((entry) => entry.name)).toEqual(['b0', 'b1', 'b2']);
+    const drawn = allLines(layout).flatMap((line) => (line.kind === 'items' ? line.items : []));
+    expect(drawn.map((entry) => entry.name)).toEqual(['b0', 'b1', 'b2']);
   });
 
   it('cuts each group of a grid into lines of the column count', () => {
@@ -26,7 +38,7 @@ describe('layoutList', () => {
       groups: [{ label: 'A', items: entries(5) }, { label: 'B', items: entries(1, 'b') }],
       collapsed: new Set(), grid: true, columns: 2, itemPitch: 100, headerPitch: 33,
     });
-    expect(layout.lines.filter((line) => line.kind === 'items').map((line) => line.kind === 'items' && line.items.length))
+    expect(allLines(layout).filter((line) => line.kind === 'items').map((line) => line.kind === 'items' && line.items.length))
       .toEqual([2, 2, 1, 1]);
   });
 
@@ -49,6 +61,38 @@ describe('windowing', () => {
     [28 * 100000, 600, 99998, 100000],
   ])('at offset %d with %d px in sight draws lines %d to %d', (scrollTop, height, first, end) => {
     expect(visibleLines(layout, scrollTop, height, 0)).toEqual({ first, end });
+  });
+
+  // Groups with headers, a collapsed and an empty group, tiles and a header pitch with a fraction.
+  const mixed = layoutList({
+    groups: [
+      { label: 'A', items: entries(7, 'a') },
+      { label: 'B', items: entries(4, 'b') },
+      { label: 'C', items: [] },
+      { label: 'D', items: entries(9, 'd') },
+    ],
+    collapsed: new Set(['B']),
+    grid: true,
+    columns: 3,
+    itemPitch: 100,
+    headerPitch: 33.5,
+  });
+
+  it.each([0, 1, 33.5, 34, 133.4, 333.5, 367, 400, 500, 1000, 5000])(
+    'draws from the first line whose bottom lies below offset %d',
+    (scrollTop) => {
+      const lines = allLines(mixed);
+      const below = lines.findIndex((line) => line.top + line.height > scrollTop);
+      const expected = below === -1 ? lines.length : below;
+      expect(visibleLines(mixed, scrollTop, 0, 0).first).toBe(expected);
+    },
+  );
+
+  it('finds the line of an entry in a later group and none for a collapsed one', () => {
+    const lines = allLines(mixed);
+    const line = lines.findIndex((l) => l.kind === 'items' && l.items.some((entry) => entry.name === 'd4'));
+    expect(scrollToReveal(mixed, '/d/d4', 0, 100)).toBe(lines[line].top + lines[line].height + 2 - 100);
+    expect(scrollToReveal(mixed, '/d/b1', 70, 100)).toBe(70);
   });
 
   it('scrolls as little as needed to show a line', () => {

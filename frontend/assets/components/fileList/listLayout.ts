@@ -17,17 +17,31 @@ export type ListLine =
   | { kind: 'header'; group: FileGroup; top: number; height: number }
   | { kind: 'items'; items: FileEntry[]; top: number; height: number };
 
+/**
+ * One group's run of lines: its header (when it has one), then its items cut into lines of equal
+ * pitch. Lines are made only when asked for, so a folder of any size lays out in time of its groups.
+ */
+interface LayoutBlock {
+  group: FileGroup;
+  /** Index of the block's first line in the whole list. */
+  firstLine: number;
+  top: number;
+  hasHeader: boolean;
+  /** Lines of items; none while the group is collapsed. */
+  itemLines: number;
+}
+
 export interface ListLayout {
   grid: boolean;
   columns: number;
-  lines: ListLine[];
+  lineCount: number;
   /** Top of the first line: below the padding and, in the details view, the header. */
   start: number;
   /** Total height of the lines. */
   height: number;
-  /** The drawn entries in page order and, per path, the line that holds it. */
-  drawn: FileEntry[];
-  lineOf: Map<string, number>;
+  itemPitch: number;
+  headerPitch: number;
+  blocks: LayoutBlock[];
 }
 
 export interface LayoutInput {
@@ -55,46 +69,104 @@ export function gridCellWidth(iconSize: number): number {
 export function layoutList(input: LayoutInput): ListLayout {
   const start = AREA_PADDING + (input.grid ? 0 : DETAILS_HEADER_HEIGHT);
   const columns = input.grid ? Math.max(1, input.columns) : 1;
-  const lines: ListLine[] = [];
-  const drawn: FileEntry[] = [];
-  const lineOf = new Map<string, number>();
+  const blocks: LayoutBlock[] = [];
   let top = start;
+  let lineCount = 0;
   for (const group of input.groups) {
-    if (group.label !== null) {
-      lines.push({ kind: 'header', group, top, height: input.headerPitch });
-      top += input.headerPitch;
-      if (input.collapsed.has(group.label)) continue;
-    }
-    for (let i = 0; i < group.items.length; i += columns) {
-      const items = columns === 1 ? [group.items[i]] : group.items.slice(i, i + columns);
-      for (const item of items) {
-        lineOf.set(item.path, lines.length);
-        drawn.push(item);
-      }
-      lines.push({ kind: 'items', items, top, height: input.itemPitch });
-      top += input.itemPitch;
-    }
+    const hasHeader = group.label !== null;
+    const open = group.label === null || !input.collapsed.has(group.label);
+    const itemLines = open ? Math.ceil(group.items.length / columns) : 0;
+    blocks.push({ group, firstLine: lineCount, top, hasHeader, itemLines });
+    lineCount += (hasHeader ? 1 : 0) + itemLines;
+    top += (hasHeader ? input.headerPitch : 0) + itemLines * input.itemPitch;
   }
-  return { grid: input.grid, columns, lines, start, height: top - start, drawn, lineOf };
+  return {
+    grid: input.grid,
+    columns,
+    lineCount,
+    start,
+    height: top - start,
+    itemPitch: input.itemPitch,
+    headerPitch: input.headerPitch,
+    blocks,
+  };
 }
 
-/** The first line whose bottom lies below `y`. */
-function lineAt(lines: ListLine[], y: number): number {
+function itemsTop(layout: ListLayout, block: LayoutBlock): number {
+  return block.top + (block.hasHeader ? layout.headerPitch : 0);
+}
+
+function blockBottom(layout: ListLayout, block: LayoutBlock): number {
+  return itemsTop(layout, block) + block.itemLines * layout.itemPitch;
+}
+
+/** The block holding line `index`. */
+function blockOfLine(layout: ListLayout, index: number): LayoutBlock {
   let low = 0;
-  let high = lines.length;
+  let high = layout.blocks.length - 1;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if (layout.blocks[middle].firstLine <= index) low = middle;
+    else high = middle - 1;
+  }
+  return layout.blocks[low];
+}
+
+/** Line `index` (0 ≤ index < lineCount). */
+export function lineAt(layout: ListLayout, index: number): ListLine {
+  const block = blockOfLine(layout, index);
+  let local = index - block.firstLine;
+  if (block.hasHeader) {
+    if (local === 0) return { kind: 'header', group: block.group, top: block.top, height: layout.headerPitch };
+    local -= 1;
+  }
+  const from = local * layout.columns;
+  const items = layout.columns === 1 ? [block.group.items[from]] : block.group.items.slice(from, from + layout.columns);
+  return { kind: 'items', items, top: itemsTop(layout, block) + local * layout.itemPitch, height: layout.itemPitch };
+}
+
+/** Lines [first, end). */
+export function linesBetween(layout: ListLayout, first: number, end: number): ListLine[] {
+  const lines: ListLine[] = [];
+  for (let index = first; index < end; index += 1) lines.push(lineAt(layout, index));
+  return lines;
+}
+
+/** The first line whose bottom lies below `y`; lineCount when there is none. */
+function lineAtY(layout: ListLayout, y: number): number {
+  const { blocks } = layout;
+  let low = 0;
+  let high = blocks.length;
   while (low < high) {
     const middle = (low + high) >> 1;
-    if (lines[middle].top + lines[middle].height <= y) low = middle + 1;
+    if (blockBottom(layout, blocks[middle]) <= y) low = middle + 1;
     else high = middle;
   }
-  return low;
+  if (low === blocks.length) return layout.lineCount;
+  const block = blocks[low];
+  const header = block.hasHeader ? 1 : 0;
+  if (block.hasHeader && block.top + layout.headerPitch > y) return block.firstLine;
+  // An empty block only lies below y when y is above it; the next line is the one.
+  if (block.itemLines === 0) return block.firstLine + header;
+  const local = Math.max(0, Math.floor((y - itemsTop(layout, block)) / layout.itemPitch));
+  return block.firstLine + header + Math.min(local, block.itemLines - 1);
 }
 
 /** Lines [first, end) to draw for the viewport at `scrollTop`, with `overscan` lines each side. */
 export function visibleLines(layout: ListLayout, scrollTop: number, viewportHeight: number, overscan: number) {
-  const first = Math.max(0, lineAt(layout.lines, scrollTop) - overscan);
-  const end = Math.min(layout.lines.length, lineAt(layout.lines, scrollTop + viewportHeight) + 1 + overscan);
+  const first = Math.max(0, lineAtY(layout, scrollTop) - overscan);
+  const end = Math.min(layout.lineCount, lineAtY(layout, scrollTop + viewportHeight) + 1 + overscan);
   return { first, end };
+}
+
+/** The line holding the entry of `path`, or null when it is not drawn (absent or collapsed). */
+function lineOfPath(layout: ListLayout, path: string): number | null {
+  for (const block of layout.blocks) {
+    if (block.itemLines === 0) continue;
+    const position = block.group.items.findIndex((entry) => entry.path === path);
+    if (position !== -1) return block.firstLine + (block.hasHeader ? 1 : 0) + Math.floor(position / layout.columns);
+  }
+  return null;
 }
 
 export interface Box {
@@ -129,8 +201,7 @@ export function overlaps(a: Box, b: Box): boolean {
 export function entriesInBand(layout: ListLayout, band: Box, areaWidth: number): FileEntry[] {
   const found: FileEntry[] = [];
   const { first, end } = visibleLines(layout, band.top, band.bottom - band.top, 0);
-  for (let index = first; index < end; index += 1) {
-    const line = layout.lines[index];
+  for (const line of linesBetween(layout, first, end)) {
     if (line.kind !== 'items') continue;
     line.items.forEach((item, column) => {
       if (overlaps(itemBox(layout, line, column, areaWidth), band)) found.push(item);
@@ -146,9 +217,9 @@ export function scrollToReveal(
   scrollTop: number,
   viewportHeight: number,
 ): number {
-  const index = layout.lineOf.get(path);
-  if (index === undefined) return scrollTop;
-  const line = layout.lines[index];
+  const index = lineOfPath(layout, path);
+  if (index === null) return scrollTop;
+  const line = lineAt(layout, index);
   const coveredTop = layout.grid ? 0 : AREA_PADDING + DETAILS_HEADER_HEIGHT;
   if (line.top - coveredTop < scrollTop) return Math.max(0, line.top - coveredTop);
   const bottom = line.top + line.height + AREA_PADDING;
