@@ -25,13 +25,17 @@ WindowSpec main_window() {
   return spec;
 }
 
+// The loopback server that streams videos to the media player, on a port chosen at start.
+constexpr const char* kMediaServerSource = "http://127.0.0.1:*";
+
 // Styles may be inline (the pages' own style attributes and blocks); nothing else is.
 std::string content_security_policy() {
   const std::string app = std::string(kAppScheme) + "://localhost";
   const std::string asset = std::string(kAssetScheme) + "://localhost";
   return "default-src 'self' " + app + "; script-src 'self' " + app + "; style-src 'self' " + app +
          " 'unsafe-inline'; img-src 'self' " + app + " " + asset + " data: blob:; media-src 'self' " + asset +
-         " blob:; font-src 'self' " + app + " data:; connect-src 'self' " + app + " " + asset +
+         " " + kMediaServerSource + " blob:; font-src 'self' " + app + " data:; connect-src 'self' " + app +
+         " " + asset +
          "; object-src 'none'; base-uri 'self'; form-action 'none'; frame-src 'none'; frame-ancestors 'none'";
 }
 

@@ -94,6 +94,48 @@ describe('the asset scheme', () => {
       }
     }));
 
+  it('plays a video, seeks through byte ranges and draws a frame onto a canvas', () =>
+    app.step('assets-video', async () => {
+      const seen = await app.session.executeAsync(
+        `const [path, done] = arguments;
+         const video = document.createElement('video');
+         video.muted = true;
+         video.crossOrigin = 'anonymous';
+         video.preload = 'auto';
+         const timer = setTimeout(() => done({ error: 'no seek within 20 s', state: video.readyState }), 20000);
+         video.onerror = () => { clearTimeout(timer); done({ error: 'load failed: ' + (video.error && video.error.code) }); };
+         video.onloadedmetadata = () => { video.currentTime = video.duration * 0.6; };
+         video.onseeked = () => {
+           clearTimeout(timer);
+           const canvas = document.createElement('canvas');
+           canvas.width = video.videoWidth;
+           canvas.height = video.videoHeight;
+           const context = canvas.getContext('2d');
+           context.drawImage(video, 0, 0);
+           try {
+             const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+             let lit = 0;
+             for (let i = 0; i < pixels.length; i += 4) if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 60) lit += 1;
+             done({ duration: video.duration, time: video.currentTime, width: video.videoWidth,
+                    height: video.videoHeight, lit, jpeg: canvas.toDataURL('image/jpeg', 0.7).length });
+           } catch (error) {
+             done({ error: String(error) });
+           }
+         };
+         fetch('asset://localhost/media-base')
+           .then((response) => response.text())
+           .then((base) => { video.src = base + encodeURIComponent(path); })
+           .catch((error) => done({ error: 'no media base: ' + error }));`,
+        [files.clip],
+      );
+      assert.equal(seen.error, undefined, JSON.stringify(seen));
+      assert.ok(Math.abs(seen.duration - 6) < 0.3, `duration ${seen.duration}`);
+      assert.ok(seen.time > 3, `seeked to ${seen.time}`);
+      assert.deepEqual([seen.width, seen.height], [160, 120]);
+      assert.ok(seen.lit > (160 * 120) / 2, `only ${seen.lit} lit pixels in the frame`);
+      assert.ok(seen.jpeg > 1000);
+    }));
+
   it('answers byte ranges', () =>
     app.step('assets-ranges', async () => {
       const bytes = readFileSync(files.clip);

@@ -1,6 +1,10 @@
 #include "shell/asset_request.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
@@ -80,13 +84,16 @@ void add_cross_origin(HeaderList& headers, std::string_view page_origin) {
 
 }  // namespace
 
-std::optional<std::string> asset_path_of(std::string_view uri) {
-  if (!uri.starts_with(kAssetPrefix)) return std::nullopt;
-  std::string_view encoded = uri.substr(kAssetPrefix.size());
-  encoded = encoded.substr(0, encoded.find_first_of("?#"));
+std::optional<std::string> decode_media_path(std::string_view encoded) {
   std::string path = context::percent_decode(encoded);
   if (!path.starts_with('/') || path.find('\0') != std::string::npos) return std::nullopt;
   return path;
+}
+
+std::optional<std::string> asset_path_of(std::string_view uri) {
+  if (!uri.starts_with(kAssetPrefix)) return std::nullopt;
+  const std::string_view encoded = uri.substr(kAssetPrefix.size());
+  return decode_media_path(encoded.substr(0, encoded.find_first_of("?#")));
 }
 
 tl::expected<MediaFile, int> resolve_media_file(const std::string& path) {
@@ -134,6 +141,22 @@ HeaderList refusal_headers(std::string_view page_origin) {
   HeaderList headers{{"Content-Length", "0"}};
   add_cross_origin(headers, page_origin);
   return headers;
+}
+
+MediaAnswer answer_media_request(const std::string& path, std::optional<std::string_view> range_header,
+                                 std::string_view page_origin) {
+  const auto refusal = [&](int status) { return MediaAnswer{status, refusal_headers(page_origin), {}, {}}; };
+  const auto file = resolve_media_file(path);
+  if (!file) return refusal(file.error());
+  // The real path has no links left: should its last part have become one since, refuse it.
+  host::UniqueFd fd(::open(file->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0) return refusal(errno == ENOENT ? 404 : 403);
+  if (!S_ISREG(info.st_mode)) return refusal(403);
+  const RangeAnswer range = answer_range(range_header, static_cast<std::uint64_t>(info.st_size));
+  MediaAnswer answer{range.status, media_headers(range, file->content_type, page_origin), {}, range.slice};
+  if (range.status != 416) answer.file = std::move(fd);
+  return answer;
 }
 
 }  // namespace shell

@@ -10,8 +10,13 @@
 #include <vector>
 
 #include "common/result.h"
+#include "host/posix_fd.h"
 
 namespace shell {
+
+// The local path that `encoded` (a URI-encoded absolute path) names; nothing for an empty or
+// relative path or one holding a NUL byte.
+std::optional<std::string> decode_media_path(std::string_view encoded);
 
 // The local path that an asset address names: "asset://localhost/" followed by the URI-encoded
 // path (a query or fragment is ignored). Nothing for another scheme or host, for an empty or
@@ -55,5 +60,20 @@ HeaderList media_headers(const RangeAnswer& answer, std::string_view content_typ
 
 // The response headers of a refusal (no content), readable from `page_origin`.
 HeaderList refusal_headers(std::string_view page_origin);
+
+// One request for a local media file, answered: the status, the headers and, for 200 and 206,
+// the open file and the bytes of it to send.
+struct MediaAnswer {
+  int status = 404;
+  HeaderList headers;
+  host::UniqueFd file;
+  ByteSlice slice;
+};
+
+// Answers a request for `path` with `range_header`, readable from `page_origin`: a media file as
+// `resolve_media_file` allows, opened without following a link that appeared since (and without
+// blocking on a pipe), or a refusal without content.
+MediaAnswer answer_media_request(const std::string& path, std::optional<std::string_view> range_header,
+                                 std::string_view page_origin);
 
 }  // namespace shell

@@ -1,5 +1,5 @@
-// Frames of a local video, taken in the page from the file the shell's asset protocol serves.
-import { assetProtocolUrl } from '../icons/icon_look';
+// Frames of a local video, taken in the page from the file the shell streams.
+import { mediaStreamUrl } from './mediaAddress';
 import { frameSize, frameTimes } from './previewLogic';
 
 const SEEK_LIMIT_MS = 5000;
@@ -37,7 +37,7 @@ export async function captureVideoFrames(path: string): Promise<string[]> {
   video.crossOrigin = 'anonymous';
   video.preload = 'metadata';
   const loaded = loadMetadata(video);
-  video.src = assetProtocolUrl(path);
+  video.src = await mediaStreamUrl(path);
   const release = () => {
     video.removeAttribute('src');
     video.load();

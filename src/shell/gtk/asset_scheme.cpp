@@ -1,15 +1,11 @@
 #include "shell/gtk/asset_scheme.h"
 
-#include <fcntl.h>
 #include <libsoup/soup.h>
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <optional>
 #include <string>
 
 #include "context/app_context.h"
-#include "host/posix_fd.h"
 #include "shell/asset_request.h"
 #include "shell/gtk/app_window.h"
 #include "shell/gtk/file_slice_stream.h"
@@ -18,7 +14,13 @@
 namespace shell::gtk {
 namespace {
 
-// Hands `stream` to the web view with `status` and `headers`; takes neither reference.
+// What the scheme's handler needs, owned by the web context.
+struct AssetScheme {
+  AssetViewCheck may_load;
+  std::string media_base;
+};
+
+// Hands `stream` (or nothing) to the web view with `status` and `headers`; takes no reference.
 void finish(WebKitURISchemeRequest* request, GInputStream* stream, std::uint64_t length, int status,
             const HeaderList& headers) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
@@ -33,10 +35,15 @@ void finish(WebKitURISchemeRequest* request, GInputStream* stream, std::uint64_t
   g_object_unref(response);
 }
 
-void refuse(WebKitURISchemeRequest* request, int status) {
-  GInputStream* empty = g_memory_input_stream_new();
-  finish(request, empty, 0, status, refusal_headers(app_origin));
-  g_object_unref(empty);
+void finish_with_text(WebKitURISchemeRequest* request, int status, const std::string& text) {
+  GBytes* bytes = g_bytes_new(text.data(), text.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  HeaderList headers = refusal_headers(app_origin);
+  headers.front() = {"Content-Length", std::to_string(text.size())};
+  headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
+  finish(request, stream, text.size(), status, headers);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
 }
 
 std::optional<std::string> range_header_of(WebKitURISchemeRequest* request) {
@@ -48,49 +55,39 @@ std::optional<std::string> range_header_of(WebKitURISchemeRequest* request) {
 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   guarded([&] {
-    const auto& may_load = *static_cast<AssetViewCheck*>(data);
+    const auto& scheme = *static_cast<AssetScheme*>(data);
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-    if (view == nullptr || !may_load(view)) {
-      refuse(request, 403);
+    if (view == nullptr || !scheme.may_load(view)) {
+      finish_with_text(request, 403, "");
       return;
     }
-    const auto path = asset_path_of(webkit_uri_scheme_request_get_uri(request));
+    const std::string uri = webkit_uri_scheme_request_get_uri(request);
+    if (uri == media_base_address) {
+      finish_with_text(request, scheme.media_base.empty() ? 404 : 200, scheme.media_base);
+      return;
+    }
+    const auto path = asset_path_of(uri);
     if (!path) {
-      refuse(request, 404);
+      finish_with_text(request, 404, "");
       return;
     }
-    const auto file = resolve_media_file(*path);
-    if (!file) {
-      refuse(request, file.error());
-      return;
-    }
-    // The real path has no links left; should its last part have become one since, refuse it.
-    // Non-blocking, so that a pipe put in its place cannot hold the main thread.
-    host::UniqueFd fd(::open(file->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat info {};
-    if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
-      refuse(request, errno == ENOENT ? 404 : 403);
-      return;
-    }
-    if (!S_ISREG(info.st_mode)) {
-      refuse(request, 403);
-      return;
-    }
-    const auto range = range_header_of(request);
-    const RangeAnswer answer = answer_range(range, static_cast<std::uint64_t>(info.st_size));
-    GInputStream* stream = file_slice_stream_new(std::move(fd), answer.slice.offset, answer.slice.length);
-    finish(request, stream, answer.slice.length, answer.status, media_headers(answer, file->content_type, app_origin));
+    MediaAnswer answer = answer_media_request(*path, range_header_of(request), app_origin);
+    const std::uint64_t length = answer.file.valid() ? answer.slice.length : 0;
+    GInputStream* stream = answer.file.valid()
+                               ? file_slice_stream_new(std::move(answer.file), answer.slice.offset, length)
+                               : g_memory_input_stream_new();
+    finish(request, stream, length, answer.status, answer.headers);
     g_object_unref(stream);
   });
 }
 
 }  // namespace
 
-void register_asset_scheme(WebKitWebContext* web_context, AssetViewCheck may_load) {
+void register_asset_scheme(WebKitWebContext* web_context, AssetViewCheck may_load, std::string media_base) {
   const std::string scheme(context::kAssetScheme);
   webkit_web_context_register_uri_scheme(
-      web_context, scheme.c_str(), on_asset_request, new AssetViewCheck(std::move(may_load)),
-      [](gpointer data) { delete static_cast<AssetViewCheck*>(data); });
+      web_context, scheme.c_str(), on_asset_request, new AssetScheme{std::move(may_load), std::move(media_base)},
+      [](gpointer data) { delete static_cast<AssetScheme*>(data); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -88,7 +88,14 @@ Result<void> GtkShell::start_display() {
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(context::kAppScheme).c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(context::kAppScheme).c_str());
-  register_asset_scheme(web_context_, [this](WebKitWebView* view) { return view_shows_app_origin(view); });
+  // The media player reads only http(s) and files: videos stream from a loopback server.
+  if (auto media = MediaServer::start(); media) {
+    media_server_ = std::move(*media);
+  } else {
+    std::fprintf(stderr, "videos cannot be streamed: %s\n", media.error().c_str());
+  }
+  register_asset_scheme(web_context_, [this](WebKitWebView* view) { return view_shows_app_origin(view); },
+                        media_server_ ? media_server_->base() : std::string());
 
   if (options_.automation) {
     webkit_web_context_set_automation_allowed(web_context_, TRUE);

@@ -14,6 +14,7 @@
 #include "context/app_context.h"
 #include "host/dispatcher.h"
 #include "shell/gtk/app_window.h"
+#include "shell/gtk/media_server.h"
 #include "shell/gtk/window_handle.h"
 #include "shell/shell.h"
 #include "shell/single_instance.h"
@@ -52,6 +53,8 @@ class GtkShell final : public Shell {
 
   // Main thread only: the live window labelled `label`, or null.
   AppWindow* window_named(const std::string& label);
+  // Main thread only: whether `view` is that of one of our live windows showing the app origin.
+  bool view_shows_app_origin(WebKitWebView* view) const;
 
  private:
   Result<void> start_display();
@@ -68,6 +71,7 @@ class GtkShell final : public Shell {
   std::unique_ptr<context::AppContext> context_;
   ShellHooks hooks_;
   WebKitWebContext* web_context_ = nullptr;
+  std::unique_ptr<MediaServer> media_server_;
   std::map<std::string, std::shared_ptr<AppWindow>> windows_;  // main thread only
   std::mutex handles_mutex_;
   std::map<std::string, std::shared_ptr<WindowHandle>> handles_;
