@@ -9,8 +9,10 @@ packages=(
   libcurl4-openssl-dev libssl-dev libbrotli-dev brotli libicu-dev
   libqpdf-dev libzip-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  7zip xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool xcompmgr
+  7zip xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool xcompmgr xclip
   clang libclang-rt-14-dev
+  # the web view's media player: containers and decoders for video previews (WebM/VP8 at least)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 
 )
 

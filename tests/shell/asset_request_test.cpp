@@ -172,4 +172,38 @@ TEST(AssetHeaders, DescribeTheSliceSent) {
   EXPECT_EQ(header_value(refused, "Access-Control-Allow-Origin"), origin);
 }
 
+TEST(MediaAnswer, OpensTheFileForTheSliceItSends) {
+  test_support::ScratchFolder scratch;
+  const std::string clip = scratch.write("clip.webm", std::string(100, 'v'));
+  const std::string empty = scratch.write("empty.png", "");
+  scratch.write("notes.txt", "text");
+  ASSERT_EQ(mkfifo(scratch.path("pipe.webm").c_str(), 0600), 0);
+
+  const struct {
+    std::string path;
+    std::optional<std::string_view> range;
+    int status;
+    bool has_file;
+    std::uint64_t offset, length;
+    const char* content_type;  // "(absent)" for answers without content
+  } cases[] = {
+      {clip, std::nullopt, 200, true, 0, 100, "video/webm"},
+      {clip, "bytes=90-", 206, true, 90, 10, "video/webm"},
+      {clip, "bytes=100-", 416, false, 0, 0, "(absent)"},
+      {empty, std::nullopt, 200, true, 0, 0, "image/png"},
+      {scratch.path("notes.txt"), std::nullopt, 403, false, 0, 0, "(absent)"},
+      {scratch.path("pipe.webm"), std::nullopt, 403, false, 0, 0, "(absent)"},
+      {scratch.path("gone.webm"), "bytes=0-", 404, false, 0, 0, "(absent)"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = shell::answer_media_request(c.path, c.range, "app://localhost");
+    EXPECT_EQ(answer.status, c.status) << c.path;
+    EXPECT_EQ(answer.file.valid(), c.has_file) << c.path;
+    EXPECT_EQ(answer.slice.offset, c.offset) << c.path;
+    EXPECT_EQ(answer.slice.length, c.length) << c.path;
+    EXPECT_EQ(header_value(answer.headers, "Content-Type"), c.content_type) << c.path;
+    EXPECT_EQ(header_value(answer.headers, "Access-Control-Allow-Origin"), "app://localhost") << c.path;
+  }
+}
+
 }  // namespace
