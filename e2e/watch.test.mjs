@@ -12,18 +12,6 @@ import { waitFor } from './lib/processes.mjs';
 
 const ROW_NAMES = '[data-testid="entry"] .file-name';
 
-const FOLDER_WINDOW = {
-  url: 'index.html',
-  title: 'Zemrath Tovimark',
-  width: 1280,
-  height: 800,
-  minWidth: 800,
-  minHeight: 500,
-  decorations: false,
-  resizable: true,
-  center: true,
-};
-
 /** The kernel's device number of a folder as inotify's fdinfo prints it. */
 function kernelDevice(dev) {
   const major = Math.floor(dev / 256) & 0xfff;
@@ -210,7 +198,7 @@ describe('watching a folder', () => {
       const detachedFolder = freshFolder();
       const mainWatch = await watching(mainFolder, 100);
       const label = `detached-${Date.now()}`;
-      const created = await app.invoke('plugin:webview|create_webview_window', { options: { label, ...FOLDER_WINDOW } });
+      const created = await app.invoke('plugin:webview|create_webview_window', { options: { label, url: 'index.html' } });
       assert.deepEqual(created, { ok: true, value: null });
       await waitFor(`the page of ${label}`, async () => {
         for (const handle of await app.session.call('GET', '/window/handles')) {

@@ -86,26 +86,25 @@ constexpr std::string_view script_body = R"js(
     if (ok) call.resolve(value); else call.reject(value);
   }
 
-  function emit(event, payload, ids) {
-    ids.forEach(function (id) {
-      var handler = listeners.get(id);
-      if (!handler) return;
-      try {
-        handler(payload);
-      } catch (error) {
-        setTimeout(function () { throw error; });
-      }
-    });
-  }
-
-  function deliver(id, payload) {
-    var handler = channels.get(id);
+  // A handler's error is reported on its own, so that it stops neither the shell's script nor
+  // the handlers after it.
+  function callHandler(handler, payload) {
     if (!handler) return;
     try {
       handler(payload);
     } catch (error) {
       setTimeout(function () { throw error; });
     }
+  }
+
+  function emit(event, payload, ids) {
+    ids.forEach(function (id) {
+      callHandler(listeners.get(id), payload);
+    });
+  }
+
+  function deliver(id, payload) {
+    callHandler(channels.get(id), payload);
   }
 
   Object.defineProperty(window, '__shell', {

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/folder_watch_fixture.h"
+#include "platform/inotify_instances.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 using Kind = platform::FolderChange::Kind;
-using test_support::WatchedFolder;
+using test_support::ScratchFolder;
 
 // The changes already reported; the bound only keeps a broken watch from hanging the test.
 std::vector<platform::FolderChange> reported(platform::FolderEvents& events) {
@@ -30,13 +31,13 @@ std::vector<std::string> names_of(const std::vector<platform::FolderChange>& cha
 class FolderEventsTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directory(folder.path("sub"));
+    folder.make_folder("sub");
     auto opened = platform::FolderEvents::open(folder.root());
     ASSERT_TRUE(opened.has_value()) << opened.error();
     events = std::move(*opened);
   }
 
-  WatchedFolder folder;
+  ScratchFolder folder;
   std::unique_ptr<platform::FolderEvents> events;
 };
 
@@ -64,7 +65,7 @@ TEST_F(FolderEventsTest, ReportsEntriesCreatedRenamedAndRemoved) {
 
 TEST_F(FolderEventsTest, ChangesBelowASubfolderAreNotReported) {
   folder.write("sub/inner.txt");
-  std::filesystem::create_directory(folder.path("sub/deeper"));
+  folder.make_folder("sub/deeper");
   folder.write("sub/deeper/deepest.txt");
   std::filesystem::remove(folder.path("sub/inner.txt"));
   // Reports come in order: the marker's is the first one after the changes below.
@@ -99,7 +100,7 @@ TEST_F(FolderEventsTest, ClosingGivesTheWatchBack) {
 }
 
 TEST(FolderEvents, OnlyAFolderCanBeWatched) {
-  WatchedFolder folder;
+  ScratchFolder folder;
   folder.write("file.txt");
   const int before = test_support::open_inotify_instances();
   const std::vector<std::pair<std::string, std::string>> cases = {

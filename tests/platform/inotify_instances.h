@@ -1,38 +1,9 @@
-// A fresh folder to watch, and what the process holds of the system's folder watches.
+// What the process holds of the system's folder watches.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <string>
 
 namespace test_support {
-
-class WatchedFolder {
- public:
-  WatchedFolder() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/fm-watch-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    root_ = pattern;
-  }
-  WatchedFolder(const WatchedFolder&) = delete;
-  WatchedFolder& operator=(const WatchedFolder&) = delete;
-  ~WatchedFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
-  const std::string& root() const { return root_; }
-  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
-  void write(const std::string& relative, const std::string& text = "x") const {
-    std::ofstream(path(relative), std::ios::binary) << text;
-  }
-
- private:
-  std::string root_;
-};
 
 // How many inotify instances this process has open.
 inline int open_inotify_instances() {

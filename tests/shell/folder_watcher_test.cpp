@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/folder_watch_fixture.h"
+#include "platform/inotify_instances.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using test_support::WatchedFolder;
+using test_support::ScratchFolder;
 
 // The notices a watcher sent, kept for the test thread.
 class Notices {
@@ -40,7 +41,7 @@ class Notices {
 };
 
 TEST(FolderWatcher, ABurstOfChangesIsOneNoticeNamingEachEntryOnce) {
-  WatchedFolder folder;
+  ScratchFolder folder;
   Notices notices;
   // Far longer than the burst takes, so that the burst falls in one wait.
   auto watcher = shell::FolderWatcher::start(folder.root(), 1500ms, notices.sink());
@@ -57,8 +58,8 @@ TEST(FolderWatcher, ABurstOfChangesIsOneNoticeNamingEachEntryOnce) {
 }
 
 TEST(FolderWatcher, TheFolderItselfIsNamedWhenItGoes) {
-  WatchedFolder parent;
-  std::filesystem::create_directory(parent.path("watched"));
+  ScratchFolder parent;
+  parent.make_folder("watched");
   Notices notices;
   auto watcher = shell::FolderWatcher::start(parent.path("watched"), 0ms, notices.sink());
   ASSERT_TRUE(watcher.has_value()) << watcher.error();
@@ -69,7 +70,7 @@ TEST(FolderWatcher, TheFolderItselfIsNamedWhenItGoes) {
 }
 
 TEST(FolderWatcher, AfterClosingNoNoticeComesAndTheWatchIsGivenBack) {
-  WatchedFolder folder;
+  ScratchFolder folder;
   const int before = test_support::open_inotify_instances();
   Notices closed_notices;
   auto closed = shell::FolderWatcher::start(folder.root(), 0ms, closed_notices.sink());
@@ -89,7 +90,7 @@ TEST(FolderWatcher, AfterClosingNoNoticeComesAndTheWatchIsGivenBack) {
 }
 
 TEST(FolderWatcher, ANonFolderIsRefused) {
-  WatchedFolder folder;
+  ScratchFolder folder;
   folder.write("file.txt");
   Notices notices;
   auto watcher = shell::FolderWatcher::start(folder.path("file.txt"), 0ms, notices.sink());

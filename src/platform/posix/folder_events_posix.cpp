@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "common/system_error.h"
+#include "host/posix_fd.h"
 
 namespace platform {
 namespace {
@@ -20,20 +21,6 @@ namespace {
 // What a folder listing shows changes with; the folder's own removal or move ends the watch.
 constexpr std::uint32_t watched_events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                          IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::optional<FolderChange::Kind> entry_change_kind(std::uint32_t mask) {
   if ((mask & IN_CREATE) != 0) return FolderChange::Kind::created;
@@ -47,8 +34,8 @@ std::optional<FolderChange::Kind> entry_change_kind(std::uint32_t mask) {
 }  // namespace
 
 struct FolderEvents::Handles {
-  FileDescriptor inotify;
-  FileDescriptor wake;
+  host::UniqueFd inotify;
+  host::UniqueFd wake;
   int watch = -1;
   bool gone = false;
 
