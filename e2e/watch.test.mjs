@@ -170,6 +170,14 @@ describe('watching a folder', () => {
         const watch = await startWatch(path, 300, extra);
         assert.deepEqual([watch.ok, watch.error], [false, error], path);
       }
+      const malformed = [
+        [{ paths: [folder, outside], options: { delayMs: 300 }, onEvent: 1 }, 'watch needs paths: a list of one folder'],
+        [{ paths: [folder], options: { delayMs: -1 }, onEvent: 1 }, 'watch option delayMs must be a whole number of milliseconds up to 86400000'],
+        [{ paths: [folder], options: { delayMs: 300 } }, 'missing id argument onEvent'],
+      ];
+      for (const [args, error] of malformed) {
+        assert.deepEqual(await app.invoke('plugin:fs|watch', args), { ok: false, error }, JSON.stringify(args));
+      }
       assert.equal(watchesOn(pid, folder), 0);
 
       const dotFolder = join(world.folders.home, '.hidden');
