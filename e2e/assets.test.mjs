@@ -7,6 +7,8 @@ import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 
 import { App, createWorld } from './lib/app.mjs';
+import { clickOn, folderTab, sessionDocument, step, waitForElement, writeSession } from './lib/page.mjs';
+import { waitFor } from './lib/processes.mjs';
 
 const fixtures = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
 // 160 by 120, 6 s of VP8 at 10 frames a second, a key frame every second.
@@ -26,6 +28,7 @@ function makeFiles(home) {
   symlinkSync(join(home, '.ssh', 'id_ed25519'), join(media, 'key.png'));
   symlinkSync(join(media, 'swatch #1.png'), join(media, 'linked.jpg'));
   return {
+    media,
     clip: join(media, CLIP),
     swatch: join(media, 'swatch #1.png'),
     linkedSwatch: join(media, 'linked.jpg'),
@@ -47,6 +50,9 @@ describe('the asset scheme', () => {
   before(async () => {
     world = await createWorld();
     files = makeFiles(world.folders.home);
+    // The media folder open in tiles large enough for thumbnails, with the preview panel shown.
+    const tab = { ...folderTab('tab-1', files.media, '.media cache'), viewMode: 'tiles', iconSize: 64 };
+    writeSession(world, sessionDocument({ tabs: [tab], onboardingDone: true, showPreview: true, showThumbnails: true }));
     app = await App.launch(world);
   });
 
@@ -75,6 +81,14 @@ describe('the asset scheme', () => {
          })
          .catch((error) => done({ error: String(error) }));`,
       [path, range ?? null],
+    );
+  }
+
+  /** Where the shell's media server streams files from, as the page learns it. */
+  function mediaBase() {
+    return app.session.executeAsync(
+      `const [done] = arguments;
+       fetch('asset://localhost/media-base').then((r) => r.text()).then(done, (error) => done('failed: ' + error));`,
     );
   }
 
@@ -136,6 +150,31 @@ describe('the asset scheme', () => {
       assert.ok(seen.jpeg > 1000);
     }));
 
+  it('streams only media files, and only under its secret prefix', () =>
+    app.step('assets-media-server', async () => {
+      const base = await mediaBase();
+      assert.match(base, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/$/);
+      const size = readFileSync(files.clip).length;
+      const ranged = await fetch(base + encodeURIComponent(files.clip), { headers: { Range: 'bytes=100-' } });
+      assert.equal(ranged.status, 206);
+      assert.equal(ranged.headers.get('content-range'), `bytes 100-${size - 1}/${size}`);
+      assert.equal(ranged.headers.get('access-control-allow-origin'), 'app://localhost');
+      assert.deepEqual(Buffer.from(await ranged.arrayBuffer()), readFileSync(files.clip).subarray(100));
+
+      const wrongSecret = base.replace(/[0-9a-f]{32}\/$/, '0'.repeat(32) + '/');
+      const cases = [
+        [wrongSecret + encodeURIComponent(files.clip), 404],
+        [base + encodeURIComponent(files.key), 403],
+        [base + encodeURIComponent(files.keyBehindImageName), 403],
+        [base + 'relative.webm', 404],
+      ];
+      for (const [address, status] of cases) {
+        const answer = await fetch(address);
+        assert.equal(answer.status, status, address);
+        assert.equal((await answer.arrayBuffer()).byteLength, 0, address);
+      }
+    }));
+
   it('answers byte ranges', () =>
     app.step('assets-ranges', async () => {
       const bytes = readFileSync(files.clip);
@@ -188,5 +227,46 @@ describe('the asset scheme', () => {
         [files.keyBehindImageName],
       );
       assert.equal(keyAsImage, 'refused');
+    }));
+
+  it('shows thumbnails in the list and the frames of a selected video in the preview panel', () =>
+    step(world, 'assets-preview', async () => {
+      const tile = (path) => `[data-testid="entry"][data-path="${path}"]`;
+      const thumbnail = async (selector) =>
+        app.session.execute(
+          `const image = document.querySelector(arguments[0]);
+           return image && image.complete ? image.naturalWidth : null;`,
+          [selector],
+        );
+      await waitForElement(app, tile(files.swatch));
+      await waitFor('the thumbnail of the image', async () => (await thumbnail(`${tile(files.swatch)} .file-icon.thumb img`)) === 24);
+      // A key behind an image name gets the image icon, not its bytes.
+      await waitFor('the refused thumbnail to fall back to an icon', () =>
+        app.session.execute('return !document.querySelector(arguments[0]);', [`${tile(files.keyBehindImageName)} .file-icon.thumb`]),
+      );
+
+      await clickOn(app, tile(files.clip));
+      await waitForElement(app, '.preview-panel .preview-video-cycle', 30000);
+      const frames = await app.session.execute(`
+        return {
+          dots: document.querySelectorAll('.preview-panel .preview-video-dot').length,
+          frame: document.querySelector('.preview-panel .preview-video-frame').getAttribute('src'),
+          title: document.querySelector('.preview-panel .preview-title').textContent,
+        };`);
+      assert.equal(frames.title, CLIP);
+      assert.equal(frames.dots, 4, 'a 6 s video gives 4 frames');
+      assert.match(frames.frame, /^data:image\/jpeg;base64,/);
+      const drawn = await app.session.executeAsync(
+        `const [source, done] = arguments;
+         const image = new Image();
+         image.onload = () => done({ width: image.naturalWidth, height: image.naturalHeight });
+         image.onerror = () => done(null);
+         image.src = source;`,
+        [frames.frame],
+      );
+      assert.deepEqual(drawn, { width: 160, height: 120 });
+
+      await clickOn(app, tile(files.swatch));
+      await waitFor('the image in the preview panel', async () => (await thumbnail('.preview-panel .file-icon.thumb img')) === 24);
     }));
 });
