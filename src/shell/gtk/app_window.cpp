@@ -1,5 +1,6 @@
 #include "shell/gtk/app_window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -106,6 +107,10 @@ void AppWindow::apply_spec(const context::WindowSpec& spec) {
   gtk_window_set_resizable(window, spec.resizable ? TRUE : FALSE);
   gtk_window_set_deletable(window, spec.closable ? TRUE : FALSE);
   gtk_window_set_default_size(window, static_cast<int>(spec.width), static_cast<int>(spec.height));
+  // A fixed-size window takes its content's request, and the view's own is larger than a pill.
+  if (!spec.resizable) {
+    gtk_widget_set_size_request(GTK_WIDGET(view_), static_cast<int>(spec.width), static_cast<int>(spec.height));
+  }
 
   GdkGeometry limits{};
   int hints = 0;
@@ -224,6 +229,14 @@ void AppWindow::toggle_maximize() {
   } else {
     gtk_window_maximize(GTK_WINDOW(window_));
   }
+}
+
+void AppWindow::move_to(double x, double y) {
+  if (window_ != nullptr) gtk_window_move(GTK_WINDOW(window_), static_cast<int>(x), static_cast<int>(y));
+}
+
+double AppWindow::scale_factor() const {
+  return window_ != nullptr ? std::max(1, gtk_widget_get_scale_factor(window_)) : 1.0;
 }
 
 Result<void> AppWindow::start_dragging() {

@@ -63,6 +63,10 @@ class AppWindow {
   bool is_minimized() const { return minimized_; }
   bool is_maximized() const { return maximized_; }
   void toggle_maximize();
+  // Moves the window's top-left corner to (x, y) in logical screen coordinates.
+  void move_to(double x, double y);
+  // Physical pixels per logical pixel of the window's monitor.
+  double scale_factor() const;
   // Moves the window with the pointer from the press that is under way.
   Result<void> start_dragging();
   void set_icon(GdkPixbuf* icon);

@@ -53,12 +53,13 @@ class GtkShell final : public Shell {
 
   // Main thread only: the live window labelled `label`, or null.
   AppWindow* window_named(const std::string& label);
+  // Main thread only: opens a window from `spec`; fails when its label is taken or invalid.
+  Result<void> open_window(const context::WindowSpec& spec);
   // Main thread only: whether `view` is that of one of our live windows showing the app origin.
   bool view_shows_app_origin(WebKitWebView* view) const;
 
  private:
   Result<void> start_display();
-  Result<void> open_window(const context::WindowSpec& spec);
   void forget_window(const std::string& label);
   void handle_message(const std::shared_ptr<AppWindow>& caller, const std::string& text);
   // The one-shot answer of call `id` from `caller`; callable from any thread.

@@ -10,9 +10,10 @@ const PluginTable& plugin_table() {
     PluginTable built;
     add_event_commands(built);
     add_window_commands(built);
-    add_watch_commands(built);
     add_dialog_commands(built);
     add_clipboard_commands(built);
+    add_watch_commands(built);
+    add_webview_commands(built);
     return built;
   }();
   return table;

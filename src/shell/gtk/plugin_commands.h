@@ -41,9 +41,10 @@ Result<AppWindow*> target_window(PluginCall& call);
 
 void add_event_commands(PluginTable& table);
 void add_window_commands(PluginTable& table);
-void add_watch_commands(PluginTable& table);
 void add_dialog_commands(PluginTable& table);
 void add_clipboard_commands(PluginTable& table);
+void add_watch_commands(PluginTable& table);
+void add_webview_commands(PluginTable& table);
 
 // Runs the granted command `identifier` for the page of `caller` and answers through
 // `answer` exactly once. A command this shell does not provide fails with a text that says so.
