@@ -185,6 +185,36 @@ describe('renaming in place', () => {
     expect(container.querySelector('.file-name-input')).toBeNull();
   });
 
+  it('commits the typed name when the list\'s background is pressed', async () => {
+    const entry = fileEntry('/d/a.txt');
+    storeShowing('/d', [entry]);
+    const renameFile = vi.fn(async () => undefined);
+    useAppStore.setState({ renameFile });
+    const { container } = await mount(<FileView />);
+    act(() => void window.dispatchEvent(new CustomEvent('start-rename', { detail: entry })));
+    const input = container.querySelector<HTMLInputElement>('.file-name-input')!;
+    act(() => input.focus());
+    input.value = 'b.txt';
+    mouse(container.querySelector('.file-area')!, 'mousedown', { clientX: 400, clientY: 500 });
+    mouse(window as unknown as Element, 'mouseup');
+    expect(renameFile.mock.calls).toEqual([[entry, 'b.txt']]);
+    expect(container.querySelector('.file-name-input')).toBeNull();
+  });
+
+  it('keeps the typed text and its caret when the listing is read again meanwhile', async () => {
+    const entry = fileEntry('/d/report.txt');
+    storeShowing('/d', [entry]);
+    const { container } = await mount(<FileView />);
+    act(() => void window.dispatchEvent(new CustomEvent('start-rename', { detail: entry })));
+    const input = container.querySelector<HTMLInputElement>('.file-name-input')!;
+    await vi.waitFor(() => expect([input.selectionStart, input.selectionEnd]).toEqual([0, 6]));
+    input.value = 'f.txt';
+    input.setSelectionRange(1, 1);
+    act(() => useAppStore.setState({ files: [{ ...entry }] }));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect([input.value, input.selectionStart, input.selectionEnd]).toEqual(['f.txt', 1, 1]);
+  });
+
   it('starts on F2 only with exactly one item selected', async () => {
     storeShowing('/d', files(3));
     const { container } = await mount(<FileView />);

@@ -15,16 +15,19 @@ export function RenameInput({ entry, onDone }: RenameInputProps) {
   const input = useRef<HTMLInputElement>(null);
   const finished = useRef(false);
 
+  // Once per item: a listing read again while the name is typed brings a new but equal entry,
+  // which must not select the text anew (the next key would replace what was typed).
+  const { path, name, is_dir: isFolder } = entry;
   useEffect(() => {
     const timer = setTimeout(() => {
       const field = input.current;
       if (!field) return;
       field.focus();
-      const base = entry.is_dir ? entry.name : withoutExtension(entry.name);
+      const base = isFolder ? name : withoutExtension(name);
       field.setSelectionRange(0, base.length);
     }, FOCUS_DELAY_MS);
     return () => clearTimeout(timer);
-  }, [entry]);
+  }, [path, name, isFolder]);
 
   const finish = (commit: boolean) => {
     if (finished.current) return;

@@ -32,6 +32,9 @@ export function useRubberBand(area: RefObject<HTMLElement | null>, layout: Mutab
     const element = area.current;
     if (!element) return;
     event.preventDefault();
+    // Cancelling the press also keeps the focus where it was; the list takes it as a press
+    // would give it, so that a name being edited in place is committed.
+    element.focus({ preventScroll: true });
     const start = pointIn(element, event);
     pressScroll.current = element.scrollTop;
     let drawn = false;
