@@ -8,13 +8,16 @@ import { after, before, describe, it } from 'node:test';
 import { App, createWorld } from './lib/app.mjs';
 import {
   KEYS,
+  boxOf,
   captureScreen,
+  clickAt,
   clickItem,
   clickOn,
   folderTab,
   itemSelector,
   makeTree,
   pressKeys,
+  rightClickAt,
   sessionDocument,
   step,
   textsOf,
@@ -123,6 +126,26 @@ describe('changing files from the list', () => {
       await waitForTexts(app, ROW_NAMES, ['old.log', 'report.txt', 'scratch.txt']);
     }));
 
+  it('renames from the menu\'s entry and keeps the typed name when the field loses the focus', () =>
+    step(world, 'views-rename-menu', async () => {
+      const report = join(work, 'report.txt');
+      const row = await waitFor('the report row', () => boxOf(app, itemSelector(report)));
+      await rightClickAt(app, { x: row.left + 60, y: row.top + row.height / 2 });
+      await clickOn(app, '[data-testid="context-menu"] [data-action="rename"]');
+      await waitForElement(app, RENAME_INPUT);
+      await waitFor('the field focused', () =>
+        app.session.execute('return document.activeElement?.classList.contains("file-name-input") === true;'),
+      );
+      await typeText(app, 'final');
+      // A click on the list's empty space below the rows takes the focus away from the field.
+      const area = await boxOf(app, '[data-testid="entry-list"]');
+      await clickAt(app, { x: area.left + area.width / 2, y: area.bottom - 20 });
+      await waitForNoElement(app, RENAME_INPUT);
+      await waitForTree(work, { ...WORK, 'report.txt': undefined, 'final.txt': WORK['report.txt'] });
+      await pressKeys(app, KEYS.Control, 'z');
+      await waitForTree(work, WORK);
+    }));
+
   it('sends a file to the trash with Delete and brings it back to its folder with Ctrl+Z', () =>
     step(world, 'views-trash-undo', async () => {
       const logPath = join(work, 'old.log');
@@ -164,15 +187,19 @@ describe('changing files from the list', () => {
       assert.equal(existsSync(join(trash, 'files', 'scratch.txt')), false, 'the file went to the trash');
     }));
 
-  // Answer in the question → what the shelf holds afterwards (it held a.txt of its own).
+  const REPLACED = { 'a.txt': INCOMING['a.txt'], 'b.txt': INCOMING['b.txt'] };
+  const clickAnswer = (key) => async () => app.session.click(await waitForXPath(app, dialogButton('conflict-dialog', key)));
+  // The answer, how it is given → what the shelf holds afterwards (it held a.txt of its own).
   const ANSWERS = [
-    ['fileop.replace', { 'a.txt': INCOMING['a.txt'], 'b.txt': INCOMING['b.txt'] }],
-    ['fileop.skip', { 'a.txt': SHELF['a.txt'], 'b.txt': INCOMING['b.txt'] }],
-    ['fileop.keepBoth', { 'a.txt': SHELF['a.txt'], 'a (2).txt': INCOMING['a.txt'], 'b.txt': INCOMING['b.txt'] }],
+    ['a click on Replace', clickAnswer('fileop.replace'), REPLACED],
+    ['a click on Skip', clickAnswer('fileop.skip'), { 'a.txt': SHELF['a.txt'], 'b.txt': INCOMING['b.txt'] }],
+    ['a click on Keep both', clickAnswer('fileop.keepBoth'), { 'a.txt': SHELF['a.txt'], 'a (2).txt': INCOMING['a.txt'], 'b.txt': INCOMING['b.txt'] }],
+    // Replace holds the focus when the question opens.
+    ['Enter', () => pressKeys(app, KEYS.Enter), REPLACED],
   ];
 
-  for (const [answer, expected] of ANSWERS) {
-    it(`asks about a.txt when pasting onto it, and "${translation('en', answer)}" leaves the right files`, () =>
+  for (const [answer, give, expected] of ANSWERS) {
+    it(`asks about a.txt when pasting onto it, and ${answer} leaves the right files`, () =>
       step(world, `views-conflict-${answer}`, async () => {
         rmSync(shelf, { recursive: true, force: true });
         makeTree(shelf, SHELF);
@@ -186,8 +213,8 @@ describe('changing files from the list', () => {
         await waitForElement(app, CONFLICT);
         await waitForTexts(app, `${CONFLICT} .dialog-title`, [translation('en', 'fileop.conflictTitle')]);
         await waitForTexts(app, `${CONFLICT} .conflict-name`, ['a.txt']);
-        captureScreen(world, `views-conflict-${answer.split('.')[1]}`);
-        await app.session.click(await waitForXPath(app, dialogButton('conflict-dialog', answer)));
+        captureScreen(world, `views-conflict-${answer.replace(/\W+/g, '-')}`);
+        await give();
         await waitForNoElement(app, CONFLICT);
         await waitForTree(shelf, expected);
         await waitForTree(incoming, INCOMING);
