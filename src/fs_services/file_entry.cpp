@@ -10,25 +10,6 @@
 
 namespace fs_services {
 
-void to_json(Json& out, const FileEntry& entry) {
-  // Listings of many thousand entries pass through here: fill the object in place.
-  out = Json::object();
-  auto& fields = out.get_ref<Json::object_t&>();
-  fields.reserve(12);
-  fields.emplace_back("name", entry.name);
-  fields.emplace_back("path", entry.path);
-  fields.emplace_back("is_dir", entry.is_dir);
-  fields.emplace_back("is_hidden", entry.is_hidden);
-  fields.emplace_back("size", entry.size);
-  fields.emplace_back("modified", entry.modified);
-  fields.emplace_back("modified_sort", entry.modified_sort);
-  fields.emplace_back("created", entry.created);
-  fields.emplace_back("extension", entry.extension);
-  fields.emplace_back("mime_type", entry.mime_type);
-  fields.emplace_back("is_symlink", entry.is_symlink);
-  fields.emplace_back("readonly", entry.readonly);
-}
-
 std::optional<std::string_view> extension_of(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   if (dot == std::string_view::npos || dot == 0) return std::nullopt;

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/json.h"
 #include "fs_services/entry_times.h"
 #include "platform/file_info.h"
 
@@ -28,9 +27,6 @@ struct FileEntry {
   bool is_symlink = false;
   bool readonly = false;
 };
-
-// Writes the fields in declared order under their own names.
-void to_json(Json& out, const FileEntry& entry);
 
 // The text after the last "." of `name`; none without a "." or when the only one leads.
 std::optional<std::string_view> extension_of(std::string_view name);

@@ -1,5 +1,6 @@
 #include "fs_services/commands.h"
 #include "fs_services/directory_listing.h"
+#include "fs_services/entry_list_json.h"
 #include "fs_services/file_kinds.h"
 #include "fs_services/file_search.h"
 #include "fs_services/item_commands.h"
@@ -15,7 +16,7 @@ void add_file_system_commands(host::CommandTable& table) {
   table.add("read_directory", Runs::Sync, [](ArgReader& a) {
     auto path = a.text("path");
     auto show_hidden = a.boolean("showHidden");
-    return a.answer([&] { return read_directory(path, show_hidden); });
+    return a.answer([&] { return read_directory(path, show_hidden).map(entry_list_json); });
   });
   table.add("search_files", Runs::Sync, [](ArgReader& a) {
     auto path = a.text("path");
@@ -27,7 +28,7 @@ void add_file_system_commands(host::CommandTable& table) {
     filters.date_from = a.optional_text("dateFrom");
     filters.date_to = a.optional_text("dateTo");
     filters.file_types = a.optional_texts("fileTypes");
-    return a.answer([&] { return search_files(path, query, max_results, filters); });
+    return a.answer([&] { return entry_list_json(search_files(path, query, max_results, filters)); });
   });
   table.add("calculate_dir_size", Runs::Sync, [](ArgReader& a) {
     auto path = a.text("path");

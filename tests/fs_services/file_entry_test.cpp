@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "fs_services/entry_list_json.h"
 #include "fs_services/file_entry.h"
 #include "fs_services/text_case.h"
 #include "scoped_env.h"
@@ -116,7 +117,10 @@ TEST(BuildFileEntry, FieldsFromOwnMetadata) {
 }
 
 TEST(BuildFileEntry, JsonKeysInDeclaredOrder) {
-  Json json = fs_services::build_file_entry("/x/a.txt", "a.txt", info_of(platform::FileKind::File));
+  const Json json =
+      Json::parse(fs_services::entry_list_json({fs_services::build_file_entry(
+                                                    "/x/a.txt", "a.txt", info_of(platform::FileKind::File))})
+                      .text)[0];
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"name", "path", "is_dir", "is_hidden", "size", "modified", "modified_sort",

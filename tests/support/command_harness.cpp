@@ -22,7 +22,9 @@ Answer CommandHarness::call(const std::string& name, const std::optional<Json>& 
                            ++shared->answer.times;
                            shared->answer.ok = result.has_value();
                            if (result) {
-                             shared->answer.value = std::move(*result);
+                             // A carried text reaches the page as the JSON it spells.
+                             shared->answer.value =
+                                 carries_raw_json(*result) ? Json::parse(to_compact_json(*result)) : std::move(*result);
                            } else {
                              shared->answer.error = result.error();
                            }

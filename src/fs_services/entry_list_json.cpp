@@ -1,0 +1,120 @@
+#include "fs_services/entry_list_json.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
+
+#include "common/utf8.h"
+
+namespace fs_services {
+namespace {
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+bool is_non_ascii(char byte) { return static_cast<unsigned char>(byte) >= 0x80; }
+
+// True for the bytes the Json writer escapes: quote, backslash and the control characters.
+constexpr auto escaped_bytes = [] {
+  std::array<bool, 256> escaped{};
+  for (int byte = 0; byte < 0x20; ++byte) escaped[byte] = true;
+  escaped['"'] = escaped['\\'] = true;
+  return escaped;
+}();
+
+// The escape the Json writer uses for one of the `escaped_bytes`, spelled into `spelled` when
+// it has no short form.
+std::string_view escape_of(unsigned char byte, char (&spelled)[6]) {
+  switch (byte) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\b': return "\\b";
+    case '\t': return "\\t";
+    case '\n': return "\\n";
+    case '\f': return "\\f";
+    case '\r': return "\\r";
+    default: break;
+  }
+  spelled[0] = '\\';
+  spelled[1] = 'u';
+  spelled[2] = '0';
+  spelled[3] = '0';
+  spelled[4] = hex_digits[byte >> 4];
+  spelled[5] = hex_digits[byte & 0xF];
+  return {spelled, 6};
+}
+
+// `text` as a JSON string: the escapes above, other bytes as they are (after any ill-formed
+// UTF-8 was replaced the way the Json writer replaces it).
+void append_string(std::string& out, std::string_view text) {
+  // Names are mostly ASCII: only from the first byte above it can the UTF-8 be ill-formed.
+  const std::size_t first_non_ascii = std::find_if(text.begin(), text.end(), is_non_ascii) - text.begin();
+  std::string repaired;
+  if (first_non_ascii < text.size() && !is_valid_utf8(text.substr(first_non_ascii))) {
+    repaired = repair_utf8(text);
+    text = repaired;
+  }
+  out += '"';
+  std::size_t unwritten = 0;  // where the bytes not yet copied begin
+  char spelled[6];
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (!escaped_bytes[byte]) continue;
+    out.append(text, unwritten, at - unwritten);
+    out += escape_of(byte, spelled);
+    unwritten = at + 1;
+  }
+  out.append(text, unwritten);
+  out += '"';
+}
+
+void append_field(std::string& out, std::string_view key, std::string_view value) {
+  out += key;
+  append_string(out, value);
+}
+
+void append_field(std::string& out, std::string_view key, bool value) {
+  out += key;
+  out += value ? "true" : "false";
+}
+
+void append_field(std::string& out, std::string_view key, std::uint64_t value) {
+  out += key;
+  char digits[20];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+// Bytes of one entry apart from its name and path, for reserving the text at once.
+constexpr std::size_t fixed_bytes_per_entry = 320;
+
+}  // namespace
+
+RawJson entry_list_json(const std::vector<FileEntry>& entries) {
+  std::size_t estimate = 2;
+  for (const FileEntry& entry : entries) estimate += fixed_bytes_per_entry + entry.name.size() + entry.path.size();
+  RawJson json;
+  std::string& out = json.text;
+  out.reserve(estimate);
+  out += '[';
+  for (const FileEntry& entry : entries) {
+    if (&entry != entries.data()) out += ',';
+    append_field(out, "{\"name\":", entry.name);
+    append_field(out, ",\"path\":", entry.path);
+    append_field(out, ",\"is_dir\":", entry.is_dir);
+    append_field(out, ",\"is_hidden\":", entry.is_hidden);
+    append_field(out, ",\"size\":", entry.size);
+    append_field(out, ",\"modified\":", entry.modified);
+    append_field(out, ",\"modified_sort\":", entry.modified_sort);
+    append_field(out, ",\"created\":", entry.created);
+    append_field(out, ",\"extension\":", entry.extension);
+    append_field(out, ",\"mime_type\":", entry.mime_type);
+    append_field(out, ",\"is_symlink\":", entry.is_symlink);
+    append_field(out, ",\"readonly\":", entry.readonly);
+    out += '}';
+  }
+  out += ']';
+  return json;
+}
+
+}  // namespace fs_services

@@ -1,0 +1,16 @@
+// The JSON text of a list of entry records, written directly: a listing of 100,000 entries
+// costs far less this way than built as Json values and dumped.
+#pragma once
+
+#include <vector>
+
+#include "common/json.h"
+#include "fs_services/file_entry.h"
+
+namespace fs_services {
+
+// The compact JSON array of `entries`, byte for byte what the Json writer gives for records
+// with the same fields in declared order (invalid UTF-8 in a name or path as U+FFFD).
+RawJson entry_list_json(const std::vector<FileEntry>& entries);
+
+}  // namespace fs_services
