@@ -295,4 +295,30 @@ describe('native dialogs and the clipboard', () => {
       );
       assert.equal(drawn, `url("${address}")`);
     }));
+
+  it('closes a dialog together with the window that opened it', () =>
+    step(world, 'dialog-parent-closed', async () => {
+      const mainHandle = await app.session.call('GET', '/window');
+      const switchTo = (handle) => app.session.call('POST', '/window', { handle });
+      const window = { url: 'index.html', title: 'Zemrath Tovimark', width: 900, height: 600, decorations: false };
+      assert.deepEqual(
+        await app.invoke('plugin:webview|create_webview_window', { options: { label: 'detached-1', ...window } }),
+        { ok: true, value: null },
+      );
+      await waitFor('the page of detached-1', async () => {
+        for (const handle of await app.session.call('GET', '/window/handles')) {
+          await switchTo(handle);
+          if ((await app.session.execute('return window.__shell ? window.__shell.label : null;')) === 'detached-1') return true;
+        }
+        return false;
+      });
+      const call = await openDialog('plugin:dialog|message', { message: 'Cannot move: Permission denied (os error 13)' });
+
+      await switchTo(mainHandle);
+      assert.deepEqual(await app.invoke('plugin:window|close', { label: 'detached-1' }), { ok: true, value: null });
+      await waitFor('the dialog to go with its window', () => !shownWindows().has(call.window));
+      // The dialog's answer went to a page that is gone; the program carries on.
+      const followUp = await answerDialog('plugin:dialog|confirm', { message: 'Still here?' }, [], 'Return');
+      assert.deepEqual(followUp, { settled: true, ok: true, value: true });
+    }));
 });
