@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "shell/bridge_script.h"
+#include "shell/gtk/external_drop.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/ipc_message.h"
 
@@ -74,6 +75,12 @@ AppWindow::AppWindow(const context::WindowSpec& spec, std::string page_uri, WebK
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
+  if (spec.drag_drop_enabled) {
+    // Reported as an event only: no page acts on files from other programs.
+    take_external_drops(view_, [this](std::vector<std::string> paths, double x, double y) {
+      send_event("drag-drop", Json{{"paths", std::move(paths)}, {"position", Json{{"x", x}, {"y", y}}}});
+    });
+  }
   g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "load-failed", G_CALLBACK(on_load_failed), this);
