@@ -35,7 +35,7 @@ struct FileInfo {
 
 enum class Links { Follow, DontFollow };
 
-// Metadata of `path`; fails with the system's error text.
+// Metadata of `path`; fails with the system's error text (an empty path: no such file).
 Result<FileInfo> query_file_info(const std::string& path, Links links);
 
 // True when `path` exists with links followed (a dangling link does not).

@@ -38,6 +38,9 @@ TEST(ReadDirectory, FailuresNameTheGivenPath) {
   auto dangling = read_directory(scratch.make_link("dangling", "nowhere"), false);
   ASSERT_FALSE(dangling);
   EXPECT_EQ(dangling.error(), "Path does not exist: " + scratch.path("dangling"));
+  auto empty = read_directory("", false);  // not the working folder
+  ASSERT_FALSE(empty);
+  EXPECT_EQ(empty.error(), "Path does not exist: ");
 }
 
 TEST(ReadDirectory, EmptyFolderGivesEmptyList) {

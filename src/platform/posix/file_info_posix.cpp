@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 
+#include "common/system_error.h"
 #include "platform/posix/statx_info.h"
 
 namespace platform {
@@ -21,6 +23,8 @@ std::optional<std::string> resolved_target(const std::string& path) {
 }  // namespace
 
 Result<FileInfo> query_file_info(const std::string& path, Links links) {
+  // statx reads "" as the folder handle itself, here the working folder: no item has no name.
+  if (path.empty()) return fail(system_error_text(ENOENT));
   if (links == Links::DontFollow) return posix::statx_info(AT_FDCWD, path.c_str(), false);
   auto info = posix::statx_info(AT_FDCWD, path.c_str(), true);
   if (!info || info->hidden) return info;
