@@ -35,13 +35,23 @@ void finish(WebKitURISchemeRequest* request, GInputStream* stream, std::uint64_t
   g_object_unref(response);
 }
 
-void finish_with_text(WebKitURISchemeRequest* request, int status, const std::string& text) {
-  GBytes* bytes = g_bytes_new(text.data(), text.size());
+void refuse(WebKitURISchemeRequest* request, int status) {
+  GInputStream* empty = g_memory_input_stream_new();
+  finish(request, empty, 0, status, refusal_headers(app_origin));
+  g_object_unref(empty);
+}
+
+void answer_media_base(WebKitURISchemeRequest* request, const std::string& base) {
+  if (base.empty()) {
+    refuse(request, 404);
+    return;
+  }
+  GBytes* bytes = g_bytes_new(base.data(), base.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  HeaderList headers = refusal_headers(app_origin);
-  headers.front() = {"Content-Length", std::to_string(text.size())};
-  headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
-  finish(request, stream, text.size(), status, headers);
+  finish(request, stream, base.size(), 200,
+         {{"Content-Type", "text/plain; charset=utf-8"},
+          {"Content-Length", std::to_string(base.size())},
+          {"Access-Control-Allow-Origin", app_origin}});
   g_object_unref(stream);
   g_bytes_unref(bytes);
 }
@@ -58,17 +68,17 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
     const auto& scheme = *static_cast<AssetScheme*>(data);
     WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
     if (view == nullptr || !scheme.may_load(view)) {
-      finish_with_text(request, 403, "");
+      refuse(request, 403);
       return;
     }
     const std::string uri = webkit_uri_scheme_request_get_uri(request);
     if (uri == media_base_address) {
-      finish_with_text(request, scheme.media_base.empty() ? 404 : 200, scheme.media_base);
+      answer_media_base(request, scheme.media_base);
       return;
     }
     const auto path = asset_path_of(uri);
     if (!path) {
-      finish_with_text(request, 404, "");
+      refuse(request, 404);
       return;
     }
     MediaAnswer answer = answer_media_request(*path, range_header_of(request), app_origin);

@@ -29,6 +29,11 @@ void set_headers(SoupServerMessage* message, const HeaderList& headers) {
   for (const auto& [name, value] : headers) soup_message_headers_replace(response, name.c_str(), value.c_str());
 }
 
+void answer_without_content(SoupServerMessage* message, guint status) {
+  set_headers(message, refusal_headers(app_origin));
+  soup_server_message_set_status(message, status, nullptr);
+}
+
 // The slice of `file` mapped into memory: pages are read as the answer is written, not before.
 GBytes* mapped_slice(int file, ByteSlice slice) {
   GMappedFile* mapped = g_mapped_file_new_from_fd(file, FALSE, nullptr);
@@ -82,21 +87,18 @@ void MediaServer::on_request(SoupServer*, SoupServerMessage* message, const char
       soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);
       return;
     }
-    if (method == "OPTIONS") {
-      set_headers(message, refusal_headers(app_origin));
+    if (method == "OPTIONS") {  // a preflight for a ranged fetch
       set_headers(message, {{"Access-Control-Allow-Methods", "GET, HEAD"}, {"Access-Control-Allow-Headers", "Range"}});
-      soup_server_message_set_status(message, SOUP_STATUS_NO_CONTENT, nullptr);
+      answer_without_content(message, SOUP_STATUS_NO_CONTENT);
       return;
     }
     if (method != "GET" && method != "HEAD") {
-      set_headers(message, refusal_headers(app_origin));
-      soup_server_message_set_status(message, SOUP_STATUS_METHOD_NOT_ALLOWED, nullptr);
+      answer_without_content(message, SOUP_STATUS_METHOD_NOT_ALLOWED);
       return;
     }
     const auto path = decode_media_path(raw_path.substr(prefix.size()));
     if (!path) {
-      set_headers(message, refusal_headers(app_origin));
-      soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);
+      answer_without_content(message, SOUP_STATUS_NOT_FOUND);
       return;
     }
     const char* range = soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Range");
@@ -105,8 +107,7 @@ void MediaServer::on_request(SoupServer*, SoupServerMessage* message, const char
     if (answer.file.valid() && answer.slice.length > 0 && method == "GET") {
       GBytes* bytes = mapped_slice(answer.file.get(), answer.slice);
       if (bytes == nullptr) {  // the file shrank or cannot be mapped since it was opened
-        set_headers(message, refusal_headers(app_origin));
-        soup_server_message_set_status(message, SOUP_STATUS_INTERNAL_SERVER_ERROR, nullptr);
+        answer_without_content(message, SOUP_STATUS_INTERNAL_SERVER_ERROR);
         return;
       }
       soup_message_body_append_bytes(soup_server_message_get_response_body(message), bytes);
