@@ -1,7 +1,7 @@
 // Changing files from the list as a person does: renaming in place, deleting to the trash and
 // undoing it, deleting for good, and pasting onto names that already exist.
 import assert from 'node:assert/strict';
-import { existsSync, rmSync } from 'node:fs';
+import { existsSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -126,7 +126,7 @@ describe('changing files from the list', () => {
       await waitForTexts(app, ROW_NAMES, ['old.log', 'report.txt', 'scratch.txt']);
     }));
 
-  it('renames from the menu\'s entry and keeps the typed name when the field loses the focus', () =>
+  it('renames from the menu\'s entry, through a listing read again meanwhile, when the field loses the focus', () =>
     step(world, 'views-rename-menu', async () => {
       const report = join(work, 'report.txt');
       const row = await waitFor('the report row', () => boxOf(app, itemSelector(report)));
@@ -136,14 +136,21 @@ describe('changing files from the list', () => {
       await waitFor('the field focused', () =>
         app.session.execute('return document.activeElement?.classList.contains("file-name-input") === true;'),
       );
-      await typeText(app, 'final');
+      await typeText(app, 'fin');
+      // A file arrives while the name is typed; the list reads the folder again.
+      const arrived = join(work, 'arrived.part');
+      writeFileSync(arrived, 'half\n');
+      await waitForElement(app, itemSelector(arrived));
+      await typeText(app, 'al');
       // A click on the list's empty space below the rows takes the focus away from the field.
       const area = await boxOf(app, '[data-testid="entry-list"]');
       await clickAt(app, { x: area.left + area.width / 2, y: area.bottom - 20 });
       await waitForNoElement(app, RENAME_INPUT);
-      await waitForTree(work, { ...WORK, 'report.txt': undefined, 'final.txt': WORK['report.txt'] });
+      await waitForTree(work, { ...WORK, 'report.txt': undefined, 'final.txt': WORK['report.txt'], 'arrived.part': 'half\n' });
       await pressKeys(app, KEYS.Control, 'z');
+      rmSync(arrived);
       await waitForTree(work, WORK);
+      await waitForNoElement(app, itemSelector(arrived));
     }));
 
   it('sends a file to the trash with Delete and brings it back to its folder with Ctrl+Z', () =>
