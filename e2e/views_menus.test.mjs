@@ -180,7 +180,7 @@ describe('menus and dialogs of the list', () => {
       await waitForNoElement(app, PROPERTIES);
     }));
 
-  it('asks before moving items dropped onto a tab, and moves them into its folder on Yes', () =>
+  it('asks before moving items dropped onto a tab, moves them into its folder on Yes, and Ctrl+Z moves them back', () =>
     step(world, 'views-drop-on-tab', async () => {
       await openTab('tab-3', desk);
       const one = join(desk, 'one.txt');
@@ -214,5 +214,9 @@ describe('menus and dialogs of the list', () => {
       await waitForNoElement(app, itemSelector(one));
       await openTab('tab-4', target);
       await waitForElement(app, itemSelector(join(target, 'one.txt')));
+
+      await pressKeys(app, KEYS.Control, 'z');
+      await waitForTree(desk, DESK);
+      await waitForTree(target, { 'old.txt': 'old\n' });
     }));
 });
