@@ -65,6 +65,16 @@ describe('changing files from the list', () => {
     await waitForRowsIn(app, folder);
   };
 
+  /** Waits until the field of a rename in place has the focus; answers its text and selection. */
+  const renameFieldReady = () =>
+    waitFor('the rename field focused', () =>
+      app.session.execute(
+        `const field = document.activeElement;
+         return field?.matches(arguments[0]) ? [field.value, field.selectionStart, field.selectionEnd] : null;`,
+        [RENAME_INPUT],
+      ),
+    );
+
   before(async () => {
     world = await createWorld();
     const home = world.folders.home;
@@ -98,14 +108,8 @@ describe('changing files from the list', () => {
       await clickItem(app, join(work, 'report.txt'));
       await waitForSelection(app, [join(work, 'report.txt')]);
       await pressKeys(app, KEYS.F2);
-      const input = await waitForElement(app, RENAME_INPUT);
       // The name before the extension is selected, so typing replaces only that part.
-      await waitFor('the name part selected', async () =>
-        JSON.stringify(
-          await app.session.execute('const f = document.activeElement; return f && [f.value, f.selectionStart, f.selectionEnd];'),
-        ) === JSON.stringify(['report.txt', 0, 6]),
-      );
-      assert.ok(input);
+      assert.deepEqual(await renameFieldReady(), ['report.txt', 0, 6]);
       await typeText(app, 'summary');
       captureScreen(world, 'views-rename-typing');
       await pressKeys(app, KEYS.Enter);
@@ -116,7 +120,7 @@ describe('changing files from the list', () => {
       await clickItem(app, join(work, 'summary.txt'));
       await waitForSelection(app, [join(work, 'summary.txt')]);
       await pressKeys(app, KEYS.F2);
-      await waitForElement(app, RENAME_INPUT);
+      await renameFieldReady();
       await typeText(app, 'forgotten');
       await pressKeys(app, KEYS.Escape);
       await waitForNoElement(app, RENAME_INPUT);
@@ -132,10 +136,7 @@ describe('changing files from the list', () => {
       const row = await waitFor('the report row', () => boxOf(app, itemSelector(report)));
       await rightClickAt(app, { x: row.left + 60, y: row.top + row.height / 2 });
       await clickOn(app, '[data-testid="context-menu"] [data-action="rename"]');
-      await waitForElement(app, RENAME_INPUT);
-      await waitFor('the field focused', () =>
-        app.session.execute('return document.activeElement?.classList.contains("file-name-input") === true;'),
-      );
+      await renameFieldReady();
       await typeText(app, 'fin');
       // A file arrives while the name is typed; the list reads the folder again.
       const arrived = join(work, 'arrived.part');
