@@ -70,6 +70,26 @@ describe('a folder of 100,000 entries', { timeout: 60000 }, () => {
     expect(names).not.toContain('/d/file-000000.txt');
     expect(names.length).toBeLessThan(60);
   });
+
+  it('reuses rows for the entries scrolled in without carrying over their text or selection', async () => {
+    storeShowing('/d', files(100000));
+    const { container } = await mount(<FileView />);
+    const area = container.querySelector('.file-area')!;
+    const scrollTo = (offset: number) =>
+      act(() => {
+        area.scrollTop = offset;
+        area.dispatchEvent(new Event('scroll'));
+      });
+    mouse(row(container, '/d/file-000003.txt'), 'click');
+    for (const offset of [28 * 7, 28 * 1000, 28 * 1003, 0]) {
+      scrollTo(offset);
+      for (const element of rows(container)) {
+        expect(element.querySelector('.file-name')!.textContent).toBe(element.dataset.path!.slice('/d/'.length));
+        expect(element.classList.contains('selected')).toBe(element.dataset.path === '/d/file-000003.txt');
+      }
+    }
+    expect(row(container, '/d/file-000003.txt').classList.contains('selected')).toBe(true);
+  });
 });
 
 describe('selecting with the mouse and the keys', () => {

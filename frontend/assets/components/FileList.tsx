@@ -212,7 +212,7 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
       <FileAreaBackground />
       {!grid && <FileListHeader template={template} areaWidth={size.width} />}
       <div data-list-spacer="" style={{ height: topSpace }} />
-      {lines.map((line) => {
+      {lines.map((line, offset) => {
         if (line.kind === 'header') {
           const label = line.group.label ?? '';
           return (
@@ -229,8 +229,11 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
         if (!grid) {
           const entry = line.items[0];
           return (
+            // Rows are keyed by their slot in the drawn window, so that a row scrolled in takes
+            // over the elements of one scrolled out instead of building new ones. Tiles keep
+            // their paths: a reused picture would show the old thumbnail until the new one loads.
             <FileRow
-              key={entry.path}
+              key={`row:${(first + offset) % lines.length}`}
               entry={entry}
               columnKeys={columnKeys}
               template={template}
