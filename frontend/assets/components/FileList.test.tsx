@@ -235,6 +235,19 @@ describe('renaming in place', () => {
     expect([input.value, input.selectionStart, input.selectionEnd]).toEqual(['f.txt', 1, 1]);
   });
 
+  it('keeps the field and the typed text when a row comes in above the one being renamed', async () => {
+    const entry = fileEntry('/d/report.txt');
+    storeShowing('/d', [entry, fileEntry('/d/z.txt')]);
+    const { container } = await mount(<FileView />);
+    act(() => void window.dispatchEvent(new CustomEvent('start-rename', { detail: entry })));
+    const input = container.querySelector<HTMLInputElement>('.file-name-input')!;
+    input.value = 'fin.txt';
+    act(() => useAppStore.setState({ files: [fileEntry('/d/arrived.part'), { ...entry }, fileEntry('/d/z.txt')] }));
+    expect(container.querySelector('.file-name-input')).toBe(input);
+    expect(input.value).toBe('fin.txt');
+    expect(input.closest('[data-file-path]')?.getAttribute('data-file-path')).toBe('/d/report.txt');
+  });
+
   it('starts on F2 only with exactly one item selected', async () => {
     storeShowing('/d', files(3));
     const { container } = await mount(<FileView />);

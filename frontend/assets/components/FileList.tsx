@@ -232,8 +232,10 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
             // Rows are keyed by their slot in the drawn window, so that a row scrolled in takes
             // over the elements of one scrolled out instead of building new ones. Tiles keep
             // their paths: a reused picture would show the old thumbnail until the new one loads.
+            // So does the row being renamed: its field, with the text typed so far, must stay
+            // when rows above it come or go.
             <FileRow
-              key={`row:${(first + offset) % lines.length}`}
+              key={renaming?.path === entry.path ? `renaming:${entry.path}` : `row:${(first + offset) % lines.length}`}
               entry={entry}
               columnKeys={columnKeys}
               template={template}
