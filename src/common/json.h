@@ -4,24 +4,27 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 using Json = nlohmann::ordered_json;
 
 // JSON text that a dedicated writer made (a listing too large to build as values first), to
-// be answered as it is.
+// be answered as it is. Its bytes sit in the container a Json value carries, so that handing
+// them on copies nothing.
 struct RawJson {
-  std::string text;
+  Json::binary_t::container_type bytes;
+
+  std::string_view text() const { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 };
 
 // Marks the binary value that carries a RawJson through paths typed on Json.
 inline constexpr std::uint64_t raw_json_subtype = 0x4A534F4E;
 
 // A Json value carrying `raw`; only `to_compact_json` of that whole value reads the text back.
-inline void to_json(Json& out, const RawJson& raw) {
-  out = Json::binary(Json::binary_t::container_type(raw.text.begin(), raw.text.end()), raw_json_subtype);
-}
+inline void to_json(Json& out, RawJson&& raw) { out = Json::binary(std::move(raw.bytes), raw_json_subtype); }
 
 // True when `value` carries a RawJson.
 inline bool carries_raw_json(const Json& value) {

@@ -10,6 +10,13 @@
 namespace fs_services {
 namespace {
 
+using Bytes = Json::binary_t::container_type;
+
+void append(Bytes& out, std::string_view text) {
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());
+  out.insert(out.end(), begin, begin + text.size());
+}
+
 constexpr char hex_digits[] = "0123456789abcdef";
 
 bool is_non_ascii(char byte) { return static_cast<unsigned char>(byte) >= 0x80; }
@@ -46,7 +53,7 @@ std::string_view escape_of(unsigned char byte, char (&spelled)[6]) {
 
 // `text` as a JSON string: the escapes above, other bytes as they are (after any ill-formed
 // UTF-8 was replaced the way the Json writer replaces it).
-void append_string(std::string& out, std::string_view text) {
+void append_string(Bytes& out, std::string_view text) {
   // Names are mostly ASCII: only from the first byte above it can the UTF-8 be ill-formed.
   const std::size_t first_non_ascii = std::find_if(text.begin(), text.end(), is_non_ascii) - text.begin();
   std::string repaired;
@@ -54,51 +61,56 @@ void append_string(std::string& out, std::string_view text) {
     repaired = repair_utf8(text);
     text = repaired;
   }
-  out += '"';
+  out.push_back('"');
   std::size_t unwritten = 0;  // where the bytes not yet copied begin
   char spelled[6];
   for (std::size_t at = 0; at < text.size(); ++at) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (!escaped_bytes[byte]) continue;
-    out.append(text, unwritten, at - unwritten);
-    out += escape_of(byte, spelled);
+    append(out, text.substr(unwritten, at - unwritten));
+    append(out, escape_of(byte, spelled));
     unwritten = at + 1;
   }
-  out.append(text, unwritten);
-  out += '"';
+  append(out, text.substr(unwritten));
+  out.push_back('"');
 }
 
-void append_field(std::string& out, std::string_view key, std::string_view value) {
-  out += key;
+void append_field(Bytes& out, std::string_view key, std::string_view value) {
+  append(out, key);
   append_string(out, value);
 }
 
-void append_field(std::string& out, std::string_view key, bool value) {
-  out += key;
-  out += value ? "true" : "false";
+void append_field(Bytes& out, std::string_view key, bool value) {
+  append(out, key);
+  append(out, value ? "true" : "false");
 }
 
-void append_field(std::string& out, std::string_view key, std::uint64_t value) {
-  out += key;
+void append_field(Bytes& out, std::string_view key, std::uint64_t value) {
+  append(out, key);
   char digits[20];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
+  append(out, std::string_view(digits, end - digits));
 }
 
-// Bytes of one entry apart from its name and path, for reserving the text at once.
-constexpr std::size_t fixed_bytes_per_entry = 320;
+// Bytes of one entry's text: its keys, punctuation, longest number and flags, and its texts
+// (more only where a text needs escapes), so that the text is reserved once and no larger.
+std::size_t text_size_of(const FileEntry& e) {
+  constexpr std::size_t keys_and_values = 195;
+  return keys_and_values + e.name.size() + e.path.size() + e.modified.size() + e.modified_sort.size() +
+         e.created.size() + e.extension.size() + e.mime_type.size();
+}
 
 }  // namespace
 
 RawJson entry_list_json(const std::vector<FileEntry>& entries) {
   std::size_t estimate = 2;
-  for (const FileEntry& entry : entries) estimate += fixed_bytes_per_entry + entry.name.size() + entry.path.size();
+  for (const FileEntry& entry : entries) estimate += text_size_of(entry);
   RawJson json;
-  std::string& out = json.text;
+  Bytes& out = json.bytes;
   out.reserve(estimate);
-  out += '[';
+  out.push_back('[');
   for (const FileEntry& entry : entries) {
-    if (&entry != entries.data()) out += ',';
+    if (&entry != entries.data()) out.push_back(',');
     append_field(out, "{\"name\":", entry.name);
     append_field(out, ",\"path\":", entry.path);
     append_field(out, ",\"is_dir\":", entry.is_dir);
@@ -111,9 +123,9 @@ RawJson entry_list_json(const std::vector<FileEntry>& entries) {
     append_field(out, ",\"mime_type\":", entry.mime_type);
     append_field(out, ",\"is_symlink\":", entry.is_symlink);
     append_field(out, ",\"readonly\":", entry.readonly);
-    out += '}';
+    out.push_back('}');
   }
-  out += ']';
+  out.push_back(']');
   return json;
 }
 

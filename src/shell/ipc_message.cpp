@@ -28,6 +28,30 @@ std::string reader_description(const std::exception& error) {
   return std::string(text);
 }
 
+// The compact text of `value`: a carried RawJson's own bytes, anything else written into
+// `storage`. Views `value` or `storage`.
+std::string_view compact_text(const Json& value, std::string& storage) {
+  if (carries_raw_json(value)) {
+    const auto& bytes = value.get_binary();
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+  }
+  storage = to_compact_json(value);
+  return storage;
+}
+
+// Appends `text` with the two line separators escaped: JSON allows them raw inside strings,
+// older script grammars do not.
+void append_script_safe(std::string& out, std::string_view text) {
+  std::size_t unwritten = 0;
+  for (std::size_t at = text.find("\xE2\x80"); at != std::string_view::npos; at = text.find("\xE2\x80", at + 1)) {
+    if (at + 2 >= text.size() || (text[at + 2] != '\xA8' && text[at + 2] != '\xA9')) continue;
+    out.append(text, unwritten, at - unwritten);
+    out += text[at + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+    unwritten = at + 3;
+  }
+  out.append(text, unwritten);
+}
+
 }  // namespace
 
 tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text) {
@@ -59,29 +83,26 @@ tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text)
 }
 
 std::string to_script_literal(const Json& value) {
-  std::string text = to_compact_json(value);
-  // JSON allows the two line separators raw inside strings; older script grammars do not.
-  std::string safe;
-  safe.reserve(text.size());
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text.compare(at, 3, "\xE2\x80\xA8") == 0) {
-      safe += "\\u2028";
-      at += 2;
-    } else if (text.compare(at, 3, "\xE2\x80\xA9") == 0) {
-      safe += "\\u2029";
-      at += 2;
-    } else {
-      safe += text[at];
-    }
-  }
-  return safe;
+  std::string storage;
+  const std::string_view text = compact_text(value, storage);
+  std::string literal;
+  literal.reserve(text.size());
+  append_script_safe(literal, text);
+  return literal;
 }
 
 std::string answer_script(std::uint64_t id, const Result<Json>& answer) {
   const bool ok = answer.has_value();
-  const std::string value = ok ? to_script_literal(*answer) : to_script_literal(Json(answer.error()));
-  return "window.__shell&&window.__shell.__answer(" + std::to_string(id) + "," + (ok ? "true" : "false") + "," +
-         value + ");";
+  const Json error = ok ? Json() : Json(answer.error());
+  std::string storage;
+  const std::string_view text = compact_text(ok ? *answer : error, storage);
+  // Written into one string reserved once: a listing's answer runs to tens of megabytes.
+  std::string script =
+      "window.__shell&&window.__shell.__answer(" + std::to_string(id) + "," + (ok ? "true" : "false") + ",";
+  script.reserve(script.size() + text.size() + 2);
+  append_script_safe(script, text);
+  script += ");";
+  return script;
 }
 
 std::string event_script(std::string_view event, const Json& payload, std::span<const std::uint64_t> listener_ids) {

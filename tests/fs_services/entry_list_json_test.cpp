@@ -39,17 +39,17 @@ FileEntry named(const std::string& name) {
 // Index of the first entry whose text differs between the writers, for a readable failure.
 std::size_t first_difference(const std::vector<FileEntry>& entries) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entry_list_json({entries[i]}).text != to_compact_json(as_json_values({entries[i]}))) return i;
+    if (entry_list_json({entries[i]}).text() != to_compact_json(as_json_values({entries[i]}))) return i;
   }
   return entries.size();
 }
 
 void expect_same_text(const std::vector<FileEntry>& entries) {
-  const std::string ours = entry_list_json(entries).text;
+  const std::string ours(entry_list_json(entries).text());
   if (ours == to_compact_json(as_json_values(entries))) return;
   const std::size_t at = first_difference(entries);
   ADD_FAILURE() << "texts differ, first at the entry named " << testing::PrintToString(entries.at(at).name)
-                << ": " << entry_list_json({entries[at]}).text;
+                << ": " << entry_list_json({entries[at]}).text();
 }
 
 TEST(EntryListJson, NamesWithEveryKindOfCharacter) {
@@ -123,8 +123,8 @@ TEST(EntryListJson, EveryFieldInOrderWithItsValue) {
   FileEntry zero = named("b");
   expect_same_text({full, zero});
   expect_same_text({});
-  EXPECT_EQ(entry_list_json({}).text, "[]");
-  EXPECT_EQ(entry_list_json({zero}).text,
+  EXPECT_EQ(entry_list_json({}).text(), "[]");
+  EXPECT_EQ(entry_list_json({zero}).text(),
             R"([{"name":"b","path":"/x/b","is_dir":false,"is_hidden":false,"size":0,"modified":"",)"
             R"("modified_sort":"","created":"","extension":"","mime_type":"","is_symlink":false,"readonly":false}])");
 }
@@ -133,7 +133,9 @@ TEST(EntryListJson, ThePageGetsTheSameAnswerScript) {
   // Carried through the Json-typed answer path, the text is spliced in as it is, separators
   // escaped for the script like any answer.
   const std::vector<FileEntry> entries = {named("a\xE2\x80\xA8" "b"), named("bad\xFF"), named("x\"y")};
-  EXPECT_EQ(shell::answer_script(7, Json(entry_list_json(entries))), shell::answer_script(7, as_json_values(entries)));
+  const std::string script = shell::answer_script(7, Json(entry_list_json(entries)));
+  EXPECT_EQ(script, shell::answer_script(7, as_json_values(entries)));
+  EXPECT_TRUE(script.starts_with("window.__shell&&window.__shell.__answer(7,true,[{\"name\":\"a\\u2028b\",")) << script;
   EXPECT_TRUE(carries_raw_json(Json(entry_list_json(entries))));
   EXPECT_FALSE(carries_raw_json(Json::binary({1, 2, 3})));
 }

@@ -120,7 +120,7 @@ TEST(BuildFileEntry, JsonKeysInDeclaredOrder) {
   const Json json =
       Json::parse(fs_services::entry_list_json({fs_services::build_file_entry(
                                                     "/x/a.txt", "a.txt", info_of(platform::FileKind::File))})
-                      .text)[0];
+                      .text())[0];
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"name", "path", "is_dir", "is_hidden", "size", "modified", "modified_sort",
