@@ -95,7 +95,10 @@ function commandSeconds(folder) {
 // ---------------------------------------------------------------------------------------------
 // In the page. Every script answers only numbers: a listing never travels back to the driver.
 
-/** Median milliseconds of `read_directory` through the page's bridge, one call after another. */
+/**
+ * Milliseconds of each of `times` calls of `read_directory` through the page's bridge, a second
+ * apart as navigations are, so that no call pays for collecting the garbage of the one before.
+ */
 async function bridgeListing(app, folder, times) {
   return app.session.executeAsync(
     `const [path, times, done] = arguments;
@@ -103,6 +106,7 @@ async function bridgeListing(app, folder, times) {
        const took = [];
        let count = 0;
        for (let i = 0; i < times; i += 1) {
+         await new Promise((rest) => setTimeout(rest, 1000));
          const start = performance.now();
          // Only the count is kept, so that no listing stays alive while the next one arrives.
          count = (await window.__shell.invoke('read_directory', { path, showHidden: false })).length;
@@ -252,10 +256,7 @@ async function timedInput(app, type, act) {
   const deadline = Date.now() + 30000;
   for (;;) {
     const probe = await app.session.execute('return window.__input;');
-    if (probe.painted !== null) {
-      const selected = await app.session.execute(`return document.querySelectorAll('${ENTRY}.selected').length;`);
-      return { took: probe.painted - probe.start, selectedRows: selected };
-    }
+    if (probe.painted !== null) return { took: probe.painted - probe.start };
     if (Date.now() > deadline) throw new Error(`the ${type} was not seen by the page`);
     await new Promise((done) => setTimeout(done, 20));
   }
@@ -370,16 +371,19 @@ async function main() {
     const jumps = await jumpScroll(app, 600);
     const wheel = await wheelScroll(app, world, 300);
 
-    // (d) selection: a click, a Shift+click 5,000 rows further, Ctrl+A.
-    const click = await timedInput(app, 'click', clickRow(app, 100));
-    const range = await timedInput(app, 'click', clickRow(app, 5100, ['\uE008']));
-    const rangeCount = await app.session.execute(
-      'return document.querySelector(\'[data-testid="status-selected"]\').textContent;',
-    );
-    const all = await timedInput(app, 'keydown', () => pressKeys(app, ['\uE009', 'a']));
-    const allCount = await app.session.execute(
-      'return document.querySelector(\'[data-testid="status-selected"]\').textContent;',
-    );
+    // (d) selection, `runs` times over: a click, a Shift+click 5,000 rows further, Ctrl+A.
+    const statusSelected = () =>
+      app.session.execute('return document.querySelector(\'[data-testid="status-selected"]\').textContent.trim();');
+    const selection = { click: [], range: [], all: [] };
+    let rangeCount = '';
+    let allCount = '';
+    for (let run = 0; run < runs; run += 1) {
+      selection.click.push((await timedInput(app, 'click', clickRow(app, 100 + run))).took);
+      selection.range.push((await timedInput(app, 'click', clickRow(app, 5100 + run, ['\uE008']))).took);
+      rangeCount = await statusSelected();
+      selection.all.push((await timedInput(app, 'keydown', () => pressKeys(app, ['\uE009', 'a']))).took);
+      allCount = await statusSelected();
+    }
 
     const lines = [
       `folder of ${entryCount} entries, ${runs} runs each, ${binary}`,
@@ -396,9 +400,9 @@ async function main() {
       frameRow(`scroll, ${300} wheel turns in ${wheel.seconds.toFixed(1)} s (${Math.round(wheel.scrolled)} px)`, wheel.deltas),
       `rows in the document while scrolling           ${jumps.rows}`,
       '',
-      `click on a row -> painted                      ${ms(click.took)}   (${click.selectedRows} selected rows drawn)`,
-      `Shift+click 5,000 rows on -> painted           ${ms(range.took)}   (${rangeCount.trim()})`,
-      `Ctrl+A -> painted                              ${ms(all.took)}   (${allCount.trim()})`,
+      `click on a row -> painted (median)             ${ms(median(selection.click))}   [${selection.click.join(' ')}]`,
+      `Shift+click 5,000 rows on -> painted (median)  ${ms(median(selection.range))}   [${selection.range.join(' ')}]  (${rangeCount})`,
+      `Ctrl+A -> painted (median)                     ${ms(median(selection.all))}   [${selection.all.join(' ')}]  (${allCount})`,
     ];
     process.stdout.write(`${lines.join('\n')}\n`);
   } finally {
