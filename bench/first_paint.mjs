@@ -169,7 +169,12 @@ async function navigateByAddress(app, folder) {
     const probe = await app.session.execute('return window.__firstPaint;');
     if (probe.painted !== null) {
       if (probe.answered === null) throw new Error('the listing answer was not seen');
-      return { rows: probe.rows - probe.start, painted: probe.painted - probe.start, page: probe.painted - probe.answered };
+      return {
+        rows: probe.rows - probe.start,
+        painted: probe.painted - probe.start,
+        answered: probe.answered - probe.start,
+        page: probe.painted - probe.answered,
+      };
     }
     if (Date.now() > deadline) throw new Error(`no rows of ${folder} painted: ${JSON.stringify(probe)}`);
     await new Promise((done) => setTimeout(done, 50));
@@ -353,12 +358,14 @@ async function main() {
     const paints = [];
     const rowsIn = [];
     const pageShare = [];
+    const paired = [];
     for (let run = 0; run <= runs; run += 1) {
       const timing = await navigateByAddress(app, folders[run % 2]);
       if (run > 0) {
         paints.push(timing.painted);
         rowsIn.push(timing.rows);
         pageShare.push(timing.page);
+        paired.push(timing.painted / timing.answered);
       }
     }
     const paintMedian = median(paints);
@@ -394,6 +401,7 @@ async function main() {
       `navigation -> first rows painted (median)      ${ms(paintMedian)}   [${paints.map((v) => v.toFixed(0)).join(' ')}]`,
       `  of which the page, answer -> painted         ${ms(median(pageShare))}   [${pageShare.map((v) => v.toFixed(0)).join(' ')}]`,
       `ratio first paint / read_directory             ${(paintMedian / listingMedian).toFixed(2)}x   (goal: at most 1.50x)`,
+      `  the same within each navigation (median)     ${median(paired).toFixed(2)}x   [${paired.map((v) => v.toFixed(2)).join(' ')}]  (painted / until the answer)`,
       '',
       frameRow('idle, the list shown, for 2 s (the floor)', idle),
       frameRow(`scroll, ${600} jumps top to bottom (${(jumps.height / 1e6).toFixed(2)} Mpx)`, jumps.deltas),

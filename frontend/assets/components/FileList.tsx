@@ -82,6 +82,11 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
   const shownRef = useRef(shown);
   shownRef.current = shown;
 
+  // Scrolls within the drawn lines are not recorded, so a new layout takes the real offset.
+  useLayoutEffect(() => {
+    if (area.current) setScrollTop(area.current.scrollTop);
+  }, [layout]);
+
   const band = useRubberBand(area, layoutRef);
   const drag = useItemDrag();
   const saveScroll = useScrollMemory(area, `${tabId}|${path}`, path, files, loading);
@@ -186,7 +191,9 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
     band.holdScroll();
     const element = area.current;
     if (!element) return;
-    setScrollTop(element.scrollTop);
+    // Only a scroll that changes which lines are drawn needs drawing.
+    const next = visibleLines(layout, element.scrollTop, size.height, OVERSCAN);
+    if (next.first !== first || next.end !== end) setScrollTop(element.scrollTop);
     saveScroll();
   };
 
