@@ -11,7 +11,6 @@
 #include "fs_services/directory_listing.h"
 #include "fs_services/entry_list_json.h"
 #include "fs_services/file_search.h"
-#include "host/arg_reader.h"
 
 namespace {
 
@@ -46,8 +45,8 @@ int main(int argc, char** argv) {
     work = [&] {
       auto entries = fs_services::read_directory(dir, true);
       if (!entries) return entries.error();
-      const std::string json = to_compact_json(host::to_answer_json(fs_services::entry_list_json(*entries)));
-      return std::to_string(json.size()) + " bytes of JSON";
+      const RawJson json = fs_services::entry_list_json(*entries);
+      return std::to_string(json.bytes.size()) + " bytes of JSON";
     };
   } else if (mode == "size") {
     work = [&] { return std::to_string(fs_services::calculate_dir_size(dir)) + " bytes"; };
