@@ -71,6 +71,21 @@ describe('a folder of 100,000 entries', { timeout: 60000 }, () => {
     expect(names.length).toBeLessThan(60);
   });
 
+  it('draws the rows of the last offset when scrolled away and back before a redraw', async () => {
+    storeShowing('/d', files(100000));
+    const { container } = await mount(<FileView />);
+    const area = container.querySelector('.file-area')!;
+    act(() => {
+      for (const offset of [28 * 50000, 0]) {
+        area.scrollTop = offset;
+        area.dispatchEvent(new Event('scroll'));
+      }
+    });
+    const names = rows(container).map((element) => element.dataset.path);
+    expect(names).toContain('/d/file-000000.txt');
+    expect(names).not.toContain('/d/file-050000.txt');
+  });
+
   it('reuses rows for the entries scrolled in without carrying over their text or selection', async () => {
     storeShowing('/d', files(100000));
     const { container } = await mount(<FileView />);

@@ -54,6 +54,12 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
   const area = useRef<HTMLDivElement>(null);
   const size = useAreaSize(area);
   const [scrollTop, setScrollTop] = useState(0);
+  // The offset the list is drawn at or about to be: scroll events can come before the redraw.
+  const drawnTop = useRef(0);
+  const drawAt = useCallback((offset: number) => {
+    drawnTop.current = offset;
+    setScrollTop(offset);
+  }, []);
   const [renaming, setRenaming] = useState<FileEntry | null>(null);
   const [measured, setMeasured] = useState({ header: GROUP_HEADER_PITCH, tile: 0, tileIconSize: 0 });
 
@@ -84,8 +90,8 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
 
   // Scrolls within the drawn lines are not recorded, so a new layout takes the real offset.
   useLayoutEffect(() => {
-    if (area.current) setScrollTop(area.current.scrollTop);
-  }, [layout]);
+    if (area.current) drawAt(area.current.scrollTop);
+  }, [layout, drawAt]);
 
   const band = useRubberBand(area, layoutRef);
   const drag = useItemDrag();
@@ -192,8 +198,9 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
     const element = area.current;
     if (!element) return;
     // Only a scroll that changes which lines are drawn needs drawing.
-    const next = visibleLines(layout, element.scrollTop, size.height, OVERSCAN);
-    if (next.first !== first || next.end !== end) setScrollTop(element.scrollTop);
+    const wanted = visibleLines(layout, element.scrollTop, size.height, OVERSCAN);
+    const drawn = visibleLines(layout, drawnTop.current, size.height, OVERSCAN);
+    if (wanted.first !== drawn.first || wanted.end !== drawn.end) drawAt(element.scrollTop);
     saveScroll();
   };
 
