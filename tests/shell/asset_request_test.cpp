@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "context/mime_types.h"
-#include "fs_services/scratch_folder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
