@@ -274,11 +274,16 @@ function clickRow(app, index, keys = []) {
       `const [index, done] = arguments;
        const area = document.querySelector('.file-area');
        area.scrollTop = Math.max(0, 2 + 28 + index * 28 - area.clientHeight / 2);
-       requestAnimationFrame(() => requestAnimationFrame(() => {
+       // The list redraws in a task of its own after the scroll: wait for it, frame by frame.
+       const deadline = performance.now() + 5000;
+       const look = () => {
          const rows = [...area.querySelectorAll('${ENTRY}')];
          const middle = area.getBoundingClientRect().top + area.clientHeight / 2;
-         done(rows.find((r) => { const b = r.getBoundingClientRect(); return b.top <= middle && b.bottom > middle; }) ?? null);
-       }));`,
+         const row = rows.find((r) => { const b = r.getBoundingClientRect(); return b.top <= middle && b.bottom > middle; });
+         if (row || performance.now() > deadline) done(row ?? null);
+         else requestAnimationFrame(look);
+       };
+       requestAnimationFrame(look);`,
       [index],
     );
     if (!row) throw new Error(`no row drawn at ${index}`);
@@ -408,9 +413,9 @@ async function main() {
       frameRow(`scroll, ${300} wheel turns in ${wheel.seconds.toFixed(1)} s (${Math.round(wheel.scrolled)} px)`, wheel.deltas),
       `rows in the document while scrolling           ${jumps.rows}`,
       '',
-      `click on a row -> painted (median)             ${ms(median(selection.click))}   [${selection.click.join(' ')}]`,
-      `Shift+click 5,000 rows on -> painted (median)  ${ms(median(selection.range))}   [${selection.range.join(' ')}]  (${rangeCount})`,
-      `Ctrl+A -> painted (median)                     ${ms(median(selection.all))}   [${selection.all.join(' ')}]  (${allCount})`,
+      `click on a row -> painted (median)             ${ms(median(selection.click))}   [${selection.click.map((v) => v.toFixed(0)).join(' ')}]`,
+      `Shift+click 5,000 rows on -> painted (median)  ${ms(median(selection.range))}   [${selection.range.map((v) => v.toFixed(0)).join(' ')}]  (${rangeCount})`,
+      `Ctrl+A -> painted (median)                     ${ms(median(selection.all))}   [${selection.all.map((v) => v.toFixed(0)).join(' ')}]  (${allCount})`,
     ];
     process.stdout.write(`${lines.join('\n')}\n`);
   } finally {
