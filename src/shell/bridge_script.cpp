@@ -86,6 +86,17 @@ constexpr std::string_view script_body = R"js(
     if (ok) call.resolve(value); else call.reject(value);
   }
 
+  function answerText(id, ok, text) {
+    var value;
+    try {
+      value = JSON.parse(text);
+    } catch (error) {
+      answer(id, false, errorText(error));
+      return;
+    }
+    answer(id, !!ok, value);
+  }
+
   // A handler's error is reported on its own, so that it stops neither the shell's script nor
   // the handlers after it.
   function callHandler(handler, payload) {
@@ -115,6 +126,7 @@ constexpr std::string_view script_body = R"js(
       channel: channel,
       closeChannel: closeChannel,
       __answer: answer,
+      __answerText: answerText,
       __emit: emit,
       __channel: deliver,
     }),

@@ -91,18 +91,11 @@ std::string to_script_literal(const Json& value) {
   return literal;
 }
 
-std::string answer_script(std::uint64_t id, const Result<Json>& answer) {
-  const bool ok = answer.has_value();
-  const Json error = ok ? Json() : Json(answer.error());
+std::string answer_text(const Result<Json>& answer) {
+  if (!answer) return to_compact_json(Json(answer.error()));
   std::string storage;
-  const std::string_view text = compact_text(ok ? *answer : error, storage);
-  // Written into one string reserved once: a listing's answer runs to tens of megabytes.
-  std::string script =
-      "window.__shell&&window.__shell.__answer(" + std::to_string(id) + "," + (ok ? "true" : "false") + ",";
-  script.reserve(script.size() + text.size() + 2);
-  append_script_safe(script, text);
-  script += ");";
-  return script;
+  const std::string_view text = compact_text(*answer, storage);
+  return storage.empty() ? std::string(text) : std::move(storage);
 }
 
 std::string event_script(std::string_view event, const Json& payload, std::span<const std::uint64_t> listener_ids) {

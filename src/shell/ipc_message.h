@@ -36,8 +36,13 @@ tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text)
 // JSON text that is also a safe script expression: invalid UTF-8 replaced, U+2028/U+2029 escaped.
 std::string to_script_literal(const Json& value);
 
-// Script that settles the page's pending call `id` with `answer` (a rejection carries the text).
-std::string answer_script(std::uint64_t id, const Result<Json>& answer);
+// The page function that settles a pending call. It is called with the arguments `id` (the
+// call's number), `ok` (1 when it succeeded, else 0) and `text` (`answer_text`), which the page reads
+// with its JSON parser: far faster than a script literal for answers of tens of megabytes.
+inline constexpr std::string_view answer_function_body = "window.__shell&&window.__shell.__answerText(id,ok,text);";
+
+// The JSON text of `answer`: its value, or the text of its failure.
+std::string answer_text(const Result<Json>& answer);
 
 // Script that hands `payload` of `event` to the page's listeners `listener_ids`.
 std::string event_script(std::string_view event, const Json& payload, std::span<const std::uint64_t> listener_ids);

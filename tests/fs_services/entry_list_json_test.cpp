@@ -129,13 +129,12 @@ TEST(EntryListJson, EveryFieldInOrderWithItsValue) {
             R"("modified_sort":"","created":"","extension":"","mime_type":"","is_symlink":false,"readonly":false}])");
 }
 
-TEST(EntryListJson, ThePageGetsTheSameAnswerScript) {
-  // Carried through the Json-typed answer path, the text is spliced in as it is, separators
-  // escaped for the script like any answer.
+TEST(EntryListJson, ThePageGetsTheSameAnswerText) {
+  // Carried through the Json-typed answer path, the text reaches the page as it is.
   const std::vector<FileEntry> entries = {named("a\xE2\x80\xA8" "b"), named("bad\xFF"), named("x\"y")};
-  const std::string script = shell::answer_script(7, Json(entry_list_json(entries)));
-  EXPECT_EQ(script, shell::answer_script(7, as_json_values(entries)));
-  EXPECT_TRUE(script.starts_with("window.__shell&&window.__shell.__answer(7,true,[{\"name\":\"a\\u2028b\",")) << script;
+  const std::string text = shell::answer_text(Json(entry_list_json(entries)));
+  EXPECT_EQ(text, shell::answer_text(as_json_values(entries)));
+  EXPECT_TRUE(text.starts_with("[{\"name\":\"a\xE2\x80\xA8" "b\",")) << text;
   EXPECT_TRUE(carries_raw_json(Json(entry_list_json(entries))));
   EXPECT_FALSE(carries_raw_json(Json::binary({1, 2, 3})));
 }

@@ -89,11 +89,11 @@ TEST(IpcMessage, InvalidUtf8InAnAnswerIsReplacedNotThrown) {
   EXPECT_EQ(Json::parse(literal), Json("bad \xEF\xBF\xBD( name"));
 }
 
-TEST(IpcMessage, AnswersCarryTheCallIdAndOutcome) {
-  EXPECT_EQ(shell::answer_script(3, Json{{"a", 1}}), "window.__shell&&window.__shell.__answer(3,true,{\"a\":1});");
-  EXPECT_EQ(shell::answer_script(4, fail("Command x\"y not found")),
-            "window.__shell&&window.__shell.__answer(4,false,\"Command x\\\"y not found\");");
-  EXPECT_EQ(shell::answer_script(5, Json(nullptr)), "window.__shell&&window.__shell.__answer(5,true,null);");
+TEST(IpcMessage, AnswersAreTheJsonTextOfTheValueOrOfTheFailure) {
+  EXPECT_EQ(shell::answer_text(Json{{"a", 1}}), "{\"a\":1}");
+  EXPECT_EQ(shell::answer_text(fail("Command x\"y not found")), "\"Command x\\\"y not found\"");
+  EXPECT_EQ(shell::answer_text(Json(nullptr)), "null");
+  EXPECT_EQ(shell::answer_text(Json("bad \xC3( name")), "\"bad \xEF\xBF\xBD( name\"");
 }
 
 TEST(IpcMessage, EventsNameTheirListeners) {

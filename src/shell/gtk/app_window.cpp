@@ -36,6 +36,17 @@ const char* cursor_name(GdkWindowEdge edge) {
   return "default";
 }
 
+// A page function that could not run leaves its caller waiting: say so where it can be seen.
+void report_call_failure(GObject* view, GAsyncResult* result, gpointer) {
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (error != nullptr) {
+    std::fprintf(stderr, "a call into the page failed: %s\n", error->message);
+    g_error_free(error);
+  }
+  if (value != nullptr) g_object_unref(value);
+}
+
 GdkRGBA to_gdk(const context::Rgba& colour) {
   return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, colour.alpha / 255.0};
 }
@@ -183,6 +194,15 @@ void AppWindow::run_script(const std::string& script) {
   if (view_ == nullptr || closing_) return;
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
+}
+
+void AppWindow::call_function(std::string_view body, GVariant* arguments) {
+  if (view_ == nullptr || closing_) {
+    g_variant_unref(g_variant_ref_sink(arguments));
+    return;
+  }
+  webkit_web_view_call_async_javascript_function(view_, body.data(), static_cast<gssize>(body.size()), arguments,
+                                                 nullptr, nullptr, nullptr, report_call_failure, nullptr);
 }
 
 void AppWindow::send_event(const std::string& event, const Json& payload) {

@@ -48,6 +48,9 @@ class AppWindow {
 
   // Runs `script` in the page (answers go out at once: the caller's page exists).
   void run_script(const std::string& script);
+  // Calls the function `body` in the page with the named `arguments` (a floating a{sv}
+  // variant, taken); like `run_script`, nothing is awaited.
+  void call_function(std::string_view body, GVariant* arguments);
   // Counts the documents the view has shown; an answer is for the document that asked.
   std::uint64_t document() const { return document_; }
   // Delivers an event to the page's listeners of `event`, or keeps it until the page has loaded.

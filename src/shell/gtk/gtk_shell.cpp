@@ -162,9 +162,23 @@ std::function<void(Result<Json>)> GtkShell::answer_to(const std::shared_ptr<AppW
   return [caller = std::weak_ptr<AppWindow>(caller), document = caller->document(), id,
           answered](Result<Json> answer) {
     if (answered->exchange(true)) return;
-    post_to_main_loop([caller, document, id, answer = std::move(answer)] {
+    // The text is made on the answering thread, so the main loop only hands it over.
+    bool ok = answer.has_value();
+    std::string text = answer_text(answer);
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+      ok = false;
+      text = answer_text(fail("the answer is not valid UTF-8"));
+    }
+    post_to_main_loop([caller, document, id, ok, text = std::move(text)] {
       auto window = caller.lock();
-      if (window && window->alive() && window->document() == document) window->run_script(answer_script(id, answer));
+      if (!window || !window->alive() || window->document() != document) return;
+      GVariantBuilder arguments;
+      g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+      g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(id)));
+      // The page takes numbers and texts as arguments, not truth values.
+      g_variant_builder_add(&arguments, "{sv}", "ok", g_variant_new_double(ok ? 1 : 0));
+      g_variant_builder_add(&arguments, "{sv}", "text", g_variant_new_string(text.c_str()));
+      window->call_function(answer_function_body, g_variant_builder_end(&arguments));
     });
   };
 }
