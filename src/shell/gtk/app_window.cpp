@@ -53,8 +53,12 @@ GdkRGBA to_gdk(const context::Rgba& colour) {
 
 }  // namespace
 
+bool is_app_page_path(const std::string& url) {
+  return url.find("://") == std::string::npos && !url.starts_with("about:");
+}
+
 std::string page_uri_of(const std::string& url) {
-  if (url.find("://") != std::string::npos || url.starts_with("about:")) return url;
+  if (!is_app_page_path(url)) return url;
   std::string_view path = url;
   while (path.starts_with('/')) path.remove_prefix(1);
   return std::string(app_origin) + "/" + std::string(path);

@@ -4,9 +4,7 @@
 #include <libsoup/soup.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -108,10 +106,7 @@ Result<void> GtkShell::start_display() {
 
 Result<void> GtkShell::open_window(const context::WindowSpec& spec) {
   if (spec.label.empty()) return fail("a window needs a label");
-  const bool label_valid = std::all_of(spec.label.begin(), spec.label.end(), [](unsigned char c) {
-    return std::isalnum(c) != 0 || c == '-' || c == '/' || c == ':' || c == '_';
-  });
-  if (!label_valid) return fail("a window label holds only letters, digits and - / : _, not `" + spec.label + "`");
+  if (!is_name_text(spec.label)) return fail("a window label holds only letters, digits and - / : _, not `" + spec.label + "`");
   if (windows_.contains(spec.label)) return fail("a window with label `" + spec.label + "` already exists");
 
   auto window = std::make_shared<AppWindow>(spec, page_uri_of(spec.url), web_context_, options_.automation);

@@ -1,5 +1,8 @@
 #include "shell/gtk/plugin_commands.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "shell/gtk/gtk_shell.h"
 
 namespace shell::gtk {
@@ -41,6 +44,12 @@ Result<std::uint64_t> id_arg(const Json& args, const char* key) {
   const Json* found = find_arg(args, key);
   if (found == nullptr || !found->is_number_unsigned()) return fail(std::string("missing id argument ") + key);
   return found->get<std::uint64_t>();
+}
+
+bool is_name_text(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) {
+    return std::isalnum(c) != 0 || c == '-' || c == '/' || c == ':' || c == '_';
+  });
 }
 
 Result<AppWindow*> target_window(PluginCall& call) {

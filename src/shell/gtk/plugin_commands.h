@@ -36,6 +36,9 @@ PluginBody answering(std::function<Result<Json>(PluginCall&)> body);
 // Argument readers: the value of `key` in the call's arguments, or a failure naming the key.
 Result<std::string> text_arg(const Json& args, const char* key);
 Result<std::uint64_t> id_arg(const Json& args, const char* key);
+// Whether `text` holds only letters, digits and - / : _, the characters of window labels and
+// event names.
+bool is_name_text(std::string_view text);
 // The window a window command acts on: the one its "label" names, else the caller's own.
 Result<AppWindow*> target_window(PluginCall& call);
 

@@ -1,7 +1,4 @@
 // Events between pages: listening, unlistening and emitting to every window.
-#include <algorithm>
-#include <cctype>
-
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/plugin_commands.h"
 
@@ -11,10 +8,7 @@ namespace {
 Result<std::string> event_name_arg(const Json& args) {
   auto name = text_arg(args, "event");
   if (!name) return name;
-  const bool valid = !name->empty() && std::all_of(name->begin(), name->end(), [](unsigned char c) {
-    return std::isalnum(c) != 0 || c == '-' || c == '/' || c == ':' || c == '_';
-  });
-  if (!valid) return fail("invalid event name: " + *name);
+  if (name->empty() || !is_name_text(*name)) return fail("invalid event name: " + *name);
   return name;
 }
 

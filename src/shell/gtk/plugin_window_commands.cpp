@@ -5,13 +5,17 @@
 namespace shell::gtk {
 namespace {
 
-PluginBody on_target(std::function<Result<void>(AppWindow&)> action) {
+PluginBody on_target(std::function<Result<void>(PluginCall&, AppWindow&)> action) {
   return answering([action = std::move(action)](PluginCall& call) -> Result<Json> {
     auto window = target_window(call);
     if (!window) return fail(window.error());
-    if (auto done = action(**window); !done) return fail(done.error());
+    if (auto done = action(call, **window); !done) return fail(done.error());
     return Json(nullptr);
   });
+}
+
+PluginBody on_target(std::function<Result<void>(AppWindow&)> action) {
+  return on_target([action = std::move(action)](PluginCall&, AppWindow& window) { return action(window); });
 }
 
 PluginBody on_target(void (AppWindow::*action)()) {
@@ -29,6 +33,27 @@ PluginBody query_target(bool (AppWindow::*query)() const) {
   });
 }
 
+struct Point {
+  double x = 0, y = 0;
+};
+
+// Reads {"Logical": {x, y}} or {"Physical": {x, y}} into logical coordinates of `window`.
+Result<Point> logical_position(const Json& args, const AppWindow& window) {
+  auto value = args.find("value");
+  if (value == args.end() || !value->is_object() || value->size() != 1) return fail("missing position value");
+  const auto entry = value->begin();
+  const std::string& kind = entry.key();
+  const Json& point = entry.value();
+  if (!point.is_object()) return fail("a position needs numbers x and y");
+  if (kind != "Logical" && kind != "Physical") return fail("a position is Logical or Physical, not " + kind);
+  auto x = point.find("x"), y = point.find("y");
+  if (x == point.end() || y == point.end() || !x->is_number() || !y->is_number()) {
+    return fail("a position needs numbers x and y");
+  }
+  const double scale = kind == "Physical" ? window.scale_factor() : 1.0;
+  return Point{x->get<double>() / scale, y->get<double>() / scale};
+}
+
 }  // namespace
 
 void add_window_commands(PluginTable& table) {
@@ -38,6 +63,14 @@ void add_window_commands(PluginTable& table) {
   table["plugin:window|close"] = on_target(&AppWindow::request_close);
   table["plugin:window|is_maximized"] = query_target(&AppWindow::is_maximized);
   table["plugin:window|is_minimized"] = query_target(&AppWindow::is_minimized);
+  table["plugin:window|show"] = on_target(&AppWindow::show);
+  table["plugin:window|hide"] = on_target(&AppWindow::hide);
+  table["plugin:window|set_position"] = on_target([](PluginCall& call, AppWindow& window) -> Result<void> {
+    auto position = logical_position(call.args, window);
+    if (!position) return fail(position.error());
+    window.move_to(position->x, position->y);
+    return {};
+  });
 }
 
 }  // namespace shell::gtk
