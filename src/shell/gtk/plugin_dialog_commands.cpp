@@ -51,24 +51,18 @@ std::string standard_label(const char* label) { return g_dgettext("gtk30", label
 
 // --- One open dialog and its single answer ---------------------------------------------------
 
-// What a shown dialog turns into the page's answer.
+// What a shown dialog turns into the page's answer. A response is followed by the dialog's
+// destruction; the answer counts only its first call, so the destruction then says nothing.
 struct PendingDialog {
   Answer answer;
   std::function<Result<Json>(GtkDialog*, int response)> read_response;
   Json when_destroyed;  // the answer of a dialog that went away without a response
-  bool answered = false;
-
-  void settle(Result<Json> result) {
-    if (answered) return;
-    answered = true;
-    answer(std::move(result));
-  }
 };
 
 void on_dialog_response(GtkDialog* dialog, int response, gpointer data) {
   guarded([&] {
     auto* pending = static_cast<PendingDialog*>(data);
-    pending->settle(pending->read_response(dialog, response));
+    pending->answer(pending->read_response(dialog, response));
     gtk_widget_destroy(GTK_WIDGET(dialog));
   });
 }
@@ -76,7 +70,7 @@ void on_dialog_response(GtkDialog* dialog, int response, gpointer data) {
 void on_dialog_destroy(GtkWidget*, gpointer data) {
   guarded([&] {
     auto* pending = static_cast<PendingDialog*>(data);
-    pending->settle(pending->when_destroyed);
+    pending->answer(pending->when_destroyed);
   });
 }
 
