@@ -4,16 +4,11 @@ import { act, type ReactElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { useAppStore } from '../store';
 import { defaultTab } from '../store/defaults';
+import type { Call, Handler } from '../store/testSupport';
 import type { TabEntry } from '../store/types';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
-export type Handler = (args: Record<string, unknown>) => unknown;
-
-export interface Call {
-  name: string;
-  args: Record<string, unknown>;
-}
+export type { Call, Handler } from '../store/testSupport';
+export { flush, key, mouse } from './testSupport';
 
 const quiet: Record<string, Handler> = {
   save_session: () => null,
@@ -72,29 +67,6 @@ export function unmount(): void {
   root = null;
   container = null;
   delete window.__shell;
-}
-
-/** Lets pending promise callbacks and React updates run. */
-export async function flush(): Promise<void> {
-  await act(async () => {
-    await new Promise((resolve) => setTimeout(resolve, 0));
-  });
-}
-
-type MouseInit = MouseEventInit & { type?: string };
-
-/** Dispatches a mouse event inside act(). */
-export function mouse(target: EventTarget, type: string, init: MouseInit = {}): void {
-  act(() => {
-    target.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, ...init }));
-  });
-}
-
-/** Dispatches a key event inside act(). */
-export function key(target: EventTarget, init: KeyboardEventInit, type = 'keydown'): void {
-  act(() => {
-    target.dispatchEvent(new KeyboardEvent(type, { bubbles: true, cancelable: true, ...init }));
-  });
 }
 
 /** Types `text` into an input the way React notices. */

@@ -65,7 +65,7 @@ export async function flush() {
   });
 }
 
-export function mouse(element: Element, type: string, init: MouseEventInit = {}) {
+export function mouse(element: EventTarget, type: string, init: MouseEventInit = {}) {
   act(() => {
     element.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0, ...init }));
   });
