@@ -1,9 +1,8 @@
 import { act } from 'react';
 import { vi } from 'vitest';
 import * as bridge from '../bridge';
-import type { FileOpState } from '../store';
 import { useAppStore } from '../store';
-import { fileEntry, folderEntry } from '../store/testSupport';
+import { fileEntry, fileOp, folderEntry } from '../store/testSupport';
 import { SecondPane } from './SecondPane';
 import { flush, mount, mouse, storeShowing, unmountAll } from './testSupport';
 
@@ -14,10 +13,6 @@ vi.mock('../bridge', () => ({
 }));
 
 afterEach(unmountAll);
-
-const op = (change: Partial<FileOpState>): FileOpState => ({
-  opId: 'op-1', isMove: false, current: 'a.bin', files_done: 3, files_total: 10, bytes_done: 0, bytes_total: 0, ...change,
-});
 
 describe('SecondPane', () => {
   const listing = [fileEntry('/p/b.txt', { size: 3 }), folderEntry('/p/Zeta'), fileEntry('/p/A.txt'), folderEntry('/p/alpha')];
@@ -74,9 +69,9 @@ describe('SecondPane', () => {
     storeShowing('/d', [], { secondPanePath: '/p' });
     await mount(<SecondPane />);
     await flush();
-    act(() => useAppStore.setState({ fileOp: op({}) }));
+    act(() => useAppStore.setState({ fileOp: fileOp() }));
     await flush();
-    act(() => useAppStore.setState({ fileOp: { ...op({}), files_done: 5 } }));
+    act(() => useAppStore.setState({ fileOp: { ...fileOp(), files_done: 5 } }));
     await flush();
     act(() => useAppStore.setState({ fileOp: null }));
     await flush();

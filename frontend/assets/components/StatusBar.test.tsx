@@ -1,9 +1,8 @@
 import { act } from 'react';
 import { vi } from 'vitest';
 import * as bridge from '../bridge';
-import type { FileOpState } from '../store';
 import { useAppStore } from '../store';
-import { fileEntry, folderEntry, gate } from '../store/testSupport';
+import { fileEntry, fileOp, folderEntry, gate } from '../store/testSupport';
 import { StatusBar, progressPercent } from './StatusBar';
 import { mount, mouse, storeShowing, unmountAll } from './testSupport';
 import { translate, TRANSLATIONS } from '../i18n';
@@ -16,16 +15,12 @@ vi.mock('../bridge', () => ({
 
 afterEach(unmountAll);
 
-const op = (change: Partial<FileOpState>): FileOpState => ({
-  opId: 'op-1', isMove: false, current: 'a.bin', files_done: 3, files_total: 10, bytes_done: 0, bytes_total: 0, ...change,
-});
-
 describe('the running operation', () => {
   it.each([
-    ['a copy', op({}), 'Копирование: a.bin (3/10)'],
-    ['a move before its totals', op({ isMove: true, current: '', files_total: 0 }), 'Перемещение: …'],
-    ['packing', op({ isArchive: true }), 'Архивация: a.bin'],
-    ['a download', op({ isDownload: true }), 'Загрузка: a.bin'],
+    ['a copy', fileOp(), 'Копирование: a.bin (3/10)'],
+    ['a move before its totals', fileOp({ isMove: true, current: '', files_total: 0 }), 'Перемещение: …'],
+    ['packing', fileOp({ isArchive: true }), 'Архивация: a.bin'],
+    ['a download', fileOp({ isDownload: true }), 'Загрузка: a.bin'],
   ])('%s', async (_, given, label) => {
     storeShowing('/d', [], { fileOp: given });
     const { container } = await mount(<StatusBar />);
@@ -37,7 +32,7 @@ describe('the running operation', () => {
     [50, 200, 25],
     [300, 200, 100],
   ])('%d of %d bytes fill %d percent', (done, total, percent) => {
-    expect(progressPercent(op({ bytes_done: done, bytes_total: total }))).toBe(percent);
+    expect(progressPercent(fileOp({ bytes_done: done, bytes_total: total }))).toBe(percent);
   });
 });
 
@@ -76,7 +71,7 @@ describe('StatusBar', () => {
   });
 
   it('cancels the running operation from its button', async () => {
-    storeShowing('/d', [], { fileOp: op({ bytes_done: 1, bytes_total: 4 }) });
+    storeShowing('/d', [], { fileOp: fileOp({ bytes_done: 1, bytes_total: 4 }) });
     const cancelTransfer = vi.fn();
     useAppStore.setState({ cancelTransfer });
     const { container } = await mount(<StatusBar />);
@@ -136,7 +131,7 @@ describe('the status texts in a right-to-left language', () => {
       language,
       searchResults: listing,
       selectedFiles: [listing[1]],
-      fileOp: op({ current: '/d/a.bin' }),
+      fileOp: fileOp({ current: '/d/a.bin' }),
     });
     const { container } = await mount(<StatusBar />);
     const { items, selected, centre } = parts(container);

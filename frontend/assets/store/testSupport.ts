@@ -5,6 +5,7 @@ import * as bridge from '../bridge';
 import { lastSegment } from '../lib/paths';
 import type { FileEntry } from '../lib/records';
 import { createAppStore } from './index';
+import type { FileOpState } from './types';
 
 export type Handler = (args: Record<string, unknown>) => unknown;
 
@@ -62,6 +63,11 @@ export function fileEntry(path: string, overrides: Partial<FileEntry> = {}): Fil
 
 export function folderEntry(path: string): FileEntry {
   return fileEntry(path, { is_dir: true, extension: '' });
+}
+
+/** A running copy three files into ten, with `change` on top. */
+export function fileOp(change: Partial<FileOpState> = {}): FileOpState {
+  return { opId: 'op-1', isMove: false, current: 'a.bin', files_done: 3, files_total: 10, bytes_done: 0, bytes_total: 0, ...change };
 }
 
 /** A promise that a test resolves or rejects when it wants to. */
