@@ -3,6 +3,7 @@ import { useState, type ReactNode } from 'react';
 import { translateKey } from '../i18n';
 import { LanguageRunners } from '../icons/LanguageRunners';
 import { useAppStore } from '../store';
+import { IconSizeSlider } from './IconSizeSlider';
 import { DANGER_TEXT, SectionTitle, SelectRow, SettingRow, ToggleRow } from './SettingsRows';
 import { SettingsLanguagePopup } from './SettingsLanguagePopup';
 import { nativeLanguageName } from './settingsLogic';
@@ -178,15 +179,7 @@ export function SettingsDisplay() {
       <SectionTitle>{t('settings.iconSize')}</SectionTitle>
       <div className="settings-icon-size">
         <span>{iconSize}px</span>
-        <input
-          type="range"
-          className="view-slider wide"
-          min={16}
-          max={128}
-          step={1}
-          value={iconSize}
-          onChange={(event) => store().setIconSize(Number.parseInt(event.target.value, 10))}
-        />
+        <IconSizeSlider iconSize={iconSize} />
       </div>
     </>
   );

@@ -5,6 +5,7 @@ import {
 } from 'lucide-react';
 import { translateKey } from '../i18n';
 import { useAppStore } from '../store';
+import { IconSizeSlider } from './IconSizeSlider';
 import {
   CUSTOM_FILTER_PREFIX, FILTER_ITEMS, GROUPINGS, SORT_FIELDS, VIEW_SIZES, createMenu, customFilterExtension, labelText,
   nearestViewSize, type CreateItem,
@@ -97,15 +98,7 @@ export function ViewMenu() {
     <div className="toolbar-dropdown">
       <div className="dropdown-slider-row">
         <Minus size={14} />
-        <input
-          className="view-slider wide"
-          type="range"
-          min={16}
-          max={128}
-          step={1}
-          value={iconSize}
-          onChange={(event) => store().setIconSize(Math.round(Number(event.target.value)))}
-        />
+        <IconSizeSlider iconSize={iconSize} />
         <Plus size={14} />
       </div>
       <div className="context-menu-divider" />
