@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import type { FileEntry } from '../lib/records';
 import { useAppStore } from '../store';
+import { activeTab } from '../store/helpers';
 import { DragGhost } from './DragGhost';
 import { FileAreaBackground } from './FileAreaBackground';
 import { FileListHeader } from './FileListHeader';
@@ -49,7 +50,7 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
   const loading = useAppStore((state) => state.loading);
   const files = useAppStore((state) => state.files);
   const tabId = useAppStore((state) => state.activeTabId);
-  const path = useAppStore((state) => state.tabs.find((tab) => tab.id === state.activeTabId)?.path ?? '');
+  const path = useAppStore((state) => activeTab(state)?.path ?? '');
 
   const area = useRef<HTMLDivElement>(null);
   const size = useAreaSize(area);

@@ -6,6 +6,7 @@ import { FileIcon } from '../icons/FileIcon';
 import { formatSize } from '../lib/formatSize';
 import type { FileEntry } from '../lib/records';
 import { useAppStore } from '../store';
+import { activeTab } from '../store/helpers';
 
 const nameCollator = new Intl.Collator('ru', { sensitivity: 'base' });
 
@@ -21,7 +22,7 @@ export function sortPaneEntries(entries: readonly FileEntry[], foldersFirst: boo
 export function SecondPane() {
   const t = translateKey();
   const storedPath = useAppStore((state) => state.secondPanePath);
-  const activePath = useAppStore((state) => state.tabs.find((tab) => tab.id === state.activeTabId)?.path ?? '');
+  const activePath = useAppStore((state) => activeTab(state)?.path ?? '');
   const showHidden = useAppStore((state) => state.showHidden);
   const foldersFirst = useAppStore((state) => state.foldersFirst);
   const clickToOpen = useAppStore((state) => state.clickToOpen);

@@ -4,6 +4,7 @@ import { translateKey, type Translator } from '../i18n';
 import { formatSize } from '../lib/formatSize';
 import type { FileEntry } from '../lib/records';
 import { useAppStore, type FileOpState } from '../store';
+import { activeTab } from '../store/helpers';
 
 function filesSize(entries: readonly FileEntry[]): number {
   let total = 0;
@@ -60,7 +61,7 @@ function OperationProgress({ op }: { op: FileOpState }) {
 /** The folder's size on request; forgotten whenever the active tab's folder changes. */
 function FolderSize() {
   const t = translateKey();
-  const path = useAppStore((state) => state.tabs.find((tab) => tab.id === state.activeTabId)?.path ?? '');
+  const path = useAppStore((state) => activeTab(state)?.path ?? '');
   const [size, setSize] = useState<number | null>(null);
   const [computing, setComputing] = useState(false);
   const running = useRef(false);
