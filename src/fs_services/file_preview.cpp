@@ -12,7 +12,7 @@
 #include "common/utf8.h"
 #include "fs_services/base64.h"
 #include "fs_services/text_case.h"
-#include "host/posix_fd.h"
+#include "platform/posix/posix_fd.h"
 #include "platform/file_info.h"
 
 namespace fs_services {
@@ -24,7 +24,7 @@ Result<std::string> read_beginning(const std::string& path, std::uint64_t max_by
   if (!platform::path_exists(path)) return fail("File not found");
   const auto cannot_read = [](int code) { return fail("Cannot read file: " + system_error_text(code)); };
 
-  const host::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const platform::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (file.get() < 0) return cannot_read(errno);
   struct stat info {};
   if (fstat(file.get(), &info) != 0) return cannot_read(errno);

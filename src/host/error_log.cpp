@@ -16,7 +16,7 @@
 #include "host/atomic_file.h"
 #include "host/data_dir.h"
 #include "host/log_lock.h"
-#include "host/posix_fd.h"
+#include "platform/posix/posix_fd.h"
 #include "host/text_file.h"
 #include "platform/desktop.h"
 
@@ -104,9 +104,9 @@ void append_error_log(std::string_view kind, std::string_view message) {
     const std::string path = path_rules::join(*dir, kLogFileName);
 
     LogLock lock(*dir);
-    UniqueFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
+    platform::UniqueFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
     if (!file.valid()) return;
-    (void)write_all(file.get(), line.data(), line.size());
+    (void)platform::write_all(file.get(), line.data(), line.size());
     struct stat info {};
     if (::fstat(file.get(), &info) == 0 && info.st_size > kTrimThreshold) trim(path);
   } catch (...) {

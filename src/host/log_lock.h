@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "host/posix_fd.h"
+#include "platform/posix/posix_fd.h"
 
 namespace host {
 
@@ -19,7 +19,7 @@ class LogLock {
 
  private:
   std::unique_lock<std::mutex> in_process_;
-  UniqueFd folder_;  // declared last: released first
+  platform::UniqueFd folder_;  // declared last: released first
 };
 
 }  // namespace host

@@ -7,12 +7,12 @@
 
 #include "common/system_error.h"
 #include "common/utf8.h"
-#include "host/posix_fd.h"
+#include "platform/posix/posix_fd.h"
 
 namespace host {
 
 Result<std::string> read_utf8_file(const std::string& path) {
-  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.valid()) return fail(last_system_error_text());
   std::string content;
   char buffer[64 * 1024];

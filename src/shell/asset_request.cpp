@@ -149,7 +149,7 @@ MediaAnswer answer_media_request(const std::string& path, std::optional<std::str
   const auto file = resolve_media_file(path);
   if (!file) return refusal(file.error());
   // The real path has no links left: should its last part have become one since, refuse it.
-  host::UniqueFd fd(::open(file->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  platform::UniqueFd fd(::open(file->path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   struct stat info {};
   if (!fd.valid() || ::fstat(fd.get(), &info) != 0) return refusal(errno == ENOENT ? 404 : 403);
   if (!S_ISREG(info.st_mode)) return refusal(403);

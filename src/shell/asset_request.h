@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/result.h"
-#include "host/posix_fd.h"
+#include "platform/posix/posix_fd.h"
 
 namespace shell {
 
@@ -66,7 +66,7 @@ HeaderList refusal_headers(std::string_view page_origin);
 struct MediaAnswer {
   int status = 404;
   HeaderList headers;
-  host::UniqueFd file;
+  platform::UniqueFd file;
   ByteSlice slice;
 };
 

@@ -10,37 +10,10 @@
 #include "common/path_rules.h"
 #include "common/system_error.h"
 #include "platform/dir_listing.h"
+#include "platform/posix/posix_fd.h"
 
 namespace platform {
 namespace {
-
-// Closes a file handle when it goes out of scope.
-class Handle {
- public:
-  explicit Handle(int value) : value_(value) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (value_ >= 0) ::close(value_);
-  }
-  int get() const { return value_; }
-  bool valid() const { return value_ >= 0; }
-
- private:
-  int value_;
-};
-
-Result<void> write_all(int handle, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t written = ::write(handle, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return fail(last_system_error_text());
-    }
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
-}
 
 // Identities of the folders on the way down, so that a bind mount of an ancestor ends.
 using Ancestors = std::vector<FileId>;
@@ -90,12 +63,12 @@ Result<void> create_folders(const std::string& path) {
 }
 
 Result<bool> create_new_file(const std::string& path, std::string_view content) {
-  Handle file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (!file.valid()) {
     if (errno == EEXIST) return false;
     return fail(last_system_error_text());
   }
-  if (auto written = write_all(file.get(), content); !written) return fail(written.error());
+  if (!write_all(file.get(), content.data(), content.size())) return fail(last_system_error_text());
   return true;
 }
 

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "common/system_error.h"
-#include "host/posix_fd.h"
+#include "platform/posix/posix_fd.h"
 
 namespace platform {
 namespace {
@@ -34,8 +34,8 @@ std::optional<FolderChange::Kind> entry_change_kind(std::uint32_t mask) {
 }  // namespace
 
 struct FolderEvents::Handles {
-  host::UniqueFd inotify;
-  host::UniqueFd wake;
+  UniqueFd inotify;
+  UniqueFd wake;
   int watch = -1;
   bool gone = false;
 

@@ -1,8 +1,8 @@
-#include "host/posix_fd.h"
+#include "platform/posix/posix_fd.h"
 
 #include <cerrno>
 
-namespace host {
+namespace platform {
 
 bool write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -17,4 +17,4 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <utility>
 
-namespace host {
+namespace platform {
 
 class UniqueFd {
  public:
@@ -38,4 +38,4 @@ class UniqueFd {
 // Writes all of `size` bytes, retrying short writes and interruptions; false with errno set.
 bool write_all(int fd, const char* data, std::size_t size);
 
-}  // namespace host
+}  // namespace platform

@@ -11,7 +11,7 @@ namespace {
 
 struct FileSliceStream {
   GInputStream parent;
-  host::UniqueFd file;  // built in place by the instance init, destroyed by finalize
+  platform::UniqueFd file;  // built in place by the instance init, destroyed by finalize
   guint64 offset;     // where the next read starts
   guint64 remaining;  // bytes of the slice not read yet
 };
@@ -70,14 +70,14 @@ static void file_slice_stream_class_init(FileSliceStreamClass* klass) {
 }
 
 static void file_slice_stream_init(FileSliceStream* slice) {
-  new (&slice->file) host::UniqueFd();
+  new (&slice->file) platform::UniqueFd();
   slice->offset = 0;
   slice->remaining = 0;
 }
 
 namespace shell::gtk {
 
-GInputStream* file_slice_stream_new(host::UniqueFd file, std::uint64_t offset, std::uint64_t length) {
+GInputStream* file_slice_stream_new(platform::UniqueFd file, std::uint64_t offset, std::uint64_t length) {
   auto* slice = static_cast<FileSliceStream*>(g_object_new(file_slice_stream_get_type(), nullptr));
   slice->file = std::move(file);
   slice->offset = offset;
