@@ -9,38 +9,12 @@ import { App, createWorld } from './lib/app.mjs';
 import { step, waitForRowsIn } from './lib/page.mjs';
 import { waitFor } from './lib/processes.mjs';
 import { atomsOf, pixelAt, windowsOfProcess } from './lib/x11.mjs';
+import windowOptions from '../frontend/assets/windowOptions.json' with { type: 'json' };
 
-const FOLDER_WINDOW = {
-  url: 'index.html',
-  title: 'Zemrath Tovimark',
-  width: 1280,
-  height: 800,
-  minWidth: 800,
-  minHeight: 500,
-  decorations: false,
-  resizable: true,
-  center: true,
-};
+// The page's own options of these windows.
+const { folder: FOLDER_WINDOW, ghost: GHOST_WINDOW } = windowOptions;
 
-const ghostOptions = (label, title, x, y) => ({
-  label,
-  url: `ghost.html#${encodeURIComponent(title)}`,
-  title: '',
-  x,
-  y,
-  width: 240,
-  height: 44,
-  minWidth: 240,
-  minHeight: 44,
-  center: false,
-  transparent: true,
-  decorations: false,
-  shadow: false,
-  alwaysOnTop: true,
-  skipTaskbar: true,
-  resizable: false,
-  focus: false,
-});
+const ghostOptions = (label, title, x, y) => ({ label, url: `ghost.html#${encodeURIComponent(title)}`, x, y, ...GHOST_WINDOW });
 
 const near = (actual, expected, tolerance = 6) =>
   actual.every((channel, index) => Math.abs(channel - expected[index]) <= tolerance);

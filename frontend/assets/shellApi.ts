@@ -1,6 +1,8 @@
 // The application shell's own services that the store uses: one place to adjust their
 // plug-in commands and argument shapes.
 import { invokeCommand, openChannel } from './bridge';
+// Shared with the end-to-end tests, which open these windows themselves.
+import windowOptions from './windowOptions.json';
 
 /** Shows a native error message box and resolves when the user has closed it. */
 export function showErrorMessage(text: string): Promise<unknown> {
@@ -26,17 +28,10 @@ export interface WindowOptions {
 }
 
 /** A further window on the page's own folder view: the sizes of "main", centred, frameless. */
-export const FOLDER_WINDOW_OPTIONS: WindowOptions = {
-  url: 'index.html',
-  title: 'Zemrath Tovimark',
-  width: 1280,
-  height: 800,
-  minWidth: 800,
-  minHeight: 500,
-  decorations: false,
-  resizable: true,
-  center: true,
-};
+export const FOLDER_WINDOW_OPTIONS: WindowOptions = windowOptions.folder;
+
+/** The fixed options of the tab-drag ghost: a small, transparent, always-on-top pill. */
+export const GHOST_WINDOW_OPTIONS: Omit<WindowOptions, 'url'> & ExtraWindowOptions = windowOptions.ghost;
 
 /** Creates a web-view window; rejects with the shell's creation error. */
 export function createWindow(label: string, options: WindowOptions & ExtraWindowOptions): Promise<unknown> {

@@ -1,6 +1,6 @@
 // Further windows of a dragged-out tab and the small ghost window that follows the pointer.
 import { invokeCommand } from '../bridge';
-import { FOLDER_WINDOW_OPTIONS, createWindow, setWindowPosition, windowOperation } from '../shellApi';
+import { FOLDER_WINDOW_OPTIONS, GHOST_WINDOW_OPTIONS, createWindow, setWindowPosition, windowOperation } from '../shellApi';
 import type { TabEntry } from '../store/types';
 
 /** Opens `tab`'s folder in a window of its own and closes the tab once that window exists. */
@@ -37,24 +37,7 @@ export class DragGhostWindow {
 
   constructor(title: string, x: number, y: number, private readonly clock: () => number = Date.now) {
     this.label = `tab-ghost-${clock()}`;
-    createWindow(this.label, {
-      url: `ghost.html#${encodeURIComponent(title)}`,
-      title: '',
-      x,
-      y,
-      width: 240,
-      height: 44,
-      minWidth: 240,
-      minHeight: 44,
-      center: false,
-      transparent: true,
-      decorations: false,
-      shadow: false,
-      alwaysOnTop: true,
-      skipTaskbar: true,
-      resizable: false,
-      focus: false,
-    }).then(
+    createWindow(this.label, { url: `ghost.html#${encodeURIComponent(title)}`, x, y, ...GHOST_WINDOW_OPTIONS }).then(
       () => {
         if (this.destroyed) windowOperation('close', this.label).catch(ignore);
       },
