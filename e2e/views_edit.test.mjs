@@ -16,6 +16,7 @@ import {
   folderTab,
   itemSelector,
   makeTree,
+  openTab,
   pressKeys,
   rightClickAt,
   sessionDocument,
@@ -24,7 +25,6 @@ import {
   translation,
   typeText,
   waitForElement,
-  waitForRowsIn,
   waitForNoElement,
   waitForSelection,
   waitForTexts,
@@ -58,12 +58,6 @@ describe('changing files from the list', () => {
   let incoming;
   let shelf;
   let trash;
-
-  const openTab = async (id, folder) => {
-    await clickOn(app, `[data-testid="title-bar"] .tab[data-tab-id="${id}"]`);
-    await waitForElement(app, `[data-testid="title-bar"] .tab.active[data-tab-id="${id}"]`);
-    await waitForRowsIn(app, folder);
-  };
 
   /** Waits until the field of a rename in place has the focus; answers its text and selection. */
   const renameFieldReady = () =>
@@ -211,12 +205,12 @@ describe('changing files from the list', () => {
       step(world, `views-conflict-${answer}`, async () => {
         rmSync(shelf, { recursive: true, force: true });
         makeTree(shelf, SHELF);
-        await openTab('tab-2', incoming);
+        await openTab(app, 'tab-2', incoming);
         await clickItem(app, join(incoming, 'a.txt'));
         await pressKeys(app, KEYS.Control, 'a');
         await waitForSelection(app, [join(incoming, 'a.txt'), join(incoming, 'b.txt')]);
         await pressKeys(app, KEYS.Control, 'c');
-        await openTab('tab-3', shelf);
+        await openTab(app, 'tab-3', shelf);
         await pressKeys(app, KEYS.Control, 'v');
         await waitForElement(app, CONFLICT);
         await waitForTexts(app, `${CONFLICT} .dialog-title`, [translation('en', 'fileop.conflictTitle')]);

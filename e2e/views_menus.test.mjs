@@ -18,6 +18,7 @@ import {
   folderTab,
   itemSelector,
   makeTree,
+  openTab,
   pressKeys,
   rightClickAt,
   sessionDocument,
@@ -66,12 +67,6 @@ describe('menus and dialogs of the list', () => {
   let desk;
   let target;
 
-  const openTab = async (id, folder) => {
-    await clickOn(app, `[data-testid="title-bar"] .tab[data-tab-id="${id}"]`);
-    await waitForElement(app, `[data-testid="title-bar"] .tab.active[data-tab-id="${id}"]`);
-    await waitForRowsIn(app, folder);
-  };
-
   before(async () => {
     world = await createWorld();
     const home = world.folders.home;
@@ -117,7 +112,7 @@ describe('menus and dialogs of the list', () => {
 
   it('keeps the menu of the list\'s background inside the window when opened at its bottom right corner', () =>
     step(world, 'views-menu-background', async () => {
-      await openTab('tab-2', box);
+      await openTab(app, 'tab-2', box);
       const area = await boxOf(app, '[data-testid="entry-list"]');
       await rightClickAt(app, { x: area.right - 4, y: area.bottom - 4 });
       await assertMenuInside('the background menu');
@@ -130,7 +125,7 @@ describe('menus and dialogs of the list', () => {
 
   it('keeps the long menu of an item inside the window when the item is the lowest one', () =>
     step(world, 'views-menu-item', async () => {
-      await openTab('tab-1', many);
+      await openTab(app, 'tab-1', many);
       await clickItem(app, join(many, 'file-00.txt'));
       // End selects the last item and scrolls it into view at the bottom of the list.
       await pressKeys(app, KEYS.End);
@@ -162,7 +157,7 @@ describe('menus and dialogs of the list', () => {
   it('shows a folder\'s total size in its properties, as many bytes as lie below it on disk', () =>
     step(world, 'views-properties', async () => {
       const album = join(box, 'Album');
-      await openTab('tab-2', box);
+      await openTab(app, 'tab-2', box);
       const row = await waitFor('the album row', () => boxOf(app, itemSelector(album)));
       await rightClickAt(app, { x: row.left + 60, y: row.top + row.height / 2 });
       await clickOn(app, `${MENU} [data-action="properties"]`);
@@ -182,7 +177,7 @@ describe('menus and dialogs of the list', () => {
 
   it('asks before moving items dropped onto a tab, moves them into its folder on Yes, and Ctrl+Z moves them back', () =>
     step(world, 'views-drop-on-tab', async () => {
-      await openTab('tab-3', desk);
+      await openTab(app, 'tab-3', desk);
       const one = join(desk, 'one.txt');
       const two = join(desk, 'two.txt');
       const message = `${translation('en', 'common.move')} 2 ${translation('en', 'common.items')} → "Target"?`;
@@ -212,7 +207,7 @@ describe('menus and dialogs of the list', () => {
       await waitForTree(target, { 'old.txt': 'old\n', 'one.txt': DESK['one.txt'], 'two.txt': DESK['two.txt'] });
       await waitForTree(desk, { 'keep.txt': DESK['keep.txt'] });
       await waitForNoElement(app, itemSelector(one));
-      await openTab('tab-4', target);
+      await openTab(app, 'tab-4', target);
       await waitForElement(app, itemSelector(join(target, 'one.txt')));
 
       await pressKeys(app, KEYS.Control, 'z');

@@ -431,6 +431,13 @@ export async function waitForTree(root, expected, timeoutMs = 20000) {
   }
 }
 
+/** Clicks the tab `id` and waits until it is the active one and the list shows `folder`. */
+export async function openTab(app, id, folder) {
+  await clickOn(app, `[data-testid="title-bar"] .tab[data-tab-id="${id}"]`);
+  await waitForElement(app, `[data-testid="title-bar"] .tab.active[data-tab-id="${id}"]`);
+  await waitForRowsIn(app, folder);
+}
+
 /** Waits until the list shows items and every one of them lies in `folder`. */
 export function waitForRowsIn(app, folder, timeoutMs = 20000) {
   return waitFor(
