@@ -31,8 +31,3 @@ export function createAppStore() {
 
 /** The window's store as a hook: `useAppStore(selector)`; also `useAppStore.getState()`. */
 export const useAppStore = create<AppStore>()(composeStore);
-
-/** The start action of the window: session, tabs, active folder, then the later steps. */
-export function runStartAction(): Promise<void> {
-  return useAppStore.getState().init();
-}
