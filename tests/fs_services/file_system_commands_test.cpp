@@ -10,15 +10,9 @@ namespace {
 using test_support::CommandHarness;
 using test_support::ScratchFolder;
 
-host::CommandTable file_system_table() {
-  host::CommandTable table;
-  fs_services::add_file_system_commands(table);
-  return table;
-}
-
 class FileSystemCommands : public ::testing::Test {
  protected:
-  CommandHarness harness{file_system_table()};
+  CommandHarness harness{test_support::table_of(fs_services::add_file_system_commands)};
   ScratchFolder scratch;
 };
 

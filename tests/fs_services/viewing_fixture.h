@@ -11,14 +11,8 @@ namespace test_support {
 
 class ViewingCommandsTest : public ::testing::Test {
  protected:
-  static host::CommandTable viewing_table() {
-    host::CommandTable table;
-    fs_services::add_viewing_commands(table);
-    return table;
-  }
-
   ScratchFolder scratch;
-  CommandHarness harness{viewing_table()};
+  CommandHarness harness{test_support::table_of(fs_services::add_viewing_commands)};
 };
 
 }  // namespace test_support

@@ -2,13 +2,10 @@
 #pragma once
 
 #include "host/host_commands.h"
+#include "support/command_harness.h"
 
 namespace host_test {
 
-inline host::CommandTable host_table() {
-  host::CommandTable table;
-  host::add_host_commands(table);
-  return table;
-}
+inline host::CommandTable host_table() { return test_support::table_of(host::add_host_commands); }
 
 }  // namespace host_test

@@ -12,6 +12,13 @@
 
 namespace test_support {
 
+// A table holding only the commands `add` puts in it.
+inline host::CommandTable table_of(void (*add)(host::CommandTable&)) {
+  host::CommandTable table;
+  add(table);
+  return table;
+}
+
 struct Answer {
   bool ok = false;
   Json value;         // the result when ok
