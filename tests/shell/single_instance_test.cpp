@@ -14,23 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using shell::Handover;
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "fm-instance-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchFolder() { fs::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using test_support::ScratchFolder;
 
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
@@ -100,10 +90,10 @@ TEST(HandoverFrame, RefusesBrokenBodies) {
 
 TEST(InstanceDir, IsAPrivateFolderOfThisUser) {
   ScratchFolder runtime;
-  ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().c_str());
+  ScopedEnv env("XDG_RUNTIME_DIR", runtime.root().c_str());
   auto dir = shell::instance_dir("com.example.app");
   ASSERT_TRUE(dir.has_value()) << dir.error();
-  EXPECT_EQ(*dir, runtime.path() + "/com.example.app");
+  EXPECT_EQ(*dir, runtime.root() + "/com.example.app");
   struct stat info {};
   ASSERT_EQ(lstat(dir->c_str(), &info), 0);
   EXPECT_TRUE(S_ISDIR(info.st_mode));
@@ -118,9 +108,9 @@ TEST(InstanceDir, IsAPrivateFolderOfThisUser) {
 
 TEST(InstanceDir, RefusesALinkInItsPlace) {
   ScratchFolder runtime;
-  ScopedEnv env("XDG_RUNTIME_DIR", runtime.path().c_str());
-  fs::create_directory(runtime.path() + "/elsewhere");
-  fs::create_directory_symlink(runtime.path() + "/elsewhere", runtime.path() + "/com.example.app");
+  ScopedEnv env("XDG_RUNTIME_DIR", runtime.root().c_str());
+  fs::create_directory(runtime.root() + "/elsewhere");
+  fs::create_directory_symlink(runtime.root() + "/elsewhere", runtime.root() + "/com.example.app");
   EXPECT_FALSE(shell::instance_dir("com.example.app").has_value());
 }
 
@@ -136,14 +126,14 @@ TEST(InstanceDir, FallsBackToAFolderNamedForTheUser) {
 TEST(ClaimInstance, TheSecondLaunchHandsOverToTheFirst) {
   ScratchFolder dir;
   Received first;
-  auto running = shell::claim_instance(dir.path(), {{"app"}, "/"}, first.callback());
+  auto running = shell::claim_instance(dir.root(), {{"app"}, "/"}, first.callback());
   ASSERT_TRUE(running.has_value()) << running.error();
   ASSERT_FALSE(running->handed_over);
   ASSERT_NE(running->server, nullptr);
 
   const Handover second{{"/usr/bin/app", "/home/user/a|b", ""}, "/home/user"};
   Received unused;
-  auto later = shell::claim_instance(dir.path(), second, unused.callback());
+  auto later = shell::claim_instance(dir.root(), second, unused.callback());
   ASSERT_TRUE(later.has_value()) << later.error();
   EXPECT_TRUE(later->handed_over);
   EXPECT_EQ(later->server, nullptr);
@@ -157,7 +147,7 @@ TEST(ClaimInstance, TheSecondLaunchHandsOverToTheFirst) {
 
 TEST(ClaimInstance, AStaleSocketIsTakenOver) {
   ScratchFolder dir;
-  const std::string socket_path = dir.path() + "/instance.sock";
+  const std::string socket_path = dir.root() + "/instance.sock";
   {
     // What an instance that was killed leaves behind: a bound socket nobody listens on.
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -170,13 +160,13 @@ TEST(ClaimInstance, AStaleSocketIsTakenOver) {
   ASSERT_TRUE(fs::exists(socket_path));
 
   Received first;
-  auto claim = shell::claim_instance(dir.path(), {{"app"}, "/"}, first.callback());
+  auto claim = shell::claim_instance(dir.root(), {{"app"}, "/"}, first.callback());
   ASSERT_TRUE(claim.has_value()) << claim.error();
   EXPECT_FALSE(claim->handed_over);
   ASSERT_NE(claim->server, nullptr);
 
   Received unused;
-  auto later = shell::claim_instance(dir.path(), {{"app", "x"}, "/"}, unused.callback());
+  auto later = shell::claim_instance(dir.root(), {{"app", "x"}, "/"}, unused.callback());
   ASSERT_TRUE(later.has_value());
   EXPECT_TRUE(later->handed_over);
 }
@@ -185,13 +175,13 @@ TEST(ClaimInstance, TheSocketGoesWithTheRunningInstance) {
   ScratchFolder dir;
   Received first;
   {
-    auto claim = shell::claim_instance(dir.path(), {{"app"}, "/"}, first.callback());
+    auto claim = shell::claim_instance(dir.root(), {{"app"}, "/"}, first.callback());
     ASSERT_TRUE(claim.has_value());
     ASSERT_NE(claim->server, nullptr);
   }
-  EXPECT_FALSE(fs::exists(dir.path() + "/instance.sock"));
+  EXPECT_FALSE(fs::exists(dir.root() + "/instance.sock"));
   Received next;
-  auto claim = shell::claim_instance(dir.path(), {{"app"}, "/"}, next.callback());
+  auto claim = shell::claim_instance(dir.root(), {{"app"}, "/"}, next.callback());
   ASSERT_TRUE(claim.has_value());
   EXPECT_FALSE(claim->handed_over);
 }
