@@ -93,7 +93,7 @@ describe('the asset scheme', () => {
   }
 
   it('loads images from a hidden folder, through links too', () =>
-    app.step('assets-image', async () => {
+    step(world, 'assets-image', async () => {
       for (const path of [files.swatch, files.linkedSwatch]) {
         const size = await app.session.executeAsync(
           `${ASSET_URL}
@@ -109,7 +109,7 @@ describe('the asset scheme', () => {
     }));
 
   it('plays a video, seeks through byte ranges and draws a frame onto a canvas', () =>
-    app.step('assets-video', async () => {
+    step(world, 'assets-video', async () => {
       const seen = await app.session.executeAsync(
         `const [path, done] = arguments;
          const video = document.createElement('video');
@@ -151,7 +151,7 @@ describe('the asset scheme', () => {
     }));
 
   it('streams only media files, and only under its secret prefix', () =>
-    app.step('assets-media-server', async () => {
+    step(world, 'assets-media-server', async () => {
       const base = await mediaBase();
       assert.match(base, /^http:\/\/127\.0\.0\.1:\d+\/[0-9a-f]{32}\/$/);
       const size = readFileSync(files.clip).length;
@@ -176,7 +176,7 @@ describe('the asset scheme', () => {
     }));
 
   it('answers byte ranges', () =>
-    app.step('assets-ranges', async () => {
+    step(world, 'assets-ranges', async () => {
       const bytes = readFileSync(files.clip);
       const size = bytes.length;
       const whole = await fetchFromPage(files.clip);
@@ -204,7 +204,7 @@ describe('the asset scheme', () => {
     }));
 
   it('refuses files that are not images, videos or sounds', () =>
-    app.step('assets-refused', async () => {
+    step(world, 'assets-refused', async () => {
       const cases = [
         [files.key, 403],
         [files.notes, 403],

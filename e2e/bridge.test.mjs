@@ -4,6 +4,7 @@ import { createServer } from 'node:http';
 import { after, before, describe, it } from 'node:test';
 
 import { App, createWorld } from './lib/app.mjs';
+import { step } from './lib/page.mjs';
 
 describe('the command bridge', () => {
   let world;
@@ -20,14 +21,14 @@ describe('the command bridge', () => {
   });
 
   it('answers a sync command with its JSON value', () =>
-    app.step('bridge-sync', async () => {
+    step(world, 'bridge-sync', async () => {
       const saved = await app.invoke('save_session', { data: '{"tabs":[1,2]}' });
       assert.deepEqual(saved, { ok: true, value: null });
       assert.deepEqual(await app.invoke('load_session'), { ok: true, value: '{"tabs":[1,2]}' });
     }));
 
   it('answers an async command from the worker pool', () =>
-    app.step('bridge-async', async () => {
+    step(world, 'bridge-async', async () => {
       const received = [];
       const server = createServer((request, response) => {
         let body = '';
@@ -53,7 +54,7 @@ describe('the command bridge', () => {
     }));
 
   it('rejects bad calls once, with the exact texts', () =>
-    app.step('bridge-rejections', async () => {
+    step(world, 'bridge-rejections', async () => {
       const cases = [
         ['no_such_command', {}, 'Command no_such_command not found'],
         ['Load_session', {}, 'Command Load_session not found'],
@@ -70,7 +71,7 @@ describe('the command bridge', () => {
     }));
 
   it('rejects a raw byte payload with the reader text', () =>
-    app.step('bridge-bytes', async () => {
+    step(world, 'bridge-bytes', async () => {
       const answer = await app.session.executeAsync(
         `const done = arguments[0];
          window.__shell.invoke('read_directory', new Uint8Array([1, 2])).then(
@@ -84,7 +85,7 @@ describe('the command bridge', () => {
     }));
 
   it('answers unreadable messages and keeps answering later calls', () =>
-    app.step('bridge-unreadable', async () => {
+    step(world, 'bridge-unreadable', async () => {
       const loneSurrogate = await app.session.executeAsync(
         `const done = arguments[0];
          window.__shell.invoke('read_directory', { path: '\\ud800', showHidden: false }).then(
@@ -104,7 +105,7 @@ describe('the command bridge', () => {
     }));
 
   it('answers every one of many calls in flight', () =>
-    app.step('bridge-many', async () => {
+    step(world, 'bridge-many', async () => {
       const answers = await app.session.executeAsync(
         `const done = arguments[0];
          const calls = [];
@@ -117,7 +118,7 @@ describe('the command bridge', () => {
     }));
 
   it('delivers events to listeners until they unlisten', () =>
-    app.step('bridge-events', async () => {
+    step(world, 'bridge-events', async () => {
       const seen = await app.session.executeAsync(
         `const done = arguments[0];
          const seen = [];
@@ -135,7 +136,7 @@ describe('the command bridge', () => {
     }));
 
   it('refuses an event name the shell cannot route', () =>
-    app.step('bridge-event-name', async () => {
+    step(world, 'bridge-event-name', async () => {
       const answer = await app.session.executeAsync(
         `const done = arguments[0];
          window.__shell.listen('bad event', () => {}).then(() => done('listening'), (error) => done(String(error)));`,

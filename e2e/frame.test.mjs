@@ -3,6 +3,7 @@ import assert from 'node:assert/strict';
 import { after, before, beforeEach, describe, it } from 'node:test';
 
 import { App, createWorld } from './lib/app.mjs';
+import { step } from './lib/page.mjs';
 import { Pointer } from './lib/pointer.mjs';
 import { waitFor } from './lib/processes.mjs';
 
@@ -31,7 +32,7 @@ describe('the frameless main window', () => {
   });
 
   it('resizes from its edges and corners, never below its minimum size', () =>
-    app.step('frame-resize', async () => {
+    step(world, 'frame-resize', async () => {
       const start = await waitFor('the opening geometry', async () => {
         const now = await geometry();
         return now.width === 1280 && now.height === 800 ? now : null;
@@ -55,7 +56,7 @@ describe('the frameless main window', () => {
     }));
 
   it('moves with the pointer when the page asks for a drag on a press', () =>
-    app.step('frame-drag', async () => {
+    step(world, 'frame-drag', async () => {
       // Any press in the page starts the move, as the title bar's does.
       await app.session.execute(
         `window.__dragging = 0;

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { App, binary, createWorld } from './lib/app.mjs';
+import { step } from './lib/page.mjs';
 import { isRunning, runToEnd, waitFor } from './lib/processes.mjs';
 
 // Launches that must not open a window get no display at all.
@@ -42,7 +43,7 @@ describe('a second launch', () => {
   });
 
   it('hands its target to the running page and ends with 0 before any window', () =>
-    app.step('second-launch', async () => {
+    step(world, 'second-launch', async () => {
       const folder = join(world.folders.home, 'Projects');
       const file = join(folder, 'notes.txt');
       mkdirSync(folder, { recursive: true });
@@ -64,7 +65,7 @@ describe('a second launch', () => {
     }));
 
   it('without a target sends no event and still ends with 0', () =>
-    app.step('second-launch-no-target', async () => {
+    step(world, 'second-launch-no-target', async () => {
       const before = await app.session.execute('return window.__targets.length;');
       const launch = await runToEnd(binary, [join(world.root, 'missing')], { env: withoutDisplay(world.env) });
       assert.equal(launch.code, 0, launch.output);
@@ -151,7 +152,7 @@ describe('the end of a run', () => {
 
   it('a killed run is found unclean at the next start, a closed window is not', async () => {
     app = await App.launch(world);
-    await app.step('first-run', async () => {
+    await step(world, 'first-run', async () => {
       assert.deepEqual(await loggedUncleanExits(), []);
     });
     const killed = app.programPid();
@@ -161,7 +162,7 @@ describe('the end of a run', () => {
     await app.close();
 
     app = await App.launch(world);
-    await app.step('after-kill', async () => {
+    await step(world, 'after-kill', async () => {
       // The page asked at its start and found the marker of the killed run.
       assert.equal((await loggedUncleanExits()).length, 1);
     });
@@ -173,7 +174,7 @@ describe('the end of a run', () => {
     await app.close();
 
     app = await App.launch(world);
-    await app.step('after-close', async () => {
+    await step(world, 'after-close', async () => {
       assert.equal((await loggedUncleanExits()).length, 1);
     });
   });

@@ -5,6 +5,7 @@ import { after, before, describe, it } from 'node:test';
 import { execFileSync } from 'node:child_process';
 
 import { App, createWorld } from './lib/app.mjs';
+import { step } from './lib/page.mjs';
 
 describe('the main window', () => {
   let world;
@@ -21,7 +22,7 @@ describe('the main window', () => {
   });
 
   it('shows the page of the application origin with its own title bar', () =>
-    app.step('main-window-page', async () => {
+    step(world, 'main-window-page', async () => {
       const titleBar = await app.session.find('[data-testid="title-bar"]');
       assert.ok(titleBar, 'no title bar');
       assert.equal(await app.session.displayed(titleBar), true);
@@ -34,13 +35,13 @@ describe('the main window', () => {
     }));
 
   it('fills the window with the configured size', () =>
-    app.step('main-window-size', async () => {
+    step(world, 'main-window-size', async () => {
       const size = await app.session.execute('return [window.innerWidth, window.innerHeight];');
       assert.deepEqual(size, [1280, 800]);
     }));
 
   it('keeps the page on its own origin when it tries to navigate away', () =>
-    app.step('main-window-navigation', async () => {
+    step(world, 'main-window-navigation', async () => {
       await app.session.execute('location.href = "https://example.invalid/";');
       await new Promise((resolve) => setTimeout(resolve, 500));
       const origin = await app.session.execute('return location.origin;');
@@ -48,7 +49,7 @@ describe('the main window', () => {
     }));
 
   it('carries the application image as its window icon', () =>
-    app.step('main-window-icon', async () => {
+    step(world, 'main-window-icon', async () => {
       const x11 = (command, ...args) => execFileSync(command, args, { env: world.env }).toString();
       const windows = x11('xdotool', 'search', '--name', '^Zemrath Tovimark$').trim().split('\n');
       // The first icon's width and height (xprop draws icons only on a UTF-8 terminal).

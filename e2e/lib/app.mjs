@@ -1,6 +1,6 @@
 // The program under test: a throw-away user (HOME, XDG folders), a private X server and
 // session bus, and WebKitWebDriver launching the real binary with --automation.
-import { mkdirSync, mkdtempSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readlinkSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -117,23 +117,6 @@ export class App {
          (error) => done({ ok: false, error: String(error) }));`,
       [name, args ?? {}],
     );
-  }
-
-  /** Runs `fn`; when it fails, keeps a screenshot named after `name` in e2e/artifacts. */
-  async step(name, fn) {
-    try {
-      return await fn();
-    } catch (error) {
-      try {
-        mkdirSync(artifactsDir, { recursive: true });
-        const file = join(artifactsDir, `${name.replace(/[^A-Za-z0-9_-]+/g, '_')}.png`);
-        writeFileSync(file, await this.session.screenshot());
-        error.message += `\n(screenshot: ${file})`;
-      } catch {
-        // no window left to capture
-      }
-      throw error;
-    }
   }
 
   /** Ends the session and the driver; the program ends with them. */

@@ -59,10 +59,6 @@ export class Session {
     return this.call('GET', `/element/${element}/rect`);
   }
 
-  text(element) {
-    return this.call('GET', `/element/${element}/text`);
-  }
-
   title() {
     return this.call('GET', '/title');
   }
@@ -75,11 +71,6 @@ export class Session {
   /** Runs `script` with `args` plus a done callback as its last argument; answers what it passes. */
   executeAsync(script, args = []) {
     return this.call('POST', '/execute/async', { script, args });
-  }
-
-  /** PNG bytes of the current window. */
-  async screenshot() {
-    return Buffer.from(await this.call('GET', '/screenshot'), 'base64');
   }
 
   async end() {
