@@ -7,13 +7,15 @@
 namespace fs_services {
 namespace {
 
-// Runs `work` with a tracker whose cancel flag is registered under `op_id` for exactly as
-// long as the work runs.
+// Answers the call with `work`'s result, run with a tracker whose cancel flag is registered
+// under `op_id` for exactly as long as the work runs.
 template <typename Work>
-auto run_registered(host::AppHandle& app, const std::string& op_id, Work&& work) {
-  host::RegisteredOp op(app.transfer_ops, op_id);
-  ProgressTracker tracker(app.shell, op_id, op.flag());
-  return work(tracker);
+auto answer_registered(host::ArgReader& a, host::AppHandle& app, const std::string& op_id, Work&& work) {
+  return a.answer([&] {
+    host::RegisteredOp op(app.transfer_ops, op_id);
+    ProgressTracker tracker(app.shell, op_id, op.flag());
+    return work(tracker);
+  });
 }
 
 }  // namespace
@@ -32,10 +34,8 @@ void add_transfer_commands(host::CommandTable& table) {
     auto destination = a.text("destination");
     auto is_move = a.boolean("isMove");
     auto conflict = a.text("conflict");
-    return a.answer([&] {
-      return run_registered(app, op_id, [&](ProgressTracker& tracker) {
-        return run_transfer({std::move(sources), destination, is_move, conflict_mode_from(conflict)}, tracker);
-      });
+    return answer_registered(a, app, op_id, [&](ProgressTracker& tracker) {
+      return run_transfer({std::move(sources), destination, is_move, conflict_mode_from(conflict)}, tracker);
     });
   });
 
@@ -46,10 +46,8 @@ void add_transfer_commands(host::CommandTable& table) {
     auto dest_path = a.text("destPath");
     auto format = a.text("format");
     auto tool_path = a.optional_text("toolPath");
-    return a.answer([&] {
-      return run_registered(app, op_id, [&](ProgressTracker& tracker) {
-        return create_archive_worker({std::move(sources), dest_path, format, tool_path}, tracker);
-      });
+    return answer_registered(a, app, op_id, [&](ProgressTracker& tracker) {
+      return create_archive_worker({std::move(sources), dest_path, format, tool_path}, tracker);
     });
   });
 
@@ -59,10 +57,8 @@ void add_transfer_commands(host::CommandTable& table) {
     auto archive_path = a.text("archivePath");
     auto dest_dir = a.text("destDir");
     auto tool_path = a.optional_text("toolPath");
-    return a.answer([&] {
-      return run_registered(app, op_id, [&](ProgressTracker& tracker) {
-        return extract_archive_worker(archive_path, dest_dir, tool_path, tracker);
-      });
+    return answer_registered(a, app, op_id, [&](ProgressTracker& tracker) {
+      return extract_archive_worker(archive_path, dest_dir, tool_path, tracker);
     });
   });
 
