@@ -5,59 +5,50 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+
+#include "support/scratch_folder.h"
 
 namespace host_test {
 
 class FreshHome {
  public:
-  FreshHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "host-test-XXXXXX").string();
-    root_ = mkdtemp(pattern.data());
-    remember("HOME");
-    remember("XDG_CONFIG_HOME");
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-  }
-  FreshHome(const FreshHome&) = delete;
-  FreshHome& operator=(const FreshHome&) = delete;
-  ~FreshHome() {
-    restore("HOME", saved_home_);
-    restore("XDG_CONFIG_HOME", saved_config_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
-
   const std::filesystem::path& root() const { return root_; }
   std::filesystem::path data_dir() const { return root_ / "config" / "velmora-labs"; }
   std::filesystem::path logs_dir() const { return data_dir() / "logs"; }
   std::filesystem::path log_file() const { return logs_dir() / "errors.log"; }
 
  private:
-  void remember(const char* name) {
-    const char* value = std::getenv(name);
-    (std::string(name) == "HOME" ? saved_home_ : saved_config_) =
-        value ? std::optional<std::string>(value) : std::nullopt;
-  }
-  static void restore(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
+  // Sets an environment variable for the test's length and puts the old value back.
+  class ScopedEnv {
+   public:
+    ScopedEnv(const char* name, const std::filesystem::path& value) : name_(name) {
+      if (const char* old = std::getenv(name)) saved_ = old;
+      setenv(name, value.c_str(), 1);
     }
-  }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    ~ScopedEnv() {
+      if (saved_) {
+        setenv(name_, saved_->c_str(), 1);
+      } else {
+        unsetenv(name_);
+      }
+    }
 
-  std::filesystem::path root_;
-  std::optional<std::string> saved_home_, saved_config_;
+   private:
+    const char* name_;
+    std::optional<std::string> saved_;
+  };
+
+  test_support::ScratchFolder scratch_;
+  std::filesystem::path root_{scratch_.root()};
+  ScopedEnv home_{"HOME", root_ / "home"};
+  ScopedEnv config_{"XDG_CONFIG_HOME", root_ / "config"};
 };
 
-inline std::string read_bytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
+// The whole content of the file at `path`; empty when it cannot be read.
+inline std::string read_bytes(const std::filesystem::path& path) { return test_support::read_file(path); }
 
 inline void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
