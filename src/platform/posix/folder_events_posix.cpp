@@ -39,7 +39,7 @@ struct FolderEvents::Handles {
   int watch = -1;
   bool gone = false;
 
-  Handles(int inotify_fd, int wake_fd) : inotify(inotify_fd), wake(wake_fd) {}
+  Handles(UniqueFd inotify_fd, UniqueFd wake_fd) : inotify(std::move(inotify_fd)), wake(std::move(wake_fd)) {}
 
   // Appends the events that one read returned; false when none were left to read.
   Result<bool> read_into(std::vector<FolderChange>& changes) {
@@ -79,16 +79,12 @@ FolderEvents::FolderEvents(std::unique_ptr<Handles> handles) : handles_(std::mov
 FolderEvents::~FolderEvents() = default;
 
 Result<std::unique_ptr<FolderEvents>> FolderEvents::open(const std::string& path) {
-  const int inotify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (inotify_fd < 0) return fail("cannot watch " + path + ": " + last_system_error_text());
-  const int wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wake_fd < 0) {
-    const int error = errno;
-    ::close(inotify_fd);
-    return fail("cannot watch " + path + ": " + system_error_text(error));
-  }
-  auto handles = std::make_unique<Handles>(inotify_fd, wake_fd);
-  handles->watch = inotify_add_watch(inotify_fd, path.c_str(), watched_events);
+  UniqueFd inotify_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  if (!inotify_fd.valid()) return fail("cannot watch " + path + ": " + last_system_error_text());
+  UniqueFd wake_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+  if (!wake_fd.valid()) return fail("cannot watch " + path + ": " + last_system_error_text());
+  auto handles = std::make_unique<Handles>(std::move(inotify_fd), std::move(wake_fd));
+  handles->watch = inotify_add_watch(handles->inotify.get(), path.c_str(), watched_events);
   if (handles->watch < 0) {
     if (errno == ENOTDIR) return fail("not a folder: " + path);
     return fail("cannot watch " + path + ": " + last_system_error_text());
