@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "common/system_error.h"
+#include "platform/posix/posix_fd.h"
 
 namespace shell {
 namespace {
@@ -22,20 +23,7 @@ constexpr std::uint32_t max_frame_bytes = 1 << 20;
 constexpr int io_timeout_seconds = 5;
 constexpr char ack_byte = 1;
 
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
+using platform::UniqueFd;
 
 void put_u32(std::string& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));

@@ -24,6 +24,8 @@ class UniqueFd {
   // The descriptor, or -1 when none is held.
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
+  // Gives the descriptor up without closing it; the caller owns it from then on.
+  int release() { return std::exchange(fd_, -1); }
   // Closes the held descriptor (if any) and takes `fd`; answers close's result for the old one.
   int reset(int fd = -1) {
     const int result = fd_ >= 0 ? ::close(fd_) : 0;
