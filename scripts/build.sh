@@ -13,4 +13,4 @@ if [ ! -f "$root/frontend/node_modules/.package-lock.json" ] ||
 fi
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="${FM_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-ninja -C "$build_dir"
+ninja -C "$build_dir" ${FM_JOBS:+-j "$FM_JOBS"}
