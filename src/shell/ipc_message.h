@@ -41,6 +41,11 @@ std::string to_script_literal(const Json& value);
 // with its JSON parser: far faster than a script literal for answers of tens of megabytes.
 inline constexpr std::string_view answer_function_body = "window.__shell&&window.__shell.__answerText(id,ok,text);";
 
+// The page function that settles a pending call whose answer is held: with `id`, `ok` and the
+// `address` under the app origin that the page fetches the answer's JSON text from.
+inline constexpr std::string_view held_answer_function_body =
+    "window.__shell&&window.__shell.__answerHeld(id,ok,address);";
+
 // The JSON text of `answer`: its value, or the text of its failure.
 std::string answer_text(const Result<Json>& answer);
 
