@@ -1,6 +1,6 @@
 // Commands and events through the real bridge of the running program.
 import assert from 'node:assert/strict';
-import { closeSync, mkdirSync, openSync } from 'node:fs';
+import { closeSync, mkdirSync, openSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -147,8 +147,9 @@ describe('the command bridge', () => {
     }));
 
   describe('with answers too large to pass as an argument', () => {
-    // Names of several scripts and planes, some of them beyond the first (four UTF-8 bytes).
-    const WORDS = ['Ünïcödé', '日本語の名前', 'Ελληνικά', 'emoji 😀🎉', 'עברית', 'plain'];
+    // Names of several scripts and planes, some beyond the first (four UTF-8 bytes), and the two
+    // separators that JSON allows in a text and older script grammars do not.
+    const WORDS = ['Ünïcödé', '日本語の名前', 'Ελληνικά', 'emoji 😀🎉', 'עברית', 'line\u2028para\u2029', 'plain'];
     const COUNT = 3000; // well over the size from which answers are fetched
     let folder;
     let names;
@@ -196,13 +197,16 @@ describe('the command bridge', () => {
         assert.deepEqual(answer, { ok: false, error: `Path does not exist: ${missing}` });
       }));
 
-    it('refuses an answer address the shell did not give out', () =>
-      step(world, 'bridge-large-unknown', async () => {
-        const status = await app.session.executeAsync(
-          `const done = arguments[0];
-           fetch('/.shell/answer/' + '0'.repeat(32)).then((response) => done(response.status), (error) => done(String(error)));`,
-        );
-        assert.notEqual(status, 200);
+    it('keeps a name that a script would read as a prototype', () =>
+      step(world, 'bridge-large-proto', async () => {
+        closeSync(openSync(join(folder, '__proto__'), 'w'));
+        try {
+          const answer = await app.session.executeAsync(listInPage, [folder, 1]);
+          assert.equal(answer.ok, true, answer.error);
+          assert.deepEqual([...answer.names[0]].sort(), [...names, '__proto__'].sort());
+        } finally {
+          rmSync(join(folder, '__proto__'));
+        }
       }));
   });
 });

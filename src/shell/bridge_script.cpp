@@ -10,8 +10,8 @@ namespace {
 // A listener is registered here before the shell is asked, so an event sent while the
 // request travels is not lost; a refused listen removes it again. A channel is a callback
 // the page hands to one command (by its number) for the answers that command sends later.
-// A large answer is fetched from the address the shell names, with the fetch the page had
-// when it started, so that nothing the page does later changes how answers arrive.
+// A large answer comes as a call of __answerJson with one JSON object, which the engine reads
+// from the script's source with its JSON reader.
 constexpr std::string_view script_body = R"js(
 (function (label, handlerName) {
   'use strict';
@@ -22,8 +22,6 @@ constexpr std::string_view script_body = R"js(
   var nextListener = 1;
   var channels = new Map();
   var nextChannel = 1;
-  var fetchAnswer = window.fetch.bind(window);
-  var readJson = Response.prototype.json;
 
   function errorText(error) {
     return String(error && error.message !== undefined ? error.message : error);
@@ -101,15 +99,8 @@ constexpr std::string_view script_body = R"js(
     answer(id, !!ok, value);
   }
 
-  function answerHeld(id, ok, address) {
-    fetchAnswer(address, { cache: 'no-store' }).then(function (response) {
-      if (!response.ok) throw new Error('the answer could not be fetched (' + response.status + ')');
-      return readJson.call(response);
-    }).then(function (value) {
-      answer(id, !!ok, value);
-    }, function (error) {
-      answer(id, false, errorText(error));
-    });
+  function answerJson(message) {
+    answer(message.id, !!message.ok, message.value);
   }
 
   // A handler's error is reported on its own, so that it stops neither the shell's script nor
@@ -142,7 +133,7 @@ constexpr std::string_view script_body = R"js(
       closeChannel: closeChannel,
       __answer: answer,
       __answerText: answerText,
-      __answerHeld: answerHeld,
+      __answerJson: answerJson,
       __emit: emit,
       __channel: deliver,
     }),

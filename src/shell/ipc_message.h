@@ -41,10 +41,14 @@ std::string to_script_literal(const Json& value);
 // with its JSON parser: far faster than a script literal for answers of tens of megabytes.
 inline constexpr std::string_view answer_function_body = "window.__shell&&window.__shell.__answerText(id,ok,text);";
 
-// The page function that settles a pending call whose answer is held: with `id`, `ok` and the
-// `address` under the app origin that the page fetches the answer's JSON text from.
-inline constexpr std::string_view held_answer_function_body =
-    "window.__shell&&window.__shell.__answerHeld(id,ok,address);";
+// From this many bytes of JSON text an answer goes to the page as `answer_script`.
+inline constexpr std::size_t script_answer_min_bytes = 64 * 1024;
+
+// The script that settles call `id` with the JSON `text`: a single call whose one argument is a
+// JSON object, which the page's engine reads with its JSON reader directly from the script's
+// source. Nothing when `text` names "__proto__": in a script that would set a prototype where
+// JSON.parse makes a key, so the answer would not be the same value.
+std::optional<std::string> answer_script(std::uint64_t id, bool ok, std::string_view text);
 
 // The JSON text of `answer`: its value, or the text of its failure.
 std::string answer_text(const Result<Json>& answer);

@@ -209,26 +209,15 @@ void AppWindow::call_function(std::string_view body, GVariant* arguments) {
                                                  nullptr, nullptr, nullptr, report_call_failure, nullptr);
 }
 
-void AppWindow::answer_call(std::uint64_t id, bool ok, std::string text) {
+void AppWindow::answer_call(std::uint64_t id, bool ok, const std::string& text) {
   if (view_ == nullptr || closing_) return;
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(id)));
   // The page takes numbers and texts as arguments, not truth values.
   g_variant_builder_add(&arguments, "{sv}", "ok", g_variant_new_double(ok ? 1 : 0));
-  if (text.size() < held_answer_min_bytes) {
-    g_variant_builder_add(&arguments, "{sv}", "text", g_variant_new_string(text.c_str()));
-    call_function(answer_function_body, g_variant_builder_end(&arguments));
-    return;
-  }
-  const std::string address = std::string(app_origin) + held_answers_.hold(std::move(text));
-  g_variant_builder_add(&arguments, "{sv}", "address", g_variant_new_string(address.c_str()));
-  call_function(held_answer_function_body, g_variant_builder_end(&arguments));
-}
-
-std::optional<std::string> AppWindow::take_held_answer(std::string_view path) {
-  if (!shows_app_origin()) return std::nullopt;
-  return held_answers_.take(path);
+  g_variant_builder_add(&arguments, "{sv}", "text", g_variant_new_string(text.c_str()));
+  call_function(answer_function_body, g_variant_builder_end(&arguments));
 }
 
 void AppWindow::send_event(const std::string& event, const Json& payload) {
@@ -346,7 +335,6 @@ void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer 
       ++window->document_;
       window->page_ready_ = false;
       window->listeners_.clear();
-      window->held_answers_.clear();
       const char* uri = webkit_web_view_get_uri(window->view_);
       window->committed_uri_ = uri != nullptr ? uri : "";
       if (window->closing_) window->finish_close();

@@ -16,7 +16,6 @@
 #include "common/json.h"
 #include "common/result.h"
 #include "context/window_spec.h"
-#include "shell/held_answers.h"
 
 namespace shell::gtk {
 
@@ -54,11 +53,9 @@ class AppWindow {
   void call_function(std::string_view body, GVariant* arguments);
   // Counts the documents the view has shown; an answer is for the document that asked.
   std::uint64_t document() const { return document_; }
-  // Settles the page's call `id` with the JSON `text` (its value when `ok`, else its error):
-  // passed as an argument, or held for the page to fetch when it is large.
-  void answer_call(std::uint64_t id, bool ok, std::string text);
-  // The held answer the page fetches from `path`, once; only while the app's page is shown.
-  std::optional<std::string> take_held_answer(std::string_view path);
+  // Settles the page's call `id` with the JSON `text` (its value when `ok`, else its error),
+  // passed to the page's function as an argument.
+  void answer_call(std::uint64_t id, bool ok, const std::string& text);
   // Delivers an event to the page's listeners of `event`, or keeps it until the page has loaded.
   void send_event(const std::string& event, const Json& payload);
   void add_listener(const std::string& event, std::uint64_t id);
@@ -117,7 +114,6 @@ class AppWindow {
   bool closing_ = false;
   bool minimized_ = false, maximized_ = false;
   std::vector<std::pair<std::string, Json>> pending_events_;
-  HeldAnswers held_answers_;  // of the document shown
   std::map<std::uint64_t, std::string> listeners_;  // listener id → event name
   struct Press {
     guint button = 0;

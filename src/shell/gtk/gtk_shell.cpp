@@ -13,7 +13,6 @@
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/gtk/plugin_commands.h"
-#include "shell/held_answers.h"
 #include "shell/ipc_message.h"
 
 namespace shell::gtk {
@@ -29,24 +28,6 @@ void finish_not_found(WebKitURISchemeRequest* request) {
   GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
   webkit_uri_scheme_request_finish_error(request, error);
   g_error_free(error);
-}
-
-// Hands `text` to the page as a JSON body without copying it; never cached, since it is given once.
-void finish_with_held_answer(WebKitURISchemeRequest* request, std::string text) {
-  auto* body = new std::string(std::move(text));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer data) { delete static_cast<std::string*>(data); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_content_type(answer, "application/json; charset=utf-8");
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", "application/json; charset=utf-8");
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(answer, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, answer);
-  g_object_unref(answer);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
 }
 
 }  // namespace
@@ -172,13 +153,6 @@ bool GtkShell::view_shows_app_origin(WebKitWebView* view) const {
   return false;
 }
 
-std::optional<std::string> GtkShell::held_answer_for(WebKitWebView* view, std::string_view path) {
-  for (const auto& [label, window] : windows_) {
-    if (window->alive() && window->view() == view) return window->take_held_answer(path);
-  }
-  return std::nullopt;
-}
-
 std::function<void(Result<Json>)> GtkShell::answer_to(const std::shared_ptr<AppWindow>& caller, std::uint64_t id) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
   // A reloaded page numbers its calls afresh: an answer for the old document must not settle
@@ -193,10 +167,19 @@ std::function<void(Result<Json>)> GtkShell::answer_to(const std::shared_ptr<AppW
       ok = false;
       text = answer_text(fail("the answer is not valid UTF-8"));
     }
-    post_to_main_loop([caller, document, id, ok, text = std::move(text)]() mutable {
+    // A large answer goes as a script the page's engine reads as JSON straight from its source,
+    // with no script string made of it on the way.
+    std::optional<std::string> script;
+    if (text.size() >= script_answer_min_bytes) script = answer_script(id, ok, text);
+    if (script) text.clear();
+    post_to_main_loop([caller, document, id, ok, text = std::move(text), script = std::move(script)] {
       auto window = caller.lock();
       if (!window || !window->alive() || window->document() != document) return;
-      window->answer_call(id, ok, std::move(text));
+      if (script) {
+        window->run_script(*script);
+      } else {
+        window->answer_call(id, ok, text);
+      }
     });
   };
 }
@@ -257,16 +240,6 @@ void GtkShell::on_app_request(WebKitURISchemeRequest* request, gpointer self) {
       return;
     }
     const char* path = webkit_uri_scheme_request_get_path(request);
-    if (path != nullptr && std::string_view(path).starts_with(held_answer_prefix)) {
-      // Only the window the answer was held for, showing the document that asked, gets it.
-      auto held = shell->held_answer_for(webkit_uri_scheme_request_get_web_view(request), path);
-      if (held) {
-        finish_with_held_answer(request, std::move(*held));
-      } else {
-        finish_not_found(request);
-      }
-      return;
-    }
     auto response = context::answer_asset_request(shell->context_->assets, path != nullptr ? path : "");
     if (!response) {
       finish_not_found(request);

@@ -8,9 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "context/app_context.h"
@@ -66,8 +64,6 @@ class GtkShell final : public Shell {
   void handle_message(const std::shared_ptr<AppWindow>& caller, const std::string& text);
   // The one-shot answer of call `id` from `caller`; callable from any thread.
   static std::function<void(Result<Json>)> answer_to(const std::shared_ptr<AppWindow>& caller, std::uint64_t id);
-  // The answer held under `path` for the window of `view`, taken; nothing for another view.
-  std::optional<std::string> held_answer_for(WebKitWebView* view, std::string_view path);
   static void on_app_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer self);
