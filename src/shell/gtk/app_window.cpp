@@ -209,17 +209,6 @@ void AppWindow::call_function(std::string_view body, GVariant* arguments) {
                                                  nullptr, nullptr, nullptr, report_call_failure, nullptr);
 }
 
-void AppWindow::answer_call(std::uint64_t id, bool ok, const std::string& text) {
-  if (view_ == nullptr || closing_) return;
-  GVariantBuilder arguments;
-  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(id)));
-  // The page takes numbers and texts as arguments, not truth values.
-  g_variant_builder_add(&arguments, "{sv}", "ok", g_variant_new_double(ok ? 1 : 0));
-  g_variant_builder_add(&arguments, "{sv}", "text", g_variant_new_string(text.c_str()));
-  call_function(answer_function_body, g_variant_builder_end(&arguments));
-}
-
 void AppWindow::send_event(const std::string& event, const Json& payload) {
   if (closing_) return;
   if (!page_ready_) {

@@ -53,9 +53,6 @@ class AppWindow {
   void call_function(std::string_view body, GVariant* arguments);
   // Counts the documents the view has shown; an answer is for the document that asked.
   std::uint64_t document() const { return document_; }
-  // Settles the page's call `id` with the JSON `text` (its value when `ok`, else its error),
-  // passed to the page's function as an argument.
-  void answer_call(std::uint64_t id, bool ok, const std::string& text);
   // Delivers an event to the page's listeners of `event`, or keeps it until the page has loaded.
   void send_event(const std::string& event, const Json& payload);
   void add_listener(const std::string& event, std::uint64_t id);

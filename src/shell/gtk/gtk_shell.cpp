@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "context/permissions.h"
 #include "shell/gtk/asset_scheme.h"
@@ -177,9 +178,15 @@ std::function<void(Result<Json>)> GtkShell::answer_to(const std::shared_ptr<AppW
       if (!window || !window->alive() || window->document() != document) return;
       if (script) {
         window->run_script(*script);
-      } else {
-        window->answer_call(id, ok, text);
+        return;
       }
+      GVariantBuilder arguments;
+      g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+      g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(id)));
+      // The page takes numbers and texts as arguments, not truth values.
+      g_variant_builder_add(&arguments, "{sv}", "ok", g_variant_new_double(ok ? 1 : 0));
+      g_variant_builder_add(&arguments, "{sv}", "text", g_variant_new_string(text.c_str()));
+      window->call_function(answer_function_body, g_variant_builder_end(&arguments));
     });
   };
 }
