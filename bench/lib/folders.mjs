@@ -7,7 +7,7 @@ const EXTENSIONS = ['txt', 'jpg', 'png', 'pdf', 'docx', 'mp3', 'json', 'log', 'z
 const STEMS = ['report', 'IMG', 'Photo', 'data-set', 'notes', 'backup_copy', 'Track', 'invoice'];
 
 /** `count` entry names, one in a hundred a folder, in a fixed shuffled order. */
-export function entryNames(count) {
+function entryNames(count) {
   const names = [];
   const folders = Math.floor(count / 100);
   for (let i = 0; i < folders; i += 1) names.push({ name: `Folder ${String(i).padStart(4, '0')}`, dir: true });

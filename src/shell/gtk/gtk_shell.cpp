@@ -88,9 +88,6 @@ Result<void> GtkShell::start_display() {
   }
 
   web_context_ = webkit_web_context_new();
-  // The pages are the program's own, served from memory: a browser's caches of other sites'
-  // resources would only hold memory.
-  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(web_context_, std::string(context::kAppScheme).c_str(), on_app_request,
                                          this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
