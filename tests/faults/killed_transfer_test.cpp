@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -92,6 +93,7 @@ TEST_P(KilledTransfer, LeavesEachFileWholeAtItsSourceOrItsTarget) {
   }
   // The moments must fall inside the work, not all after it.
   EXPECT_LT(finished, 12);
+  std::cout << kill_case.label << ": " << 12 - finished << " of 12 runs killed part-way\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(CopyAndMove, KilledTransfer,

@@ -1,6 +1,6 @@
 // Feeds arbitrary text to the bridge's message reader and the dispatcher, as a page would post
 // it: every message that names its caller is answered exactly once (unknown names by the
-// shell's fallback, as the shell does), and nothing crashes. The commands read their
+// shell's fallback, as the shell does), and nothing crashes. The probe commands read their
 // arguments with every reader the program's commands use.
 #include <condition_variable>
 #include <cstddef>
@@ -12,56 +12,9 @@
 #include "host/dispatcher.h"
 #include "shell/ipc_message.h"
 #include "support/fake_shell.h"
+#include "support/probe_commands.h"
 
 namespace {
-
-// Shaped like the program's own commands, one reader of each kind among them.
-host::CommandTable probe_table() {
-  host::CommandTable table;
-  table.add("read_directory", host::Runs::Sync, [](host::ArgReader& a) {
-    auto path = a.text("path");
-    auto show_hidden = a.boolean("showHidden");
-    return a.answer([&] { return Json::array({path, show_hidden}); });
-  });
-  table.add("search_files", host::Runs::Sync, [](host::ArgReader& a) {
-    auto path = a.text("path");
-    auto query = a.text("query");
-    auto max_results = a.size("maxResults");
-    auto min_size = a.optional_u64("minSize");
-    auto date_from = a.optional_text("dateFrom");
-    auto file_types = a.optional_texts("fileTypes");
-    return a.answer([&] {
-      return Json{{"path", path}, {"query", query}, {"max", max_results}, {"min", min_size.value_or(0)},
-                  {"from", date_from.value_or("")}, {"types", file_types.value_or(std::vector<std::string>{})}};
-    });
-  });
-  table.add("transfer_items", host::Runs::Async, [](host::ArgReader& a) {
-    auto op_id = a.text("opId");
-    auto sources = a.texts("sources");
-    auto destination = a.text("destination");
-    auto is_move = a.boolean("isMove");
-    auto conflict = a.text("conflict");
-    return a.answer([&] {
-      return Json{{"op", op_id}, {"sources", sources}, {"to", destination}, {"move", is_move}, {"conflict", conflict}};
-    });
-  });
-  table.add("get_detach_path", host::Runs::Sync, [](host::ArgReader& a) {
-    auto window = a.window();
-    return a.answer([&] { return window->label(); });
-  });
-  table.add("save_session", host::Runs::Sync, [](host::ArgReader& a) {
-    auto data = a.text("data");
-    return a.answer([&]() -> Result<void> {
-      if (data.empty()) return fail("Cannot save session: empty");
-      return {};
-    });
-  });
-  table.add("throws", host::Runs::Async, [](host::ArgReader& a) -> Result<Json> {
-    if (a.optional_text("why")) throw std::runtime_error("thrown");
-    return a.answer([] { return 1; });
-  });
-  return table;
-}
 
 struct Answers {
   std::mutex mutex;
@@ -70,11 +23,12 @@ struct Answers {
 };
 
 struct Fixture {
+  test_support::Probe probe;
   test_support::FakeShell shell;
   host::DetachPaths detach_paths;
   host::TransferOps transfer_ops;
   TaskRuntime runtime;
-  host::Dispatcher dispatcher{probe_table(), host::AppHandle{detach_paths, transfer_ops, shell}, runtime};
+  host::Dispatcher dispatcher{test_support::probe_table(probe), host::AppHandle{detach_paths, transfer_ops, shell}, runtime};
   Fixture() {
     shell.add_window("main");
     // A panic's report would go to the error log; here it only has to leave one answer.

@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "platform/fault_injection.h"
@@ -134,6 +135,18 @@ mode_t mode_argument(int flags, va_list& rest) {
   return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(rest, int)) : 0;
 }
 
+// An open of any of the four kinds: `next` takes the folder first when it is an *at call.
+template <typename Next>
+int opened(Next next, int dir, const char* path, int flags, mode_t mode) {
+  const int code = check(call_of_open(flags), [&] { return std::vector<std::string>{path_at(dir, path)}; });
+  if (code != 0) return failed(code, -1);
+  if constexpr (std::is_invocable_v<Next, int, const char*, int, mode_t>) {
+    return next(dir, path, flags, mode);
+  } else {
+    return next(path, flags, mode);
+  }
+}
+
 }  // namespace
 
 std::size_t inject(Fault fault) {
@@ -173,8 +186,7 @@ int open(const char* path, int flags, ...) {
   const mode_t mode = platform::fault_injection::mode_argument(flags, rest);
   va_end(rest);
   static const auto next = real<int (*)(const char*, int, ...)>("open");
-  if (const int code = check_path(platform::fault_injection::call_of_open(flags), path)) return failed(code, -1);
-  return next(path, flags, mode);
+  return platform::fault_injection::opened(next, AT_FDCWD, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -183,8 +195,7 @@ int open64(const char* path, int flags, ...) {
   const mode_t mode = platform::fault_injection::mode_argument(flags, rest);
   va_end(rest);
   static const auto next = real<int (*)(const char*, int, ...)>("open64");
-  if (const int code = check_path(platform::fault_injection::call_of_open(flags), path)) return failed(code, -1);
-  return next(path, flags, mode);
+  return platform::fault_injection::opened(next, AT_FDCWD, path, flags, mode);
 }
 
 int openat(int dir, const char* path, int flags, ...) {
@@ -193,10 +204,7 @@ int openat(int dir, const char* path, int flags, ...) {
   const mode_t mode = platform::fault_injection::mode_argument(flags, rest);
   va_end(rest);
   static const auto next = real<int (*)(int, const char*, int, ...)>("openat");
-  const int code = check(platform::fault_injection::call_of_open(flags),
-                         [&] { return std::vector<std::string>{path_at(dir, path)}; });
-  if (code != 0) return failed(code, -1);
-  return next(dir, path, flags, mode);
+  return platform::fault_injection::opened(next, dir, path, flags, mode);
 }
 
 int openat64(int dir, const char* path, int flags, ...) {
@@ -205,10 +213,7 @@ int openat64(int dir, const char* path, int flags, ...) {
   const mode_t mode = platform::fault_injection::mode_argument(flags, rest);
   va_end(rest);
   static const auto next = real<int (*)(int, const char*, int, ...)>("openat64");
-  const int code = check(platform::fault_injection::call_of_open(flags),
-                         [&] { return std::vector<std::string>{path_at(dir, path)}; });
-  if (code != 0) return failed(code, -1);
-  return next(dir, path, flags, mode);
+  return platform::fault_injection::opened(next, dir, path, flags, mode);
 }
 
 FILE* fopen(const char* path, const char* mode) {
