@@ -26,9 +26,15 @@ bool nests_deeper_than(std::string_view text, std::size_t limit) {
   for (std::size_t at = 0; at < text.size(); ++at) {
     switch (text[at]) {
       case '"':
-        // Skips the string: an escaped character never ends it.
-        for (++at; at < text.size() && text[at] != '"'; ++at) {
-          if (text[at] == '\\') ++at;
+        // Skips to the quote that ends the string: one after an odd run of backslashes is escaped.
+        for (std::size_t quote = text.find('"', at + 1);; quote = text.find('"', quote + 1)) {
+          if (quote == std::string_view::npos) return false;
+          std::size_t backslashes = 0;
+          while (text[quote - 1 - backslashes] == '\\') ++backslashes;
+          if (backslashes % 2 == 0) {
+            at = quote;
+            break;
+          }
         }
         break;
       case '[':

@@ -82,6 +82,10 @@ TEST(IpcMessage, RefusesMessagesNestedDeeperThanTheLimitAndKeepsTheirCaller) {
     EXPECT_EQ(request.error().id, 21u);
     EXPECT_EQ(request.error().message, "invalid IPC message: nested deeper than 256 levels");
   }
+  // A string that ends in an escaped backslash ends there: what follows counts.
+  const std::string deep_after_backslash = R"({"id":23,"cmd":"x","args":{"a":"\\","b":)" + std::string(300, '[') +
+                                           std::string(300, ']') + "}}";
+  EXPECT_FALSE(parse_ipc_message(deep_after_backslash).has_value());
   // Brackets inside strings, escaped quotes included, are text and do not count.
   const std::string brackets = std::string(1000, '[') + "\\\"" + std::string(1000, '{');
   auto text = parse_ipc_message(R"({"id":22,"cmd":"x","args":{"a":")" + brackets + R"("}})");
