@@ -118,7 +118,8 @@ export function Toolbar() {
   // The settings page lists no files: nothing to create there, nor to sort, view or filter.
   const onSettings = tab?.path === SETTINGS_PATH;
 
-  const dropdown = (key: DropdownKey, icon: ReactNode, label: ReactNode, menu: ReactNode) => (
+  // The tip names the drop-down where a narrow window shows its icon alone.
+  const dropdown = (key: DropdownKey, icon: ReactNode, label: ReactNode, menu: ReactNode, tip = t(`toolbar.${key}`)) => (
     <div className="toolbar-dropdown-wrapper" data-dropdown={key}>
       <ToolButton
         icon={icon}
@@ -128,6 +129,7 @@ export function Toolbar() {
             <ChevronDown size={12} />
           </>
         }
+        title={tip}
         disabled={onSettings}
         onClick={() => setOpen(open === key ? null : key)}
       />
@@ -183,6 +185,7 @@ export function Toolbar() {
       <Filter size={15} />,
       s.filter === 'all' ? t('toolbar.filter') : <span style={ACCENT_TEXT}>{filterName(s.filter, t)}</span>,
       <FilterMenu onDone={() => setOpen(null)} />,
+      s.filter === 'all' ? t('toolbar.filter') : `${t('toolbar.filter')}: ${filterName(s.filter, t)}`,
     ),
     bookmark: (
       <ToolButton
