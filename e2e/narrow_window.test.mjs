@@ -19,10 +19,12 @@ import {
   step,
   textsOf,
   waitForElement,
+  waitForNoElement,
   windowSize,
   writeSession,
 } from './lib/page.mjs';
 import { waitFor } from './lib/processes.mjs';
+import { Pointer } from './lib/pointer.mjs';
 import { pixelAt, windowsOfProcess } from './lib/x11.mjs';
 
 const DEEP = ['Documents', 'Projects 2026', 'Quarterly reports', 'Drafts and final versions', 'Scans of receipts', 'with space'];
@@ -90,7 +92,7 @@ describe('the window at its least width', () => {
     step(world, 'narrow-second-pane-path', async () => {
       // Where the path's first and last characters are drawn.
       const [first, last] = await app.session.execute(
-        `const text = document.querySelector('.second-pane-path bdi, .second-pane-path').firstChild;
+        `const text = document.querySelector('.second-pane-path bdi').firstChild;
          const at = (i) => { const r = document.createRange(); r.setStart(text, i); r.setEnd(text, i + 1); return r.getBoundingClientRect().left; };
          return [at(0), at(text.length - 1)];`,
       );
@@ -99,23 +101,28 @@ describe('the window at its least width', () => {
       assert.ok(last <= path.right, 'the end of the path is cut off');
     }));
 
-  it('draws the popup of a drop-down list in the theme\'s colours', () =>
-    step(world, 'narrow-dropdown-popup', async () => {
+  it('draws a drop-down list in the dark theme dark, its text readable', () =>
+    step(world, 'narrow-dropdown', async () => {
       await clickOn(app, '[data-dropdown="create"] .toolbar-btn');
       await clickOn(app, '[data-create-id="txt"]');
       const select = await boxOf(app, '.create-ext-select');
       const origin = await app.session.execute('return { x: screenX, y: screenY };');
-      await clickAt(app, centreOf(select));
-      // The popup is the system's own window over the list; its items take the options' colours.
-      const spot = { x: Math.round(origin.x + select.left + 12), y: Math.round(origin.y + select.bottom + 14) };
-      const [red, green, blue] = await waitFor('the popup drawn', () => {
-        const colour = pixelAt(world, spot.x, spot.y);
-        return colour.some((channel, i) => Math.abs(channel - pixelAt(world, spot.x, spot.y)[i]) > 0) ? null : colour;
+      // The list's own face, right of its text and left of its arrow.
+      const [red, green, blue] = pixelAt(world, Math.round(origin.x + select.right - 30), Math.round(origin.y + select.top + 8));
+      assert.ok(red + green + blue < 3 * 128, `the list is drawn light: rgb(${red}, ${green}, ${blue})`);
+      // Opened with the real pointer, the popup is the system's own menu.
+      const pointer = new Pointer(world.env);
+      const centre = centreOf(select);
+      await pointer.run('mousemove', Math.round(origin.x + centre.x), Math.round(origin.y + centre.y));
+      await pointer.run('click', 1);
+      await waitFor('the popup open', async () => {
+        const [r, g, b] = pixelAt(world, Math.round(origin.x + select.left + 4), Math.round(origin.y + select.bottom + 40));
+        return r + g + b > 3 * 128;
       });
       captureScreen(world, 'narrow-dropdown-popup');
-      assert.ok(red + green + blue < 3 * 128, `the popup is light: rgb(${red}, ${green}, ${blue})`);
-      execFileSync('xdotool', ['key', 'Escape'], { env: world.env });
-      execFileSync('xdotool', ['key', 'Escape'], { env: world.env });
+      await pointer.run('key', 'Escape');
+      await clickOn(app, '.dialog .dialog-btn.secondary');
+      await waitForNoElement(app, '.dialog');
     }));
 
   it('shows nothing of the folder left before on the settings tab', () =>

@@ -122,11 +122,17 @@ TEST_F(ArchiverTest, RarGetsItsArgumentListsWithPathsAfterTheEndOfSwitches) {
   TrackedRun run;
   ASSERT_TRUE(fs_services::create_archive_worker({{a, b}, scratch_.path("x.rar"), "rar", rar}, run.tracker()));
   ASSERT_TRUE(fs_services::extract_archive_worker(scratch_.path("x.rar"), scratch_.path("out"), rar, run.tracker()));
+  auto made = calls();
+  ASSERT_EQ(made.size(), 2u);
+  // The archive is built under a hidden name beside it that keeps its extension.
+  ASSERT_EQ(made[0].size(), 7u);
+  EXPECT_TRUE(made[0][4].starts_with(scratch_.path(".x.partial-")) && made[0][4].ends_with(".rar")) << made[0][4];
+  made[0][4] = scratch_.path("x.rar");
   const std::vector<Lines> expected = {
       {"a", "-ep1", "-r", "--", scratch_.path("x.rar"), a, b},
       {"x", "-y", "--", scratch_.path("x.rar"), scratch_.path("out") + "/"},
   };
-  EXPECT_EQ(calls(), expected);
+  EXPECT_EQ(made, expected);
   EXPECT_TRUE(fs::is_directory(scratch_.path("out")));
 }
 

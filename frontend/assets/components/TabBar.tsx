@@ -245,7 +245,7 @@ export function TabBar() {
           onClick={() => scrollArea.current?.scrollBy({ left: -200, behavior: 'smooth' })}
         >
           <ChevronLeft size={14} />
-          <span className="tab-scroll-badge">{scroll.hiddenLeft}</span>
+          {scroll.hiddenLeft > 0 && <span className="tab-scroll-badge">{scroll.hiddenLeft}</span>}
         </button>
       )}
       <div className="tab-bar-scroll" ref={scrollArea} onScroll={updateScroll}>
@@ -273,7 +273,7 @@ export function TabBar() {
           className={scroll.canRight ? 'tab-scroll-btn right' : 'tab-scroll-btn right disabled'}
           onClick={() => scrollArea.current?.scrollBy({ left: 200, behavior: 'smooth' })}
         >
-          <span className="tab-scroll-badge">{scroll.hiddenRight}</span>
+          {scroll.hiddenRight > 0 && <span className="tab-scroll-badge">{scroll.hiddenRight}</span>}
           <ChevronRight size={14} />
         </button>
       )}
