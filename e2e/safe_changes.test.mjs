@@ -17,6 +17,7 @@ import {
   folderTab,
   itemSelector,
   makeTree,
+  openTab,
   pressKeys,
   rightClickAt,
   sessionDocument,
@@ -57,6 +58,7 @@ describe('changes that never replace what is there', () => {
   let world;
   let app;
   let work;
+  let shelf;
 
   /** Waits until the notice shows a failure whose text matches `pattern`. */
   const failureShown = (pattern) =>
@@ -92,11 +94,18 @@ describe('changes that never replace what is there', () => {
   before(async () => {
     world = await createWorld();
     work = join(world.folders.home, 'Work');
+    shelf = join(world.folders.home, 'Shelf');
     makeTree(work, WORK);
+    makeTree(shelf, {});
     writeZip(join(work, 'archive.zip'), { 'sub/top.txt': 'packed\n' });
     writeSession(
       world,
-      sessionDocument({ tabs: [folderTab('tab-1', work, 'Work')], activeTabId: 'tab-1', tabCounter: 1, onboardingDone: true }),
+      sessionDocument({
+        tabs: [folderTab('tab-1', work, 'Work'), folderTab('tab-2', shelf, 'Shelf')],
+        activeTabId: 'tab-1',
+        tabCounter: 2,
+        onboardingDone: true,
+      }),
     );
     app = await App.launch(world);
     await waitForElement(app, itemSelector(join(work, 'keep.txt')), 60000);
@@ -132,6 +141,25 @@ describe('changes that never replace what is there', () => {
       await waitForTexts(app, NOTICE, ['Cannot rename: u1.txt already exists']);
       assert.equal(readFileSync(join(work, 'u1.txt'), 'utf8'), 'a new u1\n');
       assert.equal(readFileSync(join(work, 'u2.txt'), 'utf8'), WORK['u1.txt']);
+    }));
+
+  it('undoes no move onto a file that took the name at the source since, and says so', () =>
+    step(world, 'safe-undo-move', async () => {
+      writeFileSync(join(work, 'moved.txt'), 'moved away\n');
+      await clickItem(app, join(work, 'moved.txt'));
+      await waitForSelection(app, [join(work, 'moved.txt')]);
+      await pressKeys(app, KEYS.Control, 'x');
+      // The shelf starts empty: the tab is open once it is the active one.
+      await clickOn(app, '[data-testid="title-bar"] .tab[data-tab-id="tab-2"]');
+      await waitForElement(app, '[data-testid="title-bar"] .tab.active[data-tab-id="tab-2"]');
+      await pressKeys(app, KEYS.Control, 'v');
+      await waitForTree(shelf, { 'moved.txt': 'moved away\n' });
+      writeFileSync(join(work, 'moved.txt'), 'came later\n');
+      await pressKeys(app, KEYS.Control, 'z');
+      await waitForTexts(app, NOTICE, [`Cannot move: moved.txt already exists in ${work}`]);
+      assert.equal(readFileSync(join(work, 'moved.txt'), 'utf8'), 'came later\n');
+      assert.equal(readFileSync(join(shelf, 'moved.txt'), 'utf8'), 'moved away\n');
+      await openTab(app, 'tab-1', work);
     }));
 
   it('packs into the next free name when the archive exists', () =>

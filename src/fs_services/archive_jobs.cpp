@@ -34,18 +34,19 @@ std::string temporary_beside(const std::string& path) {
 }
 
 // Puts the finished `temporary` at `wanted`, else at the first free "stem (n).ext" beside it,
-// as copies get: an archive already there is never replaced. Answers the path used.
-Result<std::string> put_in_free_place(const std::string& temporary, const std::string& wanted) {
+// as copies get: an archive already there is never replaced.
+Result<void> put_in_free_place(const std::string& temporary, const std::string& wanted) {
   std::optional<std::string> failure;
-  std::string placed = free_destination_path(path_rules::parent(wanted).value_or(""), path_rules::file_name(wanted),
-                                             [&](const std::string& candidate) {
-                                               auto moved = platform::rename_no_replace(temporary, candidate);
-                                               if (moved || item_in_the_way(temporary, candidate)) return !moved;
-                                               failure = moved.error();
-                                               return false;
-                                             });
+  free_destination_path(path_rules::parent(wanted).value_or(""), path_rules::file_name(wanted),
+                        [&](const std::string& candidate) {
+                          auto moved = platform::rename_no_replace(temporary, candidate);
+                          if (moved) return false;  // placed there
+                          if (item_in_the_way(temporary, candidate)) return true;  // taken: try the next name
+                          failure = moved.error();
+                          return false;
+                        });
   if (failure) return fail(*failure);
-  return placed;
+  return {};
 }
 
 // Makes a new folder at `wanted`, else at the first free "name (n)" beside it, so that
