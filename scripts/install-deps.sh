@@ -14,7 +14,8 @@ packages=(
   clang libclang-rt-14-dev
   # the web view's media player: containers and decoders for video previews (WebM/VP8 at least)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-
+  # the Windows back end: cross-built with MinGW-w64, its tests run under Wine
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 )
 
 missing=()
