@@ -8,6 +8,7 @@ set(ZLIB_USE_STATIC_LIBS ON)
 
 add_subdirectory(src/common)
 add_subdirectory(src/platform)
+add_subdirectory(src/host)
 
 if(FM_BUILD_TESTS)
   enable_testing()
