@@ -29,10 +29,16 @@ stage_libraries() {
   touch "$stamp"
 }
 
+phase_start=$SECONDS
+# Each phase's wall time, so that CI's budget can be watched.
+phase_done() { echo "--- $1: $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
+
 stage_libraries
+phase_done "libraries staged"
 cmake -S "$root" -B "$build_dir/backend" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DFM_BUILD_FRONTEND=OFF >/dev/null
 cmake --build "$build_dir/backend" -j "$jobs"
+phase_done "back end and tests built"
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/fm-wine.XXXXXX")
 # Wine's Recycle Bin is the desktop trash of $HOME: the tests get a home of their own.
@@ -47,4 +53,6 @@ trap cleanup EXIT
 # Parallel tests on a prefix still being made race for the server's folder: make it first.
 /usr/lib/wine/wine64 wineboot -i 2> >(quiet_wine)
 /usr/lib/wine/wineserver -w
+phase_done "Wine prefix made"
 ctest --test-dir "$build_dir/backend" --output-on-failure -j "$jobs" 2> >(quiet_wine)
+phase_done "tests run"
