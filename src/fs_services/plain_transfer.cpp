@@ -1,12 +1,14 @@
 #include "fs_services/plain_transfer.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include "common/path_rules.h"
 #include "common/system_error.h"
 #include "fs_services/item_names.h"
 #include "platform/dir_listing.h"
 #include "platform/file_copy.h"
+#include "platform/file_identity.h"
 #include "platform/file_info.h"
 #include "platform/file_ops.h"
 
@@ -41,7 +43,14 @@ bool lies_inside(const std::string& folder, const std::string& path) {
   return false;
 }
 
-Result<void> copy_tree(const std::string& source, const std::string& target, std::vector<platform::FileId>& ancestors) {
+// What a copy made, in the order a move may delete the sources: each folder after its entries.
+struct CopiedItem {
+  std::string source;
+  bool is_folder;
+};
+
+Result<void> copy_tree(const std::string& source, const std::string& target, std::vector<platform::FileId>& ancestors,
+                       std::vector<CopiedItem>& copied_items) {
   if (auto made = platform::create_folders(target); !made) return fail("Cannot create dir: " + made.error());
   auto folder = platform::Directory::open(source);
   if (!folder) return fail("Cannot read dir: " + folder.error());
@@ -57,7 +66,8 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
     const std::string from = path_rules::join(source, entry.name);
     const std::string to = path_rules::join(target, entry.name);
     if (own->kind == FileKind::Directory) {
-      if (auto copied = copy_tree(from, to, ancestors); !copied) return copied;
+      if (auto copied = copy_tree(from, to, ancestors, copied_items); !copied) return copied;
+      continue;
     } else if (own->kind == FileKind::Symlink && !platform::is_folder(from) && platform::path_exists(from)) {
       if (auto copied = copy_one_file(from, to); !copied) return fail("Cannot copy: " + copied.error());
     } else if (own->kind == FileKind::Symlink) {
@@ -66,21 +76,39 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
     } else if (auto copied = copy_one_file(from, to); !copied) {
       return fail("Cannot copy: " + copied.error());
     }
+    copied_items.push_back({from, false});
   }
   ancestors.pop_back();
+  copied_items.push_back({source, true});
   return {};
 }
 
-Result<void> copy_folder(const std::string& source, const std::string& target) {
+Result<void> copy_folder(const std::string& source, const std::string& target, std::vector<CopiedItem>& copied_items) {
   if (lies_inside(source, target)) return fail("Cannot copy a folder into itself");
-  return copy_dir_recursive(source, target);
+  std::vector<platform::FileId> ancestors;
+  return copy_tree(source, target, ancestors, copied_items);
+}
+
+// Deletes the sources of a moved folder as far as they were copied: an entry that appeared
+// while the copy ran was never copied, so it stays, and so do the folders holding it.
+Result<void> remove_copied_sources(const std::vector<CopiedItem>& copied_items) {
+  for (const auto& item : copied_items) {
+    if (item.is_folder) {
+      std::error_code still_holds_entries;
+      std::filesystem::remove(item.source, still_holds_entries);
+    } else if (auto removed = platform::remove_file(item.source); !removed) {
+      return fail("Cannot remove source folder after move: " + removed.error());
+    }
+  }
+  return {};
 }
 
 }  // namespace
 
 Result<void> copy_dir_recursive(const std::string& source, const std::string& target) {
   std::vector<platform::FileId> ancestors;
-  return copy_tree(source, target, ancestors);
+  std::vector<CopiedItem> copied_items;
+  return copy_tree(source, target, ancestors, copied_items);
 }
 
 Result<void> copy_items(const std::vector<std::string>& sources, const std::string& destination) {
@@ -89,7 +117,8 @@ Result<void> copy_items(const std::vector<std::string>& sources, const std::stri
     if (!name) return fail("Cannot get filename");
     const std::string target = path_rules::join(destination, *name);
     if (platform::is_folder(source)) {
-      if (auto copied = copy_folder(source, target); !copied) return copied;
+      std::vector<CopiedItem> copied_items;
+      if (auto copied = copy_folder(source, target, copied_items); !copied) return copied;
     } else if (auto copied = copy_one_file(source, target); !copied) {
       return fail("Cannot copy file: " + copied.error());
     }
@@ -98,20 +127,26 @@ Result<void> copy_items(const std::vector<std::string>& sources, const std::stri
 }
 
 Result<void> move_items(const std::vector<std::string>& sources, const std::string& destination) {
+  std::vector<std::string> in_the_way;
   for (const auto& source : sources) {
     const auto name = item_name(source);
     if (!name) return fail("Cannot get filename");
     const std::string target = path_rules::join(destination, *name);
-    auto own = platform::query_file_info(source, Links::DontFollow);
-    if (auto there = platform::query_file_info(target, Links::DontFollow); own && there && own->id == there->id) {
-      continue;  // already where it is to go
+    if (platform::file_identity::same_entry(source, target)) continue;  // already where it is to go
+    // What stands at the target now is never replaced; the item stays where it is.
+    if (item_in_the_way(source, target)) {
+      in_the_way.push_back(*name);
+      continue;
     }
-    if (platform::rename_item(source, target)) continue;
+    if (platform::rename_no_replace(source, target)) continue;
+    if (item_in_the_way(source, target)) {  // arrived meanwhile
+      in_the_way.push_back(*name);
+      continue;
+    }
     if (platform::is_folder(source)) {
-      if (auto copied = copy_folder(source, target); !copied) return copied;
-      if (auto removed = platform::remove_tree(source); !removed) {
-        return fail("Cannot remove source folder after move: " + removed.error());
-      }
+      std::vector<CopiedItem> copied_items;
+      if (auto copied = copy_folder(source, target, copied_items); !copied) return copied;
+      if (auto removed = remove_copied_sources(copied_items); !removed) return removed;
     } else {
       if (auto copied = copy_one_file(source, target); !copied) return fail("Cannot move: " + copied.error());
       if (auto removed = platform::remove_file(source); !removed) {
@@ -119,7 +154,11 @@ Result<void> move_items(const std::vector<std::string>& sources, const std::stri
       }
     }
   }
-  return {};
+  if (in_the_way.empty()) return {};
+  std::string names;
+  for (const auto& name : in_the_way) names += (names.empty() ? "" : ", ") + name;
+  return fail("Cannot move: " + names + (in_the_way.size() == 1 ? " already exists in " : " already exist in ") +
+              destination);
 }
 
 }  // namespace fs_services

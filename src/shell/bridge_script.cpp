@@ -13,7 +13,7 @@ namespace {
 // A large answer comes as a call of __answerJson with one JSON object, which the engine reads
 // from the script's source with its JSON reader.
 constexpr std::string_view script_body = R"js(
-(function (label, handlerName) {
+(function (label, handlerName, key) {
   'use strict';
   if (window.__shell) return;
   var pending = new Map();
@@ -45,7 +45,7 @@ constexpr std::string_view script_body = R"js(
       }
       pending.set(id, { resolve: resolve, reject: reject });
       try {
-        window.webkit.messageHandlers[handlerName].postMessage(message);
+        window.webkit.messageHandlers[handlerName].postMessage(key + message);
       } catch (error) {
         pending.delete(id);
         reject(errorText(error));
@@ -144,9 +144,10 @@ constexpr std::string_view script_body = R"js(
 
 }  // namespace
 
-std::string bridge_script(std::string_view label) {
+std::string bridge_script(std::string_view label, std::string_view key) {
   return std::string(script_body) + to_script_literal(Json(std::string(label))) + "," +
-         to_script_literal(Json(std::string(ipc_handler_name))) + ");\n";
+         to_script_literal(Json(std::string(ipc_handler_name))) + "," + to_script_literal(Json(std::string(key))) +
+         ");\n";
 }
 
 }  // namespace shell
