@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "common/path_rules.h"
-#include "host/atomic_file.h"
 #include "host/text_file.h"
+#include "platform/atomic_file.h"
 #include "platform/file_info.h"
 #include "platform/file_ops.h"
 
@@ -24,7 +24,7 @@ Result<void> store_key_file(const std::string& path, const KeyFile& file) {
   }
   std::error_code unknown;
   const auto old = std::filesystem::status(path, unknown);
-  if (auto written = host::write_file_atomically(path, file.text()); !written) return written;
+  if (auto written = platform::write_file_atomically(path, file.text()); !written) return written;
   // A launcher on the desktop is trusted by its execute bit; the replacement must keep it.
   if (!unknown && std::filesystem::exists(old)) {
     std::error_code ignored;
