@@ -1,6 +1,7 @@
 #include "install/app_icon.h"
 #include "install/commands.h"
 #include "install/installer_launch.h"
+#include "install/update_fetch.h"
 #include "install/win_integration.h"
 
 namespace install {
@@ -16,6 +17,18 @@ void add_install_commands(host::CommandTable& table) {
   });
   table.add("get_win_integration", Runs::Sync,
             [](ArgReader& a) { return a.answer([] { return to_json(get_win_integration()); }); });
+  table.add("check_for_updates", Runs::Async, [](ArgReader& a) {
+    auto url = a.text("url");
+    return a.answer([&] { return check_for_updates(url); });
+  });
+  table.add("download_update", Runs::Async, [](ArgReader& a) {
+    auto url = a.text("url");
+    auto window = a.window();
+    shell::Shell& shell = a.app().shell;
+    return a.answer([&] {
+      return download_update(url, [&](std::uint32_t percent) { shell.emit_to_all("update-progress", percent); });
+    });
+  });
   table.add("install_update", Runs::Async, [](ArgReader& a) {
     auto path = a.text("path");
     return a.answer([&] { return install_update(path); });
