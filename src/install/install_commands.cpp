@@ -1,6 +1,7 @@
 #include "install/app_icon.h"
 #include "install/commands.h"
 #include "install/installer_launch.h"
+#include "install/outside_address.h"
 #include "install/update_fetch.h"
 #include "install/win_integration.h"
 
@@ -17,6 +18,10 @@ void add_install_commands(host::CommandTable& table) {
   });
   table.add("get_win_integration", Runs::Sync,
             [](ArgReader& a) { return a.answer([] { return to_json(get_win_integration()); }); });
+  table.add("get_outside_address", Runs::Sync, [](ArgReader& a) {
+    auto key = a.text("key");
+    return a.answer([&] { return outside_address(key); });
+  });
   table.add("check_for_updates", Runs::Async, [](ArgReader& a) {
     auto url = a.text("url");
     return a.answer([&] { return check_for_updates(url); });
