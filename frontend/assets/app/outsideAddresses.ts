@@ -2,9 +2,10 @@
 // setting of the same name ("update_base", "report_endpoint") may point elsewhere, a test
 // server on this computer say.
 import { invokeCommand } from '../bridge';
+import { ON_WINDOWS } from '../lib/desktop';
 
 /** The desktop this page runs on picks the update channel's installers. */
-const DESKTOP = typeof navigator !== 'undefined' && /Windows/.test(navigator.userAgent) ? 'windows' : 'linux';
+const DESKTOP = ON_WINDOWS ? 'windows' : 'linux';
 
 const DEFAULTS = {
   update_base: `https://updates.velmora-labs.com/${DESKTOP}`,
