@@ -17,8 +17,6 @@ std::span<const std::uint8_t> folder_mascot_icon_png();
 namespace install {
 namespace {
 
-constexpr const char* kEntryGroup = "Desktop Entry";
-
 std::string icon_file_name(IconVariant variant) {
   switch (variant) {
     case IconVariant::Folder: return "app-icon-folder.png";
@@ -35,7 +33,7 @@ bool same_file(const std::string& a, const std::string& b) {
 
 // A launcher is ours when its Exec starts this executable.
 bool starts_us(const KeyFile& launcher, const std::string& exe) {
-  const auto exec = launcher.get(kEntryGroup, "Exec");
+  const auto exec = launcher.get(kDesktopEntryGroup, "Exec");
   if (!exec) return false;
   const auto arguments = split_exec(unescape_value(*exec));
   return arguments && !arguments->empty() && same_file(arguments->front(), exe);
@@ -50,8 +48,8 @@ void point_launchers_at(const std::string& folder, const std::string& icon, cons
     const std::string path = path_rules::join(folder, name);
     auto launcher = load_key_file(path);
     if (!launcher || !*launcher || !starts_us(**launcher, exe)) continue;
-    if ((*launcher)->get(kEntryGroup, "Icon") == escape_value(icon)) continue;
-    (*launcher)->set(kEntryGroup, "Icon", escape_value(icon));
+    if ((*launcher)->get(kDesktopEntryGroup, "Icon") == escape_value(icon)) continue;
+    (*launcher)->set(kDesktopEntryGroup, "Icon", escape_value(icon));
     [[maybe_unused]] auto ignored = store_key_file(path, **launcher);
   }
 }

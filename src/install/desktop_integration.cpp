@@ -5,6 +5,7 @@
 
 #include "common/path_rules.h"
 #include "install/app_icon.h"
+#include "install/ascii_case.h"
 #include "install/key_file_store.h"
 #include "platform/executable.h"
 #include "platform/file_info.h"
@@ -17,7 +18,6 @@ namespace {
 using platform::known_folders::Folder;
 using platform::known_folders::path_of;
 
-constexpr const char* kEntryGroup = "Desktop Entry";
 constexpr const char* kDefaultsGroup = "Default Applications";
 constexpr const char* kFolderType = "inode/directory";
 
@@ -37,10 +37,9 @@ std::vector<std::string> user_mimeapps_files() {
     std::string_view rest = desktops;
     while (!rest.empty()) {
       const std::size_t colon = rest.find(':');
-      std::string name(rest.substr(0, colon));
+      const std::string name = ascii_lower(rest.substr(0, colon));
       rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
       if (name.empty() || name.find('/') != std::string::npos) continue;
-      for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
       files.push_back(path_rules::join(*config, name + "-mimeapps.list"));
     }
   }
@@ -49,15 +48,15 @@ std::vector<std::string> user_mimeapps_files() {
 }
 
 KeyFile folder_entry(KeyFile entry, const std::string& exe) {
-  entry.set(kEntryGroup, "Type", "Application");
-  entry.set(kEntryGroup, "Name", "Zemrath Tovimark");
-  entry.set(kEntryGroup, "Comment", escape_value("Открыть в Tovimark"));
-  entry.set(kEntryGroup, "Exec", escape_value(quote_exec_argument(exe) + " %f"));
-  if (auto icon = existing_icon_file(kDefaultVariant)) entry.set(kEntryGroup, "Icon", escape_value(*icon));
-  entry.set(kEntryGroup, "MimeType", "inode/directory;");
+  entry.set(kDesktopEntryGroup, "Type", "Application");
+  entry.set(kDesktopEntryGroup, "Name", "Zemrath Tovimark");
+  entry.set(kDesktopEntryGroup, "Comment", escape_value("Открыть в Tovimark"));
+  entry.set(kDesktopEntryGroup, "Exec", escape_value(quote_exec_argument(exe) + " %f"));
+  if (auto icon = existing_icon_file(kDefaultVariant)) entry.set(kDesktopEntryGroup, "Icon", escape_value(*icon));
+  entry.set(kDesktopEntryGroup, "MimeType", "inode/directory;");
   // A handler, not a launcher of its own: menus leave it out, "Open with" lists it.
-  entry.set(kEntryGroup, "NoDisplay", "true");
-  entry.set(kEntryGroup, "Terminal", "false");
+  entry.set(kDesktopEntryGroup, "NoDisplay", "true");
+  entry.set(kDesktopEntryGroup, "Terminal", "false");
   return entry;
 }
 
@@ -102,8 +101,8 @@ Result<void> set_default_handler(bool enable) {
     if (!ours) {
       // The entry was just written, so it is there to hold what it replaces.
       KeyFile entry = entry_file->value_or(KeyFile());
-      if (current) entry.set(kEntryGroup, kPreviousDefaultKey, *current);
-      else entry.remove(kEntryGroup, kPreviousDefaultKey);
+      if (current) entry.set(kDesktopEntryGroup, kPreviousDefaultKey, *current);
+      else entry.remove(kDesktopEntryGroup, kPreviousDefaultKey);
       if (auto kept = store_key_file(entry_path, entry); !kept) return kept;
     }
     list.set(kDefaultsGroup, kFolderType, std::string(kFolderEntryId) + ";");
@@ -112,11 +111,11 @@ Result<void> set_default_handler(bool enable) {
 
   if (!ours) return {};
   std::optional<std::string> previous;
-  if (*entry_file) previous = (*entry_file)->get(kEntryGroup, kPreviousDefaultKey);
+  if (*entry_file) previous = (*entry_file)->get(kDesktopEntryGroup, kPreviousDefaultKey);
   if (previous && !previous->empty()) list.set(kDefaultsGroup, kFolderType, *previous);
   else list.remove(kDefaultsGroup, kFolderType);
   if (auto restored = store_key_file(list_path, list); !restored) return restored;
-  if (*entry_file && (*entry_file)->remove(kEntryGroup, kPreviousDefaultKey)) {
+  if (*entry_file && (*entry_file)->remove(kDesktopEntryGroup, kPreviousDefaultKey)) {
     return store_key_file(entry_path, **entry_file);
   }
   return {};

@@ -1,27 +1,20 @@
 #include "install/installer_launch.h"
 
 #include "host/app_settings.h"
+#include "install/ascii_case.h"
 #include "install/product_code.h"
 #include "platform/installer.h"
 
 namespace install {
-namespace {
-
-constexpr const char* kNoPublisher = "The installer is not signed by the configured publisher";
-
-}  // namespace
 
 bool is_installer_package(std::string_view path) {
-  if (path.size() < 4) return false;
-  std::string end(path.substr(path.size() - 4));
-  for (char& c : end) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return end == ".msi";
+  return path.size() >= 4 && ascii_lower(path.substr(path.size() - 4)) == ".msi";
 }
 
 Result<void> install_update(const std::string& path) {
   auto publisher = host::settings::read("update_publisher");
   if (!publisher) return fail(publisher.error());
-  if (!*publisher || (*publisher)->empty()) return fail(kNoPublisher);
+  if (!*publisher || (*publisher)->empty()) return fail(platform::installer::kNotByPublisher);
   auto installer = platform::installer::InstallerFile::open(path);
   if (!installer) return fail(installer.error());
   if (auto verified = installer->verify_publisher(**publisher); !verified) return verified;

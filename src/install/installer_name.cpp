@@ -3,23 +3,18 @@
 #include <array>
 
 #include "host/secure_address.h"
+#include "install/ascii_case.h"
 
 namespace install {
 namespace {
 
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return result;
-}
-
 // CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name a device in any folder, with any extension.
 bool is_device_name(std::string_view name) {
-  const std::string stem = upper(name.substr(0, name.find('.')));
-  for (const char* device : {"CON", "PRN", "AUX", "NUL"}) {
+  const std::string stem = ascii_lower(name.substr(0, name.find('.')));
+  for (const char* device : {"con", "prn", "aux", "nul"}) {
     if (stem == device) return true;
   }
-  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' &&
+  return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' &&
          stem[3] <= '9';
 }
 

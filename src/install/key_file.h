@@ -9,6 +9,9 @@
 
 namespace install {
 
+// The group of a desktop entry's own keys.
+inline constexpr const char* kDesktopEntryGroup = "Desktop Entry";
+
 class KeyFile {
  public:
   explicit KeyFile(std::string_view text = {});

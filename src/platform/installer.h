@@ -13,6 +13,10 @@
 
 namespace platform::installer {
 
+// The refusals of an installer that fails its check.
+inline constexpr const char* kBadSignature = "The installer's signature is missing or invalid";
+inline constexpr const char* kNotByPublisher = "The installer is not signed by the configured publisher";
+
 struct UninstallEntry {
   std::string key_name;                     // the entry's key: a product code for packages
   std::optional<std::string> display_name;  // none when absent or not text

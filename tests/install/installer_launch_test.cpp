@@ -18,8 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::read_file;
 
-constexpr const char* kNotSigned = "The installer's signature is missing or invalid";
-constexpr const char* kOtherPublisher = "The installer is not signed by the configured publisher";
+using platform::installer::kBadSignature;
+using platform::installer::kNotByPublisher;
 
 std::string tool(const std::string& name) { return std::string(std::getenv("FM_TEST_TOOLS")) + "/" + name; }
 
@@ -63,24 +63,24 @@ TEST_F(InstallerLaunchTest, EveryFlawRefusesAndStartsNothing) {
     const char* publisher;              // the setting; null keeps the test's key
     const char* answer;                 // the whole answer, or empty for any system text
   } cases[] = {
-      {"no signature", [&] { fs::remove(good + ".sig"); return good; }, nullptr, kNotSigned},
-      {"another publisher's signature", [&] { return signed_installer("foreign", stranger); }, nullptr, kNotSigned},
+      {"no signature", [&] { fs::remove(good + ".sig"); return good; }, nullptr, kBadSignature},
+      {"another publisher's signature", [&] { return signed_installer("foreign", stranger); }, nullptr, kBadSignature},
       {"changed after signing",
        [&] {
          const std::string path = signed_installer("changed", publisher);
          std::ofstream(path, std::ios::app) << "x";
          return path;
        },
-       nullptr, kNotSigned},
+       nullptr, kBadSignature},
       {"a cut signature",
        [&] {
          const std::string path = signed_installer("cut", publisher);
          fs::resize_file(path + ".sig", 63);
          return path;
        },
-       nullptr, kNotSigned},
-      {"empty publisher setting", [&] { return signed_installer("empty", publisher); }, "", kOtherPublisher},
-      {"publisher that is no key", [&] { return signed_installer("nokey", publisher); }, "c2hvcnQ=", kOtherPublisher},
+       nullptr, kBadSignature},
+      {"empty publisher setting", [&] { return signed_installer("empty", publisher); }, "", kNotByPublisher},
+      {"publisher that is no key", [&] { return signed_installer("nokey", publisher); }, "c2hvcnQ=", kNotByPublisher},
       {"relative path", [&] { return std::string("good"); }, nullptr, "The installer's path is not absolute: good"},
       {"no file", [&] { return scratch.path("missing"); }, nullptr, ""},
       {"a folder", [&] { return scratch.make_folder("folder"); }, nullptr, ""},
@@ -102,7 +102,7 @@ TEST_F(InstallerLaunchTest, NoPublisherSettingAtAllRefuses) {
   test_support::ScopedEnv unset{"FM_UPDATE_PUBLISHER", nullptr};
   const auto answer = install::install_update(signed_installer("setup", publisher));
   ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), kOtherPublisher);
+  EXPECT_EQ(answer.error(), kNotByPublisher);
 }
 
 TEST_F(InstallerLaunchTest, FileSwappedAfterTheCheckIsNotWhatStarts) {

@@ -30,8 +30,6 @@ struct InstallerFile::Handle {
 
 namespace {
 
-constexpr const char* kNotSigned = "The installer's signature is missing or invalid";
-constexpr const char* kOtherPublisher = "The installer is not signed by the configured publisher";
 constexpr std::size_t kSignatureSize = 64;
 
 using PublicKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
@@ -125,11 +123,11 @@ Result<InstallerFile> InstallerFile::open(const std::string& path) {
 Result<void> InstallerFile::verify_publisher(const std::string& publisher) {
   handle_->verified = false;
   PublicKey key = publisher_key(publisher);
-  if (!key) return fail(kOtherPublisher);
+  if (!key) return fail(kNotByPublisher);
   const auto signature = read_signature(path_);
-  if (!signature) return fail(kNotSigned);
+  if (!signature) return fail(kBadSignature);
   auto bytes = read_whole(handle_->fd.get());
-  if (!bytes) return fail(kNotSigned);
+  if (!bytes) return fail(kBadSignature);
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   const bool valid =
       context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
@@ -137,13 +135,13 @@ Result<void> InstallerFile::verify_publisher(const std::string& publisher) {
                        reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()) == 1;
   // A well-formed signature that this key does not confirm was made by someone else, or over
   // other bytes: the two cannot be told apart.
-  if (!valid) return fail(kNotSigned);
+  if (!valid) return fail(kBadSignature);
   handle_->verified = true;
   return {};
 }
 
 Result<void> InstallerFile::start() const {
-  if (!handle_->verified) return fail(kNotSigned);
+  if (!handle_->verified) return fail(kBadSignature);
   const int program = handle_->fd.get();
   struct stat info {};
   // A download lands without the execute bit; the verified file itself gets it, not its path.
