@@ -8,6 +8,7 @@ import { useAppStore } from '../store';
 import { activeTab } from '../store/helpers';
 import { SettingsAbout } from './SettingsAbout';
 import { SettingsAppearance } from './SettingsAppearance';
+import { SettingsCloud } from './SettingsCloud';
 import { SettingsDisplay } from './SettingsDisplay';
 import { SettingsSidebar } from './SettingsSidebar';
 import { SettingsToolbar } from './SettingsToolbar';
@@ -90,13 +91,14 @@ export function SettingsPage() {
     }, SCROLL_SETTLE_MS);
   };
 
-  // The cloud drive and the update check bring their own sections.
+  // The update check brings its own section.
   const sections: Record<string, ReactNode> = {
     display: <SettingsDisplay />,
     appearance: <SettingsAppearance />,
     toolbar: <SettingsToolbar />,
     sidebar: <SettingsSidebar />,
     windows: <SettingsWindows integration={integration} />,
+    cloud: <SettingsCloud confirmations={confirmations} />,
     about: <SettingsAbout confirmations={confirmations} logPath={logPath} />,
   };
 

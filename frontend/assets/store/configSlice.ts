@@ -2,7 +2,6 @@
 import { invokeCommand } from '../bridge';
 import {
   defaultCreateOrder,
-  defaultGoogleDrive,
   defaultSidebarConfig,
   defaultToolbarOrder,
   freshToolbarConfig,
@@ -80,7 +79,6 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
     sidebarCollapsed_sections: {},
     createOrder: defaultCreateOrder(),
     contextMenuConfig: null,
-    googleDrive: defaultGoogleDrive(),
 
     showToast(text) {
       const running = get()._toastTimer;
