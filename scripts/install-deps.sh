@@ -7,6 +7,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   nlohmann-json3-dev libexpected-dev libcpp-httplib-dev
   libcurl4-openssl-dev libssl-dev libbrotli-dev brotli libicu-dev
+  libsecret-1-dev gnome-keyring  # the data protection key, and a Secret Service for its tests
   libqpdf-dev libzip-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   7zip xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool xcompmgr xclip

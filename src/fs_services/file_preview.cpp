@@ -1,48 +1,22 @@
 #include "fs_services/file_preview.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
 #include <utility>
 
 #include "common/path_rules.h"
-#include "common/system_error.h"
 #include "common/utf8.h"
 #include "fs_services/base64.h"
 #include "fs_services/text_case.h"
-#include "platform/posix/posix_fd.h"
 #include "platform/file_info.h"
+#include "platform/file_read.h"
 
 namespace fs_services {
 namespace {
 
-// Reads at most `max_bytes` from the file at `path`. Non-blocking, so that a pipe without a
-// writer cannot hold up the caller.
+// Reads at most `max_bytes` from the file at `path`.
 Result<std::string> read_beginning(const std::string& path, std::uint64_t max_bytes) {
   if (!platform::path_exists(path)) return fail("File not found");
-  const auto cannot_read = [](int code) { return fail("Cannot read file: " + system_error_text(code)); };
-
-  const platform::UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) return cannot_read(errno);
-  struct stat info {};
-  if (fstat(file.get(), &info) != 0) return cannot_read(errno);
-  if (S_ISDIR(info.st_mode)) return cannot_read(EISDIR);
-
-  std::string bytes;
-  const auto expected = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-  bytes.reserve(static_cast<std::size_t>(std::min(max_bytes, expected)));
-  constexpr std::size_t chunk_size = 1 << 16;
-  std::string chunk(chunk_size, '\0');
-  while (bytes.size() < max_bytes) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(chunk_size, max_bytes - bytes.size()));
-    const ssize_t count = read(file.get(), chunk.data(), wanted);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return cannot_read(errno);
-    if (count == 0) break;
-    bytes.append(chunk.data(), static_cast<std::size_t>(count));
-  }
+  auto bytes = platform::read_file(path, max_bytes);
+  if (!bytes) return fail("Cannot read file: " + bytes.error());
   return bytes;
 }
 

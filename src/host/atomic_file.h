@@ -1,17 +1,8 @@
-// Replacing a file's content so that readers and crashes only ever see the old or the new
-// bytes, never an empty or half-written file.
+// The host's stores and markers are replaced through the platform's atomic write.
 #pragma once
 
-#include <string>
-#include <string_view>
-
-#include "common/result.h"
+#include "platform/atomic_file.h"
 
 namespace host {
-
-// Writes `bytes` to a new file beside `path` (mode 0600), flushes it to disk and renames it
-// over `path` (over its target when `path` is a link to an existing file). Fails with the
-// system error's display text; the file is then left as it was.
-Result<void> write_file_atomically(const std::string& path, std::string_view bytes);
-
+using platform::write_file_atomically;
 }  // namespace host

@@ -1,9 +1,10 @@
 #include "host/cli_target.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <thread>
+
+#include "platform/file_info.h"
+#include "platform/process_arguments.h"
 
 namespace host {
 namespace {
@@ -65,10 +66,10 @@ std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv) 
     }
     if (is_switch(arg)) continue;
     std::string path = without_outer_quotes(arg);
-    struct stat info {};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0) continue;
-    if (S_ISDIR(info.st_mode)) return CliTarget{std::move(path), false};
-    if (S_ISREG(info.st_mode)) return CliTarget{std::move(path), true};
+    const auto info = platform::query_file_info(path, platform::Links::Follow);
+    if (!info) continue;
+    if (info->kind == platform::FileKind::Directory) return CliTarget{std::move(path), false};
+    if (info->kind == platform::FileKind::File) return CliTarget{std::move(path), true};
   }
   return std::nullopt;
 }
@@ -88,7 +89,7 @@ void on_second_instance(AppHandle& app, const std::vector<std::string>& argv, co
   }
 }
 
-std::optional<CliTarget> get_cli_target() { return parse_cli_target(process_arguments()); }
+std::optional<CliTarget> get_cli_target() { return parse_cli_target(platform::process::own_arguments()); }
 
 std::optional<std::string> get_cli_path() {
   auto target = get_cli_target();

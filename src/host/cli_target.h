@@ -27,9 +27,6 @@ std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv);
 // and send "open-target" to every window when the arguments name a target. Never throws.
 void on_second_instance(AppHandle& app, const std::vector<std::string>& argv, const std::string& working_dir);
 
-// The program's own argument list, read afresh from the system (program path first).
-std::vector<std::string> process_arguments();
-
 // parse_cli_target of this process's own arguments.
 std::optional<CliTarget> get_cli_target();
 // The target's path when it is a folder to open; none for a file or a select form.

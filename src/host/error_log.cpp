@@ -1,9 +1,5 @@
 #include "host/error_log.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -16,14 +12,16 @@
 #include "host/atomic_file.h"
 #include "host/data_dir.h"
 #include "host/log_lock.h"
-#include "platform/posix/posix_fd.h"
 #include "host/text_file.h"
 #include "platform/desktop.h"
+#include "platform/file_append.h"
+#include "platform/file_info.h"
+#include "platform/file_ops.h"
 
 namespace host {
 namespace {
 
-constexpr off_t kTrimThreshold = 256 * 1024;  // trimmed when strictly larger after an append
+constexpr std::uint64_t kTrimThreshold = 256 * 1024;  // trimmed when strictly larger after an append
 constexpr std::size_t kLinesKeptByTrim = 200;
 constexpr std::size_t kMaxMessageCodePoints = 4000;
 constexpr const char* kLogFileName = "errors.log";
@@ -68,11 +66,6 @@ std::size_t sent_overlap(const std::vector<std::string_view>& sent, const std::v
   return 0;
 }
 
-bool exists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 }  // namespace
 
 std::vector<std::string_view> split_log_lines(std::string_view text) {
@@ -104,11 +97,8 @@ void append_error_log(std::string_view kind, std::string_view message) {
     const std::string path = path_rules::join(*dir, kLogFileName);
 
     LogLock lock(*dir);
-    platform::UniqueFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600));
-    if (!file.valid()) return;
-    (void)platform::write_all(file.get(), line.data(), line.size());
-    struct stat info {};
-    if (::fstat(file.get(), &info) == 0 && info.st_size > kTrimThreshold) trim(path);
+    const auto size = platform::append_to_file(path, line);
+    if (size && *size > kTrimThreshold) trim(path);
   } catch (...) {
     // The log is where failures go; it has nowhere to report its own.
   }
@@ -130,9 +120,8 @@ Result<void> clear_error_log() {
   if (!dir) return {};
   const std::string path = path_rules::join(*dir, kLogFileName);
   LogLock lock(*dir);
-  if (!exists(path)) return {};
-  if (::unlink(path.c_str()) != 0) return fail(last_system_error_text());
-  return {};
+  if (!platform::path_exists(path)) return {};
+  return platform::remove_file(path);
 }
 
 void discard_sent_log_text(const std::string& sent) {
@@ -150,7 +139,7 @@ void discard_sent_log_text(const std::string& sent) {
     rest = joined_lines(current_lines, sent_overlap(split_log_lines(sent), current_lines));
   }
   if (rest.empty()) {
-    ::unlink(path.c_str());
+    (void)platform::remove_file(path);
   } else {
     (void)write_file_atomically(path, rest);
   }

@@ -1,11 +1,6 @@
 #include "host/error_report.h"
 
-#include <curl/curl.h>
-
-#include <memory>
-#include <mutex>
 #include <string_view>
-#include <vector>
 
 #include "common/json.h"
 #include "host/app_identity.h"
@@ -13,47 +8,21 @@
 #include "host/error_log.h"
 #include "host/http_status.h"
 #include "host/secure_address.h"
+#include "platform/http_client.h"
 
 namespace host {
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 10;
-
-using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
-using CurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
-
-std::size_t discard_body(char* /*data*/, std::size_t size, std::size_t count, void* /*unused*/) { return size * count; }
+constexpr std::chrono::seconds kConnectTimeout{10};
 
 // POSTs `body` as JSON and answers the response's status code.
-Result<long> post_json(const std::string& endpoint, const std::string& body) {
-  static std::once_flag curl_ready;
-  std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-
-  CurlHandle curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) return fail(curl_easy_strerror(CURLE_FAILED_INIT));
-  curl_slist* list = curl_slist_append(nullptr, "Content-Type: application/json");
-  // No "Expect: 100-continue" round trip before a large log.
-  if (curl_slist* longer = list != nullptr ? curl_slist_append(list, "Expect:") : nullptr) list = longer;
-  CurlList headers(list, &curl_slist_free_all);
-  char error_text[CURL_ERROR_SIZE] = {};
-
-  CURL* handle = curl.get();
-  curl_easy_setopt(handle, CURLOPT_URL, endpoint.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &discard_body);
-  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
-
-  if (const CURLcode done = curl_easy_perform(handle); done != CURLE_OK) {
-    return fail(error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(done)));
-  }
-  long status = 0;
-  curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-  return status;
+Result<int> post_json(const std::string& endpoint, std::string body) {
+  platform::http::Request request = platform::http::json_post(endpoint, std::move(body));
+  request.timeouts.connect = kConnectTimeout;
+  request.follow_redirects = false;  // the log goes to the address the page named, nowhere else
+  auto response = platform::http::fetch(request);
+  if (!response) return fail(std::move(response.error().text));
+  return response->head.status;
 }
 
 }  // namespace

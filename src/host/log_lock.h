@@ -1,11 +1,11 @@
-// Serialises every change to the error log: one mutex for the threads of this process and an
-// advisory lock on the logs folder for other processes of the program.
+// Serialises every change to the error log: one mutex for the threads of this process and the
+// platform's folder lock on the logs folder for other processes of the program.
 #pragma once
 
 #include <mutex>
 #include <string>
 
-#include "platform/posix/posix_fd.h"
+#include "platform/folder_lock.h"
 
 namespace host {
 
@@ -19,7 +19,7 @@ class LogLock {
 
  private:
   std::unique_lock<std::mutex> in_process_;
-  platform::UniqueFd folder_;  // declared last: released first
+  platform::FolderLock folder_;  // declared last: released first
 };
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include "host/cli_target.h"
 #include "host/fresh_home.h"
 #include "host/host_table.h"
+#include "platform/process_arguments.h"
 #include "support/command_harness.h"
 
 namespace {
@@ -84,7 +85,7 @@ TEST_F(CliTargetTest, RelativePathsAreTestedAgainstTheWorkingDirectory) {
 }
 
 TEST(ProcessArguments, StartWithThisProgram) {
-  const auto arguments = host::process_arguments();
+  const auto arguments = platform::process::own_arguments();
   ASSERT_FALSE(arguments.empty());
   EXPECT_EQ(fs::path(arguments[0]).filename(), "cli_target_test");
 }

@@ -4,9 +4,6 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <mutex>
 #include <thread>
@@ -15,6 +12,7 @@
 #include "host/fresh_home.h"
 #include "host/host_table.h"
 #include "support/command_harness.h"
+#include "support/loopback_server.h"
 
 namespace {
 
@@ -26,26 +24,19 @@ using host_test::write_bytes;
 // the requests it saw.
 class ReportServer {
  public:
-  explicit ReportServer(int status, std::function<void()> during = {}) {
-    server_.Post("/reports", [this, status, during](const httplib::Request& request, httplib::Response& response) {
-      {
-        std::lock_guard lock(mutex_);
-        bodies_.push_back(request.body);
-        content_types_.push_back(request.get_header_value("Content-Type"));
-      }
-      if (during) during();
-      response.status = status;
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    // The socket listens from the bind on; requests wait in its queue until the loop runs.
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-  }
-  ~ReportServer() {
-    while (!server_.is_running()) std::this_thread::yield();  // a stop before the loop starts is lost
-    server_.stop();
-    thread_.join();
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/reports"; }
+  explicit ReportServer(int status, std::function<void()> during = {})
+      : server_([this, status, during](httplib::Server& server) {
+          server.Post("/reports", [this, status, during](const httplib::Request& request, httplib::Response& response) {
+            {
+              std::lock_guard lock(mutex_);
+              bodies_.push_back(request.body);
+              content_types_.push_back(request.get_header_value("Content-Type"));
+            }
+            if (during) during();
+            response.status = status;
+          });
+        }) {}
+  std::string url() const { return server_.url("/reports"); }
   std::vector<std::string> bodies() {
     std::lock_guard lock(mutex_);
     return bodies_;
@@ -56,25 +47,10 @@ class ReportServer {
   }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
   std::mutex mutex_;
   std::vector<std::string> bodies_, content_types_;
+  test_support::LoopbackServer server_;
 };
-
-// A loopback port that nothing listens on: bound for a moment, never listened on, closed.
-int closed_port() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), length);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  return ntohs(address.sin_port);
-}
 
 // A self-signed certificate for 127.0.0.1 and its key, written as PEM files into `dir`.
 void write_self_signed_certificate(const fs::path& dir) {
@@ -154,7 +130,7 @@ TEST_F(ErrorReportTest, EndpointsAreCheckedBeforeAnythingIsSent) {
   const std::string log = "{\"kind\":\"js\"}\n";
   write_bytes(home.log_file(), log);
   const std::string refused = "Only https addresses, or http to this computer, are allowed";
-  const std::string port = std::to_string(closed_port());
+  const std::string port = std::to_string(test_support::closed_loopback_port());
   struct Case {
     std::string endpoint, error_start;
   } cases[] = {

@@ -1,9 +1,10 @@
 #include "host/secure_address.h"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <memory>
+
+#include "platform/network_address.h"
 
 namespace host {
 namespace {
@@ -14,11 +15,7 @@ using CurlText = std::unique_ptr<char, decltype(&curl_free)>;
 bool is_loopback_host(std::string host) {
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   for (char& c : host) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (host == "localhost" || host == "localhost.") return true;
-  in_addr v4{};
-  if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-  in6_addr v6{};
-  return inet_pton(AF_INET6, host.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+  return host == "localhost" || host == "localhost." || platform::network::is_loopback_address(host);
 }
 
 std::string url_part(CURLU* url, CURLUPart part) {

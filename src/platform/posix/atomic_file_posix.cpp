@@ -1,4 +1,4 @@
-#include "host/atomic_file.h"
+#include "platform/atomic_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,13 +13,13 @@
 #include "common/system_error.h"
 #include "platform/posix/posix_fd.h"
 
-namespace host {
+namespace platform {
 
 namespace {
 
 // Makes the rename itself durable; a failure here does not undo the replacement.
 void sync_folder(const std::string& dir) {
-  platform::UniqueFd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.valid()) ::fsync(folder.get());
 }
 
@@ -41,7 +41,7 @@ Result<void> write_file_atomically(const std::string& requested_path, std::strin
   std::string temp_name = path_rules::join(dir, "." + path_rules::file_name(path) + ".tmp-XXXXXX");
   std::vector<char> pattern(temp_name.begin(), temp_name.end());
   pattern.push_back('\0');
-  platform::UniqueFd file(::mkostemp(pattern.data(), O_CLOEXEC));
+  UniqueFd file(::mkostemp(pattern.data(), O_CLOEXEC));
   if (!file.valid()) return fail(last_system_error_text());
   temp_name.assign(pattern.data());
 
@@ -50,7 +50,7 @@ Result<void> write_file_atomically(const std::string& requested_path, std::strin
     ::unlink(temp_name.c_str());
     return fail(system_error_text(code));
   };
-  if (!platform::write_all(file.get(), bytes.data(), bytes.size())) return give_up(errno);
+  if (!write_all(file.get(), bytes.data(), bytes.size())) return give_up(errno);
   if (::fsync(file.get()) != 0) return give_up(errno);
   if (file.reset() != 0) return give_up(errno);
   if (::rename(temp_name.c_str(), path.c_str()) != 0) return give_up(errno);
@@ -58,4 +58,4 @@ Result<void> write_file_atomically(const std::string& requested_path, std::strin
   return {};
 }
 
-}  // namespace host
+}  // namespace platform

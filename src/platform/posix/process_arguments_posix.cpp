@@ -1,11 +1,11 @@
+#include "platform/process_arguments.h"
+
 #include <fstream>
 #include <iterator>
 
-#include "host/cli_target.h"
+namespace platform::process {
 
-namespace host {
-
-std::vector<std::string> process_arguments() {
+std::vector<std::string> own_arguments() {
   std::ifstream file("/proc/self/cmdline", std::ios::binary);
   const std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   // Each argument is followed by a NUL, the last one included.
@@ -20,4 +20,4 @@ std::vector<std::string> process_arguments() {
   return arguments;
 }
 
-}  // namespace host
+}  // namespace platform::process

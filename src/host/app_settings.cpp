@@ -1,0 +1,44 @@
+#include "host/app_settings.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/json.h"
+#include "host/data_dir.h"
+#include "host/text_file.h"
+
+namespace host::settings {
+namespace {
+
+constexpr const char* kSettingsFile = "settings.json";
+
+Result<std::optional<std::string>> read_from_file(std::string_view key) {
+  auto path = data_file_path(kSettingsFile);
+  if (!path) return std::optional<std::string>{};
+  std::error_code error;
+  if (!std::filesystem::exists(*path, error)) return std::optional<std::string>{};
+  auto text = read_utf8_file(*path);
+  if (!text) return fail("Cannot read settings: " + text.error());
+  auto document = nlohmann::json::parse(*text, nullptr, false);
+  if (!document.is_object()) return fail("Cannot read settings: " + *path + " is not a JSON object");
+  auto found = document.find(key);
+  if (found == document.end() || found->is_null()) return std::optional<std::string>{};
+  if (!found->is_string()) return fail("Cannot read settings: \"" + std::string(key) + "\" is not a text");
+  return std::optional<std::string>{found->get<std::string>()};
+}
+
+}  // namespace
+
+std::string environment_name(std::string_view key) {
+  std::string name = "FM_";
+  for (char c : key) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+Result<std::optional<std::string>> read(std::string_view key) {
+  if (const char* value = std::getenv(environment_name(key).c_str())) return std::optional<std::string>{value};
+  return read_from_file(key);
+}
+
+}  // namespace host::settings

@@ -1,0 +1,84 @@
+// The parts of an HTTP request that are the same whatever client sends it.
+#include <cctype>
+
+#include "platform/http_client.h"
+
+namespace platform::http {
+namespace {
+
+// The bytes the WHATWG form encoding keeps as they are.
+bool kept_in_form(unsigned char byte) { return std::isalnum(byte) != 0 || byte == '*' || byte == '-' || byte == '.' || byte == '_'; }
+
+void append_form_encoded(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (kept_in_form(byte)) {
+      out += c;
+    } else if (byte == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    }
+  }
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string form_encode(const FormFields& fields) {
+  std::string out;
+  for (const auto& [name, value] : fields) {
+    if (!out.empty()) out += '&';
+    append_form_encoded(out, name);
+    out += '=';
+    append_form_encoded(out, value);
+  }
+  return out;
+}
+
+Request get_request(std::string url) {
+  Request request;
+  request.url = std::move(url);
+  return request;
+}
+
+Request form_post(std::string url, const FormFields& fields) {
+  Request request;
+  request.method = Method::Post;
+  request.url = std::move(url);
+  request.headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
+  request.body = form_encode(fields);
+  return request;
+}
+
+Request json_post(std::string url, std::string json) {
+  Request request;
+  request.method = Method::Post;
+  request.url = std::move(url);
+  request.headers.push_back({"Content-Type", "application/json"});
+  request.body = std::move(json);
+  return request;
+}
+
+void add_bearer(Request& request, std::string_view token) {
+  request.headers.push_back({"Authorization", "Bearer " + std::string(token)});
+}
+
+std::optional<std::string> ResponseHead::header(std::string_view name) const {
+  for (const Header& header : headers) {
+    if (same_name(header.name, name)) return header.value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform::http

@@ -1,0 +1,192 @@
+#include <glib.h>
+#include <libsecret/secret.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/data_protection.h"
+
+namespace platform::data_protection {
+namespace {
+
+constexpr std::size_t kKeyBytes = 32;
+constexpr std::size_t kNonceBytes = 12;
+constexpr std::size_t kTagBytes = 16;
+// A keyring that waits for a prompt nobody answers must not hold a save for ever.
+constexpr auto kKeyStoreDeadline = std::chrono::seconds(10);
+
+const SecretSchema* key_schema() {
+  static const SecretSchema schema = {"org.velmora-labs.DataProtection",
+                                      SECRET_SCHEMA_NONE,
+                                      {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  return &schema;
+}
+constexpr const char* kPurpose = "user-data-key";
+
+// Without a session bus GLib would try to start one (and a keyring with it); say "none" instead.
+bool session_bus_known() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address != nullptr && *address != '\0') return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime == nullptr || *runtime == '\0') return false;
+  struct stat info {};
+  return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// Cancels a key-store call that outlives the deadline.
+class Deadline {
+ public:
+  Deadline() : cancellable_(g_cancellable_new()), watchdog_([this] { watch(); }) {}
+  Deadline(const Deadline&) = delete;
+  Deadline& operator=(const Deadline&) = delete;
+  ~Deadline() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    watchdog_.join();
+    g_object_unref(cancellable_);
+  }
+  GCancellable* cancellable() const { return cancellable_; }
+
+ private:
+  void watch() {
+    std::unique_lock lock(mutex_);
+    if (!wake_.wait_for(lock, kKeyStoreDeadline, [this] { return done_; })) g_cancellable_cancel(cancellable_);
+  }
+
+  GCancellable* cancellable_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread watchdog_;
+};
+
+struct GErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+// The stored key, none when the keyring holds none; fails when no key store answers.
+Result<std::optional<std::string>> look_up_key() {
+  Deadline deadline;
+  GError* raw_error = nullptr;
+  gchar* secret = secret_password_lookup_sync(key_schema(), deadline.cancellable(), &raw_error, "purpose", kPurpose, nullptr);
+  ErrorPtr error(raw_error);
+  if (error) return fail(error->message);
+  if (secret == nullptr) return std::optional<std::string>();
+  gsize length = 0;
+  guchar* decoded = g_base64_decode(secret, &length);
+  secret_password_free(secret);
+  std::string key(reinterpret_cast<const char*>(decoded), length);
+  OPENSSL_cleanse(decoded, length);
+  g_free(decoded);
+  if (key.size() != kKeyBytes) return fail("The keyring's key for this program is damaged");
+  return std::optional<std::string>(std::move(key));
+}
+
+Result<void> store_key(const std::string& key) {
+  Deadline deadline;
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(key.data()), key.size());
+  GError* raw_error = nullptr;
+  const gboolean stored = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, "Zemrath Tovimark data key", encoded,
+                                                     deadline.cancellable(), &raw_error, "purpose", kPurpose, nullptr);
+  ErrorPtr error(raw_error);
+  OPENSSL_cleanse(encoded, std::strlen(encoded));
+  g_free(encoded);
+  if (!stored) return fail(error ? error->message : "The keyring did not store the key");
+  return {};
+}
+
+// One key for every save: two first saves at once must not each make their own.
+std::mutex& key_creation() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+
+Result<std::string> seal(const std::string& key, std::string_view plain) {
+  std::string sealed(1 + kNonceBytes + plain.size() + kTagBytes, '\0');
+  sealed[0] = kSealedFormVersion;
+  auto* out = reinterpret_cast<unsigned char*>(sealed.data());
+  if (RAND_bytes(out + 1, kNonceBytes) != 1) return fail("No random bytes for the nonce");
+  CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  int written = 0;
+  int tail = 0;
+  const auto* key_bytes = reinterpret_cast<const unsigned char*>(key.data());
+  if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key_bytes, out + 1) != 1 ||
+      EVP_EncryptUpdate(context.get(), nullptr, &written, out, 1) != 1 ||
+      EVP_EncryptUpdate(context.get(), out + 1 + kNonceBytes, &written, reinterpret_cast<const unsigned char*>(plain.data()),
+                        static_cast<int>(plain.size())) != 1 ||
+      EVP_EncryptFinal_ex(context.get(), out + 1 + kNonceBytes + written, &tail) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, out + 1 + kNonceBytes + plain.size()) != 1) {
+    return fail("The cipher failed");
+  }
+  return sealed;
+}
+
+Result<std::string> open_sealed(const std::string& key, std::string_view sealed) {
+  if (sealed.size() < 1 + kNonceBytes + kTagBytes || sealed[0] != kSealedFormVersion) {
+    return fail("The protected data is cut short or of an unknown version");
+  }
+  const auto* in = reinterpret_cast<const unsigned char*>(sealed.data());
+  const std::size_t cipher_size = sealed.size() - 1 - kNonceBytes - kTagBytes;
+  std::string plain(cipher_size, '\0');
+  auto* out = reinterpret_cast<unsigned char*>(plain.data());
+  CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  int written = 0;
+  int tail = 0;
+  std::string tag(sealed.substr(1 + kNonceBytes + cipher_size));
+  if (!context ||
+      EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), in + 1) != 1 ||
+      EVP_DecryptUpdate(context.get(), nullptr, &written, in, 1) != 1 ||
+      EVP_DecryptUpdate(context.get(), out, &written, in + 1 + kNonceBytes, static_cast<int>(cipher_size)) != 1 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) != 1 ||
+      EVP_DecryptFinal_ex(context.get(), out + written, &tail) != 1) {
+    OPENSSL_cleanse(plain.data(), plain.size());
+    return fail("The protected data was altered or protected for another user");
+  }
+  return plain;
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> protect(std::string_view plain) {
+  if (!session_bus_known()) return std::optional<std::string>();
+  std::lock_guard lock(key_creation());
+  auto key = look_up_key();
+  if (!key) return std::optional<std::string>();
+  if (!*key) {
+    std::string fresh(kKeyBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), kKeyBytes) != 1) return fail("No random bytes for a key");
+    if (!store_key(fresh)) return std::optional<std::string>();
+    *key = std::move(fresh);
+  }
+  auto sealed = seal(**key, plain);
+  OPENSSL_cleanse((*key)->data(), (*key)->size());
+  if (!sealed) return fail(sealed.error());
+  return std::optional<std::string>(std::move(*sealed));
+}
+
+Result<std::string> unprotect(std::string_view sealed) {
+  if (!session_bus_known()) return fail("No Secret Service answers: there is no session bus");
+  auto key = look_up_key();
+  if (!key) return fail("No Secret Service answers: " + key.error());
+  if (!*key) return fail("The key that protected this data is not in the user's keyring");
+  auto plain = open_sealed(**key, sealed);
+  OPENSSL_cleanse((*key)->data(), (*key)->size());
+  return plain;
+}
+
+}  // namespace platform::data_protection

@@ -1,0 +1,200 @@
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+
+#include "platform/http_client.h"
+
+namespace platform::http {
+namespace {
+
+constexpr long kMaxRedirects = 5;
+constexpr std::size_t kMaxFetchedBody = 64u << 20;
+
+using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using CurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+void init_curl_once() {
+  static std::once_flag ready;
+  std::call_once(ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A line break in a header would let a value (a token, say) smuggle in headers of its own.
+bool safe_header_text(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+// One exchange's state, shared with curl's callbacks.
+struct Exchange {
+  CURL* curl = nullptr;
+  const Request* request = nullptr;
+  const BodyStream* stream = nullptr;
+  ResponseHead head;
+  bool head_delivered = false;
+  bool stopped = false;
+  bool stalled = false;
+  // Curl's own low-speed limit averages over several seconds; silence is timed here instead.
+  std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
+  curl_off_t bytes_seen = 0;
+  std::chrono::seconds read_limit{1};
+
+  // Hands the head on once, when the first byte of the final answer's body (or its end) comes.
+  bool deliver_head() {
+    if (head_delivered) return true;
+    head_delivered = true;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    head.status = static_cast<int>(status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length >= 0) head.content_length = static_cast<std::uint64_t>(length);
+    if (stream->on_head && !stream->on_head(head)) stopped = true;
+    return !stopped;
+  }
+};
+
+std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  exchange.last_activity = std::chrono::steady_clock::now();
+  std::string_view line(data, size * count);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  // Each answer of a redirect chain starts with its status line; only the last one's headers count.
+  if (line.starts_with("HTTP/")) {
+    exchange.head.headers.clear();
+    return size * count;
+  }
+  if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    exchange.head.headers.push_back({std::string(line.substr(0, colon)), std::string(value)});
+  }
+  return size * count;
+}
+
+std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  if (!exchange.deliver_head()) return 0;
+  if (exchange.stream->on_chunk && !exchange.stream->on_chunk(std::string_view(data, size * count))) {
+    exchange.stopped = true;
+    return 0;
+  }
+  return size * count;
+}
+
+// Curl calls this at least once a second, also while no byte arrives.
+int on_progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+  auto& exchange = *static_cast<Exchange*>(user);
+  if (exchange.request->should_stop && exchange.request->should_stop()) return 1;
+  const auto now = std::chrono::steady_clock::now();
+  if (downloaded + uploaded != exchange.bytes_seen) {
+    exchange.bytes_seen = downloaded + uploaded;
+    exchange.last_activity = now;
+  } else if (now - exchange.last_activity >= exchange.read_limit) {
+    exchange.stalled = true;
+    return 1;
+  }
+  return 0;
+}
+
+long seconds_at_least_one(std::chrono::seconds limit) { return std::max<long>(1, static_cast<long>(limit.count())); }
+
+StreamOutcome failed(FailedAt at, std::string text) { return StreamOutcome{StreamEnd::Failed, Failure{at, std::move(text)}}; }
+
+}  // namespace
+
+StreamOutcome stream(const Request& request, const BodyStream& stream) {
+  init_curl_once();
+  CurlHandle curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) return failed(FailedAt::Request, curl_easy_strerror(CURLE_FAILED_INIT));
+
+  CurlList headers(nullptr, &curl_slist_free_all);
+  const auto add_header = [&](const std::string& line) {
+    curl_slist* longer = curl_slist_append(headers.get(), line.c_str());
+    if (longer == nullptr) return false;
+    (void)headers.release();  // the same list, now one longer
+    headers.reset(longer);
+    return true;
+  };
+  for (const Header& header : request.headers) {
+    if (!safe_header_text(header.name) || !safe_header_text(header.value)) {
+      return failed(FailedAt::Request, "A header of the request holds a line break");
+    }
+    if (!add_header(header.name + ": " + header.value)) return failed(FailedAt::Request, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+  }
+  // No "Expect: 100-continue" round trip before a larger body.
+  if (request.method == Method::Post && !add_header("Expect:")) {
+    return failed(FailedAt::Request, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+  }
+
+  Exchange exchange;
+  exchange.last_activity = std::chrono::steady_clock::now();
+  exchange.read_limit = std::max(request.timeouts.read, std::chrono::seconds(1));
+  exchange.curl = curl.get();
+  exchange.request = &request;
+  exchange.stream = &stream;
+  char error_text[CURL_ERROR_SIZE] = {};
+
+  CURL* handle = curl.get();
+  curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // Curl drops the Authorization header when a redirect changes host, port or scheme.
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.follow_redirects ? 1L : 0L);
+  curl_easy_setopt(handle, CURLOPT_UNRESTRICTED_AUTH, 0L);
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, seconds_at_least_one(request.timeouts.connect));
+  if (request.timeouts.total.count() > 0) curl_easy_setopt(handle, CURLOPT_TIMEOUT, static_cast<long>(request.timeouts.total.count()));
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
+  if (request.method == Method::Post) {
+    curl_easy_setopt(handle, CURLOPT_POST, 1L);
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  }
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header_line);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &on_body_bytes);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &on_progress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &exchange);
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
+
+  const CURLcode done = curl_easy_perform(handle);
+  if (exchange.stopped) return StreamOutcome{StreamEnd::Stopped, std::nullopt};
+  if (exchange.stalled) {
+    return failed(exchange.head_delivered ? FailedAt::Body : FailedAt::Request,
+                  "No data arrived for " + std::to_string(exchange.read_limit.count()) + " seconds");
+  }
+  if (done == CURLE_ABORTED_BY_CALLBACK) return StreamOutcome{StreamEnd::Cancelled, std::nullopt};
+  if (done != CURLE_OK) {
+    return failed(exchange.head_delivered ? FailedAt::Body : FailedAt::Request,
+                  error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(done)));
+  }
+  // An empty body: the head has not been handed on yet.
+  if (!exchange.deliver_head()) return StreamOutcome{StreamEnd::Stopped, std::nullopt};
+  return StreamOutcome{};
+}
+
+tl::expected<Response, Failure> fetch(const Request& request) {
+  Response response;
+  bool too_large = false;
+  const BodyStream whole{
+      [&](const ResponseHead& head) {
+        response.head = head;
+        return true;
+      },
+      [&](std::string_view chunk) {
+        too_large = response.body.size() + chunk.size() > kMaxFetchedBody;
+        if (!too_large) response.body.append(chunk);
+        return !too_large;
+      }};
+  StreamOutcome outcome = stream(request, whole);
+  if (too_large) return tl::unexpected(Failure{FailedAt::Body, "The answer is larger than 64 MiB"});
+  if (outcome.end == StreamEnd::Cancelled) return tl::unexpected(Failure{FailedAt::Request, "Cancelled"});
+  if (outcome.failure) return tl::unexpected(std::move(*outcome.failure));
+  return response;
+}
+
+}  // namespace platform::http

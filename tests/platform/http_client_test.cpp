@@ -1,0 +1,200 @@
+// The HTTP client against local servers: what it sends, what it hands back, and how it ends a
+// stalled, cancelled or refused exchange.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "platform/http_client.h"
+#include "support/loopback_server.h"
+
+namespace {
+
+namespace http = platform::http;
+using test_support::LoopbackServer;
+
+// Holds a handler until the test lets it go (or ten seconds pass), to play a server that stalls.
+class Stall {
+ public:
+  void wait() {
+    for (int i = 0; i < 1000 && !released_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  void release() { released_ = true; }
+
+ private:
+  std::atomic<bool> released_{false};
+};
+
+struct Seen {
+  std::mutex mutex;
+  std::vector<std::string> authorizations;
+  std::string body, content_type;
+  int requests = 0;
+  void record(const httplib::Request& request) {
+    std::lock_guard lock(mutex);
+    ++requests;
+    authorizations.push_back(request.has_header("Authorization") ? request.get_header_value("Authorization") : "(none)");
+    body = request.body;
+    content_type = request.get_header_value("Content-Type");
+  }
+};
+
+http::Request quick(http::Request request) {
+  request.timeouts.connect = std::chrono::seconds(2);
+  request.timeouts.read = std::chrono::seconds(1);
+  return request;
+}
+
+TEST(HttpClient, GetAndPostCarryTheirHeadersAndBodies) {
+  Seen seen;
+  LoopbackServer server([&](httplib::Server& s) {
+    s.Get("/thing", [&](const httplib::Request& request, httplib::Response& response) {
+      seen.record(request);
+      response.set_header("X-Echo", "yes");
+      response.set_content("hello", "text/plain");
+      response.status = 418;
+    });
+    s.Post("/form", [&](const httplib::Request& request, httplib::Response& response) {
+      seen.record(request);
+      response.set_content("{}", "application/json");
+    });
+  });
+
+  http::Request get = http::get_request(server.url("/thing"));
+  http::add_bearer(get, "t0k/en");
+  auto answer = http::fetch(quick(get));
+  ASSERT_TRUE(answer) << answer.error().text;
+  EXPECT_EQ(answer->head.status, 418);
+  EXPECT_EQ(answer->body, "hello");
+  EXPECT_EQ(answer->head.content_length, 5u);
+  EXPECT_EQ(answer->head.header("x-echo"), "yes");
+  EXPECT_EQ(seen.authorizations.back(), "Bearer t0k/en");
+
+  auto posted = http::fetch(quick(http::form_post(server.url("/form"), {{"a b", "x&y=z"}, {"code", "4/é+~"}})));
+  ASSERT_TRUE(posted) << posted.error().text;
+  EXPECT_EQ(seen.body, "a+b=x%26y%3Dz&code=4%2F%C3%A9%2B%7E");
+  EXPECT_EQ(seen.content_type, "application/x-www-form-urlencoded");
+  EXPECT_EQ(seen.authorizations.back(), "(none)");
+}
+
+// The bearer token follows a redirect on its own origin only.
+TEST(HttpClient, AuthorizationIsNotSentAcrossARedirectToAnotherOrigin) {
+  Seen seen;
+  LoopbackServer elsewhere([&](httplib::Server& s) {
+    s.Get("/landing", [&](const httplib::Request& request, httplib::Response& response) {
+      seen.record(request);
+      response.set_content("elsewhere", "text/plain");
+    });
+  });
+  const std::string elsewhere_url = elsewhere.url("/landing");
+  LoopbackServer origin([&](httplib::Server& s) {
+    s.Get("/away", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(elsewhere_url); });
+    s.Get("/here", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect("/landing"); });
+    s.Get("/landing", [&](const httplib::Request& request, httplib::Response& response) {
+      seen.record(request);
+      response.set_content("home", "text/plain");
+    });
+  });
+
+  for (const auto& [path, body, authorization] :
+       {std::tuple{"/away", "elsewhere", "(none)"}, std::tuple{"/here", "home", "Bearer secret"}}) {
+    http::Request request = http::get_request(origin.url(path));
+    http::add_bearer(request, "secret");
+    auto answer = http::fetch(quick(request));
+    ASSERT_TRUE(answer) << answer.error().text;
+    EXPECT_EQ(answer->body, body);
+    EXPECT_EQ(seen.authorizations.back(), authorization) << path;
+  }
+}
+
+TEST(HttpClient, StalledExchangesEndWithTheReadTimeOut) {
+  Stall stall;
+  LoopbackServer server([&](httplib::Server& s) {
+    s.Get("/no-head", [&](const httplib::Request&, httplib::Response&) { stall.wait(); });
+    s.Get("/half-body", [&](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(100, "application/octet-stream", [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (offset == 0) return sink.write("0123456789", 10);
+        stall.wait();
+        return false;
+      });
+    });
+  });
+
+  auto no_head = http::fetch(quick(http::get_request(server.url("/no-head"))));
+  ASSERT_FALSE(no_head);
+  EXPECT_EQ(no_head.error().at, http::FailedAt::Request);
+
+  std::string received;
+  const auto outcome = http::stream(quick(http::get_request(server.url("/half-body"))),
+                                    {[](const http::ResponseHead& head) { return head.status == 200; },
+                                     [&](std::string_view chunk) {
+                                       received += chunk;
+                                       return true;
+                                     }});
+  stall.release();
+  EXPECT_EQ(outcome.end, http::StreamEnd::Failed);
+  ASSERT_TRUE(outcome.failure);
+  EXPECT_EQ(outcome.failure->at, http::FailedAt::Body);
+  EXPECT_FALSE(outcome.failure->text.empty());
+  EXPECT_EQ(received, "0123456789");
+}
+
+TEST(HttpClient, CancelFlagAndHandlersStopTheExchange) {
+  Stall stall;
+  std::atomic<bool> cancel{false};
+  LoopbackServer server([&](httplib::Server& s) {
+    s.Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(100, "application/octet-stream", [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+        if (offset == 0) return sink.write("abc", 3);
+        stall.wait();
+        return false;
+      });
+    });
+    s.Get("/small", [](const httplib::Request&, httplib::Response& response) { response.set_content("abc", "text/plain"); });
+  });
+
+  // Long time-outs: only the flag can end this one soon.
+  http::Request slow = http::get_request(server.url("/slow"));
+  slow.should_stop = [&] { return cancel.load(); };
+  const auto cancelled = http::stream(slow, {nullptr, [&](std::string_view) {
+                                               cancel = true;
+                                               return true;
+                                             }});
+  stall.release();
+  EXPECT_EQ(cancelled.end, http::StreamEnd::Cancelled);
+
+  int chunks = 0;
+  const auto refused_head = http::stream(quick(http::get_request(server.url("/small"))),
+                                         {[](const http::ResponseHead&) { return false; }, [&](std::string_view) {
+                                            ++chunks;
+                                            return true;
+                                          }});
+  EXPECT_EQ(refused_head.end, http::StreamEnd::Stopped);
+  EXPECT_EQ(chunks, 0);
+}
+
+TEST(HttpClient, RequestsThatCannotBeSentFailBeforeTheHead) {
+  Seen seen;
+  LoopbackServer server([&](httplib::Server& s) {
+    s.Get("/", [&](const httplib::Request& request, httplib::Response&) { seen.record(request); });
+  });
+  http::Request injected = http::get_request(server.url("/"));
+  http::add_bearer(injected, "token\r\nX-Evil: 1");
+
+  const http::Request cases[] = {
+      injected,
+      http::get_request("http://127.0.0.1:" + std::to_string(test_support::closed_loopback_port()) + "/"),
+      http::get_request("ftp://127.0.0.1/file"),
+  };
+  for (const auto& request : cases) {
+    auto answer = http::fetch(quick(request));
+    ASSERT_FALSE(answer) << request.url;
+    EXPECT_EQ(answer.error().at, http::FailedAt::Request);
+    EXPECT_FALSE(answer.error().text.empty());
+  }
+  EXPECT_EQ(seen.requests, 0);
+}
+
+}  // namespace
