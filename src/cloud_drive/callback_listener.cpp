@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "common/system_error.h"
+#include "platform/exclusive_port.h"
 
 namespace cloud_drive {
 namespace {
@@ -23,6 +24,7 @@ Result<std::unique_ptr<CallbackListener>> CallbackListener::open(int port, std::
   httplib::Server& server = *listener->server_;
   // A browser's idle keep-alive connection must not hold the listener's close.
   server.set_keep_alive_max_count(1);
+  platform::network::use_exclusive_port(server);
   server.set_read_timeout(5, 0);
   server.Get("/callback", [self = listener.get()](const httplib::Request& request, httplib::Response& response) {
     std::lock_guard lock(self->mutex_);

@@ -1,9 +1,12 @@
 #include "cloud_drive/file_download.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <optional>
 
 #include "cloud_drive/download_destination.h"
 #include "cloud_drive/pkce.h"
+#include "common/system_error.h"
 #include "platform/confined_folder.h"
 
 namespace cloud_drive {
@@ -23,6 +26,9 @@ class DownloadRun {
     if (head.status == 401) return stop("UNAUTHORIZED");
     if (head.status != 200) return stop("Download failed with status " + std::to_string(head.status));
     op_.emplace(app_.transfer_ops, download_.op_id);
+    // The complete file would only fail to take a folder's place at the end.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(download_.dest_path, ignored)) return stop("Cannot create file: " + system_error_text(EISDIR));
     auto folder = confined::Folder::open(destination_.folder);
     if (!folder) return stop("Cannot create file: " + folder.error());
     auto file = folder->create_file({destination_.name});

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cloud_drive/commands.h"
+#include "fs_services/commands.h"
 #include "fs_services/scoped_env.h"
 #include "host/fresh_home.h"
 #include "support/command_harness.h"
@@ -24,6 +25,12 @@ namespace fs = std::filesystem;
 // A registration of the provider's form.
 inline constexpr const char* kClientId = "123456789012-abcdefghijklmnopqrstuvwxyz012345.apps.googleusercontent.com";
 inline constexpr const char* kClientSecret = "GOCSPX-abcdefghijklmnopqrstuvwxyzAB";
+
+// The cloud commands, and the cancellation that downloads answer to.
+inline void add_commands_under_test(host::CommandTable& table) {
+  cloud_drive::add_cloud_drive_commands(table);
+  fs_services::add_transfer_commands(table);
+}
 
 inline bool keyring_expected() {
   const char* flag = std::getenv("FM_TEST_KEYRING");
@@ -62,7 +69,7 @@ class CloudTest : public ::testing::Test {
   fs::path token_file() const { return home.data_dir() / "google_tokens.json"; }
 
   host_test::FreshHome home;
-  test_support::CommandHarness harness{test_support::table_of(cloud_drive::add_cloud_drive_commands)};
+  test_support::CommandHarness harness{test_support::table_of(add_commands_under_test)};
 
  private:
   test_support::ScratchFolder runtime_;
