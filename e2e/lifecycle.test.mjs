@@ -2,6 +2,7 @@
 // switch, and the marker that tells an unclean end from a closed window.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import net from 'node:net';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -48,13 +49,17 @@ describe('a second launch', () => {
       const file = join(folder, 'notes.txt');
       mkdirSync(folder, { recursive: true });
       writeFileSync(file, 'x');
+      // A folder that only the launch's own working folder holds, not the running program's.
+      const launchedFrom = join(world.folders.home, 'Launched');
+      mkdirSync(join(launchedFrom, 'only-here'), { recursive: true });
       const cases = [
         [[folder], { path: folder, select: false }],
         [[file], { path: file, select: true }],
         [['/n', `/select,${folder}`], { path: folder, select: true }],
+        [['only-here'], { path: join(launchedFrom, 'only-here'), select: false }, launchedFrom],
       ];
-      for (const [index, [args, target]] of cases.entries()) {
-        const launch = await runToEnd(binary, args, { env: withoutDisplay(world.env), cwd: world.folders.home });
+      for (const [index, [args, target, cwd = world.folders.home]] of cases.entries()) {
+        const launch = await runToEnd(binary, args, { env: withoutDisplay(world.env), cwd });
         assert.equal(launch.code, 0, `${args.join(' ')}: ${launch.output}`);
         const targets = await waitFor(`open-target ${index + 1}`, async () => {
           const got = await app.session.execute('return window.__targets;');
@@ -62,6 +67,48 @@ describe('a second launch', () => {
         });
         assert.deepEqual(targets[index], target);
       }
+    }));
+
+  async function handOver(what, args) {
+    const before = await app.session.execute('return window.__targets.length;');
+    const launch = await runToEnd(binary, args, { env: withoutDisplay(world.env) });
+    assert.equal(launch.code, 0, `${what}: ${launch.output}`);
+    const targets = await waitFor(what, async () => {
+      const got = await app.session.execute('return window.__targets;');
+      return got.length > before ? got : null;
+    });
+    return targets.slice(before);
+  }
+
+  it('is not held up by a client that sends slowly, and never takes over a live instance', () =>
+    step(world, 'second-launch-hostile', async () => {
+      const socketPath = join(world.folders.runtime, 'com.velmora-labs.app', 'instance.sock');
+      const folder = world.folders.home;
+      // Announces a 1 MiB frame, then sends a byte every 3 s: every single read is short.
+      const slow = net.connect(socketPath);
+      await new Promise((resolve, reject) => slow.once('connect', resolve).once('error', reject));
+      slow.on('error', () => {});
+      slow.write(Buffer.from([0, 0x10, 0, 0, 0x78]));
+      const dribble = setInterval(() => slow.write('x'), 3000);
+      try {
+        assert.deepEqual(await handOver('the target past a slow client', [folder]), [{ path: folder, select: false }]);
+      } finally {
+        clearInterval(dribble);
+        slow.destroy();
+      }
+
+      // A running instance that cannot answer (here: stopped) keeps its socket; the launch ends.
+      const pid = app.programPid();
+      process.kill(pid, 'SIGSTOP');
+      let launch;
+      try {
+        launch = await runToEnd(binary, [folder], { env: withoutDisplay(world.env) });
+      } finally {
+        process.kill(pid, 'SIGCONT');
+      }
+      assert.equal(launch.code, 1, launch.output);
+      assert.match(launch.output, /is running but did not answer/);
+      assert.deepEqual(await handOver('the target once it answers again', [folder]), [{ path: folder, select: false }]);
     }));
 
   it('without a target sends no event and still ends with 0', () =>

@@ -1,6 +1,7 @@
 #include "host/cli_target.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "platform/file_info.h"
@@ -56,16 +57,20 @@ void to_json(Json& json, const CliTarget& target) {
   json = Json{{"path", target.path}, {"select", target.select}};
 }
 
-std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv) {
+std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv, const std::string& working_dir) {
+  // Relative paths of another process mean nothing here: they are made absolute against its folder.
+  const auto resolved = [&working_dir](std::string path) {
+    return working_dir.empty() || path.empty() ? path : (std::filesystem::path(working_dir) / path).string();
+  };
   for (std::size_t i = 1; i < argv.size(); ++i) {
     const std::string& arg = argv[i];
     if (is_select_form(arg)) {
       std::string path = without_outer_quotes(select_candidate(argv, i));
-      if (!path.empty()) return CliTarget{std::move(path), true};
+      if (!path.empty()) return CliTarget{resolved(std::move(path)), true};
       continue;  // the next argument is examined by itself
     }
     if (is_switch(arg)) continue;
-    std::string path = without_outer_quotes(arg);
+    std::string path = resolved(without_outer_quotes(arg));
     const auto info = platform::query_file_info(path, platform::Links::Follow);
     if (!info) continue;
     if (info->kind == platform::FileKind::Directory) return CliTarget{std::move(path), false};
@@ -74,7 +79,7 @@ std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv) 
   return std::nullopt;
 }
 
-void on_second_instance(AppHandle& app, const std::vector<std::string>& argv, const std::string& /*working_dir*/) {
+void on_second_instance(AppHandle& app, const std::vector<std::string>& argv, const std::string& working_dir) {
   try {
     if (auto main = app.shell.find_window("main")) {
       std::thread(focus_main_window, std::move(main)).detach();
@@ -83,7 +88,7 @@ void on_second_instance(AppHandle& app, const std::vector<std::string>& argv, co
     // No thread, no raised window; the target is still handed to the page.
   }
   try {
-    if (auto target = parse_cli_target(argv)) app.shell.emit_to_all("open-target", *target);
+    if (auto target = parse_cli_target(argv, working_dir)) app.shell.emit_to_all("open-target", *target);
   } catch (...) {
     // A target that cannot be sent is dropped; the launch itself has been handled.
   }

@@ -19,12 +19,14 @@ void to_json(Json& json, const CliTarget& target);
 
 // The first target of `argv` (program path first, skipped): a "/select,<path>" form (also
 // "/select <path>"), else the first argument naming an existing folder (opened) or file
-// (selected), relative paths against this process's working directory. Arguments beginning
-// with "-" are switches and skipped; one beginning with "/" is a path.
-std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv);
+// (selected). Arguments beginning with "-" are switches and skipped; one beginning with "/" is
+// a path. Relative paths are taken as written against this process's working directory or,
+// when `working_dir` is given, joined to it (the target then holds the joined path).
+std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv, const std::string& working_dir = {});
 
-// A second launch handed over `argv`: raise "main" (from a short-lived thread after 120 ms)
-// and send "open-target" to every window when the arguments name a target. Never throws.
+// A second launch handed over `argv` and its `working_dir`: raise "main" (from a short-lived
+// thread after 120 ms) and send "open-target" to every window when the arguments name a
+// target, relative ones read against `working_dir`. Never throws.
 void on_second_instance(AppHandle& app, const std::vector<std::string>& argv, const std::string& working_dir);
 
 // parse_cli_target of this process's own arguments.

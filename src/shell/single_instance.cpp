@@ -8,10 +8,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "common/system_error.h"
 #include "platform/posix/posix_fd.h"
@@ -19,11 +22,18 @@
 namespace shell {
 namespace {
 
-constexpr std::uint32_t max_frame_bytes = 1 << 20;
+// Room for the longest argument list Linux starts a program with (a quarter of the default
+// 8 MiB stack limit), twice over.
+constexpr std::uint32_t max_frame_bytes = 4 << 20;
+// A whole frame must arrive within this; one that dribbles in is dropped when it runs out.
+constexpr auto frame_deadline = std::chrono::seconds(5);
+// Clients read at once; more are refused until one is done. A real launch takes milliseconds.
+constexpr std::size_t max_clients = 16;
 constexpr int io_timeout_seconds = 5;
 constexpr char ack_byte = 1;
 
 using platform::UniqueFd;
+using Clock = std::chrono::steady_clock;
 
 void put_u32(std::string& out, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
@@ -88,20 +98,26 @@ Result<sockaddr_un> socket_address(const std::string& path) {
   return address;
 }
 
-// True when an instance of the same user listens at `path` and acknowledged `handover`.
-bool hand_over(const sockaddr_un& address, const Handover& handover) {
+enum class Delivery { taken, no_listener, unanswered };
+
+// Whether an instance of the same user listens at `address` and acknowledged `handover`.
+Delivery hand_over(const sockaddr_un& address, const Handover& handover) {
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.get() < 0) return false;
-  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
-  if (!peer_is_same_user(fd.get())) return false;
+  if (fd.get() < 0) return Delivery::no_listener;
+  // Also bounds the connect itself, which waits while the listener's backlog is full.
   set_io_timeouts(fd.get());
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    // Only these say that nobody listens; anything else may be a live instance that is busy.
+    return errno == ECONNREFUSED || errno == ENOENT ? Delivery::no_listener : Delivery::unanswered;
+  }
+  if (!peer_is_same_user(fd.get())) return Delivery::unanswered;
   std::string body = encode_handover(handover);
   std::string frame;
   put_u32(frame, static_cast<std::uint32_t>(body.size()));
   frame += body;
-  if (!write_all(fd.get(), frame)) return false;
   char ack = 0;
-  return read_all(fd.get(), &ack, 1) && ack == ack_byte;
+  if (!write_all(fd.get(), frame) || !read_all(fd.get(), &ack, 1) || ack != ack_byte) return Delivery::unanswered;
+  return Delivery::taken;
 }
 
 Result<int> listen_at(const sockaddr_un& address) {
@@ -166,52 +182,106 @@ Result<std::string> instance_dir(std::string_view identifier) {
   return dir;
 }
 
+struct InstanceServer::Loop {
+  struct Client {
+    UniqueFd fd;
+    Clock::time_point deadline;
+    std::string received;  // the frame's length prefix and as much of its body as arrived
+  };
+
+  UniqueFd listen_fd;
+  UniqueFd wake_read;
+  UniqueFd wake_write;
+  std::string socket_path;
+  OnHandover on_handover;
+  std::vector<Client> clients;
+
+  void run();
+  void accept_client();
+  // Reads what `client` sent; false once it is done with (served, broken or refused).
+  bool receive(Client& client);
+  // Milliseconds until the nearest deadline, or -1 when no client is being read.
+  int poll_timeout() const;
+};
+
 InstanceServer::InstanceServer(int listen_fd, std::string socket_path, OnHandover on_handover)
-    : listen_fd_(listen_fd), socket_path_(std::move(socket_path)), on_handover_(std::move(on_handover)) {
-  if (::pipe2(wake_pipe_, O_CLOEXEC) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
-  thread_ = std::thread([this] { serve(); });
+    : loop_(std::make_unique<Loop>()) {
+  loop_->listen_fd.reset(listen_fd);
+  loop_->socket_path = std::move(socket_path);
+  loop_->on_handover = std::move(on_handover);
+  if (int ends[2]; ::pipe2(ends, O_CLOEXEC) == 0) {
+    loop_->wake_read.reset(ends[0]);
+    loop_->wake_write.reset(ends[1]);
+  }
+  thread_ = std::thread([loop = loop_.get()] { loop->run(); });
 }
 
 InstanceServer::~InstanceServer() {
-  if (wake_pipe_[1] >= 0) {
+  if (loop_->wake_write.valid()) {
     char stop = 0;
-    [[maybe_unused]] ssize_t ignored = ::write(wake_pipe_[1], &stop, 1);
+    [[maybe_unused]] ssize_t ignored = ::write(loop_->wake_write.get(), &stop, 1);
   } else {
-    ::shutdown(listen_fd_, SHUT_RDWR);
+    ::shutdown(loop_->listen_fd.get(), SHUT_RDWR);
   }
   thread_.join();
-  ::unlink(socket_path_.c_str());
-  ::close(listen_fd_);
-  for (int fd : wake_pipe_) {
-    if (fd >= 0) ::close(fd);
-  }
+  ::unlink(loop_->socket_path.c_str());
 }
 
-void InstanceServer::serve() {
+int InstanceServer::Loop::poll_timeout() const {
+  if (clients.empty()) return -1;
+  auto nearest = clients.front().deadline;
+  for (const Client& client : clients) nearest = std::min(nearest, client.deadline);
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(nearest - Clock::now()).count();
+  return static_cast<int>(std::max<decltype(left)>(left, 0));
+}
+
+void InstanceServer::Loop::run() {
+  std::vector<pollfd> watched;
   for (;;) {
-    pollfd watched[2] = {{listen_fd_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
-    int ready = ::poll(watched, wake_pipe_[0] >= 0 ? 2 : 1, -1);
+    watched.assign({{listen_fd.get(), POLLIN, 0}, {wake_read.get(), POLLIN, 0}});
+    for (const Client& client : clients) watched.push_back({client.fd.get(), POLLIN, 0});
+    int ready = ::poll(watched.data(), watched.size(), poll_timeout());
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0 || (watched[1].revents & POLLIN) != 0) return;
     if ((watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return;
-    UniqueFd connection(::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC));
-    if (connection.get() >= 0) serve_one(connection.get());
+
+    const auto now = Clock::now();
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < clients.size(); ++index) {
+      Client& client = clients[index];
+      const bool readable = watched[2 + index].revents != 0;
+      if (client.deadline <= now || (readable && !receive(client))) continue;
+      if (kept != index) clients[kept] = std::move(client);
+      ++kept;
+    }
+    clients.resize(kept);
+    if ((watched[0].revents & POLLIN) != 0) accept_client();
   }
 }
 
-void InstanceServer::serve_one(int connection) {
-  if (!peer_is_same_user(connection)) return;
-  set_io_timeouts(connection);
-  char prefix[4];
-  if (!read_all(connection, prefix, sizeof prefix)) return;
-  std::uint32_t length = get_u32(std::string_view(prefix, sizeof prefix));
-  if (length > max_frame_bytes) return;
-  std::string body(length, '\0');
-  if (!read_all(connection, body.data(), body.size())) return;
-  auto handover = decode_handover(body);
-  if (!handover) return;
-  on_handover_(std::move(*handover));
-  write_all(connection, std::string_view(&ack_byte, 1));
+void InstanceServer::Loop::accept_client() {
+  UniqueFd connection(::accept4(listen_fd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+  if (!connection.valid() || !peer_is_same_user(connection.get()) || clients.size() >= max_clients) return;
+  clients.push_back(Client{std::move(connection), Clock::now() + frame_deadline, {}});
+}
+
+bool InstanceServer::Loop::receive(Client& client) {
+  char chunk[16 * 1024];
+  ssize_t got = ::recv(client.fd.get(), chunk, sizeof chunk, 0);
+  if (got < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+  if (got == 0) return false;
+  client.received.append(chunk, static_cast<std::size_t>(got));
+  if (client.received.size() < 4) return true;
+  const std::uint32_t length = get_u32(client.received);
+  const std::size_t body_size = client.received.size() - 4;
+  if (length > max_frame_bytes || body_size > length) return false;
+  if (body_size < length) return true;
+  auto handover = decode_handover(std::string_view(client.received).substr(4));
+  if (!handover) return false;
+  on_handover(std::move(*handover));
+  // A fresh socket always has room for one byte, so this does not block.
+  ::send(client.fd.get(), &ack_byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+  return false;
 }
 
 Result<InstanceClaim> claim_instance(const std::string& dir, const Handover& handover,
@@ -229,9 +299,10 @@ Result<InstanceClaim> claim_instance(const std::string& dir, const Handover& han
   }
 
   InstanceClaim claim;
-  if (hand_over(*address, handover)) {
-    claim.handed_over = true;
-    return claim;
+  switch (hand_over(*address, handover)) {
+    case Delivery::taken: claim.outcome = ClaimOutcome::handed_over; return claim;
+    case Delivery::unanswered: claim.outcome = ClaimOutcome::unanswered; return claim;
+    case Delivery::no_listener: break;
   }
   auto listen_fd = listen_at(*address);
   if (!listen_fd) return fail(listen_fd.error());

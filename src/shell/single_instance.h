@@ -30,10 +30,13 @@ Result<Handover> decode_handover(std::string_view body);
 Result<std::string> instance_dir(std::string_view identifier);
 
 // The running instance's end: accepts hand-overs from the same user on a thread of its own.
+// Several clients are read at once, so one that sends slowly (or not at all) holds up no
+// other; each must deliver its whole frame within a deadline and under a size cap.
 class InstanceServer {
  public:
   using OnHandover = std::function<void(Handover)>;  // called on the server's thread
 
+  // Takes `listen_fd`, a listening socket.
   InstanceServer(int listen_fd, std::string socket_path, OnHandover on_handover);
   InstanceServer(const InstanceServer&) = delete;
   InstanceServer& operator=(const InstanceServer&) = delete;
@@ -41,23 +44,26 @@ class InstanceServer {
   ~InstanceServer();
 
  private:
-  void serve();
-  void serve_one(int connection);
+  struct Loop;  // the descriptors and the clients being read, used by the thread only
 
-  int listen_fd_;
-  int wake_pipe_[2] = {-1, -1};
-  std::string socket_path_;
-  OnHandover on_handover_;
+  std::unique_ptr<Loop> loop_;
   std::thread thread_;
 };
 
-struct InstanceClaim {
-  bool handed_over = false;                // true: the running instance took the hand-over
-  std::unique_ptr<InstanceServer> server;  // otherwise: this process is now the running one
+enum class ClaimOutcome {
+  handed_over,  // the running instance took the hand-over: this launch ends
+  unanswered,   // an instance listens but did not take it: this launch ends, never a second instance
+  serving,      // no instance was running: this process is now the running one
 };
 
-// Hands `handover` to the instance listening in `dir`, or, when none answers (no socket, a
-// stale one), takes the socket over and serves later launches. Serialised by a lock file.
+struct InstanceClaim {
+  ClaimOutcome outcome = ClaimOutcome::serving;
+  std::unique_ptr<InstanceServer> server;  // when serving
+};
+
+// Hands `handover` to the instance listening in `dir`, or, when none listens there (no
+// socket, or a stale one nobody listens on), takes the socket over and serves later launches.
+// A socket whose listener is alive is never taken over. Serialised by a lock file.
 Result<InstanceClaim> claim_instance(const std::string& dir, const Handover& handover,
                                      InstanceServer::OnHandover on_handover);
 

@@ -84,6 +84,29 @@ TEST_F(CliTargetTest, RelativePathsAreTestedAgainstTheWorkingDirectory) {
   EXPECT_TRUE(file_target->select);
 }
 
+TEST_F(CliTargetTest, RelativePathsOfASecondLaunchAreReadAgainstItsFolder) {
+  // This process's own folder holds none of these names; the launch's folder does.
+  ASSERT_FALSE(fs::exists("folder"));
+  const std::string launch_dir = root.string();
+  struct Case {
+    std::vector<std::string> args;
+    host::CliTarget target;
+  } cases[] = {
+      {{"folder"}, {launch_dir + "/folder", false}},
+      {{"\"folder/b.txt\""}, {file, true}},
+      {{"/select,relative.txt"}, {launch_dir + "/relative.txt", true}},
+      {{dir}, {dir, false}},  // absolute paths stay as they are
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{"app"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const auto target = host::parse_cli_target(argv, launch_dir);
+    ASSERT_TRUE(target) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(target->path, c.target.path);
+    EXPECT_EQ(target->select, c.target.select);
+  }
+}
+
 TEST(ProcessArguments, StartWithThisProgram) {
   const auto arguments = platform::process::own_arguments();
   ASSERT_FALSE(arguments.empty());

@@ -1,11 +1,13 @@
 #include "shell/single_instance.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +62,42 @@ struct Received {
     };
   }
 };
+
+sockaddr_un address_of(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  return address;
+}
+
+// A client of the instance socket that is not a launch: it connects and sends what it is told.
+class RawClient {
+ public:
+  explicit RawClient(const std::string& socket_path) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    const sockaddr_un address = address_of(socket_path);
+    connected_ = connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+  ~RawClient() { close(fd_); }
+
+  bool connected() const { return connected_; }
+  bool send_bytes(std::string_view bytes) { return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
+  // True when the server closed the connection within `wait`.
+  bool closed_within(std::chrono::milliseconds wait) {
+    pollfd watched{fd_, POLLIN, 0};
+    if (poll(&watched, 1, static_cast<int>(wait.count())) != 1) return false;
+    char byte = 0;
+    return recv(fd_, &byte, 1, MSG_DONTWAIT) <= 0;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
+
+// The frame prefix of a 1 MiB body.
+const std::string one_mib_prefix("\x00\x10\x00\x00", 4);
 
 TEST(HandoverFrame, KeepsEveryArgumentWhole) {
   const std::vector<Handover> cases = {
@@ -128,14 +166,14 @@ TEST(ClaimInstance, TheSecondLaunchHandsOverToTheFirst) {
   Received first;
   auto running = shell::claim_instance(dir.root(), {{"app"}, "/"}, first.callback());
   ASSERT_TRUE(running.has_value()) << running.error();
-  ASSERT_FALSE(running->handed_over);
+  ASSERT_EQ(running->outcome, shell::ClaimOutcome::serving);
   ASSERT_NE(running->server, nullptr);
 
   const Handover second{{"/usr/bin/app", "/home/user/a|b", ""}, "/home/user"};
   Received unused;
   auto later = shell::claim_instance(dir.root(), second, unused.callback());
   ASSERT_TRUE(later.has_value()) << later.error();
-  EXPECT_TRUE(later->handed_over);
+  EXPECT_EQ(later->outcome, shell::ClaimOutcome::handed_over);
   EXPECT_EQ(later->server, nullptr);
 
   // The acknowledgement comes after the callback, so it has run by now.
@@ -151,10 +189,8 @@ TEST(ClaimInstance, AStaleSocketIsTakenOver) {
   {
     // What an instance that was killed leaves behind: a bound socket nobody listens on.
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_path.c_str());
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const sockaddr_un address = address_of(socket_path);
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     close(fd);
   }
   ASSERT_TRUE(fs::exists(socket_path));
@@ -162,13 +198,72 @@ TEST(ClaimInstance, AStaleSocketIsTakenOver) {
   Received first;
   auto claim = shell::claim_instance(dir.root(), {{"app"}, "/"}, first.callback());
   ASSERT_TRUE(claim.has_value()) << claim.error();
-  EXPECT_FALSE(claim->handed_over);
+  EXPECT_EQ(claim->outcome, shell::ClaimOutcome::serving);
   ASSERT_NE(claim->server, nullptr);
 
   Received unused;
   auto later = shell::claim_instance(dir.root(), {{"app", "x"}, "/"}, unused.callback());
   ASSERT_TRUE(later.has_value());
-  EXPECT_TRUE(later->handed_over);
+  EXPECT_EQ(later->outcome, shell::ClaimOutcome::handed_over);
+}
+
+TEST(ClaimInstance, ASlowClientHoldsUpNoHandOver) {
+  ScratchFolder dir;
+  Received first;
+  auto running = shell::claim_instance(dir.root(), {{"app"}, "/"}, first.callback());
+  ASSERT_TRUE(running.has_value()) << running.error();
+
+  // Announces a large frame and then sends almost nothing of it.
+  RawClient slow(dir.root() + "/instance.sock");
+  ASSERT_TRUE(slow.connected());
+  ASSERT_TRUE(slow.send_bytes(one_mib_prefix + "x"));
+
+  Received unused;
+  auto later = shell::claim_instance(dir.root(), {{"app", "/home/user"}, "/"}, unused.callback());
+  ASSERT_TRUE(later.has_value()) << later.error();
+  EXPECT_EQ(later->outcome, shell::ClaimOutcome::handed_over);
+  std::lock_guard lock(first.mutex);
+  ASSERT_EQ(first.handovers.size(), 1u);
+  EXPECT_EQ(first.handovers[0].argv, (std::vector<std::string>{"app", "/home/user"}));
+}
+
+TEST(ClaimInstance, AClientThatDribblesIsDroppedWhenItsFrameIsLate) {
+  ScratchFolder dir;
+  Received first;
+  auto running = shell::claim_instance(dir.root(), {{"app"}, "/"}, first.callback());
+  ASSERT_TRUE(running.has_value()) << running.error();
+
+  RawClient slow(dir.root() + "/instance.sock");
+  ASSERT_TRUE(slow.connected());
+  ASSERT_TRUE(slow.send_bytes(one_mib_prefix));
+  // A byte a second keeps every single read short; the whole frame still has a deadline.
+  bool dropped = false;
+  for (int second = 0; second < 12 && !dropped; ++second) {
+    dropped = !slow.send_bytes("x") || slow.closed_within(std::chrono::seconds(1));
+  }
+  EXPECT_TRUE(dropped);
+}
+
+TEST(ClaimInstance, ASocketWhoseListenerLivesIsNeverTakenOver) {
+  ScratchFolder dir;
+  const std::string socket_path = dir.root() + "/instance.sock";
+  // An instance that listens but answers nothing (stopped, or hung before it reads).
+  int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un address = address_of(socket_path);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 8), 0);
+  struct stat before {};
+  ASSERT_EQ(stat(socket_path.c_str(), &before), 0);
+
+  Received unused;
+  auto claim = shell::claim_instance(dir.root(), {{"app", "/home/user"}, "/"}, unused.callback());
+  ASSERT_TRUE(claim.has_value()) << claim.error();
+  EXPECT_EQ(claim->outcome, shell::ClaimOutcome::unanswered);
+  EXPECT_EQ(claim->server, nullptr);
+  struct stat after {};
+  ASSERT_EQ(stat(socket_path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // the same socket, still the live one's
+  close(listener);
 }
 
 TEST(ClaimInstance, TheSocketGoesWithTheRunningInstance) {
@@ -183,7 +278,7 @@ TEST(ClaimInstance, TheSocketGoesWithTheRunningInstance) {
   Received next;
   auto claim = shell::claim_instance(dir.root(), {{"app"}, "/"}, next.callback());
   ASSERT_TRUE(claim.has_value());
-  EXPECT_FALSE(claim->handed_over);
+  EXPECT_EQ(claim->outcome, shell::ClaimOutcome::serving);
 }
 
 TEST(ClaimInstance, FailsForAFolderItCannotUse) {

@@ -55,8 +55,12 @@ Result<int> GtkShell::run(context::AppContext context, const std::vector<std::st
     });
     if (!claim) {
       std::fprintf(stderr, "single instance unavailable: %s\n", claim.error().c_str());
-    } else if (claim->handed_over) {
+    } else if (claim->outcome == ClaimOutcome::handed_over) {
       return 0;
+    } else if (claim->outcome == ClaimOutcome::unanswered) {
+      // Starting anyway would make a second instance that later launches cannot reach.
+      std::fprintf(stderr, "%s is running but did not answer; nothing was opened\n", context_->product_name.c_str());
+      return 1;
     } else {
       instance_server_ = std::move(claim->server);
     }

@@ -42,9 +42,10 @@ class GtkShell final : public Shell {
   GtkShell& operator=(const GtkShell&) = delete;
   ~GtkShell() override;
 
-  // Hands `argv` over to a running instance and answers 0 at once, or opens the context's
-  // windows and runs the main loop until the last window has closed (answers 0). Fails with a
-  // description when the display or a window cannot be set up. Main thread, once.
+  // Hands `argv` over to a running instance and answers 0 at once (1 when that instance did
+  // not answer), or opens the context's windows and runs the main loop until the last window
+  // has closed (answers 0). Fails with a description when the display or a window cannot be
+  // set up. Main thread, once.
   Result<int> run(context::AppContext context, const std::vector<std::string>& argv, ShellHooks hooks);
 
   void emit_to_all(const std::string& event, const Json& payload) override;
