@@ -37,18 +37,7 @@ describe('further windows', () => {
 
   const switchTo = (handle) => app.session.call('POST', '/window', { handle });
 
-  // Switches the session to the page labelled `label` once it exists and has its bridge.
-  async function switchToLabel(label) {
-    await waitFor(`the page of ${label}`, async () => {
-      for (const handle of await app.session.call('GET', '/window/handles')) {
-        await switchTo(handle);
-        const shown = await app.session.execute('return window.__shell ? window.__shell.label : null;');
-        if (shown === label) return true;
-      }
-      await switchTo(mainHandle);
-      return false;
-    });
-  }
+  const switchToLabel = (label) => app.switchToLabel(label, mainHandle);
 
   const ghostWindow = () => windowsOfProcess(world, app.programPid()).find((w) => w.width === 240 && w.height === 44);
 

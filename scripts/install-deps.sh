@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   7zip xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool xcompmgr xclip
   python3 python3-gi gir1.2-gtk-3.0  # the end-to-end tests' drag source, another program's window
-  clang libclang-rt-14-dev
+  clang-16 libclang-rt-16-dev  # fuzzing: libFuzzer, and std::source_location (clang 15 on)
   # the web view's media player: containers and decoders for video previews (WebM/VP8 at least)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 

@@ -119,6 +119,23 @@ export class App {
     );
   }
 
+  /**
+   * Switches the session to the page of the window labelled `label` once it exists and has its
+   * bridge; when it does not show up, the session stays on (and answers to) `fallbackHandle`.
+   */
+  async switchToLabel(label, fallbackHandle) {
+    const switchTo = (handle) => this.session.call('POST', '/window', { handle });
+    await waitFor(`the page of ${label}`, async () => {
+      for (const handle of await this.session.call('GET', '/window/handles')) {
+        await switchTo(handle);
+        const shown = await this.session.execute('return window.__shell ? window.__shell.label : null;');
+        if (shown === label) return true;
+      }
+      await switchTo(fallbackHandle);
+      return false;
+    });
+  }
+
   /** Ends the session and the driver; the program ends with them. */
   async close() {
     const pid = this.programPid();

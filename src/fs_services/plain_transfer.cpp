@@ -1,6 +1,7 @@
 #include "fs_services/plain_transfer.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include "common/path_rules.h"
 #include "common/system_error.h"
@@ -41,7 +42,14 @@ bool lies_inside(const std::string& folder, const std::string& path) {
   return false;
 }
 
-Result<void> copy_tree(const std::string& source, const std::string& target, std::vector<platform::FileId>& ancestors) {
+// What a copy made, in the order a move may delete the sources: each folder after its entries.
+struct CopiedItem {
+  std::string source;
+  bool is_folder;
+};
+
+Result<void> copy_tree(const std::string& source, const std::string& target, std::vector<platform::FileId>& ancestors,
+                       std::vector<CopiedItem>& copied_items) {
   if (auto made = platform::create_folders(target); !made) return fail("Cannot create dir: " + made.error());
   auto folder = platform::Directory::open(source);
   if (!folder) return fail("Cannot read dir: " + folder.error());
@@ -57,7 +65,8 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
     const std::string from = path_rules::join(source, entry.name);
     const std::string to = path_rules::join(target, entry.name);
     if (own->kind == FileKind::Directory) {
-      if (auto copied = copy_tree(from, to, ancestors); !copied) return copied;
+      if (auto copied = copy_tree(from, to, ancestors, copied_items); !copied) return copied;
+      continue;
     } else if (own->kind == FileKind::Symlink && !platform::is_folder(from) && platform::path_exists(from)) {
       if (auto copied = copy_one_file(from, to); !copied) return fail("Cannot copy: " + copied.error());
     } else if (own->kind == FileKind::Symlink) {
@@ -66,21 +75,39 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
     } else if (auto copied = copy_one_file(from, to); !copied) {
       return fail("Cannot copy: " + copied.error());
     }
+    copied_items.push_back({from, false});
   }
   ancestors.pop_back();
+  copied_items.push_back({source, true});
   return {};
 }
 
-Result<void> copy_folder(const std::string& source, const std::string& target) {
+Result<void> copy_folder(const std::string& source, const std::string& target, std::vector<CopiedItem>& copied_items) {
   if (lies_inside(source, target)) return fail("Cannot copy a folder into itself");
-  return copy_dir_recursive(source, target);
+  std::vector<platform::FileId> ancestors;
+  return copy_tree(source, target, ancestors, copied_items);
+}
+
+// Deletes the sources of a moved folder as far as they were copied: an entry that appeared
+// while the copy ran was never copied, so it stays, and so do the folders holding it.
+Result<void> remove_copied_sources(const std::vector<CopiedItem>& copied_items) {
+  for (const auto& item : copied_items) {
+    if (item.is_folder) {
+      std::error_code still_holds_entries;
+      std::filesystem::remove(item.source, still_holds_entries);
+    } else if (auto removed = platform::remove_file(item.source); !removed) {
+      return fail("Cannot remove source folder after move: " + removed.error());
+    }
+  }
+  return {};
 }
 
 }  // namespace
 
 Result<void> copy_dir_recursive(const std::string& source, const std::string& target) {
   std::vector<platform::FileId> ancestors;
-  return copy_tree(source, target, ancestors);
+  std::vector<CopiedItem> copied_items;
+  return copy_tree(source, target, ancestors, copied_items);
 }
 
 Result<void> copy_items(const std::vector<std::string>& sources, const std::string& destination) {
@@ -89,7 +116,8 @@ Result<void> copy_items(const std::vector<std::string>& sources, const std::stri
     if (!name) return fail("Cannot get filename");
     const std::string target = path_rules::join(destination, *name);
     if (platform::is_folder(source)) {
-      if (auto copied = copy_folder(source, target); !copied) return copied;
+      std::vector<CopiedItem> copied_items;
+      if (auto copied = copy_folder(source, target, copied_items); !copied) return copied;
     } else if (auto copied = copy_one_file(source, target); !copied) {
       return fail("Cannot copy file: " + copied.error());
     }
@@ -108,10 +136,9 @@ Result<void> move_items(const std::vector<std::string>& sources, const std::stri
     }
     if (platform::rename_item(source, target)) continue;
     if (platform::is_folder(source)) {
-      if (auto copied = copy_folder(source, target); !copied) return copied;
-      if (auto removed = platform::remove_tree(source); !removed) {
-        return fail("Cannot remove source folder after move: " + removed.error());
-      }
+      std::vector<CopiedItem> copied_items;
+      if (auto copied = copy_folder(source, target, copied_items); !copied) return copied;
+      if (auto removed = remove_copied_sources(copied_items); !removed) return removed;
     } else {
       if (auto copied = copy_one_file(source, target); !copied) return fail("Cannot move: " + copied.error());
       if (auto removed = platform::remove_file(source); !removed) {

@@ -52,10 +52,12 @@ Result<TreeCopier::Outcome> TreeCopier::copy(const std::string& source, const st
   if (!walked) return fail(walked.error());
   if (!drained) return fail(drained.error());
   if (stopped_) return Outcome::Cancelled;
-  // Deepest first; a folder that still holds entries the copy never saw stays.
-  for (auto folder = emptied_folders_.rbegin(); folder != emptied_folders_.rend(); ++folder) {
+  // Folders were noted once their entries were done, so each comes after the folders below
+  // it: in that order every one is empty when its turn comes. A folder that still holds
+  // entries the copy never saw stays.
+  for (const auto& folder : emptied_folders_) {
     std::error_code ignored;
-    fs::remove(*folder, ignored);
+    fs::remove(folder, ignored);
   }
   return Outcome::Completed;
 }

@@ -34,7 +34,9 @@ inline constexpr std::uint64_t chunk_size = 1024 * 1024;
 
 // Copies the contents of the file `from` to `to`, replacing what is at `to` only when all
 // bytes are written. The new file has the source's permission bits (less the process mask)
-// and fresh times. Nothing is left at `to`'s temporary name after a failure or a stop.
+// and fresh times. Nothing is left at `to`'s temporary name after a failure or a stop. A
+// source written to while it is read is copied again, so the target never mixes old and new
+// bytes; one that keeps changing fails at the Read stage.
 tl::expected<Outcome, Failure> copy_file(const std::string& from, const std::string& to, const Observer& observer);
 
 // Makes `to` a link to what the link `from` points at, replacing what is at `to`.

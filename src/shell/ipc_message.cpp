@@ -58,7 +58,7 @@ tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text)
   Json message;
   try {
     message = Json::parse(text);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {  // a syntax error, or a number beyond range
     return tl::unexpected(IpcParseError{leading_id(text), "invalid IPC message: " + reader_description(error)});
   }
   if (!message.is_object()) return tl::unexpected(IpcParseError{std::nullopt, "invalid IPC message: not an object"});

@@ -241,6 +241,55 @@ TEST(TransferMove, AcrossVolumesCopiesThenDeletesOnlyWhatWasCopied) {
   EXPECT_EQ(events.back()["bytes_done"], 3 * 1024 * 1024 + 1);
 }
 
+TEST(TransferMove, AcrossVolumesLeavesNoEmptyFolderOfATwoLevelTree) {
+  ScratchFolder memory("/dev/shm");
+  ScratchFolder disk;
+  memory.write("tree/sub/deeper/a.txt", "a");
+  memory.write("tree/sub/b.txt", "b");
+  memory.write("tree/c.txt", "c");
+  TrackedRun run;
+  const auto result = transfer({{memory.path("tree")}, disk.root(), true, ConflictMode::Overwrite}, run);
+  EXPECT_FALSE(result.cancelled);
+  EXPECT_EQ(tree_of(disk.root()), (Tree{{"tree", "<dir>"},
+                                        {"tree/sub", "<dir>"},
+                                        {"tree/sub/deeper", "<dir>"},
+                                        {"tree/sub/deeper/a.txt", "a"},
+                                        {"tree/sub/b.txt", "b"},
+                                        {"tree/c.txt", "c"}}));
+  EXPECT_EQ(tree_of(memory.root()), Tree{});
+}
+
+// Every file of `names` is whole in exactly one of the two folders; no temporary is left.
+void expect_each_file_in_one_place(const std::string& source, const std::string& target,
+                                   const std::vector<std::string>& names, const std::string& label) {
+  for (const auto& name : names) {
+    const bool at_source = fs::exists(source + "/" + name);
+    const bool at_target = fs::exists(target + "/" + name);
+    EXPECT_NE(at_source, at_target) << label << ": " << name;
+    const std::string found = test_support::read_file((at_source ? source : target) + "/" + name);
+    EXPECT_EQ(found, std::string(found.empty() ? 0 : found.size(), name.back())) << label << ": " << name;
+  }
+  EXPECT_FALSE(test_support::has_partial_files(source)) << label;
+  EXPECT_FALSE(test_support::has_partial_files(target)) << label;
+}
+
+TEST(TransferMove, AcrossVolumesCancelledAnywhereKeepsEachFileInOnePlace) {
+  const std::vector<std::string> names = {"tree/a", "tree/sub/b", "tree/sub/deeper/c", "tree/big/d", "tree/e"};
+  for (int reading = 1; reading <= 12; ++reading) {
+    ScratchFolder memory("/dev/shm");
+    ScratchFolder disk;
+    for (const auto& name : names) {
+      // Files over the chunk size are copied in several steps, each a chance to cancel.
+      const std::size_t size = name.find("big") != std::string::npos ? 3 * 1024 * 1024 + 7 : 1000;
+      memory.write(name, std::string(size, name.back()));
+    }
+    TrackedRun run;
+    run.cancel_at_reading(reading);
+    transfer({{memory.path("tree")}, disk.root(), true, ConflictMode::Overwrite}, run);
+    expect_each_file_in_one_place(memory.root(), disk.root(), names, "reading " + std::to_string(reading));
+  }
+}
+
 TEST(TransferMove, WithinAVolumeSendsOneForcedEventPerRenamedItem) {
   ScratchFolder scratch;
   scratch.write("src/tree/a.txt", "aa");

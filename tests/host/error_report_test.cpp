@@ -11,46 +11,17 @@
 #include "host/error_log.h"
 #include "host/fresh_home.h"
 #include "host/host_table.h"
+#include "host/report_server.h"
 #include "support/command_harness.h"
 #include "support/loopback_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using host_test::ReportServer;
 using host_test::read_bytes;
 using host_test::write_bytes;
 
-// Answers every POST to /reports with `status`, after running `during` (if set), and keeps
-// the requests it saw.
-class ReportServer {
- public:
-  explicit ReportServer(int status, std::function<void()> during = {})
-      : server_([this, status, during](httplib::Server& server) {
-          server.Post("/reports", [this, status, during](const httplib::Request& request, httplib::Response& response) {
-            {
-              std::lock_guard lock(mutex_);
-              bodies_.push_back(request.body);
-              content_types_.push_back(request.get_header_value("Content-Type"));
-            }
-            if (during) during();
-            response.status = status;
-          });
-        }) {}
-  std::string url() const { return server_.url("/reports"); }
-  std::vector<std::string> bodies() {
-    std::lock_guard lock(mutex_);
-    return bodies_;
-  }
-  std::vector<std::string> content_types() {
-    std::lock_guard lock(mutex_);
-    return content_types_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> bodies_, content_types_;
-  test_support::LoopbackServer server_;
-};
 
 // A self-signed certificate for 127.0.0.1 and its key, written as PEM files into `dir`.
 void write_self_signed_certificate(const fs::path& dir) {

@@ -46,6 +46,7 @@ TEST(IpcMessage, KeepsTheCallerOfAnUnreadableMessageWhenItCan) {
       {R"({"id":9,"cmd":"x","args":{)", 9},  // cut short
       {R"({"id":10,"cmd":"x","args":{"a":"b" "c"}})", 10},
       {"{\"id\":11,\"cmd\":\"x\xff\"}", 11},  // not UTF-8
+      {R"({"id":14,"cmd":"x","args":{"size":1e400}})", 14},  // a number beyond any double
       {R"({"id":,"cmd":"x"})", std::nullopt},
       {R"({"id":12})", 12},                     // readable, but no command name
       {R"({"id":13,"cmd":7})", 13},

@@ -105,11 +105,43 @@ export function mergeDetailColumns(stored: unknown, defaults: DetailColumn[]): D
   return [...kept.map((column) => ({ ...column })), ...defaults.filter((column) => !keptKeys.has(column.key))];
 }
 
+type ValueKind = 'array' | 'object' | 'null' | 'string' | 'number' | 'boolean' | 'other';
+
+function kindOf(value: unknown): ValueKind {
+  if (value === null) return 'null';
+  if (Array.isArray(value)) return 'array';
+  const kind = typeof value;
+  return kind === 'object' || kind === 'string' || kind === 'number' || kind === 'boolean' ? kind : 'other';
+}
+
+/** The tab keys that hold a text or null. */
+const NULLABLE_TAB_KEYS = new Set(['customTitle', 'color', 'groupId']);
+
+/**
+ * The stored tab's fields that have the kind a tab holds; a damaged one (an id that is a list,
+ * say) would stop the page from drawing, so it falls back to the default tab's, the id to one
+ * of its own.
+ */
+function wellFormedTabFields(stored: Record<string, unknown>, index: number): Record<string, unknown> {
+  const fields: Record<string, unknown> = { ...stored };
+  for (const [key, fallback] of Object.entries(defaultTab())) {
+    if (!(key in stored)) continue;
+    const kind = kindOf(stored[key]);
+    if (kind === kindOf(fallback) || (NULLABLE_TAB_KEYS.has(key) && kind === 'string')) continue;
+    fields[key] = key === 'id' ? `tab-restored-${index + 1}` : fallback;
+  }
+  if (Array.isArray(fields.history)) fields.history = fields.history.filter((entry) => typeof entry === 'string');
+  return fields;
+}
+
 /** A stored tab laid over the default tab, its view falling back to the document's top level. */
-function restoreTab(stored: Record<string, unknown>, document: StoredDocument): TabEntry {
+function restoreTab(storedTab: Record<string, unknown>, document: StoredDocument, index: number): TabEntry {
+  const stored = wellFormedTabFields(storedTab, index);
   const base = { ...defaultTab(), ...stored } as TabEntry;
+  // The document's top-level view keys are used only when they hold what the key holds.
+  const fitting = (value: unknown, fallback: unknown) => (kindOf(value) === kindOf(fallback) ? value : undefined);
   const view = (key: 'viewMode' | 'sortBy' | 'groupBy' | 'iconSize' | 'filter', fallback: string | number) =>
-    setOr(stored[key], setOr(document[key], fallback));
+    setOr(stored[key], setOr(fitting(document[key], fallback), fallback));
   return {
     ...base,
     customTitle: setOr(stored.customTitle, null),
@@ -121,7 +153,7 @@ function restoreTab(stored: Record<string, unknown>, document: StoredDocument): 
     groupBy: view('groupBy', 'none') as string,
     iconSize: view('iconSize', 16) as number,
     filter: view('filter', 'all') as string,
-    sortAsc: presentOr(stored.sortAsc, presentOr(document.sortAsc, true)),
+    sortAsc: presentOr(stored.sortAsc, presentOr(fitting(document.sortAsc, true), true)),
   };
 }
 
@@ -135,15 +167,6 @@ export function parseSession(text: string): StoredDocument | null {
   }
   if (!isRecord(parsed)) return null;
   return Array.isArray(parsed.tabs) && parsed.tabs.length > 0 ? parsed : null;
-}
-
-type ValueKind = 'array' | 'object' | 'null' | 'string' | 'number' | 'boolean' | 'other';
-
-function kindOf(value: unknown): ValueKind {
-  if (value === null) return 'null';
-  if (Array.isArray(value)) return 'array';
-  const kind = typeof value;
-  return kind === 'object' || kind === 'string' || kind === 'number' || kind === 'boolean' ? kind : 'other';
 }
 
 /** Keys whose default is null and that otherwise hold a value of this kind. */
@@ -172,7 +195,7 @@ export function restoreSession(document: StoredDocument, detectLanguage: () => s
 
 function restoreFields(document: StoredDocument, detectLanguage: () => string): SessionDocument {
   const d = document;
-  const tabs = (d.tabs as unknown[]).map((tab) => restoreTab(isRecord(tab) ? tab : {}, d));
+  const tabs = (d.tabs as unknown[]).map((tab, index) => restoreTab(isRecord(tab) ? tab : {}, d, index));
   const migrated = isSet(d.toolbarSidebarMigrated);
   const toolbarOrder = migrated
     ? setOr(d.toolbarOrder, defaultToolbarOrder())

@@ -107,9 +107,20 @@ tl::expected<Outcome, Failure> copy_contents(int source, int target, std::uint64
   }
 }
 
-}  // namespace
+// True when the open file `fd` no longer has the size and times it had in `before`.
+bool changed_since(int fd, const struct stat& before) {
+  struct stat now {};
+  if (fstat(fd, &now) != 0) return true;
+  const auto same_time = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  return now.st_size != before.st_size || !same_time(now.st_mtim, before.st_mtim) ||
+         !same_time(now.st_ctim, before.st_ctim);
+}
 
-tl::expected<Outcome, Failure> copy_file(const std::string& from, const std::string& to, const Observer& observer) {
+// One attempt; `changed` tells whether the source was written to while it was read, in
+// which case nothing is put in place.
+tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::string& to, const Observer& observer,
+                                         bool& changed) {
+  changed = false;
   Descriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (!source.valid()) return tl::unexpected(Failure{Stage::Open, last_system_error_text()});
   struct stat info {};
@@ -125,11 +136,27 @@ tl::expected<Outcome, Failure> copy_file(const std::string& from, const std::str
   if (outcome && *outcome == Outcome::Completed && close_error != 0) {
     outcome = tl::unexpected(Failure{Stage::Write, system_error_text(close_error)});
   }
-  if (outcome && *outcome == Outcome::Completed && rename(temporary.c_str(), to.c_str()) != 0) {
+  changed = outcome && *outcome == Outcome::Completed && changed_since(source.get(), info);
+  if (outcome && *outcome == Outcome::Completed && !changed && rename(temporary.c_str(), to.c_str()) != 0) {
     outcome = tl::unexpected(Failure{Stage::Create, last_system_error_text()});
   }
-  if (!outcome || *outcome != Outcome::Completed) unlink(temporary.c_str());
+  if (!outcome || *outcome != Outcome::Completed || changed) unlink(temporary.c_str());
   return outcome;
+}
+
+// A source written to while it is copied would give a target that mixes old and new bytes
+// (and a move would then delete the new ones): such a copy is thrown away and made again.
+constexpr int attempts_while_changing = 3;
+
+}  // namespace
+
+tl::expected<Outcome, Failure> copy_file(const std::string& from, const std::string& to, const Observer& observer) {
+  for (int attempt = 0; attempt < attempts_while_changing; ++attempt) {
+    bool changed = false;
+    auto outcome = copy_once(from, to, observer, changed);
+    if (!changed) return outcome;
+  }
+  return tl::unexpected(Failure{Stage::Read, "the file kept changing while it was copied"});
 }
 
 Result<void> copy_link(const std::string& from, const std::string& to) {

@@ -1,0 +1,72 @@
+// Probe commands shaped like the program's own (one argument reader of each kind among
+// them, a failing, a panicking and a throwing one), for tests of the dispatcher itself.
+#pragma once
+
+#include <atomic>
+#include <stdexcept>
+
+#include "common/panic.h"
+#include "host/command_table.h"
+
+namespace test_support {
+
+struct Probe {
+  std::atomic<int> body_runs{0};
+};
+
+inline host::CommandTable probe_table(Probe& probe) {
+  host::CommandTable table;
+  table.add("read_directory", host::Runs::Sync, [&probe](host::ArgReader& a) {
+    auto path = a.text("path");
+    auto show_hidden = a.boolean("showHidden");
+    return a.answer([&] {
+      ++probe.body_runs;
+      return Json::array({path, show_hidden});
+    });
+  });
+  table.add("search_files", host::Runs::Sync, [&probe](host::ArgReader& a) {
+    auto path = a.text("path");
+    auto query = a.text("query");
+    auto max_results = a.size("maxResults");
+    auto min_size = a.optional_u64("minSize");
+    auto date_from = a.optional_text("dateFrom");
+    auto file_types = a.optional_texts("fileTypes");
+    return a.answer([&] {
+      ++probe.body_runs;
+      return Json{{"path", path},
+                  {"query", query},
+                  {"max", max_results},
+                  {"min", min_size ? Json(*min_size) : Json(nullptr)},
+                  {"from", date_from ? Json(*date_from) : Json(nullptr)},
+                  {"types", file_types ? Json(*file_types) : Json(nullptr)}};
+    });
+  });
+  table.add("get_detach_path", host::Runs::Sync, [](host::ArgReader& a) {
+    auto window = a.window();
+    return a.answer([&] { return window->label(); });
+  });
+  table.add("fails", host::Runs::Sync, [](host::ArgReader& a) {
+    return a.answer([]() -> Result<void> { return fail("CANCELLED"); });
+  });
+  table.add("panics", host::Runs::Sync, [](host::ArgReader& a) {
+    return a.answer([]() -> Result<void> { panic("invariant broken"); });
+  });
+  table.add("throws", host::Runs::Async, [](host::ArgReader& a) -> Result<Json> {
+    if (a.optional_text("why")) throw std::runtime_error("thrown");
+    return a.answer([] { return 1; });
+  });
+  table.add("maybe", host::Runs::Sync, [](host::ArgReader& a) {
+    auto path = a.optional_text("path");
+    return a.answer([&] { return path; });
+  });
+  table.add("transfer_items", host::Runs::Async, [&probe](host::ArgReader& a) {
+    auto op_id = a.text("opId");
+    return a.answer([&] {
+      ++probe.body_runs;
+      return op_id;
+    });
+  });
+  return table;
+}
+
+}  // namespace test_support
