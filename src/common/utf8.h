@@ -2,8 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+// Appends the UTF-8 form of `code_point` (at most U+10FFFF, not a surrogate) to `out`.
+void append_utf8(std::string& out, std::uint32_t code_point);
 
 // True when `text` is well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view text);

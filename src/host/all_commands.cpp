@@ -1,3 +1,4 @@
+#include "cloud_drive/commands.h"
 #include "fs_services/commands.h"
 #include "host/command_table.h"
 #include "host/host_commands.h"
@@ -12,6 +13,7 @@ CommandTable build_command_table() {
   fs_services::add_transfer_commands(table);
   fs_services::add_viewing_commands(table);
   install::add_install_commands(table);
+  cloud_drive::add_cloud_drive_commands(table);
   return table;
 }
 

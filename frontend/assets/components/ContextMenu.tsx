@@ -41,7 +41,7 @@ function run(action: MenuAction, file: FileEntry | null, store: AppStore) {
     case 'refresh': return store.refresh();
     case 'newFolder': return send('show-create-dialog', 'folder');
     case 'newFile': return send('show-create-dialog', 'file');
-    case 'cloudDownload': return needsFile((entry) => void store.googleDownload?.(entry.gdriveId ?? '', entry.name));
+    case 'cloudDownload': return needsFile((entry) => void store.googleDownload(entry.gdriveId ?? '', entry.name));
   }
 }
 

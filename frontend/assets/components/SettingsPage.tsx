@@ -8,6 +8,7 @@ import { useAppStore } from '../store';
 import { activeTab } from '../store/helpers';
 import { SettingsAbout } from './SettingsAbout';
 import { SettingsAppearance } from './SettingsAppearance';
+import { SettingsCloud } from './SettingsCloud';
 import { SettingsDisplay } from './SettingsDisplay';
 import { SettingsSidebar } from './SettingsSidebar';
 import { SettingsToolbar } from './SettingsToolbar';
@@ -93,13 +94,13 @@ export function SettingsPage() {
     }, SCROLL_SETTLE_MS);
   };
 
-  // The cloud drive brings its own section.
   const sections: Record<string, ReactNode> = {
     display: <SettingsDisplay />,
     appearance: <SettingsAppearance />,
     toolbar: <SettingsToolbar />,
     sidebar: <SettingsSidebar />,
     windows: <SettingsWindows integration={integration} />,
+    cloud: <SettingsCloud confirmations={confirmations} />,
     updates: <SettingsUpdates flow={updates} />,
     about: <SettingsAbout confirmations={confirmations} logPath={logPath} />,
   };

@@ -64,6 +64,18 @@ describe('sidebar items', () => {
     act(() => useAppStore.getState().removeBookmark('/srv/share'));
     expect(page.querySelector('[data-section="bookmarks"]')).toBeNull();
   });
+
+  it('offers the drive root once signed in, without a drop target or a path to copy', () => {
+    act(() => useAppStore.setState({ googleDrive: { ...useAppStore.getState().googleDrive, connected: true, accessToken: 'a' } }));
+    const [cloud] = items('googleDrive');
+    expect(cloud.textContent).toBe('Google Drive');
+    expect(cloud.getAttribute('title')).toBe('Google Drive');
+    expect(cloud.hasAttribute('data-drop-path')).toBe(false);
+    mouse(cloud, 'click');
+    expect(navigations).toEqual(['gdrive://root']);
+    mouse(cloud, 'contextmenu', { clientX: 10, clientY: 10 });
+    expect(page.querySelectorAll('.context-menu .context-menu-item')).toHaveLength(3);
+  });
 });
 
 describe('the item menu', () => {

@@ -188,15 +188,17 @@ export function Sidebar({ style }: { style?: CSSProperties }) {
               <span>{t('cloud.notConnected')}</span>
             </div>
           ),
-        <Settings
-          size={12}
+        <span
+          title={t('settings.cloudDrives')}
           aria-label={t('settings.cloudDrives')}
           data-testid="cloud-settings"
           onClick={(event) => {
             event.stopPropagation();
             store().openSettings('cloud');
           }}
-        />,
+        >
+          <Settings size={12} />
+        </span>,
       ),
     bookmarks: () =>
       section('bookmarks', t('sidebar.bookmarks'), () =>

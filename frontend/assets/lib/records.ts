@@ -66,3 +66,22 @@ export interface WinIntegrationStatus {
   default_handler: boolean;
   win_e: boolean;
 }
+
+/** The cloud drive's tokens as its commands answer them. */
+export interface GoogleTokens {
+  access_token: string;
+  refresh_token: string | null;
+  expires_in: number | null;
+}
+
+/** One item of a cloud-drive folder listing. */
+export interface GoogleFile {
+  id: string;
+  name: string;
+  mime_type: string;
+  /** Decimal text, present only when the drive gives it. */
+  size: string | null;
+  /** The drive's date-time text ("2024-05-01T10:20:30.000Z"), or null. */
+  modified_time: string | null;
+  is_folder: boolean;
+}

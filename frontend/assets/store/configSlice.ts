@@ -2,7 +2,6 @@
 import { invokeCommand } from '../bridge';
 import {
   defaultCreateOrder,
-  defaultGoogleDrive,
   defaultSidebarConfig,
   defaultToolbarOrder,
   freshToolbarConfig,
@@ -91,7 +90,6 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
     sidebarCollapsed_sections: {},
     createOrder: defaultCreateOrder(),
     contextMenuConfig: null,
-    googleDrive: defaultGoogleDrive(),
 
     showToast: (text) => notice(text, 'copied', TOAST_MS),
     showFailure: (text) => notice(text, 'failure', FAILURE_MS),

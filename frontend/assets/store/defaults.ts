@@ -4,6 +4,7 @@ import type { DetailColumn, GoogleDriveState, TabEntry, ViewFields } from './typ
 export const SETTINGS_PATH = '__settings__';
 export const CLOUD_PREFIX = 'gdrive://';
 export const CLOUD_ROOT = 'gdrive://root';
+export const CLOUD_FILE_PREFIX = 'gdrive://file/';
 export const NEW_TAB_TITLE = 'Новая вкладка';
 
 export const MAX_CLOSED_TABS = 100;

@@ -1,6 +1,7 @@
 // The window's one store, composed of its slices, and the page's start action.
 import { create } from 'zustand';
 import { createStore, type StateCreator } from 'zustand/vanilla';
+import { createCloudSlice } from './cloudSlice';
 import { createConfigSlice } from './configSlice';
 import { createFileOpsSlice } from './fileOpsSlice';
 import { createStoreRequests } from './latestRequest';
@@ -21,6 +22,7 @@ const composeStore: StateCreator<AppStore> = (set, get) => {
     ...createFileOpsSlice(set, get),
     ...createSessionSlice(set, get),
     ...createConfigSlice(set, get),
+    ...createCloudSlice(set, get, requests),
   };
 };
 

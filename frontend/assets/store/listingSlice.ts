@@ -54,7 +54,7 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
 
     async loadDirectory(path) {
       if (isCloudPath(path)) {
-        await get().loadGoogleDir?.(path);
+        await get().loadGoogleDir(path);
         return;
       }
       const ticket = requests.listing.begin();

@@ -115,7 +115,7 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
     set({ initialized: true });
     invokeCommand('set_app_icon', { variant: get().appIcon }).catch(() => undefined);
     void takeCliTarget();
-    void get().googleInit?.();
+    void get().googleInit();
     void get().detectArchivers();
   };
 

@@ -147,7 +147,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
     async openFile(entry) {
       if (entry.gdriveId !== undefined) {
         if (entry.is_dir) await get().navigateTo(entry.path, entry.name);
-        else await get().googleOpenFile?.(entry.gdriveId, entry.name);
+        else await get().googleOpenFile(entry.gdriveId, entry.name);
         return;
       }
       if (entry.is_dir) {

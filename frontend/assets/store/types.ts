@@ -289,7 +289,6 @@ export interface ConfigSlice {
   sidebarCollapsed_sections: Record<string, boolean>;
   createOrder: string[];
   contextMenuConfig: Record<string, unknown> | null;
-  googleDrive: GoogleDriveState;
   showToast(text: string): void;
   /** Shows the failure text of an action in the notice. */
   showFailure(text: string): void;
@@ -329,15 +328,20 @@ export interface ConfigSlice {
   toggleCreateOption(id: string): void;
 }
 
-/** Actions of the cloud-drive slice; the store calls them when that slice is part of it. */
-export interface CloudHooks {
-  loadGoogleDir?(path: string): Promise<void>;
-  googleInit?(): Promise<void>;
-  googleOpenFile?(fileId: string, fileName: string): Promise<void>;
-  googleDownload?(fileId: string, fileName: string): Promise<void>;
+export interface CloudSlice {
+  /** The window's cloud-drive sign-in; held in memory only, never saved with the session. */
+  googleDrive: GoogleDriveState;
+  googleInit(): Promise<void>;
+  googleAuth(): Promise<void>;
+  googleDisconnect(): Promise<void>;
+  loadGoogleDir(path: string): Promise<void>;
+  /** Downloads one cloud file to `destPath`; the path on success, else null. */
+  _googleDownloadTo(fileId: string, fileName: string, destPath: string): Promise<string | null>;
+  googleDownload(fileId: string, fileName: string): Promise<void>;
+  googleOpenFile(fileId: string, fileName: string): Promise<void>;
 }
 
-export type AppStore = TabsSlice & ListingSlice & SelectionSlice & FileOpsSlice & SessionSlice & ConfigSlice & CloudHooks;
+export type AppStore = TabsSlice & ListingSlice & SelectionSlice & FileOpsSlice & SessionSlice & ConfigSlice & CloudSlice;
 
 export type SetState = StoreApi<AppStore>['setState'];
 export type GetState = StoreApi<AppStore>['getState'];

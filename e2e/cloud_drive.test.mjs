@@ -1,0 +1,189 @@
+// The cloud drive against a fake provider: connecting from the settings page through this
+// desktop's default browser, browsing, opening and saving files, a refused token renewed once,
+// and the sign-in kept across a restart.
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { App, createWorld } from './lib/app.mjs';
+import { registerDefaultOpener } from './lib/desktop.mjs';
+import { startFakeDrive } from './lib/fakeDrive.mjs';
+import {
+  KEYS,
+  boxOf,
+  captureScreen,
+  centreOf,
+  clickItem,
+  clickOn,
+  folderTab,
+  itemSelector,
+  pressKeys,
+  rightClickAt,
+  sessionDocument,
+  step,
+  translation,
+  waitForNoElement,
+  waitForSettingsRow,
+  waitForTexts,
+  writeSession,
+} from './lib/page.mjs';
+import { waitFor } from './lib/processes.mjs';
+
+const ROOT = 'gdrive://root';
+const ROOT_ITEMS = ['gdrive://folder-projects', 'gdrive://file/file-big', 'gdrive://file/file-notes'];
+const PROJECTS_ITEMS = ['gdrive://folder-archive', 'gdrive://file/file-plan'];
+const CLOUD_ITEM = '[data-section="googleDrive"] .sidebar-item';
+const LISTING = 'GET /drive/v3/files';
+const BIG_SIZE = 2 << 20;
+
+/** The 2 MiB the fake drive serves for big.bin: the alphabet over and over. */
+function bigContent() {
+  const bytes = Buffer.alloc(BIG_SIZE);
+  for (let i = 0; i < bytes.length; i += 1) bytes[i] = 0x61 + (i % 26);
+  return bytes;
+}
+
+/** Waits until the list shows exactly the items of `paths`, in that order. */
+async function waitForItems(app, paths) {
+  let seen = [];
+  try {
+    await waitFor(`the items ${paths.join(', ')}`, async () => {
+      seen = await app.session.execute(
+        'return [...document.querySelectorAll(\'[data-testid="entry"]\')].map((item) => item.getAttribute("data-path"));',
+      );
+      return JSON.stringify(seen) === JSON.stringify(paths);
+    });
+  } catch (error) {
+    error.message += `\nseen ${JSON.stringify(seen)}`;
+    throw error;
+  }
+}
+
+/** Selects the item of `path` and opens it with Enter, as a person opens a file from the keyboard. */
+async function openItem(app, path) {
+  await clickItem(app, path);
+  await pressKeys(app, KEYS.Enter);
+}
+
+describe('the cloud drive', () => {
+  let world;
+  let app;
+  let drive;
+  let opener;
+  let temp;
+
+  /** The provider's requests after the first `from` of them. */
+  async function requestsSince(from) {
+    return (await drive.requests()).slice(from);
+  }
+
+  before(async () => {
+    world = await createWorld();
+    temp = join(world.root, 'tmp');
+    mkdirSync(temp);
+    world.env.TMPDIR = temp;
+    opener = registerDefaultOpener(world, ['text/markdown', 'text/plain']);
+    drive = await startFakeDrive(world);
+    const home = world.folders.home;
+    writeSession(world, sessionDocument({ tabs: [folderTab('tab-1', home, 'home')], onboardingDone: true }));
+    app = await App.launch(world);
+  });
+
+  after(async () => {
+    await app?.close();
+    await drive?.stop();
+    await world?.stop();
+  });
+
+  it('connects from the settings page through the default browser and opens the drive root in the tab', () =>
+    step(world, 'cloud-connect', async () => {
+      await waitForTexts(app, CLOUD_ITEM, [translation('en', 'cloud.notConnected')]);
+      await clickOn(app, CLOUD_ITEM);
+      await app.session.click(await waitForSettingsRow(app, translation('en', 'cloud.connect')));
+      await waitForItems(app, ROOT_ITEMS);
+
+      const [browser, ...more] = opener.calls();
+      assert.deepEqual(more, [], 'the browser was opened more than once');
+      const consent = new URL(browser.target);
+      assert.equal(`${consent.origin}${consent.pathname}`, `${drive.base}/o/oauth2/v2/auth`);
+      assert.ok(consent.searchParams.get('state'), 'the consent address carries no state');
+      const callback = new URL(browser.url);
+      assert.equal(`${callback.origin}${callback.pathname}`, `http://localhost:${world.env.FM_GOOGLE_CALLBACK_PORT}/callback`);
+      assert.equal(callback.searchParams.get('state'), consent.searchParams.get('state'));
+      assert.equal(browser.status, 200, 'the callback page did not answer the browser');
+
+      assert.deepEqual(await drive.requests(), ['GET /o/oauth2/v2/auth', 'POST /token authorization_code', LISTING]);
+      const tokenFile = statSync(join(world.dataDir, 'google_tokens.json'));
+      assert.equal(tokenFile.mode & 0o077, 0, 'the token file is open to other users');
+      await waitForTexts(app, CLOUD_ITEM, [translation('en', 'cloud.googleDrive')]);
+      captureScreen(world, 'cloud-tab');
+    }));
+
+  it('browses into a folder', () =>
+    step(world, 'cloud-browse', async () => {
+      await openItem(app, 'gdrive://folder-projects');
+      await waitForItems(app, PROJECTS_ITEMS);
+      await waitForTexts(app, '[data-testid="title-bar"] .tab.active .tab-title', ['Projects']);
+    }));
+
+  it('opens a file with the program registered for it, downloaded into the temporary folder', () =>
+    step(world, 'cloud-open', async () => {
+      await openItem(app, 'gdrive://file/file-plan');
+      const opened = await waitFor('the downloaded file opened', () => opener.calls().find((call) => call.path));
+      assert.equal(opened.path, join(temp, 'Tovimark Drive', 'plan.md'));
+      assert.equal(opened.content, '# Plan\n\n1. Browse\n2. Download\n');
+      await waitForNoElement(app, '.status-progress');
+    }));
+
+  it('saves a file into the downloads folder, showing its progress and then its path', () =>
+    step(world, 'cloud-save', async () => {
+      await clickOn(app, CLOUD_ITEM);
+      await waitForItems(app, ROOT_ITEMS);
+      // Every state of the status bar's progress, as the page draws it.
+      await app.session.execute(`
+        window.__progressSeen = [];
+        new MutationObserver(() => {
+          const label = document.querySelector('.status-progress-label');
+          const fill = document.querySelector('.status-progress-fill');
+          if (label && fill) window.__progressSeen.push([label.textContent, fill.style.width]);
+        }).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });`);
+      const row = await boxOf(app, itemSelector('gdrive://file/file-big'));
+      await rightClickAt(app, centreOf(row));
+      await clickOn(app, '[data-testid="context-menu"] [data-action="cloudDownload"]');
+
+      const saved = join(world.folders.home, 'Downloads', 'Google Drive', 'big.bin');
+      // The notice is the copy notice of the shell, showing the saved file's path.
+      await waitForTexts(app, '[data-testid="toast"] .toast-path', [saved]);
+      assert.ok(readFileSync(saved).equals(bigContent()), 'the saved file differs from the drive\'s');
+      assert.deepEqual(readdirSync(join(world.folders.home, 'Downloads', 'Google Drive')), ['big.bin']);
+      await waitForNoElement(app, '.status-progress');
+
+      const seen = await app.session.execute('return window.__progressSeen;');
+      const label = `${translation('en', 'fileop.downloading')}: big.bin`;
+      assert.ok(seen.length > 0 && seen.every(([text]) => text === label), `progress shown as ${JSON.stringify(seen.slice(0, 3))}`);
+      const partial = seen.map(([, width]) => parseFloat(width)).filter((width) => width > 0 && width < 100);
+      assert.ok(partial.length > 0, `no partial progress among ${JSON.stringify(seen.map(([, width]) => width))}`);
+    }));
+
+  it('answers a refused access token with one renewal and the listing asked again', () =>
+    step(world, 'cloud-renew', async () => {
+      await drive.expireAccessTokens();
+      const from = (await drive.requests()).length;
+      await openItem(app, 'gdrive://folder-projects');
+      await waitForItems(app, PROJECTS_ITEMS);
+      assert.deepEqual(await requestsSince(from), [LISTING, 'POST /token refresh_token', LISTING]);
+    }));
+
+  it('starts again still signed in, with the renewed token', () =>
+    step(world, 'cloud-restart', async () => {
+      await app.close();
+      app = null;
+      const from = (await drive.requests()).length;
+      app = await App.launch(world);
+      await waitForItems(app, PROJECTS_ITEMS);
+      await waitForTexts(app, CLOUD_ITEM, [translation('en', 'cloud.googleDrive')]);
+      assert.deepEqual(await requestsSince(from), [LISTING]);
+      assert.deepEqual(opener.calls().filter((call) => call.url), [opener.calls()[0]], 'signed in anew');
+    }));
+});

@@ -1,0 +1,71 @@
+#include "cloud_drive/commands.h"
+#include "cloud_drive/download_destination.h"
+#include "cloud_drive/file_download.h"
+#include "cloud_drive/folder_listing.h"
+#include "cloud_drive/sign_in.h"
+#include "cloud_drive/token_refresh.h"
+#include "cloud_drive/token_store.h"
+
+namespace cloud_drive {
+namespace {
+
+// Runs `work` with the configuration of this moment; a broken setting is the call's answer.
+template <typename Work>
+auto with_config(Work&& work) -> decltype(work(std::declval<const CloudConfig&>())) {
+  auto config = load_cloud_config();
+  if (!config) return fail(config.error());
+  return work(*config);
+}
+
+}  // namespace
+
+void add_cloud_drive_commands(host::CommandTable& table) {
+  table.add("google_get_tokens", host::Runs::Sync, [](host::ArgReader& a) { return a.answer(google_get_tokens); });
+  table.add("google_disconnect", host::Runs::Sync, [](host::ArgReader& a) { return a.answer(google_disconnect); });
+
+  table.add("google_dest_path", host::Runs::Sync, [](host::ArgReader& a) {
+    auto kind = a.text("kind");
+    auto file_name = a.text("fileName");
+    return a.answer([&] { return google_dest_path(kind, file_name); });
+  });
+
+  table.add("google_auth", host::Runs::Async, [](host::ArgReader& a) {
+    return a.answer([&]() -> Result<Json> {
+      auto tokens = with_config([](const CloudConfig& config) { return google_auth(config, desktop_sign_in_hooks()); });
+      if (!tokens) return fail(tokens.error());
+      return google_tokens_to_json(std::move(*tokens));
+    });
+  });
+
+  table.add("google_refresh_token", host::Runs::Async, [](host::ArgReader& a) {
+    auto refresh_token = a.text("refreshToken");
+    return a.answer([&]() -> Result<Json> {
+      auto tokens = with_config([&](const CloudConfig& config) { return google_refresh_token(config, refresh_token); });
+      if (!tokens) return fail(tokens.error());
+      return google_tokens_to_json(std::move(*tokens));
+    });
+  });
+
+  table.add("google_list_files", host::Runs::Async, [](host::ArgReader& a) {
+    auto folder_id = a.text("folderId");
+    auto access_token = a.text("accessToken");
+    return a.answer([&] {
+      return with_config([&](const CloudConfig& config) { return google_list_files(config, folder_id, access_token); });
+    });
+  });
+
+  table.add("google_download_file", host::Runs::Async, [](host::ArgReader& a) {
+    auto& app = a.app();
+    DownloadRequest download;
+    download.op_id = a.text("opId");
+    download.file_id = a.text("fileId");
+    download.file_name = a.text("fileName");
+    download.access_token = a.text("accessToken");
+    download.dest_path = a.text("destPath");
+    return a.answer([&] {
+      return with_config([&](const CloudConfig& config) { return google_download_file(config, app, download); });
+    });
+  });
+}
+
+}  // namespace cloud_drive

@@ -1,0 +1,9 @@
+// The cloud drive's commands.
+#pragma once
+
+#include "host/command_table.h"
+
+namespace cloud_drive {
+// Stored tokens, sign-in, refresh, listing, download and download destinations.
+void add_cloud_drive_commands(host::CommandTable& table);
+}  // namespace cloud_drive

@@ -1,0 +1,106 @@
+#include "cloud_drive/file_download.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
+#include "cloud_drive/download_destination.h"
+#include "cloud_drive/pkce.h"
+#include "common/system_error.h"
+#include "platform/confined_folder.h"
+
+namespace cloud_drive {
+namespace {
+
+namespace http = platform::http;
+namespace confined = platform::confined_folder;
+
+// One run from the provider's answer on: registration, the pending file, the progress.
+class DownloadRun {
+ public:
+  DownloadRun(host::AppHandle& app, const DownloadRequest& download, DestinationInFolder destination,
+              const fs_services::ProgressClock& clock)
+      : app_(app), download_(download), destination_(std::move(destination)), clock_(clock) {}
+
+  bool on_head(const http::ResponseHead& head) {
+    if (head.status == 401) return stop("UNAUTHORIZED");
+    if (head.status != 200) return stop("Download failed with status " + std::to_string(head.status));
+    op_.emplace(app_.transfer_ops, download_.op_id);
+    // The complete file would only fail to take a folder's place at the end.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(download_.dest_path, ignored)) return stop("Cannot create file: " + system_error_text(EISDIR));
+    auto folder = confined::Folder::open(destination_.folder);
+    if (!folder) return stop("Cannot create file: " + folder.error());
+    auto file = folder->create_file({destination_.name});
+    if (!file) return stop("Cannot create file: " + file.error());
+    if (!*file) return stop("Cannot create file: a folder or a link stands at the destination");
+    file_.emplace(std::move(**file));
+    progress_.emplace(app_.shell, download_.op_id, op_->flag(), clock_);
+    progress_->set_totals(1, head.content_length.value_or(0));
+    return true;
+  }
+
+  bool on_chunk(std::string_view chunk) {
+    if (cancelled()) return stop("CANCELLED");
+    if (auto written = file_->write(chunk.data(), chunk.size()); !written) return stop("Cannot write file: " + written.error());
+    progress_->advance(0, chunk.size(), download_.file_name);
+    return true;
+  }
+
+  // Only a registered run can be cancelled: a cancel sent before the status 200 is lost.
+  bool cancelled() const { return op_ && op_->cancelled(); }
+
+  // The answer once the exchange has ended as `outcome` says.
+  Result<std::string> finish(const http::StreamOutcome& outcome) {
+    if (error_) return fail(*error_);
+    switch (outcome.end) {
+      case http::StreamEnd::Cancelled: return fail("CANCELLED");
+      case http::StreamEnd::Failed:
+        return fail((outcome.failure->at == http::FailedAt::Request ? "Download request failed: " : "Download stream error: ") +
+                    outcome.failure->text);
+      case http::StreamEnd::Stopped:
+      case http::StreamEnd::Complete: break;
+    }
+    if (auto placed = file_->commit(); !placed) return fail("Cannot write file: " + placed.error());
+    return download_.dest_path;
+  }
+
+ private:
+  bool stop(std::string error) {
+    error_ = std::move(error);
+    return false;
+  }
+
+  host::AppHandle& app_;
+  const DownloadRequest& download_;
+  DestinationInFolder destination_;
+  const fs_services::ProgressClock& clock_;
+  std::optional<std::string> error_;
+  // Destroyed in reverse: the pending file is discarded before the id is unregistered.
+  std::optional<host::RegisteredOp> op_;
+  std::optional<confined::PendingFile> file_;
+  std::optional<fs_services::ProgressTracker> progress_;
+};
+
+}  // namespace
+
+Result<std::string> google_download_file(const CloudConfig& config, host::AppHandle& app, const DownloadRequest& download,
+                                         const fs_services::ProgressClock& clock) {
+  auto destination = check_download_destination(download.dest_path);
+  if (!destination) return fail(destination.error());
+  // An empty id or a dot segment would name the files collection itself, not a file in it.
+  if (download.file_id.empty() || download.file_id == "." || download.file_id == "..") {
+    return fail("Download request failed: the file id is not a file's id");
+  }
+  http::Request request = http::get_request(config.files_endpoint + "/" + percent_encode(download.file_id) + "?alt=media");
+  http::add_bearer(request, download.access_token);
+  request.timeouts = config.timeouts;
+
+  DownloadRun run(app, download, std::move(*destination), clock);
+  request.should_stop = [&run] { return run.cancelled(); };
+  const auto outcome = http::stream(request, {[&run](const http::ResponseHead& head) { return run.on_head(head); },
+                                              [&run](std::string_view chunk) { return run.on_chunk(chunk); }});
+  return run.finish(outcome);
+}
+
+}  // namespace cloud_drive

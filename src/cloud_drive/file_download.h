@@ -1,0 +1,28 @@
+// Downloading one cloud file into a local file, with progress events and cancellation.
+#pragma once
+
+#include <string>
+
+#include "cloud_drive/cloud_config.h"
+#include "fs_services/transfer_progress.h"
+#include "host/app_handle.h"
+
+namespace cloud_drive {
+
+struct DownloadRequest {
+  std::string op_id;
+  std::string file_id;
+  std::string file_name;
+  std::string access_token;
+  std::string dest_path;
+};
+
+// Fetches the file's content into `dest_path` (a path that google_dest_path gave). The body is
+// written under a hidden name beside it and takes its place only when complete, so a failed or
+// cancelled run leaves nothing and never empties a file already there. Registered in
+// TransferOps under `op_id` from the provider's status 200 to the end; "transfer-progress"
+// events at most every 100 ms. Answers `dest_path`; "UNAUTHORIZED" and "CANCELLED" are whole answers.
+Result<std::string> google_download_file(const CloudConfig& config, host::AppHandle& app, const DownloadRequest& download,
+                                         const fs_services::ProgressClock& clock = std::chrono::steady_clock::now);
+
+}  // namespace cloud_drive

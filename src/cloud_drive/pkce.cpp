@@ -1,0 +1,75 @@
+#include "cloud_drive/pkce.h"
+
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <array>
+#include <cstdint>
+
+#include "fs_services/base64.h"
+
+namespace cloud_drive {
+namespace {
+
+constexpr std::string_view kUnreserved = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+constexpr std::size_t kVerifierLength = 64;
+// The largest multiple of 66 below 256: bytes from here on would favour the first indexes.
+constexpr unsigned kUniformLimit = 256 - 256 % kUnreserved.size();
+
+bool unreserved(unsigned char byte) { return kUnreserved.find(static_cast<char>(byte)) != std::string_view::npos; }
+
+}  // namespace
+
+Result<std::string> pkce_random_string(std::size_t count) {
+  std::string out;
+  out.reserve(count);
+  std::array<unsigned char, 64> pool{};
+  std::size_t used = pool.size();
+  while (out.size() < count) {
+    if (used == pool.size()) {
+      if (RAND_bytes(pool.data(), static_cast<int>(pool.size())) != 1) return fail("The system's random source failed");
+      used = 0;
+    }
+    const unsigned byte = pool[used++];
+    if (byte < kUniformLimit) out += kUnreserved[byte % kUnreserved.size()];
+  }
+  return out;
+}
+
+std::string pkce_challenge_of(std::string_view verifier) {
+  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
+  SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest.data());
+  std::string text = fs_services::base64_encode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
+  while (!text.empty() && text.back() == '=') text.pop_back();
+  for (char& c : text) {
+    if (c == '+') c = '-';
+    if (c == '/') c = '_';
+  }
+  return text;
+}
+
+Result<PkcePair> generate_pkce_pair() {
+  auto verifier = pkce_random_string(kVerifierLength);
+  if (!verifier) return fail(verifier.error());
+  std::string challenge = pkce_challenge_of(*verifier);
+  return PkcePair{std::move(*verifier), std::move(challenge)};
+}
+
+std::string percent_encode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (unreserved(byte)) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    }
+  }
+  return out;
+}
+
+}  // namespace cloud_drive

@@ -1,0 +1,70 @@
+#include "cloud_drive/token_store.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/utf8.h"
+#include "host/data_dir.h"
+#include "platform/atomic_file.h"
+#include "platform/data_protection.h"
+#include "platform/file_read.h"
+#include "platform/file_ops.h"
+
+namespace cloud_drive {
+namespace {
+
+// Following links, as a stored file that is a link to elsewhere is still the user's file.
+bool token_file_exists(const std::string& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  return !error && std::filesystem::exists(status);
+}
+
+}  // namespace
+
+Result<std::string> google_tokens_path() { return host::data_file_path("google_tokens.json"); }
+
+Result<void> save_google_tokens(const GoogleTokens& tokens) {
+  auto path = google_tokens_path();
+  if (!path) return fail(path.error());
+  auto dir = host::create_data_dir();
+  if (!dir) return fail(dir.error());
+  const std::string text = write_google_tokens_pretty(tokens);
+  auto sealed = platform::data_protection::protect(text);
+  if (!sealed) return fail("Cannot save tokens: " + sealed.error());
+  if (!*sealed) {
+    // No key store answers: the plain text is kept from other accounts by permissions alone.
+    if (auto closed = platform::restrict_to_owner(*dir); !closed) return fail("Cannot save tokens: " + closed.error());
+  }
+  if (auto written = platform::write_file_atomically(*path, *sealed ? **sealed : text); !written) {
+    return fail("Cannot save tokens: " + written.error());
+  }
+  return {};
+}
+
+Result<std::optional<GoogleTokens>> google_get_tokens() {
+  auto path = google_tokens_path();
+  if (!path) return fail(path.error());
+  if (!token_file_exists(*path)) return std::optional<GoogleTokens>();
+  auto content = platform::read_file(*path);
+  if (!content) return fail("Cannot read tokens: " + content.error());
+  if (!content->empty() && content->front() == platform::data_protection::kSealedFormVersion) {
+    auto plain = platform::data_protection::unprotect(*content);
+    if (!plain) return fail("Cannot read tokens: " + plain.error());
+    *content = std::move(*plain);
+  }
+  if (!is_valid_utf8(*content)) return fail("Cannot read tokens: stream did not contain valid UTF-8");
+  auto tokens = read_google_tokens_json(*content);
+  if (!tokens) return fail("Cannot parse tokens: " + tokens.error());
+  return std::optional<GoogleTokens>(std::move(*tokens));
+}
+
+Result<void> google_disconnect() {
+  auto path = google_tokens_path();
+  if (!path) return fail(path.error());
+  if (!token_file_exists(*path)) return {};
+  if (auto removed = platform::remove_file(*path); !removed) return fail("Cannot delete tokens: " + removed.error());
+  return {};
+}
+
+}  // namespace cloud_drive

@@ -1,0 +1,263 @@
+// Sign-in and token refresh against a provider on this computer: the consent redirect, the
+// loopback listener, the token requests and every answer's text.
+#include <mutex>
+
+#include "cloud_drive/callback_listener.h"
+#include "cloud_drive/cloud_fixture.h"
+#include "cloud_drive/pkce.h"
+#include "cloud_drive/sign_in.h"
+#include "cloud_drive/token_store.h"
+
+namespace {
+
+namespace http = platform::http;
+using test_support::LoopbackServer;
+
+// The provider: the consent page redirects to the loopback listener with `code_sent` (or with
+// `consent_query` as the whole query); the token endpoint answers `status` and `body`.
+struct Provider {
+  std::mutex mutex;
+  std::string code_sent = "4%2Fabc";
+  std::optional<std::string> consent_query;
+  int status = 200;
+  std::string body = R"({"access_token":"A1","refresh_token":"R1","expires_in":3599,"token_type":"Bearer"})";
+  std::vector<std::string> token_bodies;
+  std::vector<bool> token_authorization;
+  std::string challenge;
+
+  std::unique_ptr<LoopbackServer> serve() {
+    return std::make_unique<LoopbackServer>([this](httplib::Server& server) {
+      server.Get("/o/oauth2/v2/auth", [this](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(mutex);
+        challenge = request.get_param_value("code_challenge");
+        const std::string query = consent_query ? *consent_query : "code=" + code_sent + "&state=" + request.get_param_value("state");
+        response.set_redirect(request.get_param_value("redirect_uri") + "?" + query);
+      });
+      server.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
+        std::lock_guard lock(mutex);
+        token_bodies.push_back(request.body);
+        token_authorization.push_back(request.has_header("Authorization"));
+        response.status = status;
+        response.set_content(body, "application/json");
+      });
+    });
+  }
+};
+
+// The browser: follows the consent page's redirect to the listener and keeps what it was shown.
+struct Browser {
+  std::vector<std::string> before;  // requests a stray program sends to the listener first
+  int opened = 0;
+  int callback_status = 0;
+  std::string page;
+
+  cloud_drive::SignInHooks hooks(std::chrono::milliseconds wait = std::chrono::seconds(20)) {
+    return {[this](const std::string& url) -> Result<void> {
+              ++opened;
+              for (const std::string& stray : before) {
+                auto answer = http::fetch(http::get_request(stray));
+                if (!answer || answer->head.status != 404) return fail("the stray request was not refused");
+              }
+              auto answer = http::fetch(http::get_request(url));
+              if (!answer) return fail(answer.error().text);
+              callback_status = answer->head.status;
+              page = answer->body;
+              return {};
+            },
+            wait};
+  }
+};
+
+class SignInTest : public cloud_test::CloudTest {
+ protected:
+  SignInTest() {
+    server = provider.serve();
+    callback_port = test_support::closed_loopback_port();
+    point_at(*server, callback_port);
+  }
+  cloud_drive::CloudConfig config() { return cloud_drive::load_cloud_config().value(); }
+  std::string callback(const std::string& rest) const { return "http://127.0.0.1:" + std::to_string(callback_port) + rest; }
+
+  Provider provider;
+  std::unique_ptr<LoopbackServer> server;
+  int callback_port = 0;
+  Browser browser;
+};
+
+TEST_F(SignInTest, CodeIsExchangedStoredAndAnswered) {
+  // A favicon request and a redirect with another state are not the callback; the wait goes on.
+  browser.before = {callback("/favicon.ico"), callback("/callback?code=stolen&state=other"), callback("/callback?code=stolen")};
+  auto tokens = cloud_drive::google_auth(config(), browser.hooks());
+  ASSERT_TRUE(tokens) << tokens.error();
+  EXPECT_EQ(*tokens, (cloud_drive::GoogleTokens{"A1", "R1", 3599}));
+  EXPECT_EQ(browser.callback_status, 200);
+  EXPECT_NE(browser.page.find("Google Drive connected! You can close this tab."), std::string::npos);
+  EXPECT_EQ(browser.page.size(), 274u);
+
+  ASSERT_EQ(provider.token_bodies.size(), 1u);
+  const std::string& body = provider.token_bodies[0];
+  const std::string redirect = "http%3A%2F%2Flocalhost%3A" + std::to_string(callback_port) + "%2Fcallback";
+  const std::string prefix = std::string("code=4%2Fabc&client_id=") + cloud_test::kClientId +
+                             "&client_secret=" + cloud_test::kClientSecret + "&code_verifier=";
+  ASSERT_EQ(body.rfind(prefix, 0), 0u) << body;
+  const std::size_t verifier_end = body.find("&redirect_uri=");
+  ASSERT_NE(verifier_end, std::string::npos);
+  const std::string verifier = httplib::detail::decode_url(body.substr(prefix.size(), verifier_end - prefix.size()), true);
+  EXPECT_EQ(verifier.size(), 64u);
+  EXPECT_EQ(body.substr(verifier_end), "&redirect_uri=" + redirect + "&grant_type=authorization_code");
+  EXPECT_EQ(cloud_drive::pkce_challenge_of(verifier), provider.challenge);
+
+  EXPECT_EQ(cloud_drive::google_get_tokens().value(), std::optional(*tokens));
+  // The port is free again at once.
+  EXPECT_TRUE(cloud_drive::CallbackListener::open(callback_port, "next"));
+}
+
+TEST_F(SignInTest, TokenRepliesGiveTheirTexts) {
+  struct Case {
+    int status;
+    std::string body;
+    Result<cloud_drive::GoogleTokens> outcome;
+  } cases[] = {
+      {400, R"({"error":"invalid_grant","error_description":"Bad Request"})", fail(R"(OAuth error: "invalid_grant" - Bad Request)")},
+      {200, R"({"error":null,"access_token":"A"})", fail("OAuth error: null - ")},
+      {200, R"({"access_token":5})", fail("No access_token")},
+      {200, R"(["access_token"])", fail("No access_token")},
+      {200, R"({"access_token":"A","refresh_token":7,"expires_in":3599.0})", cloud_drive::GoogleTokens{"A", std::nullopt, std::nullopt}},
+      {401, R"({"access_token":"A","expires_in":-1})", cloud_drive::GoogleTokens{"A", std::nullopt, std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    provider.status = c.status;
+    provider.body = c.body;
+    auto tokens = cloud_drive::google_auth(config(), browser.hooks());
+    EXPECT_EQ(tokens, c.outcome) << c.body << " → " << (tokens ? "tokens" : tokens.error());
+  }
+  provider.status = 502;
+  provider.body = "<html>Bad Gateway</html>";
+  auto html = cloud_drive::google_auth(config(), browser.hooks());
+  ASSERT_FALSE(html);
+  EXPECT_EQ(html.error().rfind("Cannot parse token response: ", 0), 0u) << html.error();
+}
+
+TEST_F(SignInTest, CallbackWithoutCodeOrWithoutAnyRequestEndsTheRun) {
+  // The user refused consent: the redirect carries this run's state and an error, no code (a
+  // name that merely ends in "code" does not count).
+  Browser refused;
+  cloud_drive::SignInHooks hooks = refused.hooks();
+  hooks.open_browser = [&](const std::string& url) -> Result<void> {
+    const std::string state = url.substr(url.find("&state=") + 7);
+    auto answer = http::fetch(http::get_request(callback("/callback?error=access_denied&state=" + state + "&xcode=1")));
+    refused.callback_status = answer ? answer->head.status : -1;
+    return {};
+  };
+  EXPECT_EQ(cloud_drive::google_auth(config(), hooks), Result<cloud_drive::GoogleTokens>(fail("No authorization code in callback")));
+  EXPECT_EQ(refused.callback_status, 500);
+
+  cloud_drive::SignInHooks silent{[](const std::string&) -> Result<void> { return {}; }, std::chrono::milliseconds(300)};
+  EXPECT_EQ(cloud_drive::google_auth(config(), silent), Result<cloud_drive::GoogleTokens>(fail("No request received")));
+  EXPECT_TRUE(provider.token_bodies.empty());
+}
+
+TEST_F(SignInTest, TakenPortAndBrokenOpenerFailBeforeAnyExchange) {
+  LoopbackServer squatter([](httplib::Server&) {});
+  cloud_drive::CloudConfig taken = config();
+  taken.callback_port = squatter.port();
+  auto refused = cloud_drive::google_auth(taken, browser.hooks());
+  EXPECT_EQ(refused, Result<cloud_drive::GoogleTokens>(fail("Cannot start callback server: Address already in use (os error 98)")));
+  EXPECT_EQ(browser.opened, 0);
+
+  cloud_drive::SignInHooks broken{[](const std::string&) -> Result<void> { return fail("no launcher"); }, std::chrono::seconds(5)};
+  EXPECT_EQ(cloud_drive::google_auth(config(), broken), Result<cloud_drive::GoogleTokens>(fail("Cannot open browser: no launcher")));
+  EXPECT_TRUE(provider.token_bodies.empty());
+}
+
+TEST_F(SignInTest, StoreFailureAfterTheExchangeGivesNoTokens) {
+  host_test::write_bytes(home.data_dir(), "a file where the folder belongs");
+  auto tokens = cloud_drive::google_auth(config(), browser.hooks());
+  ASSERT_FALSE(tokens);
+  EXPECT_EQ(tokens.error().rfind("Cannot create config dir: ", 0), 0u) << tokens.error();
+  EXPECT_EQ(browser.callback_status, 200);
+}
+
+// Through the dispatcher: a missing or malformed registration is refused before the listener
+// (here on a taken port, which would otherwise be the answer) or the browser.
+TEST_F(SignInTest, MissingOrMalformedCredentialsFailFirst) {
+  LoopbackServer squatter([](httplib::Server&) {});
+  struct Case {
+    const char* name;
+    std::optional<std::string> value;
+    std::string error;
+  } cases[] = {
+      {"FM_GOOGLE_CLIENT_ID", std::nullopt, "Google Drive sign-in is not set up: the setting google_client_id is missing"},
+      {"FM_GOOGLE_CLIENT_ID", "1234-abc.apps.googleusercontent.com",
+       "Google Drive sign-in is not set up: the setting google_client_id is not a client id of the form <12 digits>-<32 "
+       "lower-case letters and digits>.apps.googleusercontent.com"},
+      {"FM_GOOGLE_CLIENT_SECRET", "", "Google Drive sign-in is not set up: the setting google_client_secret is missing"},
+      {"FM_GOOGLE_CLIENT_SECRET", "GOCSPX-short",
+       "Google Drive sign-in is not set up: the setting google_client_secret is not a client secret of the form GOCSPX-<28 "
+       "letters and digits>"},
+  };
+  for (const auto& c : cases) {
+    test_support::ScopedEnv port("FM_GOOGLE_CALLBACK_PORT", std::to_string(squatter.port()).c_str());
+    test_support::ScopedEnv broken(c.name, c.value ? c.value->c_str() : nullptr);
+    auto answer = call("google_auth");
+    ASSERT_FALSE(answer.ok) << c.error;
+    EXPECT_EQ(answer.error, c.error);
+    EXPECT_EQ(answer.times, 1);
+    auto refresh = call("google_refresh_token", Json{{"refreshToken", "R"}});
+    EXPECT_EQ(refresh.error, c.error);
+  }
+  EXPECT_TRUE(provider.token_bodies.empty());
+
+  test_support::ScopedEnv plain_http("FM_GOOGLE_TOKEN_ENDPOINT", "http://provider.example/token");
+  EXPECT_EQ(call("google_refresh_token", Json{{"refreshToken", "R"}}).error,
+            "Setting google_token_endpoint: Only https addresses, or http to this computer, are allowed");
+}
+
+TEST_F(SignInTest, RefreshSendsItsFormAndKeepsTheRefreshToken) {
+  struct Case {
+    int status;
+    std::string body;
+    std::string answer;  // the reply's JSON, or the rejection
+    bool ok;
+  } cases[] = {
+      {200, R"({"access_token":"A2","expires_in":3599})", R"({"access_token":"A2","refresh_token":"R0","expires_in":3599})", true},
+      {200, R"({"access_token":"A2","refresh_token":"","expires_in":"3599"})", R"({"access_token":"A2","refresh_token":"","expires_in":null})", true},
+      {200, R"({"access_token":"A2","refresh_token":null,"expires_in":3.599e3})", R"({"access_token":"A2","refresh_token":"R0","expires_in":null})", true},
+      {401, R"({"access_token":"A3","refresh_token":"R3"})", R"({"access_token":"A3","refresh_token":"R3","expires_in":null})", true},
+      {400, R"({"error":"invalid_grant"})", R"(Refresh error: "invalid_grant" - )", false},
+      {200, R"({"error":null,"error_description":"gone","access_token":"A"})", "Refresh error: null - gone", false},
+      {200, R"({"error":{"code":1},"error_description":5})", R"(Refresh error: {"code":1} - )", false},
+      {200, "[]", "No access_token in refresh", false},
+      {200, R"("A")", "No access_token in refresh", false},
+  };
+  for (const auto& c : cases) {
+    provider.status = c.status;
+    provider.body = c.body;
+    auto answer = call("google_refresh_token", Json{{"refreshToken", "R0"}});
+    ASSERT_EQ(answer.ok, c.ok) << c.body << ": " << answer.error;
+    EXPECT_EQ(c.ok ? answer.value.dump() : answer.error, c.answer) << c.body;
+    if (c.ok) {
+      EXPECT_EQ(Json(cloud_drive::google_get_tokens().value().value()), answer.value);
+    }
+  }
+  EXPECT_EQ(provider.token_bodies[0], std::string("client_id=") + cloud_test::kClientId + "&client_secret=" +
+                                          cloud_test::kClientSecret + "&refresh_token=R0&grant_type=refresh_token");
+  EXPECT_FALSE(provider.token_authorization[0]);
+
+  provider.status = 502;
+  provider.body = "<html>Bad Gateway</html>";
+  EXPECT_EQ(call("google_refresh_token", Json{{"refreshToken", ""}}).error.rfind("Cannot parse refresh response: ", 0), 0u);
+  EXPECT_NE(provider.token_bodies.back().find("&refresh_token=&grant_type"), std::string::npos);
+
+  const std::size_t sent = provider.token_bodies.size();
+  EXPECT_EQ(call("google_refresh_token", Json::object()).error,
+            "invalid args `refreshToken` for command `google_refresh_token`: command google_refresh_token missing required key refreshToken");
+  for (const Json& wrong : {Json(5), Json(nullptr)}) EXPECT_FALSE(call("google_refresh_token", Json{{"refreshToken", wrong}}).ok);
+  EXPECT_EQ(provider.token_bodies.size(), sent);
+
+  const std::string closed = "http://127.0.0.1:" + std::to_string(test_support::closed_loopback_port()) + "/token";
+  test_support::ScopedEnv unreachable("FM_GOOGLE_TOKEN_ENDPOINT", closed.c_str());
+  EXPECT_EQ(call("google_refresh_token", Json{{"refreshToken", "R0"}}).error.rfind("Refresh token request failed: ", 0), 0u);
+}
+
+}  // namespace

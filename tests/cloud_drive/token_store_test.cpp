@@ -1,0 +1,149 @@
+// The token file through the real dispatcher: absent, saved, read back, protected at rest,
+// refused when damaged, and whole after overlapping saves.
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+
+#include "cloud_drive/cloud_fixture.h"
+#include "cloud_drive/token_store.h"
+#include "platform/data_protection.h"
+
+namespace {
+
+using cloud_drive::GoogleTokens;
+using cloud_test::fs::path;
+using host_test::read_bytes;
+using host_test::write_bytes;
+
+unsigned mode_of(const path& p) {
+  struct stat info {};
+  stat(p.c_str(), &info);
+  return info.st_mode & 0777;
+}
+
+class TokenStoreTest : public cloud_test::CloudTest {
+ protected:
+  // The stored text, unprotected where it is sealed.
+  std::string stored_text() {
+    const std::string bytes = read_bytes(token_file());
+    if (bytes.empty() || bytes[0] != platform::data_protection::kSealedFormVersion) return bytes;
+    return platform::data_protection::unprotect(bytes).value();
+  }
+};
+
+TEST_F(TokenStoreTest, WithoutAFileTheCommandsAnswerNull) {
+  for (const char* command : {"google_get_tokens", "google_disconnect", "google_disconnect", "google_get_tokens"}) {
+    auto answer = call(command, Json{{"ignored", 1}});
+    ASSERT_TRUE(answer.ok) << command << ": " << answer.error;
+    EXPECT_EQ(answer.value, Json(nullptr));
+    EXPECT_EQ(answer.times, 1);
+  }
+  EXPECT_FALSE(cloud_test::fs::exists(home.data_dir()));
+}
+
+TEST_F(TokenStoreTest, SavedRecordReadsBackAndIsProtectedAtRest) {
+  const GoogleTokens record{"access \"1\"", "refresh-1", 3599};
+  ASSERT_TRUE(cloud_drive::save_google_tokens(record));
+
+  const std::string bytes = read_bytes(token_file());
+  EXPECT_EQ(stored_text(), cloud_drive::write_google_tokens_pretty(record));
+  if (cloud_test::keyring_expected()) {
+    EXPECT_EQ(bytes[0], platform::data_protection::kSealedFormVersion);
+    EXPECT_EQ(bytes.find("refresh-1"), std::string::npos);
+  } else {
+    EXPECT_EQ(bytes, cloud_drive::write_google_tokens_pretty(record));
+    EXPECT_EQ(mode_of(token_file()), 0600u);
+    EXPECT_EQ(mode_of(home.data_dir()), 0700u);
+  }
+
+  auto answer = call("google_get_tokens");
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value.dump(), R"({"access_token":"access \"1\"","refresh_token":"refresh-1","expires_in":3599})");
+
+  ASSERT_TRUE(call("google_disconnect").ok);
+  EXPECT_FALSE(cloud_test::fs::exists(token_file()));
+  EXPECT_TRUE(cloud_test::fs::exists(home.data_dir()));
+  EXPECT_EQ(call("google_get_tokens").value, Json(nullptr));
+}
+
+TEST_F(TokenStoreTest, PlainFileIsReadAndProtectedAtTheNextSave) {
+  write_bytes(token_file(), "{\"access_token\":\"old\",\"scope\":{\"x\":[1]}}\r\n\t ");
+  auto answer = call("google_get_tokens");
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value, (Json{{"access_token", "old"}, {"refresh_token", nullptr}, {"expires_in", nullptr}}));
+
+  ASSERT_TRUE(cloud_drive::save_google_tokens({"new", std::nullopt, std::nullopt}));
+  const bool sealed = read_bytes(token_file())[0] == platform::data_protection::kSealedFormVersion;
+  EXPECT_EQ(sealed, cloud_test::keyring_expected());
+  EXPECT_EQ(call("google_get_tokens").value["access_token"], "new");
+}
+
+TEST_F(TokenStoreTest, DamagedOrBlockedFilesGiveTheirTexts) {
+  const std::string no_bus_or_altered = cloud_test::keyring_expected() ? "Cannot read tokens: The protected data was altered or protected for another user"
+                                                                       : "Cannot read tokens: No Secret Service answers: there is no session bus";
+  struct Case {
+    std::string content, error;
+  } cases[] = {
+      {"", "Cannot parse tokens: EOF while parsing a value at line 1 column 1"},
+      {" \n", "Cannot parse tokens: EOF while parsing a value at line 2 column 1"},
+      {"\xEF\xBB\xBF{\"access_token\":\"a\"}", "Cannot parse tokens: expected value at line 1 column 1"},
+      {"{\"access_token\":\"a\"}x", "Cannot parse tokens: trailing characters at line 1 column 21"},
+      {"{\"access_token\":\"\xC3\"}", "Cannot read tokens: stream did not contain valid UTF-8"},
+      {std::string(1, '\x01') + std::string(40, 'z'), no_bus_or_altered},
+  };
+  for (const auto& c : cases) {
+    write_bytes(token_file(), c.content);
+    auto answer = call("google_get_tokens");
+    ASSERT_FALSE(answer.ok) << c.content;
+    EXPECT_EQ(answer.error, c.error);
+  }
+
+  cloud_test::fs::remove(token_file());
+  cloud_test::fs::create_directories(token_file());
+  EXPECT_EQ(call("google_get_tokens").error, "Cannot read tokens: Is a directory (os error 21)");
+  EXPECT_EQ(call("google_disconnect").error, "Cannot delete tokens: Is a directory (os error 21)");
+  auto saved = cloud_drive::save_google_tokens({"a", std::nullopt, std::nullopt});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().rfind("Cannot save tokens: ", 0), 0u) << saved.error();
+
+  cloud_test::fs::remove_all(home.data_dir());
+  write_bytes(home.data_dir(), "a file where the folder belongs");
+  saved = cloud_drive::save_google_tokens({"a", std::nullopt, std::nullopt});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().rfind("Cannot create config dir: ", 0), 0u) << saved.error();
+}
+
+// Saves that overlap each other and a reader: every read meets one whole record.
+TEST_F(TokenStoreTest, OverlappingSavesLeaveOneWholeRecord) {
+  ASSERT_TRUE(cloud_drive::save_google_tokens({"seed", std::nullopt, std::nullopt}));
+  std::atomic<bool> writing{true};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 4; ++w) {
+    writers.emplace_back([w] {
+      for (int i = 0; i < 25; ++i) {
+        const std::string token = "writer-" + std::to_string(w) + "-" + std::string(static_cast<std::size_t>(100 + i * 37), 'x');
+        EXPECT_TRUE(cloud_drive::save_google_tokens({token, "r", static_cast<std::uint64_t>(i)}));
+      }
+    });
+  }
+  std::thread reader([&] {
+    while (writing) {
+      auto read = cloud_drive::google_get_tokens();
+      ASSERT_TRUE(read) << read.error();
+      ASSERT_TRUE(*read);
+    }
+  });
+  for (auto& writer : writers) writer.join();
+  writing = false;
+  reader.join();
+
+  auto last = cloud_drive::google_get_tokens();
+  ASSERT_TRUE(last && *last) << (last ? "" : last.error());
+  EXPECT_EQ((*last)->access_token.rfind("writer-", 0), 0u);
+  for (const auto& entry : cloud_test::fs::directory_iterator(home.data_dir())) {
+    EXPECT_EQ(entry.path().filename(), "google_tokens.json") << "left behind: " << entry.path();
+  }
+}
+
+}  // namespace
