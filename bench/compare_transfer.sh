@@ -93,6 +93,7 @@ report "zip pack (vs 7zz a -tzip -mx=5)" "$ours" "$tool"
 "$bench" pack "$mixed" "$work/ours.zip"
 echo "archive sizes: ours $(stat -c %s "$work/ours.zip") B, 7zz $(stat -c %s "$work/tool.zip") B"
 
-unpack_out='rm -rf "$work/out"/*'
+# Unpacking makes its folder anew (an existing one would send it to "out (2)").
+unpack_out='rm -rf "$work/out"'
 paired_best "$unpack_out" 7zz x -y "-o$work/out" "$work/tool.zip" --ours "$bench" unpack "$work/tool.zip" "$work/out"
 report "zip unpack (vs 7zz x)" "$ours" "$tool"

@@ -1,7 +1,8 @@
 // Local files through the asset scheme: images and videos load (from hidden folders too), videos
 // seek through byte ranges and draw onto a canvas untainted, other files are refused.
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readFileSync, readdirSync, symlinkSync, writeFileSync } from 'node:fs';
+import net from 'node:net';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
@@ -173,6 +174,42 @@ describe('the asset scheme', () => {
         assert.equal(answer.status, status, address);
         assert.equal((await answer.arrayBuffer()).byteLength, 0, address);
       }
+    }));
+
+  it('holds only a bounded number of connections, and none that does not send its request', () =>
+    step(world, 'assets-media-connections', async () => {
+      const { hostname, port } = new URL(await mediaBase());
+      const pid = app.programPid();
+      const openDescriptors = () => readdirSync(`/proc/${pid}/fd`).length;
+      const before = openDescriptors();
+      // Half a request line each, as a careless or hostile local client leaves it.
+      let closed = 0;
+      const clients = await Promise.all(
+        Array.from({ length: 200 }, () => new Promise((resolve, reject) => {
+          const socket = net.connect(Number(port), hostname, () => {
+            socket.write('GET /');
+            resolve(socket);
+          });
+          // Once connected, a reset is how a refusal arrives.
+          socket.on('error', reject);
+          socket.on('close', () => (closed += 1));
+          socket.resume();
+        })),
+      );
+      try {
+        // Those beyond the cap are refused at once; the program keeps no descriptor for them.
+        await waitFor('the refusals', () => closed >= 200 - 32, 5000);
+        assert.ok(openDescriptors() <= before + 32 + 8, `${openDescriptors()} descriptors, ${before} before`);
+        // The rest wait a few seconds for a request that never comes, then are let go.
+        await waitFor('the idle connections to be closed', () => closed === 200, 30000);
+        await waitFor('the descriptors to be given back', () => openDescriptors() <= before + 8, 5000);
+      } finally {
+        for (const socket of clients) socket.destroy();
+      }
+      // The server still answers whole requests.
+      const answer = await fetch((await mediaBase()) + encodeURIComponent(files.clip), { headers: { Range: 'bytes=0-9' } });
+      assert.equal(answer.status, 206);
+      assert.equal((await answer.arrayBuffer()).byteLength, 10);
     }));
 
   it('answers byte ranges', () =>

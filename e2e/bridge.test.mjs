@@ -104,6 +104,48 @@ describe('the command bridge', () => {
       assert.equal((await app.invoke('get_cli_target')).ok, true);
     }));
 
+  it('refuses messages nested too deep with one answer each, and keeps running', () =>
+    step(world, 'bridge-deep', async () => {
+      const answers = await app.session.executeAsync(
+        `const done = arguments[0];
+         // The page's own writer does not nest this deep: the text the bridge posts is swapped
+         // for one that does, as a hostile script of the page could post it.
+         const handler = window.webkit.messageHandlers.shellIpc;
+         const post = handler.postMessage.bind(handler);
+         const deep = (levels) => '['.repeat(levels) + ']'.repeat(levels);
+         handler.postMessage = (text) => post(text.replace(/"deep-(\\d+)"/, (_, levels) => deep(Number(levels))));
+         const calls = [
+           ['plugin:event|emit', { event: 'zz', payload: 'deep-100000' }],
+           ['plugin:event|emit', { event: 'zz', payload: 'deep-255' }],
+           ['read_directory', { path: 'deep-100000', showHidden: false }],
+           ['plugin:event|emit', { event: 'zz', payload: 'deep-250' }],
+         ];
+         Promise.all(calls.map(([name, args]) => window.__shell.invoke(name, args).then(
+           (value) => ({ ok: true, value }), (error) => ({ ok: false, error: String(error) }))))
+           .then((answers) => { delete handler.postMessage; done(answers); });`,
+      );
+      const refused = { ok: false, error: 'invalid IPC message: nested deeper than 256 levels' };
+      assert.deepEqual(answers, [refused, refused, refused, { ok: true, value: null }]);
+      assert.equal((await app.invoke('load_session')).ok, true);
+    }));
+
+  it('takes calls only from the bridge of its own top frame', () =>
+    step(world, 'bridge-subframe', async () => {
+      assert.deepEqual(await app.invoke('save_session', { data: 'from the page' }), { ok: true, value: null });
+      const stored = await app.session.executeAsync(
+        `const done = arguments[0];
+         const frame = document.createElement('iframe');
+         document.body.appendChild(frame);
+         const handlers = frame.contentWindow.webkit && frame.contentWindow.webkit.messageHandlers;
+         if (!handlers || !handlers.shellIpc) { frame.remove(); done('the subframe has no handler'); return; }
+         handlers.shellIpc.postMessage(JSON.stringify({ id: 1, cmd: 'save_session', args: { data: 'from a subframe' } }));
+         frame.remove();
+         // Calls reach the shell in the order they were posted: the subframe's came first.
+         window.__shell.invoke('load_session').then(done, (error) => done('failed: ' + error));`,
+      );
+      assert.equal(stored, 'from the page');
+    }));
+
   it('answers every one of many calls in flight', () =>
     step(world, 'bridge-many', async () => {
       const answers = await app.session.executeAsync(

@@ -16,6 +16,7 @@ run_suite() {
 }
 
 run_suite "C++ tests" ctest --test-dir "$build_dir" --output-on-failure -j "${FM_JOBS:-$(nproc)}"
+run_suite "Windows back end under Wine" "$root/scripts/test-windows.sh"
 run_suite "page type check" bash -c "cd '$root/frontend' && npx tsc --noEmit"
 run_suite "page tests" bash -c "cd '$root/frontend' && npx vitest run"
 if [ -d "$root/e2e" ] && ls "$root"/e2e/*.test.mjs >/dev/null 2>&1; then

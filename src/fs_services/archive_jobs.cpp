@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <random>
 
 #include "common/path_rules.h"
 #include "common/system_error.h"
 #include "fs_services/external_archiver.h"
+#include "fs_services/item_names.h"
+#include "fs_services/transfer_engine.h"
 #include "fs_services/zip_packing.h"
 #include "fs_services/zip_unpacking.h"
-#include "platform/file_identity.h"
+#include "platform/file_ops.h"
 
 namespace fs_services {
 namespace {
@@ -20,53 +24,82 @@ bool ends_with_zip(std::string path) {
   return path.ends_with(".zip");
 }
 
-bool names_a_source(const PackRequest& request) {
-  return std::any_of(request.sources.begin(), request.sources.end(), [&](const std::string& source) {
-    return platform::file_identity::same_entry(source, request.dest_path);
-  });
-}
-
-// A hidden name beside `path` that keeps its extension, by which archivers choose the format.
+// A hidden name beside `path` that keeps its extension, by which archivers choose the format,
+// and that no file of the user's can hold.
 std::string temporary_beside(const std::string& path) {
   const fs::path full(path);
-  return (full.parent_path() / ("." + full.stem().string() + ".partial" + full.extension().string())).string();
+  std::random_device random;
+  const std::string tag = std::to_string(random()) + std::to_string(random());
+  return (full.parent_path() / ("." + full.stem().string() + ".partial-" + tag + full.extension().string())).string();
 }
 
-Result<void> pack_with_archiver(const PackRequest& request) {
+// Puts the finished `temporary` at `wanted`, else at the first free "stem (n).ext" beside it,
+// as copies get: an archive already there is never replaced.
+Result<void> put_in_free_place(const std::string& temporary, const std::string& wanted) {
+  std::optional<std::string> failure;
+  free_destination_path(path_rules::parent(wanted).value_or(""), path_rules::file_name(wanted),
+                        [&](const std::string& candidate) {
+                          auto moved = platform::rename_no_replace(temporary, candidate);
+                          if (moved) return false;  // placed there
+                          if (item_in_the_way(temporary, candidate)) return true;  // taken: try the next name
+                          failure = moved.error();
+                          return false;
+                        });
+  if (failure) return fail(*failure);
+  return {};
+}
+
+// Makes a new folder at `wanted`, else at the first free "name (n)" beside it, so that
+// unpacking never writes over files that are already there. Answers the folder made.
+Result<std::string> make_free_folder(const std::string& wanted) {
+  const auto parent = path_rules::parent(wanted);
+  std::error_code error;
+  if (parent) fs::create_directories(*parent, error);
+  if (error) return fail(system_error_text(error));
+  std::string made = free_destination_path(parent.value_or(""), path_rules::file_name(wanted),
+                                           [&](const std::string& candidate) {
+                                             if (fs::create_directory(candidate, error)) return false;
+                                             if (!error) return true;  // a folder is there
+                                             const bool taken = error == std::errc::file_exists;
+                                             if (taken) error.clear();
+                                             return taken;
+                                           });
+  if (error) return fail(system_error_text(error));
+  return made;
+}
+
+Result<void> pack_into(const PackRequest& request, const std::string& archive_path, ProgressTracker& tracker) {
+  if (request.format == "zip") return pack_zip(request.sources, archive_path, tracker);
   auto archiver = installed_archiver(request.tool_path);
   if (!archiver) return fail(archiver.error());
-  if (!names_a_source(request)) {
-    return run_archiver(*archiver, packing_arguments(archiver->kind, request.dest_path, request.sources));
-  }
-  const std::string temporary = temporary_beside(request.dest_path);
-  std::error_code ignored;
-  fs::remove(temporary, ignored);
-  auto packed = run_archiver(*archiver, packing_arguments(archiver->kind, temporary, request.sources));
-  if (packed) {
-    std::error_code error;
-    fs::rename(temporary, request.dest_path, error);
-    if (error) packed = fail("Archiver failed: " + system_error_text(error));
-  }
-  if (!packed) fs::remove(temporary, ignored);
-  return packed;
+  return run_archiver(*archiver, packing_arguments(archiver->kind, archive_path, request.sources));
 }
 
 }  // namespace
 
 Result<void> create_archive_worker(const PackRequest& request, ProgressTracker& tracker) {
-  if (request.format == "zip") return pack_zip(request.sources, request.dest_path, tracker);
-  return pack_with_archiver(request);
+  // Built under a temporary name, so a source of the same name is read intact and nothing
+  // half-written ever stands under the archive's name.
+  const std::string temporary = temporary_beside(request.dest_path);
+  auto packed = pack_into(request, temporary, tracker);
+  std::error_code ignored;
+  if (!fs::exists(temporary, ignored)) return packed;
+  // After a failure other than a cancel, what was packed stays as the archive.
+  if (packed || packed.error() != "CANCELLED") {
+    if (auto placed = put_in_free_place(temporary, request.dest_path); !placed) packed = fail(placed.error());
+  }
+  fs::remove(temporary, ignored);
+  return packed;
 }
 
 Result<void> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
                                     const std::optional<std::string>& tool_path, ProgressTracker& tracker) {
-  std::error_code error;
-  fs::create_directories(dest_dir, error);
-  if (error) return fail(system_error_text(error));
-  if (ends_with_zip(archive_path)) return unpack_zip(archive_path, dest_dir, tracker);
+  auto folder = make_free_folder(dest_dir);
+  if (!folder) return fail(folder.error());
+  if (ends_with_zip(archive_path)) return unpack_zip(archive_path, *folder, tracker);
   auto archiver = installed_archiver(tool_path);
   if (!archiver) return fail(archiver.error());
-  return run_archiver(*archiver, unpacking_arguments(archiver->kind, archive_path, dest_dir));
+  return run_archiver(*archiver, unpacking_arguments(archiver->kind, archive_path, *folder));
 }
 
 }  // namespace fs_services

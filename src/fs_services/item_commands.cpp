@@ -6,6 +6,7 @@
 
 #include "common/path_rules.h"
 #include "fs_services/item_names.h"
+#include "platform/file_identity.h"
 #include "platform/file_info.h"
 #include "platform/file_ops.h"
 #include "platform/trash.h"
@@ -24,7 +25,12 @@ Result<std::string> rename_item(const std::string& old_path, const std::string& 
   if (!parent) return fail("Cannot get parent directory");
   if (auto refusal = name_refusal(new_name)) return fail("Cannot rename: " + *refusal);
   const std::string new_path = path_rules::join(*parent, new_name);
-  if (auto renamed = platform::rename_item(old_path, new_path); !renamed) return fail("Cannot rename: " + renamed.error());
+  // Another item of the new name is never replaced: its content would be lost without a question.
+  if (item_in_the_way(old_path, new_path)) return fail("Cannot rename: " + new_name + " already exists");
+  // The same item under another spelling of its name (a case change, a hard link) stands there.
+  auto renamed = platform::file_identity::same_entry(old_path, new_path) ? platform::rename_item(old_path, new_path)
+                                                                          : platform::rename_no_replace(old_path, new_path);
+  if (!renamed) return fail("Cannot rename: " + renamed.error());
   return new_path;
 }
 

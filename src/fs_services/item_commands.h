@@ -13,8 +13,8 @@ namespace fs_services {
 // Creates the folder `name` in `path` (an existing folder is success); answers its path.
 Result<std::string> create_folder(const std::string& path, const std::string& name);
 
-// Renames `old_path` to `new_name` in the same folder; replaces a file of that name, never a
-// folder. Answers the new path.
+// Renames `old_path` to `new_name` in the same folder; refuses when another item of that name
+// exists, whatever it is. Answers the new path.
 Result<std::string> rename_item(const std::string& old_path, const std::string& new_name);
 
 // Deletes each path in order, to the trash or for good; the first failure ends the command.

@@ -1,6 +1,7 @@
 #include "fs_services/item_names.h"
 
 #include "common/path_rules.h"
+#include "platform/file_identity.h"
 
 namespace fs_services {
 
@@ -9,6 +10,12 @@ std::optional<std::string> name_refusal(std::string_view name) {
     return "Invalid name: " + std::string(name);
   }
   return std::nullopt;
+}
+
+bool item_in_the_way(const std::string& source, const std::string& target) {
+  using platform::file_identity::Kind;
+  return platform::file_identity::inspect(target).kind != Kind::Missing &&
+         !platform::file_identity::same_entry(source, target);
 }
 
 std::optional<std::string> item_name(std::string_view path) {

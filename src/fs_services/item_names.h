@@ -12,6 +12,9 @@ namespace fs_services {
 // NUL inside), else none.
 std::optional<std::string> name_refusal(std::string_view name);
 
+// True when something other than `source` itself (a dangling link included) stands at `target`.
+bool item_in_the_way(const std::string& source, const std::string& target);
+
 // The name of the item `path` names, or none for a root or a path that ends in "." or "..".
 std::optional<std::string> item_name(std::string_view path);
 

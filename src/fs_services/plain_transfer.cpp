@@ -8,6 +8,7 @@
 #include "fs_services/item_names.h"
 #include "platform/dir_listing.h"
 #include "platform/file_copy.h"
+#include "platform/file_identity.h"
 #include "platform/file_info.h"
 #include "platform/file_ops.h"
 
@@ -126,15 +127,22 @@ Result<void> copy_items(const std::vector<std::string>& sources, const std::stri
 }
 
 Result<void> move_items(const std::vector<std::string>& sources, const std::string& destination) {
+  std::vector<std::string> in_the_way;
   for (const auto& source : sources) {
     const auto name = item_name(source);
     if (!name) return fail("Cannot get filename");
     const std::string target = path_rules::join(destination, *name);
-    auto own = platform::query_file_info(source, Links::DontFollow);
-    if (auto there = platform::query_file_info(target, Links::DontFollow); own && there && own->id == there->id) {
-      continue;  // already where it is to go
+    if (platform::file_identity::same_entry(source, target)) continue;  // already where it is to go
+    // What stands at the target now is never replaced; the item stays where it is.
+    if (item_in_the_way(source, target)) {
+      in_the_way.push_back(*name);
+      continue;
     }
-    if (platform::rename_item(source, target)) continue;
+    if (platform::rename_no_replace(source, target)) continue;
+    if (item_in_the_way(source, target)) {  // arrived meanwhile
+      in_the_way.push_back(*name);
+      continue;
+    }
     if (platform::is_folder(source)) {
       std::vector<CopiedItem> copied_items;
       if (auto copied = copy_folder(source, target, copied_items); !copied) return copied;
@@ -146,7 +154,11 @@ Result<void> move_items(const std::vector<std::string>& sources, const std::stri
       }
     }
   }
-  return {};
+  if (in_the_way.empty()) return {};
+  std::string names;
+  for (const auto& name : in_the_way) names += (names.empty() ? "" : ", ") + name;
+  return fail("Cannot move: " + names + (in_the_way.size() == 1 ? " already exists in " : " already exist in ") +
+              destination);
 }
 
 }  // namespace fs_services

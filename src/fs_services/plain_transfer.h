@@ -11,8 +11,8 @@ namespace fs_services {
 // Copies each source into `destination` under its own name, replacing files there.
 Result<void> copy_items(const std::vector<std::string>& sources, const std::string& destination);
 
-// Moves each source into `destination` by renaming, else by copying and removing the source;
-// a folder moved onto a folder of the same name is merged into it.
+// Moves each source into `destination` by renaming, else by copying and removing the source.
+// A source whose name is taken there stays where it is, and the answer names it.
 Result<void> move_items(const std::vector<std::string>& sources, const std::string& destination);
 
 // Copies the tree of the folder `source` into `target` (created when missing). Links to folders

@@ -11,7 +11,7 @@ namespace {
 // request travels is not lost; a refused listen removes it again. A channel is a callback
 // the page hands to one command (by its number) for the answers that command sends later.
 constexpr std::string_view script_body = R"js(
-(function (label, handlerName) {
+(function (label, handlerName, key) {
   'use strict';
   if (window.__shell) return;
   var pending = new Map();
@@ -43,7 +43,7 @@ constexpr std::string_view script_body = R"js(
       }
       pending.set(id, { resolve: resolve, reject: reject });
       try {
-        window.webkit.messageHandlers[handlerName].postMessage(message);
+        window.webkit.messageHandlers[handlerName].postMessage(key + message);
       } catch (error) {
         pending.delete(id);
         reject(errorText(error));
@@ -137,9 +137,10 @@ constexpr std::string_view script_body = R"js(
 
 }  // namespace
 
-std::string bridge_script(std::string_view label) {
+std::string bridge_script(std::string_view label, std::string_view key) {
   return std::string(script_body) + to_script_literal(Json(std::string(label))) + "," +
-         to_script_literal(Json(std::string(ipc_handler_name))) + ");\n";
+         to_script_literal(Json(std::string(ipc_handler_name))) + "," + to_script_literal(Json(std::string(key))) +
+         ");\n";
 }
 
 }  // namespace shell

@@ -19,6 +19,39 @@ std::optional<std::uint64_t> leading_id(std::string_view text) {
   return id;
 }
 
+// Whether arrays and objects in `text` nest deeper than `limit`; brackets inside strings do
+// not count. Answers before the whole text is read once the limit is passed.
+bool nests_deeper_than(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    switch (text[at]) {
+      case '"':
+        // Skips to the quote that ends the string: one after an odd run of backslashes is escaped.
+        for (std::size_t quote = text.find('"', at + 1);; quote = text.find('"', quote + 1)) {
+          if (quote == std::string_view::npos) return false;
+          std::size_t backslashes = 0;
+          while (text[quote - 1 - backslashes] == '\\') ++backslashes;
+          if (backslashes % 2 == 0) {
+            at = quote;
+            break;
+          }
+        }
+        break;
+      case '[':
+      case '{':
+        if (++depth > limit) return true;
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
 // The reader's description without its "[json.exception...] " tag.
 std::string reader_description(const std::exception& error) {
   std::string_view text = error.what();
@@ -55,6 +88,10 @@ void append_script_safe(std::string& out, std::string_view text) {
 }  // namespace
 
 tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text) {
+  if (nests_deeper_than(text, max_message_depth)) {
+    return tl::unexpected(IpcParseError{leading_id(text), "invalid IPC message: nested deeper than " +
+                                                              std::to_string(max_message_depth) + " levels"});
+  }
   Json message;
   try {
     message = Json::parse(text);

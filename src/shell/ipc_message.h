@@ -2,6 +2,7 @@
 // evaluates in the page to answer it or to deliver an event.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,8 +30,14 @@ struct IpcParseError {
   std::string message;
 };
 
-// Reads a posted message. A message that is not valid JSON (lone surrogates included) still
-// yields the caller's id when it begins the way the bridge writes it.
+// How deep arrays and objects may nest in a message, the message itself being the first level.
+// Values are copied and written out recursively, so a deeper one could exhaust a thread's stack;
+// the page's own calls and event payloads stay within a dozen levels.
+inline constexpr std::size_t max_message_depth = 256;
+
+// Reads a posted message. A message that is not valid JSON (lone surrogates included) or that
+// nests deeper than `max_message_depth` still yields the caller's id when it begins the way
+// the bridge writes it.
 tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text);
 
 // JSON text that is also a safe script expression: invalid UTF-8 replaced, U+2028/U+2029 escaped.

@@ -103,12 +103,14 @@ TEST_F(ArchiverTest, SevenZipRoundTripKeepsNamesThatLookLikeSwitches) {
   EXPECT_TRUE(unpacking.events().empty());
 }
 
-TEST_F(ArchiverTest, SevenZipPackingOntoItsOwnSourceKeepsIt) {
+TEST_F(ArchiverTest, SevenZipPackingOntoAnExistingNameKeepsItAndTakesTheNextFree) {
   const std::string archive = scratch_.write("photos.7z", "original bytes");
   TrackedRun run;
   auto packed = fs_services::create_archive_worker({{archive}, archive, "7z", "/usr/bin/7zz"}, run.tracker());
   ASSERT_TRUE(packed) << packed.error();
-  ASSERT_TRUE(fs_services::extract_archive_worker(archive, scratch_.path("check"), "/usr/bin/7zz", run.tracker()));
+  EXPECT_EQ(read_file(archive), "original bytes");
+  ASSERT_TRUE(fs_services::extract_archive_worker(scratch_.path("photos (2).7z"), scratch_.path("check"), "/usr/bin/7zz",
+                                                  run.tracker()));
   EXPECT_EQ(read_file(scratch_.path("check/photos.7z")), "original bytes");
   EXPECT_FALSE(test_support::has_partial_files(scratch_.root()));
 }
@@ -120,11 +122,17 @@ TEST_F(ArchiverTest, RarGetsItsArgumentListsWithPathsAfterTheEndOfSwitches) {
   TrackedRun run;
   ASSERT_TRUE(fs_services::create_archive_worker({{a, b}, scratch_.path("x.rar"), "rar", rar}, run.tracker()));
   ASSERT_TRUE(fs_services::extract_archive_worker(scratch_.path("x.rar"), scratch_.path("out"), rar, run.tracker()));
+  auto made = calls();
+  ASSERT_EQ(made.size(), 2u);
+  // The archive is built under a hidden name beside it that keeps its extension.
+  ASSERT_EQ(made[0].size(), 7u);
+  EXPECT_TRUE(made[0][4].starts_with(scratch_.path(".x.partial-")) && made[0][4].ends_with(".rar")) << made[0][4];
+  made[0][4] = scratch_.path("x.rar");
   const std::vector<Lines> expected = {
       {"a", "-ep1", "-r", "--", scratch_.path("x.rar"), a, b},
       {"x", "-y", "--", scratch_.path("x.rar"), scratch_.path("out") + "/"},
   };
-  EXPECT_EQ(calls(), expected);
+  EXPECT_EQ(made, expected);
   EXPECT_TRUE(fs::is_directory(scratch_.path("out")));
 }
 

@@ -37,26 +37,31 @@ TEST(CreateFolder, RefusesNamesThatAreNoPlainComponent) {
   EXPECT_FALSE(exists_no_follow("/abs"));
 }
 
-TEST(RenameItem, ReplacesFilesButNeverFolders) {
+TEST(RenameItem, NeverReplacesAnotherItemOfTheNewName) {
   ScratchFolder scratch;
-  const std::string a = scratch.write("a.txt", "A");
-  scratch.write("b.txt", "B");
-  auto renamed = fs_services::rename_item(a, "b.txt");
-  ASSERT_TRUE(renamed);
-  EXPECT_EQ(*renamed, scratch.path("b.txt"));
-  EXPECT_EQ(read_file(scratch.path("b.txt")), "A");
-  EXPECT_FALSE(exists_no_follow(a));
-
-  scratch.make_folder("empty");
-  const std::string folder = scratch.make_folder("full");
+  const std::string keep = scratch.write("keep.txt", "keep");
+  scratch.write("victim.txt", "victim");
+  scratch.make_folder("full");
   scratch.write("full/kept", "k");
-  for (const std::string& source : {scratch.path("b.txt"), folder}) {
-    auto onto_folder = fs_services::rename_item(source, "empty");
-    ASSERT_FALSE(onto_folder) << source;
-    EXPECT_EQ(onto_folder.error(), "Cannot rename: File exists (os error 17)");
+  scratch.make_link("dangling", scratch.path("nowhere"));
+  const std::string folder = scratch.make_folder("box");
+  for (const std::string& source : {keep, folder}) {
+    for (const char* taken : {"victim.txt", "full", "dangling"}) {
+      auto renamed = fs_services::rename_item(source, taken);
+      ASSERT_FALSE(renamed) << source << " onto " << taken;
+      EXPECT_EQ(renamed.error(), std::string("Cannot rename: ") + taken + " already exists");
+    }
   }
+  EXPECT_EQ(read_file(keep), "keep");
+  EXPECT_EQ(read_file(scratch.path("victim.txt")), "victim");
   EXPECT_EQ(read_file(scratch.path("full/kept")), "k");
-  EXPECT_TRUE(std::filesystem::is_directory(scratch.path("empty")));
+  EXPECT_TRUE(std::filesystem::is_symlink(scratch.path("dangling")));
+
+  auto renamed = fs_services::rename_item(keep, "Keep.txt");
+  ASSERT_TRUE(renamed);
+  EXPECT_EQ(*renamed, scratch.path("Keep.txt"));
+  EXPECT_EQ(read_file(*renamed), "keep");
+  EXPECT_FALSE(exists_no_follow(keep));
 }
 
 TEST(RenameItem, RefusalsAndMissingParent) {

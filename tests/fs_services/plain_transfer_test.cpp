@@ -1,5 +1,5 @@
-// Copying and moving without progress: replacing, merging, links, and the source never lost
-// to its own copy.
+// Copying and moving without progress: copies that replace, moves that leave taken names
+// alone, links, and the source never lost to its own copy.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -66,20 +66,24 @@ TEST(CopyDirRecursive, FolderLinksStayLinksFileLinksGiveContents) {
   EXPECT_TRUE(std::filesystem::is_symlink(scratch.path("copy/loop")));
 }
 
-TEST(MoveItems, RenamesOrMergesIntoAnExistingFolder) {
+TEST(MoveItems, MovesWhatIsFreeAndLeavesBothWhereANameIsTaken) {
   ScratchFolder scratch;
   const std::string file = scratch.write("src/a.txt", "a");
-  const std::string folder = scratch.write("src/box/new.txt", "new");
-  scratch.write("src/box/same.txt", "from source");
+  const std::string taken_file = scratch.write("src/u1.txt", "moved away");
+  scratch.write("src/box/new.txt", "new");
+  scratch.write("dest/u1.txt", "came later");
   scratch.write("dest/box/old.txt", "old");
-  scratch.write("dest/box/same.txt", "from dest");
-  ASSERT_TRUE(fs_services::move_items({file, scratch.path("src/box")}, scratch.path("dest")));
+  auto moved = fs_services::move_items({taken_file, file, scratch.path("src/box")}, scratch.path("dest"));
+  ASSERT_FALSE(moved);
+  EXPECT_EQ(moved.error(), "Cannot move: u1.txt, box already exist in " + scratch.path("dest"));
   EXPECT_EQ(read_file(scratch.path("dest/a.txt")), "a");
-  EXPECT_EQ(read_file(scratch.path("dest/box/new.txt")), "new");
-  EXPECT_EQ(read_file(scratch.path("dest/box/old.txt")), "old");
-  EXPECT_EQ(read_file(scratch.path("dest/box/same.txt")), "from source");
   EXPECT_FALSE(exists_no_follow(file));
-  EXPECT_FALSE(exists_no_follow(scratch.path("src/box")));
+  EXPECT_EQ(read_file(scratch.path("dest/u1.txt")), "came later");
+  EXPECT_EQ(read_file(taken_file), "moved away");
+  EXPECT_EQ(read_file(scratch.path("src/box/new.txt")), "new");
+  EXPECT_FALSE(exists_no_follow(scratch.path("dest/box/new.txt")));
+  EXPECT_EQ(fs_services::move_items({taken_file}, scratch.path("dest")).error(),
+            "Cannot move: u1.txt already exists in " + scratch.path("dest"));
 }
 
 TEST(MoveItems, OntoItselfChangesNothing) {

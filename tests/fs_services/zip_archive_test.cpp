@@ -1,5 +1,5 @@
 // Packing and unpacking zip archives in-process: entry names, dates and modes, duplicate
-// names, an archive packed onto its own source, cancellation, and archives that try to
+// names, names already taken (never replaced), cancellation, and archives that try to
 // write outside the destination.
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -10,6 +10,7 @@
 
 #include "fs_services/archive_jobs.h"
 #include "fs_services/transfer_fixtures.h"
+#include "fs_services/zip_unpacking.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -152,16 +153,23 @@ TEST(ZipPacking, DuplicateNamesFailAndKeepTheFirst) {
   EXPECT_EQ(entries[0].data, "first");
 }
 
-TEST(ZipPacking, OntoItsOwnSourceKeepsTheSourceInside) {
+TEST(ZipPacking, NeverReplacesAnArchiveButTakesTheNextFreeName) {
   ScratchFolder scratch;
   write_zip(scratch.path("photos.zip"), {{"p.jpg", "pixels"}});
   const std::string original = read_file(scratch.path("photos.zip"));
-  TrackedRun run;
-  ASSERT_TRUE(pack({scratch.path("photos.zip")}, scratch.path("photos.zip"), run));
-  const auto entries = read_zip(scratch.path("photos.zip"));
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].name, "photos.zip");
-  EXPECT_EQ(entries[0].data, original);
+  scratch.write("nested/top.txt", "top");
+  // Packing the archive itself reads it intact; packing anything else under its name as well.
+  for (const auto& [source, expected_name] : {std::pair{scratch.path("photos.zip"), "photos (2).zip"},
+                                             std::pair{scratch.path("nested"), "photos (3).zip"}}) {
+    TrackedRun run;
+    ASSERT_TRUE(pack({source}, scratch.path("photos.zip"), run));
+    EXPECT_EQ(read_file(scratch.path("photos.zip")), original);
+    const auto entries = read_zip(scratch.path(expected_name));
+    ASSERT_FALSE(entries.empty()) << expected_name;
+    EXPECT_EQ(entries[0].name, source == scratch.path("photos.zip") ? "photos.zip" : "nested/");
+  }
+  EXPECT_EQ(read_zip(scratch.path("photos (2).zip"))[0].data, original);
+  EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
 }
 
 TEST(ZipPacking, CancelLeavesNoArchiveAndAnOldFileAsItWas) {
@@ -239,8 +247,9 @@ TEST(ZipUnpacking, NeverWritesThroughLinksAlreadyInTheDestination) {
   fs::create_directory_symlink(scratch.path("outside"), scratch.path("dest/out"));
   fs::create_symlink(scratch.path("outside/target.txt"), scratch.path("dest/name.txt"));
   write_zip(scratch.path("a.zip"), {{"out/evil.txt", "x"}, {"out/sub/", "", ZipEntry::Folder}, {"name.txt", "inside"}});
+  // Unpacking makes a folder of its own; links may still be put into it while it runs.
   TrackedRun run;
-  ASSERT_TRUE(unpack(scratch.path("a.zip"), scratch.path("dest"), run));
+  ASSERT_TRUE(fs_services::unpack_zip(scratch.path("a.zip"), scratch.path("dest"), run.tracker()));
   EXPECT_EQ(tree_of(scratch.path("outside")), (Tree{{"target.txt", "untouched"}}));
   // A link standing where a file goes is replaced by the file, not written through.
   EXPECT_FALSE(fs::is_symlink(scratch.path("dest/name.txt")));
@@ -285,6 +294,19 @@ TEST(ZipUnpacking, CancelBetweenEntriesKeepsWhatWasWritten) {
   ASSERT_FALSE(unpacked);
   EXPECT_EQ(unpacked.error(), "CANCELLED");
   EXPECT_EQ(tree_of(scratch.path("dest")), (Tree{{"1.txt", "1"}, {"2.txt", "2"}}));
+}
+
+TEST(ZipUnpacking, IntoAnExistingFolderTakesTheNextFreeName) {
+  ScratchFolder scratch;
+  write_zip(scratch.path("archive.zip"), {{"sub/top.txt", "packed"}});
+  scratch.write("archive (2)", "a file in the way");
+  TrackedRun run;
+  ASSERT_TRUE(unpack(scratch.path("archive.zip"), scratch.path("archive"), run));
+  scratch.write("archive/sub/top.txt", "edited since");
+  ASSERT_TRUE(unpack(scratch.path("archive.zip"), scratch.path("archive"), run));
+  EXPECT_EQ(read_file(scratch.path("archive/sub/top.txt")), "edited since");
+  EXPECT_EQ(read_file(scratch.path("archive (2)")), "a file in the way");
+  EXPECT_EQ(read_file(scratch.path("archive (3)/sub/top.txt")), "packed");
 }
 
 TEST(ZipUnpacking, ChoosesByTheNameAndReportsBrokenArchives) {

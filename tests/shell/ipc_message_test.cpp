@@ -66,6 +66,34 @@ TEST(IpcMessage, KeepsTheCallerOfAnUnreadableMessageWhenItCan) {
   }
 }
 
+// `levels` arrays nested inside each other, as the payload of an emitted event.
+std::string emit_nested(std::size_t levels) {
+  return R"({"id":21,"cmd":"plugin:event|emit","args":{"event":"e","payload":)" + std::string(levels, '[') +
+         std::string(levels, ']') + "}}";
+}
+
+TEST(IpcMessage, RefusesMessagesNestedDeeperThanTheLimitAndKeepsTheirCaller) {
+  // The message and its args are two levels, so this payload reaches the limit exactly.
+  const std::size_t deepest_payload = shell::max_message_depth - 2;
+  ASSERT_TRUE(parse_ipc_message(emit_nested(deepest_payload)).has_value());
+
+  for (std::size_t levels : {deepest_payload + 1, std::size_t{100000}}) {
+    auto request = parse_ipc_message(emit_nested(levels));
+    ASSERT_FALSE(request.has_value()) << levels;
+    EXPECT_EQ(request.error().id, 21u);
+    EXPECT_EQ(request.error().message, "invalid IPC message: nested deeper than 256 levels");
+  }
+  // A string that ends in an escaped backslash ends there: what follows counts.
+  const std::string deep_after_backslash = R"({"id":23,"cmd":"x","args":{"a":"\\","b":)" + std::string(300, '[') +
+                                           std::string(300, ']') + "}}";
+  EXPECT_FALSE(parse_ipc_message(deep_after_backslash).has_value());
+  // Brackets inside strings, escaped quotes included, are text and do not count.
+  const std::string brackets = std::string(1000, '[') + "\\\"" + std::string(1000, '{');
+  auto text = parse_ipc_message(R"({"id":22,"cmd":"x","args":{"a":")" + brackets + R"("}})");
+  ASSERT_TRUE(text.has_value()) << text.error().message;
+  EXPECT_EQ(text->args->at("a").get<std::string>().size(), 2001u);
+}
+
 // What the page gets must be one script value that reads back as the same JSON.
 TEST(IpcMessage, ScriptLiteralsReadBackAsTheSameValue) {
   const std::vector<Json> values = {

@@ -65,21 +65,23 @@ export function Breadcrumb({ path, title }: { path: string; title: string }) {
     );
   }
   return (
-    <div className="breadcrumb" onClick={() => setEditing(path)}>
-      {crumbs.map((crumb, i) => (
-        <Fragment key={crumb.path}>
-          {i > 0 && <span className="breadcrumb-separator">›</span>}
-          <span
-            className="breadcrumb-item"
-            onClick={(event) => {
-              event.stopPropagation();
-              void useAppStore.getState().navigateTo(crumb.path);
-            }}
-          >
-            {crumb.name}
-          </span>
-        </Fragment>
-      ))}
+    <div className="breadcrumb" data-testid="breadcrumb" onClick={() => setEditing(path)}>
+      <div className="breadcrumb-trail">
+        {crumbs.map((crumb, i) => (
+          <Fragment key={crumb.path}>
+            {i > 0 && <span className="breadcrumb-separator">›</span>}
+            <span
+              className="breadcrumb-item"
+              onClick={(event) => {
+                event.stopPropagation();
+                void useAppStore.getState().navigateTo(crumb.path);
+              }}
+            >
+              {crumb.name}
+            </span>
+          </Fragment>
+        ))}
+      </div>
     </div>
   );
 }

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { ArrowLeft, ArrowRight, ArrowUp, Copy, RefreshCw, SlidersHorizontal } from 'lucide-react';
 import { translateKey } from '../i18n';
 import { useAppStore } from '../store';
+import { SETTINGS_PATH } from '../store/defaults';
 import { activeTab } from '../store/helpers';
 import { Breadcrumb } from './Breadcrumb';
 import { ClosedTabsMenu } from './ClosedTabsMenu';
@@ -21,6 +22,8 @@ export function NavBar() {
   const [panelOpen, setPanelOpen] = useState(false);
 
   const path = tab?.path ?? '';
+  // The settings page is no folder: there is nothing to search in.
+  const onSettings = path === SETTINGS_PATH;
   const crumbs = breadcrumbOf(path, t('cloud.googleDrive'), tab?.title ?? '');
   const lastCrumb = crumbs.length > 0 ? crumbs[crumbs.length - 1].name : '';
 
@@ -65,17 +68,24 @@ export function NavBar() {
         </button>
         <SearchBox
           text={text}
-          placeholder={`${t('nav.searchIn')} ${lastCrumb}`}
+          placeholder={onSettings ? '' : `${t('nav.searchIn')} ${lastCrumb}`}
           showClear={text !== '' || searchQuery !== ''}
+          disabled={onSettings}
           onText={setText}
           onSubmit={() => search(true)}
           onClear={clearAll}
         />
-        <button type="button" className={filterButton} title={t('search.filters')} onClick={() => setPanelOpen(!panelOpen)}>
+        <button
+          type="button"
+          className={filterButton}
+          title={t('search.filters')}
+          disabled={onSettings}
+          onClick={() => setPanelOpen(!panelOpen)}
+        >
           <SlidersHorizontal size={16} />
         </button>
       </div>
-      {panelOpen && (
+      {panelOpen && !onSettings && (
         <SearchFilterPanel fields={fields} onChange={setFields} onApply={() => search(false)} onClear={() => setFields(emptyFilterFields())} />
       )}
     </>

@@ -78,6 +78,36 @@ describe('SecondPane', () => {
     expect(calls.filter(([name]) => name === 'read_directory')).toHaveLength(3);
   });
 
+  it('lists again after an undo took an item out of its folder', async () => {
+    let onDisk = [fileEntry('/p/red-blue.png')];
+    backend({
+      read_directory: ({ path }) => (path === '/p' ? onDisk : []),
+      move_items: () => {
+        onDisk = [];
+        return null;
+      },
+    });
+    storeShowing('/d', [], {
+      secondPanePath: '/p',
+      undoStack: [{ type: 'move', items: [{ path: '/p/red-blue.png', fromDir: '/d' }] }],
+    });
+    const { container } = await mount(<SecondPane />);
+    await flush();
+    expect(names(container)).toEqual(['red-blue.png']);
+    await act(() => useAppStore.getState().undo());
+    await flush();
+    expect(names(container)).toEqual([]);
+  });
+
+  it('draws its path as a path, left to right, so that a long one is cut at its start', async () => {
+    backend({ read_directory: () => [] });
+    storeShowing('/d', [], { secondPanePath: '/home/me/Documents/with space' });
+    const { container } = await mount(<SecondPane />);
+    const path = container.querySelector('.second-pane-path')!;
+    expect(path.querySelector('bdi')!.getAttribute('dir')).toBe('ltr');
+    expect(path.textContent).toBe('/home/me/Documents/with space');
+  });
+
   it('goes up to the parent folder, and stays at a root', async () => {
     backend({ read_directory: () => [], get_parent_path: ({ path }) => (path === '/p' ? '/' : null) });
     storeShowing('/d', [], { secondPanePath: '/p' });

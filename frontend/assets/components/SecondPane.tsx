@@ -27,6 +27,8 @@ export function SecondPane() {
   const foldersFirst = useAppStore((state) => state.foldersFirst);
   const clickToOpen = useAppStore((state) => state.clickToOpen);
   const operationRuns = useAppStore((state) => state.fileOp !== null);
+  // Every operation that has ended (an undo, a rename, a delete as much as a move) may have changed this folder.
+  const fileChanges = useAppStore((state) => state.fileChanges);
   // Without a folder of its own the pane starts on the tab's folder as it was when drawn.
   const [initialPath] = useState(activePath);
   const folder = storedPath || initialPath;
@@ -53,7 +55,7 @@ export function SecondPane() {
     );
   }, [folder, showHidden]);
 
-  useEffect(read, [read, operationRuns]);
+  useEffect(read, [read, operationRuns, fileChanges]);
 
   const rows = useMemo(() => sortPaneEntries(listing, foldersFirst), [listing, foldersFirst]);
 
@@ -78,7 +80,8 @@ export function SecondPane() {
           <RefreshCw size={14} />
         </button>
         <span className="second-pane-path" title={folder}>
-          {folder}
+          {/* Cut at its start when long, yet read left to right: the slashes stay where they are. */}
+          <bdi dir="ltr">{folder}</bdi>
         </span>
       </div>
       {error && <div className="second-pane-error">{error}</div>}

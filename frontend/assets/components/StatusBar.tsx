@@ -4,6 +4,7 @@ import { translateKey, type Translator } from '../i18n';
 import { formatSize } from '../lib/formatSize';
 import type { FileEntry } from '../lib/records';
 import { useAppStore, type FileOpState } from '../store';
+import { SETTINGS_PATH } from '../store/defaults';
 import { activeTab } from '../store/helpers';
 
 function filesSize(entries: readonly FileEntry[]): number {
@@ -102,6 +103,29 @@ function FolderSize() {
   );
 }
 
+/** How many items the list shows, and their size. */
+function ListedItems({ listed, searching }: { listed: readonly FileEntry[]; searching: boolean }) {
+  const t = translateKey();
+  const listedSize = filesSize(listed);
+  return (
+    <>
+      <bdi>{listed.length}</bdi> {t('status.items')}
+      {searching && (
+        <>
+          {' '}
+          <bdi>(search)</bdi>
+        </>
+      )}
+      {listedSize > 0 && (
+        <>
+          {' | '}
+          <bdi>{formatSize(listedSize)}</bdi>
+        </>
+      )}
+    </>
+  );
+}
+
 /** The line at the bottom of the window. */
 export function StatusBar() {
   const t = translateKey();
@@ -109,27 +133,15 @@ export function StatusBar() {
   const searchResults = useAppStore((state) => state.searchResults);
   const selected = useAppStore((state) => state.selectedFiles);
   const fileOp = useAppStore((state) => state.fileOp);
+  // The settings page lists nothing; the files kept from the last folder are not shown there.
+  const onSettings = useAppStore((state) => activeTab(state)?.path === SETTINGS_PATH);
 
-  const listed = searchResults ?? files;
-  const listedSize = filesSize(listed);
   return (
     <div className="status-bar" data-testid="status-bar">
       <span data-testid="status-items" dir="auto">
-        <bdi>{listed.length}</bdi> {t('status.items')}
-        {searchResults && (
-          <>
-            {' '}
-            <bdi>(search)</bdi>
-          </>
-        )}
-        {listedSize > 0 && (
-          <>
-            {' | '}
-            <bdi>{formatSize(listedSize)}</bdi>
-          </>
-        )}
+        {!onSettings && <ListedItems listed={searchResults ?? files} searching={searchResults !== null} />}
       </span>
-      <span className="status-bar-center">{fileOp ? <OperationProgress op={fileOp} /> : <FolderSize />}</span>
+      <span className="status-bar-center">{fileOp ? <OperationProgress op={fileOp} /> : !onSettings && <FolderSize />}</span>
       <span data-testid="status-selected" dir="auto">
         {selected.length > 0 && (
           <>

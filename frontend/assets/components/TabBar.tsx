@@ -29,14 +29,17 @@ interface ScrollState {
 const NO_SCROLL: ScrollState = { canLeft: false, canRight: false, hiddenLeft: 0, hiddenRight: 0 };
 const SCROLL_SLACK_PX = 5;
 
-function measureScroll(area: HTMLElement): ScrollState {
+/** Where the strip can scroll, and how many tabs and group labels are cut off (wholly or partly) on each side. */
+export function measureScroll(area: HTMLElement): ScrollState {
   const box = area.getBoundingClientRect();
   let hiddenLeft = 0;
   let hiddenRight = 0;
   for (const item of area.querySelectorAll('.tab, .tab-group-label')) {
     const rect = item.getBoundingClientRect();
-    if (rect.right < box.left + SCROLL_SLACK_PX) hiddenLeft += 1;
-    if (rect.left > box.right - SCROLL_SLACK_PX) hiddenRight += 1;
+    // A tab cut in half is as hidden as one out of sight: counting only the latter gave "0"
+    // while the strip could still scroll to a tab.
+    if (rect.left < box.left - SCROLL_SLACK_PX) hiddenLeft += 1;
+    if (rect.right > box.right + SCROLL_SLACK_PX) hiddenRight += 1;
   }
   return {
     canLeft: area.scrollLeft > SCROLL_SLACK_PX,
@@ -242,7 +245,7 @@ export function TabBar() {
           onClick={() => scrollArea.current?.scrollBy({ left: -200, behavior: 'smooth' })}
         >
           <ChevronLeft size={14} />
-          <span className="tab-scroll-badge">{scroll.hiddenLeft}</span>
+          {scroll.hiddenLeft > 0 && <span className="tab-scroll-badge">{scroll.hiddenLeft}</span>}
         </button>
       )}
       <div className="tab-bar-scroll" ref={scrollArea} onScroll={updateScroll}>
@@ -270,7 +273,7 @@ export function TabBar() {
           className={scroll.canRight ? 'tab-scroll-btn right' : 'tab-scroll-btn right disabled'}
           onClick={() => scrollArea.current?.scrollBy({ left: 200, behavior: 'smooth' })}
         >
-          <span className="tab-scroll-badge">{scroll.hiddenRight}</span>
+          {scroll.hiddenRight > 0 && <span className="tab-scroll-badge">{scroll.hiddenRight}</span>}
           <ChevronRight size={14} />
         </button>
       )}

@@ -1,6 +1,9 @@
 import { act } from 'react';
 import { useAppStore } from '../store';
 import { fileEntry } from '../store/testSupport';
+import { SETTINGS_PATH } from '../store/defaults';
+import { NavBar } from './NavBar';
+import { StatusBar } from './StatusBar';
 import { Toolbar } from './Toolbar';
 import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount } from './testPage';
 
@@ -126,5 +129,33 @@ describe('the create dialog', () => {
     mouse(page.querySelector('.dialog-overlay')!, 'click');
     expect(page.querySelector('.dialog')).toBeNull();
     expect(created).toEqual([]);
+  });
+});
+
+describe('on the settings tab', () => {
+  it('offers no folder actions and shows nothing of the folder left before', async () => {
+    resetStore([{ path: '/home/ann', title: 'ann' }, { path: SETTINGS_PATH, title: 'Settings' }]);
+    useAppStore.setState({ files: [fileEntry('/home/ann/a.txt', { size: 10 })] });
+    const clipboard = { items: [fileEntry('/home/ann/a.txt')], operation: 'copy' as const };
+    page = await mount(
+      <>
+        <NavBar />
+        <Toolbar />
+        <StatusBar />
+      </>,
+    );
+    const dropdownsDisabled = () =>
+      ['create', 'sort', 'view', 'filter'].map((key) => page.querySelector<HTMLButtonElement>(`[data-dropdown="${key}"] .toolbar-btn`)!.disabled);
+    const search = () => page.querySelector<HTMLInputElement>('.search-box input')!;
+    expect(dropdownsDisabled()).toEqual([false, false, false, false]);
+    expect(search().placeholder).toBe('Поиск в ann');
+    expect(page.querySelector('[data-testid="status-items"]')!.textContent).toBe('1 элем. | 10 Б');
+
+    act(() => useAppStore.setState({ activeTabId: 'tab-2', clipboard }));
+    expect(dropdownsDisabled()).toEqual([true, true, true, true]);
+    expect(page.querySelector<HTMLButtonElement>('[title^="Вставить"]')!.disabled).toBe(true);
+    expect([search().disabled, search().placeholder]).toEqual([true, '']);
+    expect(page.querySelector('[data-testid="status-items"]')!.textContent).toBe('');
+    expect(page.querySelector('.status-bar-calc')).toBeNull();
   });
 });

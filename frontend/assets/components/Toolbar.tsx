@@ -113,15 +113,30 @@ export function Toolbar() {
     });
   };
 
-  const dropdown = (key: DropdownKey, icon: ReactNode, label: ReactNode, menu: ReactNode) => (
+  const selection = s.selectedFiles;
+  const tab = s.tab;
+  // The settings page lists no files: nothing to create there, nor to sort, view or filter.
+  const onSettings = tab?.path === SETTINGS_PATH;
+
+  // The tip names the drop-down where a narrow window shows its icon alone.
+  const dropdown = (key: DropdownKey, icon: ReactNode, label: ReactNode, menu: ReactNode, tip = t(`toolbar.${key}`)) => (
     <div className="toolbar-dropdown-wrapper" data-dropdown={key}>
-      <ToolButton icon={icon} label={<>{label}<ChevronDown size={12} /></>} onClick={() => setOpen(open === key ? null : key)} />
-      {open === key && menu}
+      <ToolButton
+        icon={icon}
+        label={
+          <>
+            <span className="toolbar-btn-label">{label}</span>
+            <ChevronDown size={12} />
+          </>
+        }
+        title={tip}
+        disabled={onSettings}
+        onClick={() => setOpen(open === key ? null : key)}
+      />
+      {open === key && !onSettings && menu}
     </div>
   );
 
-  const selection = s.selectedFiles;
-  const tab = s.tab;
   const items: Record<string, ReactNode> = {
     create: dropdown(
       'create',
@@ -141,7 +156,7 @@ export function Toolbar() {
         <ToolButton
           icon={<ClipboardPaste size={15} />}
           title={`${t('toolbar.paste')} (Ctrl+V)`}
-          disabled={s.clipboard.items.length === 0}
+          disabled={s.clipboard.items.length === 0 || onSettings}
           onClick={() => void store().paste()}
         />
         <ToolButton
@@ -170,6 +185,7 @@ export function Toolbar() {
       <Filter size={15} />,
       s.filter === 'all' ? t('toolbar.filter') : <span style={ACCENT_TEXT}>{filterName(s.filter, t)}</span>,
       <FilterMenu onDone={() => setOpen(null)} />,
+      s.filter === 'all' ? t('toolbar.filter') : `${t('toolbar.filter')}: ${filterName(s.filter, t)}`,
     ),
     bookmark: (
       <ToolButton

@@ -343,6 +343,7 @@ export const en: Record<TranslationKey, string> = {
   'theme.vivid': 'Vivid',
 
   'toast.copied': 'Copied:',
+  'toast.failed': 'Failed:',
 
   'toolbar.copy': 'Copy',
   'toolbar.create': 'Create',

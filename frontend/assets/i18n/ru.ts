@@ -342,6 +342,7 @@ export const ru = {
   'theme.vivid': 'Яркая',
 
   'toast.copied': 'Скопировано:',
+  'toast.failed': 'Не удалось:',
 
   'toolbar.copy': 'Копировать',
   'toolbar.create': 'Создать',

@@ -8,9 +8,11 @@ import {
   freshToolbarConfig,
 } from './defaults';
 import { activeTab, moveItem } from './helpers';
-import type { ConfigSlice, GetState, SetState } from './types';
+import type { ConfigSlice, GetState, SetState, ToastKind } from './types';
 
 const TOAST_MS = 1800;
+// A failure's text is longer and unexpected: it stays long enough to be read.
+const FAILURE_MS = 6000;
 
 /** Keys of the state that a plain setter writes and then saves. */
 type SettingKey =
@@ -41,6 +43,14 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
       save();
     };
 
+  /** One notice at a time: a new one replaces the text and restarts the time. */
+  const notice = (text: string, kind: ToastKind, shownMs: number) => {
+    const running = get()._toastTimer;
+    if (running) clearTimeout(running);
+    const timer = setTimeout(() => set({ toast: null, _toastTimer: null }), shownMs);
+    set({ toast: text, toastKind: kind, _toastTimer: timer });
+  };
+
   const flip = (key: 'sendErrorReports' | 'sidebarCollapsed' | 'showPreview') => {
     set({ [key]: !get()[key] });
     save();
@@ -61,6 +71,7 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
     previewFile: null,
     contextMenu: null,
     toast: null,
+    toastKind: 'copied',
     _toastTimer: null,
     theme: 'dark-default',
     iconTheme: 'default',
@@ -82,12 +93,8 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
     contextMenuConfig: null,
     googleDrive: defaultGoogleDrive(),
 
-    showToast(text) {
-      const running = get()._toastTimer;
-      if (running) clearTimeout(running);
-      const timer = setTimeout(() => set({ toast: null, _toastTimer: null }), TOAST_MS);
-      set({ toast: text, _toastTimer: timer });
-    },
+    showToast: (text) => notice(text, 'copied', TOAST_MS),
+    showFailure: (text) => notice(text, 'failure', FAILURE_MS),
 
     toggleSendErrorReports: () => flip('sendErrorReports'),
     toggleSidebar: () => flip('sidebarCollapsed'),

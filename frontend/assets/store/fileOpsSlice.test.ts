@@ -367,6 +367,45 @@ describe('archives', () => {
     await store.getState().extractArchive(fileEntry('/work/x.zip'));
     expect(store.getState().fileOp).toBeNull();
     expect(errors).not.toHaveBeenCalled();
+    expect(store.getState().toast).toBeNull();
+    errors.mockRestore();
+  });
+});
+
+describe('failures of actions the user started', () => {
+  // The action, the command that fails with the text → the console's prefix.
+  it.each([
+    ['a rename', 'rename_item', 'Cannot rename: victim.txt already exists', 'Rename error:',
+      (store: ReturnType<typeof storeAt>) => store.getState().renameFile(fileEntry('/w/keep.txt'), 'victim.txt')],
+    ['a new folder', 'create_folder', 'Cannot create folder: File exists (os error 17)', 'Create folder error:',
+      (store: ReturnType<typeof storeAt>) => store.getState().createNewFolder('taken')],
+    ['a new file', 'create_file_cmd', 'File already exists', 'Create file error:',
+      (store: ReturnType<typeof storeAt>) => store.getState().createNewFile('a.txt')],
+    ['packing', 'create_archive', 'No such file or directory (os error 2)', 'Create archive error:',
+      (store: ReturnType<typeof storeAt>) => {
+        store.setState({ selectedFiles: [fileEntry('/w/gone.txt')] });
+        return store.getState().createArchive('zip');
+      }],
+    ['unpacking', 'extract_archive', 'invalid Zip archive: Not a zip archive', 'Extract archive error:',
+      (store: ReturnType<typeof storeAt>) => store.getState().extractArchive(fileEntry('/w/broken.zip'))],
+    ['an undo', 'move_items', 'Cannot move: u1.txt already exists in /w', 'Undo error:',
+      (store: ReturnType<typeof storeAt>) => {
+        store.setState({ undoStack: [{ type: 'move', items: [{ path: '/x/u1.txt', fromDir: '/w' }] }] });
+        return store.getState().undo();
+      }],
+    ['a deletion', 'delete_items', 'Cannot move to trash: Permission denied (os error 13)', 'Delete error:',
+      (store: ReturnType<typeof storeAt>) => {
+        store.setState({ selectedFiles: [fileEntry('/w/locked')] });
+        return store.getState().deleteSelected();
+      }],
+  ])('shows the text of %s that failed in the notice and logs it', async (_, command, text, prefix, act) => {
+    const errors = silenceConsole();
+    scriptBackend({ [command]: () => Promise.reject(text) });
+    const store = storeAt('/w');
+    await act(store);
+    expect(errors).toHaveBeenCalledWith(prefix, text);
+    expect(store.getState().toast).toBe(text);
+    expect(store.getState().toastKind).toBe('failure');
     errors.mockRestore();
   });
 });

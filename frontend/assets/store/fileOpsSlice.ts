@@ -22,10 +22,12 @@ const CANCELLED = 'CANCELLED';
 /** The transfer engine's own refusal, shown before it is asked. */
 const FOLDER_INTO_ITSELF = 'Cannot copy a folder into itself';
 
-/** Undoes one entry; resolves when every command of it has answered, logging failures. */
-async function runUndo(entry: UndoEntry): Promise<void> {
+type FailureReport = (prefix: string, error: unknown) => void;
+
+/** Undoes one entry; resolves when every command of it has answered, reporting failures. */
+async function runUndo(entry: UndoEntry, report: FailureReport): Promise<void> {
   const attempt = (command: string, args: Record<string, unknown>) =>
-    invokeCommand(command, args).catch((error) => logError('Undo error:', error));
+    invokeCommand(command, args).catch((error) => report('Undo error:', error));
   switch (entry.type) {
     case 'rename':
       await attempt('rename_item', { oldPath: entry.newPath, newName: lastSegment(entry.oldPath) });
@@ -79,9 +81,17 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
 
   const activeFolder = () => activeTab(get())?.path ?? '';
 
-  const reload = () => {
+  /** Files have changed: every view of the disk reads it again, the active tab's list at once. */
+  const reload = async () => {
+    set({ fileChanges: get().fileChanges + 1 });
     const path = activeFolder();
-    if (isListable(path)) void get().loadDirectory(path);
+    if (isListable(path)) await get().loadDirectory(path);
+  };
+
+  /** The user started the action, so its failure is shown, not only logged. */
+  const reportFailure: FailureReport = (prefix, error) => {
+    logError(prefix, error);
+    get().showFailure(String(error));
   };
 
   const askAboutConflicts = (names: string[]) =>
@@ -136,12 +146,13 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       return false;
     } finally {
       set({ fileOp: null });
-      reload();
+      void reload();
     }
   };
 
   return {
     clipboard: { items: [], operation: null },
+    fileChanges: 0,
     fileOp: null,
     conflictDialog: null,
     undoStack: [],
@@ -208,8 +219,8 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       if (stack.length === 0) return;
       const entry = stack[stack.length - 1];
       set({ undoStack: stack.slice(0, -1) });
-      await runUndo(entry);
-      reload();
+      await runUndo(entry, reportFailure);
+      void reload();
     },
 
     async deleteSelected(toTrash = true) {
@@ -218,7 +229,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       try {
         await invokeCommand('delete_items', { paths: selected.map((file) => file.path), toTrash });
       } catch (error) {
-        logError('Delete error:', error);
+        reportFailure('Delete error:', error);
         return;
       }
       if (toTrash) {
@@ -227,7 +238,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
           items: selected.map((file) => ({ name: file.name, originalPath: file.path })),
         });
       }
-      reload();
+      void reload();
       set({ selectedFiles: [] });
     },
 
@@ -242,11 +253,11 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       try {
         await invokeCommand('create_folder', { path: folder, name });
       } catch (error) {
-        logError('Create folder error:', error);
+        reportFailure('Create folder error:', error);
         return;
       }
       if (existing && existing.length === 0) get()._pushUndo({ type: 'create', path });
-      await get().loadDirectory(folder);
+      await reload();
     },
 
     async createNewFile(name) {
@@ -255,11 +266,11 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       try {
         await invokeCommand('create_file_cmd', { path: folder, name });
       } catch (error) {
-        logError('Create file error:', error);
+        reportFailure('Create file error:', error);
         return;
       }
       get()._pushUndo({ type: 'create', path: joinPath(folder, name) });
-      await get().loadDirectory(folder);
+      await reload();
     },
 
     async renameFile(entry, newName) {
@@ -267,11 +278,11 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       try {
         newPath = await invokeCommand<string>('rename_item', { oldPath: entry.path, newName });
       } catch (error) {
-        logError('Rename error:', error);
+        reportFailure('Rename error:', error);
         return;
       }
       get()._pushUndo({ type: 'rename', oldPath: entry.path, newPath });
-      reload();
+      void reload();
     },
 
     async detectArchivers() {
@@ -297,12 +308,13 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
         set({ fileOp: startedOperation(opId, `${base}.${format}`, { isArchive: true }) });
         try {
           await invokeCommand('create_archive', { opId, sources, destPath, format, toolPath: tool });
-          await get().loadDirectory(folder);
         } catch (error) {
-          if (error !== CANCELLED) logError('Create archive error:', error);
+          if (error !== CANCELLED) reportFailure('Create archive error:', error);
         } finally {
           set({ fileOp: null });
         }
+        // Also after a failure: what was packed before it stays.
+        await reload();
       });
     },
 
@@ -318,12 +330,13 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
         set({ fileOp: startedOperation(opId, entry.name, { isArchive: true }) });
         try {
           await invokeCommand('extract_archive', { opId, archivePath: entry.path, destDir, toolPath: tool });
-          await get().loadDirectory(folder);
         } catch (error) {
-          if (error !== CANCELLED) logError('Extract archive error:', error);
+          if (error !== CANCELLED) reportFailure('Extract archive error:', error);
         } finally {
           set({ fileOp: null });
         }
+        // Also after a failure or a cancel: what was unpacked before it stays.
+        await reload();
       });
     },
 

@@ -1,6 +1,6 @@
 // Small readings of the state that several slices share.
 import { lastSegment } from '../lib/paths';
-import type { QuickAccessItem } from '../lib/records';
+import type { FileEntry, QuickAccessItem } from '../lib/records';
 import { defaultView, isCloudPath } from './defaults';
 import type { AppStore, TabEntry, ViewFields } from './types';
 
@@ -31,6 +31,21 @@ export function moveItem<T>(list: T[], from: number, to: number): T[] {
   const [item] = result.splice(from, 1);
   result.splice(to, 0, item);
   return result;
+}
+
+/** The list the views show: the search results while set, else the filtered, sorted folder. */
+export function shownList(state: AppStore): FileEntry[] {
+  return state.searchResults ?? state.getSortedFiles();
+}
+
+/**
+ * The selection without what the list no longer shows: an action acts only on items the user
+ * sees selected. The same selection when nothing was dropped.
+ */
+export function visibleSelection(state: AppStore): Partial<AppStore> {
+  const shown = new Set(shownList(state).map((file) => file.path));
+  const kept = state.selectedFiles.filter((file) => shown.has(file.path));
+  return kept.length === state.selectedFiles.length ? {} : { selectedFiles: kept };
 }
 
 export function logError(prefix: string, error: unknown): void {

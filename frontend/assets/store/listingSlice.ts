@@ -2,7 +2,7 @@
 import { invokeCommand } from '../bridge';
 import type { FileEntry } from '../lib/records';
 import { defaultDetailColumns, defaultView, isCloudPath, isListable } from './defaults';
-import { activeTab, activeTabShows } from './helpers';
+import { activeTab, activeTabShows, visibleSelection } from './helpers';
 import type { StoreRequests } from './latestRequest';
 import { sortFiles } from './sortFiles';
 import type { GetState, ListingSlice, SetState, ViewFields } from './types';
@@ -21,6 +21,8 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
 
   const setView = (change: Partial<ViewFields>) => {
     set(change);
+    // A filter may hide selected items.
+    set(visibleSelection(get()));
     get()._saveViewToTab();
     save();
   };
@@ -67,6 +69,7 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
       if (!requests.listing.isCurrent(ticket)) return;
       // The tab has moved on without asking for another listing: only the reading state ends.
       set(activeTabShows(get(), path) ? change : { loading: false });
+      set(visibleSelection(get()));
     },
 
     async refreshSilent(path) {
@@ -79,8 +82,8 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
         return;
       }
       if (!activeTabShows(get(), path) || !requests.listing.isCurrent(ticket)) return;
-      const present = new Set(files.map((file) => file.path));
-      set({ files, selectedFiles: get().selectedFiles.filter((file) => present.has(file.path)) });
+      set({ files });
+      set(visibleSelection(get()));
     },
 
     getSortedFiles() {

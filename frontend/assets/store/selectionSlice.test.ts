@@ -129,3 +129,33 @@ describe('searching the active folder', () => {
     expect(store.getState()).toMatchObject({ searchResults: null, searching: false });
   });
 });
+
+describe('the selection follows what the list shows', () => {
+  it('keeps only the shown items when search results, a new listing or a filter replace the list', async () => {
+    let onDisk = files;
+    const calls = scriptBackend({
+      search_files: () => [files[1]],
+      read_directory: () => onDisk,
+      delete_items: () => null,
+    });
+    const store = storeAt('/w', files);
+    store.setState({ selectedFiles: [files[0], files[1]] });
+    await store.getState().searchFiles('b');
+    expect(names(store.getState().selectedFiles)).toEqual(['b']);
+    store.setState({ selectedFiles: [files[0]] });
+    await store.getState().searchFiles('b');
+    // Nothing highlighted, so the toolbar's Delete has nothing to act on.
+    expect(store.getState().selectedFiles).toEqual([]);
+    await store.getState().deleteSelected();
+    expect(callsOf(calls, 'delete_items')).toEqual([]);
+
+    store.getState().clearSearch();
+    store.setState({ selectedFiles: [files[2], files[3]] });
+    onDisk = files.filter((file) => file !== files[2]);
+    await store.getState().loadDirectory('/w');
+    expect(names(store.getState().selectedFiles)).toEqual(['d']);
+    store.getState().setFilter('images');
+    expect(store.getState().selectedFiles).toEqual([]);
+  });
+});
+

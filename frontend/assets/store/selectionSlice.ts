@@ -2,7 +2,7 @@
 import { invokeCommand } from '../bridge';
 import type { FileEntry } from '../lib/records';
 import { SETTINGS_PATH } from './defaults';
-import { activeTab, activeTabShows, logError } from './helpers';
+import { activeTab, activeTabShows, logError, shownList, visibleSelection } from './helpers';
 import type { StoreRequests } from './latestRequest';
 import type { GetState, SearchFilters, SelectionSlice, SetState } from './types';
 
@@ -47,7 +47,7 @@ export function createSelectionSlice(set: SetState, get: GetState, requests: Sto
     selectAll() {
       const state = get();
       if (activeTab(state)?.path === SETTINGS_PATH) return;
-      set({ selectedFiles: state.searchResults ?? state.getSortedFiles() });
+      set({ selectedFiles: shownList(state) });
     },
 
     clearSelection() {
@@ -56,8 +56,7 @@ export function createSelectionSlice(set: SetState, get: GetState, requests: Sto
 
     async searchFiles(query, filters) {
       if (query.trim() === '' && !hasFilter(filters)) {
-        requests.search.invalidate();
-        set({ searchResults: null, searchQuery: '', searching: false });
+        get().clearSearch();
         return;
       }
       const tab = activeTab(get());
@@ -86,11 +85,13 @@ export function createSelectionSlice(set: SetState, get: GetState, requests: Sto
         return;
       }
       set(results ? { searchResults: results, searching: false } : { searching: false });
+      set(visibleSelection(get()));
     },
 
     clearSearch() {
       requests.search.invalidate();
       set({ searchResults: null, searchQuery: '', searching: false });
+      set(visibleSelection(get()));
     },
   };
 }

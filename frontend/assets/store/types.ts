@@ -208,8 +208,12 @@ export interface SelectionSlice {
   clearSearch(): void;
 }
 
+export type ToastKind = 'copied' | 'failure';
+
 export interface FileOpsSlice {
   clipboard: FileClipboard;
+  /** Counts the file operations that have ended, so that other views of the disk read it again. */
+  fileChanges: number;
   fileOp: FileOpState | null;
   conflictDialog: ConflictQuestion | null;
   undoStack: UndoEntry[];
@@ -264,6 +268,8 @@ export interface ConfigSlice {
   previewFile: FileEntry | null;
   contextMenu: ContextMenuRequest | null;
   toast: string | null;
+  /** What the notice tells: a copied text, or why an action the user started failed. */
+  toastKind: ToastKind;
   _toastTimer: ReturnType<typeof setTimeout> | null;
   theme: string;
   iconTheme: string;
@@ -285,6 +291,8 @@ export interface ConfigSlice {
   contextMenuConfig: Record<string, unknown> | null;
   googleDrive: GoogleDriveState;
   showToast(text: string): void;
+  /** Shows the failure text of an action in the notice. */
+  showFailure(text: string): void;
   toggleSendErrorReports(): void;
   toggleSidebar(): void;
   togglePreviewPanel(): void;

@@ -65,4 +65,14 @@ describe('applyTheme', () => {
     expect(document.body.style.backgroundColor).toBe('rgb(250, 248, 245)');
     expect(['', 'none', 'initial']).toContain(document.body.style.backgroundImage);
   });
+
+  it.each([
+    ['dark-default', 'dark'],
+    ['light-default', 'light'],
+    ['light-warm', 'light'],
+    ['dark-ocean', 'dark'],
+  ])('tells the web view that %s is %s, so that it draws its own controls to match', (id, scheme) => {
+    applyTheme(id);
+    expect(document.documentElement.dataset.scheme).toBe(scheme);
+  });
 });

@@ -28,10 +28,21 @@ export function themeVariables(themeId: string): [string, string][] {
   ];
 }
 
+/** Whether the colour "#rgb" or "#rrggbb" is dark, by its relative luminance; other forms count as dark. */
+export function isDarkColour(colour: string): boolean {
+  const digits = /^#([0-9a-f]{3}|[0-9a-f]{6})$/i.exec(colour)?.[1];
+  if (!digits) return true;
+  const full = digits.length === 3 ? [...digits].map((d) => d + d).join('') : digits;
+  const [red, green, blue] = [0, 2, 4].map((at) => parseInt(full.slice(at, at + 2), 16) / 255);
+  return 0.2126 * red + 0.7152 * green + 0.0722 * blue < 0.5;
+}
+
 /** Recolours the document with the theme `themeId` (unknown ids give the first theme). */
 export function applyTheme(themeId: string): void {
   const root = document.documentElement.style;
   for (const [variable, value] of themeVariables(themeId)) root.setProperty(variable, value);
+  // The controls the web view draws itself (drop-down lists, date fields) follow light or dark.
+  document.documentElement.dataset.scheme = isDarkColour(resolveTheme(themeId).colors.bgPrimary) ? 'dark' : 'light';
   // The shorthand, so that nothing but the plain colour stays on the body.
   document.body.style.background = resolveTheme(themeId).colors.bgPrimary;
 }

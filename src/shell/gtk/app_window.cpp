@@ -8,6 +8,7 @@
 #include "shell/gtk/external_drop.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/ipc_message.h"
+#include "shell/random_secret.h"
 
 namespace shell::gtk {
 namespace {
@@ -66,14 +67,14 @@ std::string page_uri_of(const std::string& url) {
 
 AppWindow::AppWindow(const context::WindowSpec& spec, std::string page_uri, WebKitWebContext* web_context,
                      bool controlled_by_automation)
-    : label_(spec.label), page_uri_(std::move(page_uri)) {
+    : label_(spec.label), page_uri_(std::move(page_uri)), bridge_key_(random_secret()) {
   content_manager_ = webkit_user_content_manager_new();
   const std::string detailed = "script-message-received::" + std::string(ipc_handler_name);
   g_signal_connect(content_manager_, detailed.c_str(), G_CALLBACK(on_script_message), this);
   webkit_user_content_manager_register_script_message_handler(content_manager_,
                                                               std::string(ipc_handler_name).c_str());
   WebKitUserScript* bridge =
-      webkit_user_script_new(bridge_script(label_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(bridge_script(label_, bridge_key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_manager_, bridge);
   webkit_user_script_unref(bridge);
@@ -310,9 +311,15 @@ void AppWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptRes
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return;  // not from the bridge: there is no call to answer
     gchar* text = jsc_value_to_string(value);
-    std::string message(text);
+    const std::string_view posted(text);
+    // Every frame can post to the handler, but only the bridge of the top frame holds the key.
+    // Another frame's message is not a call of this page: answering it would settle the
+    // page's own call of the same number.
+    std::string message;
+    const bool from_bridge = posted.starts_with(window->bridge_key_);
+    if (from_bridge) message = posted.substr(window->bridge_key_.size());
     g_free(text);
-    window->events_.on_message(message);
+    if (from_bridge) window->events_.on_message(message);
   });
 }
 

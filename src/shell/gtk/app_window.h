@@ -99,6 +99,7 @@ class AppWindow {
 
   std::string label_;
   std::string page_uri_;
+  std::string bridge_key_;  // what the bridge puts before each message it posts
   std::string committed_uri_;  // address of the document on show; the view's own changes at a load's start
   WindowEvents events_;
   GtkWidget* window_ = nullptr;

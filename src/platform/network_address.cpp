@@ -1,6 +1,12 @@
+// Both systems parse numeric addresses with inet_pton; only its header differs.
 #include "platform/network_address.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
+#endif
 
 namespace platform::network {
 

@@ -1,0 +1,17 @@
+# The Windows back end, included by the top-level list when cross-building.
+# Wide-character calls only; std::min and std::max stay usable beside <windows.h>.
+# The C runtime's localtime_r and gmtime_r, which the portable code uses.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00 _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+# One self-contained executable each: no MinGW runtime DLLs to find under Wine or on a PC.
+add_link_options(-static)
+set(ZLIB_USE_STATIC_LIBS ON)
+
+add_subdirectory(src/common)
+add_subdirectory(src/platform)
+add_subdirectory(src/host)
+
+if(FM_BUILD_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  add_subdirectory(tests)
+endif()

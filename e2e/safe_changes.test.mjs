@@ -1,0 +1,207 @@
+// What a person changes from the list never destroys what is already there: a rename onto a
+// taken name, an undo onto a name taken since, a second archive or a second unpacking of the
+// same name. Failures of these actions are shown in the notice; actions only act on items the
+// person can see selected.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { App, createWorld } from './lib/app.mjs';
+import {
+  KEYS,
+  boxOf,
+  clickItem,
+  clickOn,
+  folderTab,
+  itemSelector,
+  makeTree,
+  openTab,
+  pressKeys,
+  rightClickAt,
+  sessionDocument,
+  step,
+  textsOf,
+  translation,
+  typeText,
+  waitForElement,
+  waitForNoElement,
+  waitForSelection,
+  waitForTexts,
+  waitForTree,
+  writeSession,
+} from './lib/page.mjs';
+import { waitFor } from './lib/processes.mjs';
+
+const RENAME_INPUT = 'input.file-name-input';
+const NOTICE = '[data-testid="toast"].failure .toast-path';
+const MENU = '[data-testid="context-menu"]';
+
+const WORK = {
+  'keep.txt': 'keep\n',
+  'victim.txt': 'victim\n',
+  'u1.txt': 'the first u1\n',
+  'nested/': { 'inner.txt': 'inner\n' },
+  'nested.zip': 'an archive made before\n',
+  'with spaces.txt': 'found by the search\n',
+  'broken.zip': 'no archive at all\n',
+};
+
+/** A zip archive holding `entries` (name → text), written by Python's zipfile. */
+function writeZip(path, entries) {
+  const script = 'import json, sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], "w") as z:\n  for n, t in json.loads(sys.argv[2]).items(): z.writestr(n, t)';
+  execFileSync('python3', ['-c', script, path, JSON.stringify(entries)]);
+}
+
+describe('changes that never replace what is there', () => {
+  let world;
+  let app;
+  let work;
+  let shelf;
+
+  /** Waits until the notice shows a failure whose text matches `pattern`. */
+  const failureShown = (pattern) =>
+    waitFor(`a failure notice matching ${pattern}`, async () => pattern.test((await textsOf(app, NOTICE))[0] ?? ''));
+
+  const renameFieldReady = () =>
+    waitFor('the rename field focused', () =>
+      app.session.execute('return document.activeElement?.matches(arguments[0]) === true;', [RENAME_INPUT]),
+    );
+
+  /** Selects `name`, opens its menu with a right click and chooses `action`. */
+  async function fromMenu(name, action) {
+    const path = join(work, name);
+    await clickItem(app, path);
+    await waitForSelection(app, [path]);
+    const row = await boxOf(app, itemSelector(path));
+    await rightClickAt(app, { x: row.left + 60, y: row.top + row.height / 2 });
+    await clickOn(app, `${MENU} [data-action="${action}"]`);
+    await waitForNoElement(app, MENU);
+  }
+
+  /** Renames `name` in place by typing `stem` over the part before its extension. */
+  async function renameInPlace(name, stem) {
+    await clickItem(app, join(work, name));
+    await waitForSelection(app, [join(work, name)]);
+    await pressKeys(app, KEYS.F2);
+    await renameFieldReady();
+    await typeText(app, stem);
+    await pressKeys(app, KEYS.Enter);
+    await waitForNoElement(app, RENAME_INPUT);
+  }
+
+  before(async () => {
+    world = await createWorld();
+    work = join(world.folders.home, 'Work');
+    shelf = join(world.folders.home, 'Shelf');
+    makeTree(work, WORK);
+    makeTree(shelf, {});
+    writeZip(join(work, 'archive.zip'), { 'sub/top.txt': 'packed\n' });
+    writeSession(
+      world,
+      sessionDocument({
+        tabs: [folderTab('tab-1', work, 'Work'), folderTab('tab-2', shelf, 'Shelf')],
+        activeTabId: 'tab-1',
+        tabCounter: 2,
+        onboardingDone: true,
+      }),
+    );
+    app = await App.launch(world);
+    await waitForElement(app, itemSelector(join(work, 'keep.txt')), 60000);
+  });
+
+  after(async () => {
+    await app?.close();
+    await world?.stop();
+  });
+
+  it('refuses to rename onto a taken name and says why; both files stay', () =>
+    step(world, 'safe-rename', async () => {
+      await renameInPlace('keep.txt', 'victim');
+      await waitForTexts(app, NOTICE, ['Cannot rename: victim.txt already exists']);
+      assert.equal(readFileSync(join(work, 'keep.txt'), 'utf8'), WORK['keep.txt']);
+      assert.equal(readFileSync(join(work, 'victim.txt'), 'utf8'), WORK['victim.txt']);
+    }));
+
+  it('shows why a rename to an impossible name failed', () =>
+    step(world, 'safe-rename-too-long', async () => {
+      await renameInPlace('keep.txt', 'k'.repeat(300));
+      await failureShown(/^Cannot rename: File name too long/);
+      assert.equal(readFileSync(join(work, 'keep.txt'), 'utf8'), WORK['keep.txt']);
+    }));
+
+  it('undoes no rename onto a file that took the old name since, and says so', () =>
+    step(world, 'safe-undo', async () => {
+      await renameInPlace('u1.txt', 'u2');
+      await waitFor('u2.txt on disk', () => existsSync(join(work, 'u2.txt')) && !existsSync(join(work, 'u1.txt')));
+      writeFileSync(join(work, 'u1.txt'), 'a new u1\n');
+      await waitForElement(app, itemSelector(join(work, 'u1.txt')));
+      await pressKeys(app, KEYS.Control, 'z');
+      await waitForTexts(app, NOTICE, ['Cannot rename: u1.txt already exists']);
+      assert.equal(readFileSync(join(work, 'u1.txt'), 'utf8'), 'a new u1\n');
+      assert.equal(readFileSync(join(work, 'u2.txt'), 'utf8'), WORK['u1.txt']);
+    }));
+
+  it('undoes no move onto a file that took the name at the source since, and says so', () =>
+    step(world, 'safe-undo-move', async () => {
+      writeFileSync(join(work, 'moved.txt'), 'moved away\n');
+      await clickItem(app, join(work, 'moved.txt'));
+      await waitForSelection(app, [join(work, 'moved.txt')]);
+      await pressKeys(app, KEYS.Control, 'x');
+      // The shelf starts empty: the tab is open once it is the active one.
+      await clickOn(app, '[data-testid="title-bar"] .tab[data-tab-id="tab-2"]');
+      await waitForElement(app, '[data-testid="title-bar"] .tab.active[data-tab-id="tab-2"]');
+      await pressKeys(app, KEYS.Control, 'v');
+      await waitForTree(shelf, { 'moved.txt': 'moved away\n' });
+      writeFileSync(join(work, 'moved.txt'), 'came later\n');
+      await pressKeys(app, KEYS.Control, 'z');
+      await waitForTexts(app, NOTICE, [`Cannot move: moved.txt already exists in ${work}`]);
+      assert.equal(readFileSync(join(work, 'moved.txt'), 'utf8'), 'came later\n');
+      assert.equal(readFileSync(join(shelf, 'moved.txt'), 'utf8'), 'moved away\n');
+      await openTab(app, 'tab-1', work);
+    }));
+
+  it('packs into the next free name when the archive exists', () =>
+    step(world, 'safe-pack', async () => {
+      await fromMenu('nested', 'zip');
+      await waitForElement(app, itemSelector(join(work, 'nested (2).zip')));
+      assert.equal(readFileSync(join(work, 'nested.zip'), 'utf8'), WORK['nested.zip']);
+      const listing = execFileSync('python3', ['-c', 'import sys, zipfile; print(*zipfile.ZipFile(sys.argv[1]).namelist())', join(work, 'nested (2).zip')]);
+      assert.equal(listing.toString().trim(), 'nested/ nested/inner.txt');
+    }));
+
+  it('unpacks a second time into the next free folder, never over files edited since', () =>
+    step(world, 'safe-unpack', async () => {
+      await fromMenu('archive.zip', 'extract');
+      await waitForTree(join(work, 'archive'), { 'sub/': { 'top.txt': 'packed\n' } });
+      writeFileSync(join(work, 'archive', 'sub', 'top.txt'), 'edited since\n');
+      await fromMenu('archive.zip', 'extract');
+      await waitForTree(join(work, 'archive (2)'), { 'sub/': { 'top.txt': 'packed\n' } });
+      assert.equal(readFileSync(join(work, 'archive', 'sub', 'top.txt'), 'utf8'), 'edited since\n');
+    }));
+
+  it('shows why unpacking failed', () =>
+    step(world, 'safe-unpack-broken', async () => {
+      await fromMenu('broken.zip', 'extract');
+      await failureShown(/^invalid Zip archive: /);
+    }));
+
+  it('keeps no selection that the search results hide, so Delete removes nothing unseen', () =>
+    step(world, 'safe-search-selection', async () => {
+      const archive = join(work, 'nested.zip');
+      await clickItem(app, archive);
+      await waitForSelection(app, [archive]);
+      await clickOn(app, '.search-box input');
+      await typeText(app, 'spaces');
+      await pressKeys(app, KEYS.Enter);
+      await waitForTexts(app, '[data-testid="entry"] .file-name', ['with spaces.txt']);
+      await waitForTexts(app, '[data-testid="status-selected"]', ['']);
+      await clickOn(app, `.toolbar button[title^="${translation('en', 'toolbar.delete')}"]`);
+      // The back end answers in order: the folder read after the click sees what a delete did.
+      await clickOn(app, `.nav-bar button[title="${translation('en', 'nav.refresh')}"]`);
+      await waitForElement(app, itemSelector(archive));
+      assert.equal(readFileSync(archive, 'utf8'), WORK['nested.zip']);
+      assert.equal(existsSync(join(work, 'with spaces.txt')), true);
+    }));
+});

@@ -1,0 +1,15 @@
+// The one conversion between the UTF-8 used everywhere inside and the UTF-16 of the wide
+// Win32 calls.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::win32 {
+
+// UTF-16 of `text`; invalid UTF-8 becomes U+FFFD.
+std::wstring to_wide(std::string_view text);
+// UTF-8 of `text`; an unpaired surrogate becomes U+FFFD.
+std::string to_utf8(std::wstring_view text);
+
+}  // namespace platform::win32

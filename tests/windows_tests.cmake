@@ -1,0 +1,31 @@
+# The tests of the Windows build: the portable suites and the Win32 facilities' own, each test
+# run in its own Wine process (a crash then fails one test, not the rest; MinGW has no SEH in
+# GoogleTest). Listed at test time so that building needs no Wine prefix.
+set(FM_WINDOWS_TESTS
+  common/path_rules_test.cpp
+  host/dispatcher_test.cpp
+)
+# Calls through the real dispatcher, as on Debian.
+add_library(fm_test_dispatch STATIC support/command_harness.cpp)
+target_include_directories(fm_test_dispatch PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(fm_test_dispatch PUBLIC fm_dispatch GTest::gtest PRIVATE fm_warnings)
+file(GLOB FM_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/win32/*_test.cpp)
+# The file-system services' portable bodies that the Windows tests call.
+set(FM_WIN32_TEST_BODIES
+  shell_link_win_test ${CMAKE_SOURCE_DIR}/src/fs_services/shell_link_reader.cpp
+  places_win_test ${CMAKE_SOURCE_DIR}/src/fs_services/places.cpp)
+
+foreach(source ${FM_WINDOWS_TESTS} ${FM_WIN32_TESTS})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE fm_platform fm_test_dispatch GTest::gtest GTest::gtest_main fm_warnings)
+  list(FIND FM_WIN32_TEST_BODIES ${name} at)
+  if(at GREATER -1)
+    math(EXPR at "${at} + 1")
+    list(GET FM_WIN32_TEST_BODIES ${at} body)
+    target_sources(${name} PRIVATE ${body})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "FM_TEST_TOOLS=${CMAKE_BINARY_DIR}/tests")
+endforeach()
