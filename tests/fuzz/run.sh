@@ -35,13 +35,15 @@ build unzip_fuzz "$root/tests/fuzz/unzip_fuzz.cpp" "$root/src/fs_services/zip_un
   "$root/src/fs_services/zip_errors.cpp" "$root/src/fs_services/zip_entry_names.cpp" \
   "$root/src/fs_services/transfer_progress.cpp" "$root/src/platform/posix/confined_folder_posix.cpp" \
   "$root/src/platform/posix/temporary_name.cpp" "${common[@]}" -lzip &
+build token_reader_fuzz "$root/tests/fuzz/token_reader_fuzz.cpp" "$root/src/cloud_drive/google_tokens.cpp" \
+  "$root/src/cloud_drive/google_tokens_reader.cpp" "${common[@]}" &
 for job in $(jobs -p); do wait "$job"; done
 "$compiler" -std=c++20 -g -I"$root/src" -I"$root/tests" "$root/tests/fuzz/make_lnk_seeds.cpp" -o "$work/make_lnk_seeds"
 
 rm -rf "$work/corpus" "$work/artifacts"
 mkdir -p "$work/artifacts"
 # Working copies: what a run adds to its corpus stays out of the repository.
-for target in dispatch zip_names unzip; do
+for target in dispatch zip_names unzip token_reader; do
   mkdir -p "$work/corpus/$target"
   cp "$root/tests/fuzz/corpus/$target/"* "$work/corpus/$target/"
 done
@@ -62,3 +64,4 @@ run lnk_reader -max_len=8192
 run dispatch -max_len=4096 -dict="$root/tests/fuzz/dispatch.dict"
 run zip_names -max_len=512
 run unzip -max_len=65536
+run token_reader -max_len=4096
