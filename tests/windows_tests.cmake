@@ -7,6 +7,7 @@ set(FM_WINDOWS_TESTS
 )
 # The host's commands, through the dispatcher; they share the profile's one data folder.
 set(FM_WINDOWS_HOST_TESTS
+  host/app_settings_test.cpp
   host/data_dir_test.cpp
   host/host_commands_test.cpp
 )
