@@ -1,17 +1,21 @@
 #!/usr/bin/env node
 // How soon the real program shows a folder of 100,000 entries, against what `read_directory`
-// alone costs through the bridge in the same run; then frame times while the list scrolls and
-// the time a selection change takes to reach the screen. Prints a table with the ratio.
+// alone costs through the bridge and what `find -maxdepth 1 -printf` takes on the same folder in
+// the same run; a second listing of a folder against the first; then frame times while the list
+// scrolls and the time a selection change takes to reach the screen. Prints a table with ratios.
 //
-//   node bench/first_paint.mjs [--entries N] [--runs N]
+//   node bench/first_paint.mjs [--entries N] [--runs N] [--listing-only]
 //
 // The program is $FM_BINARY (default build-bench/src/main/zemrath-tovimark beside this folder),
 // run under its own Xvfb through WebKitWebDriver as the end-to-end tests run it.
 import { spawnSync } from 'node:child_process';
-import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { findListingMs, makeFolder } from './lib/folders.mjs';
+import { median, ms, percentile } from './lib/numbers.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const buildDir = resolve(process.env.FM_BUILD_DIR ?? join(here, '../build-bench'));
@@ -32,58 +36,10 @@ function option(name, fallback) {
 
 const entryCount = option('entries', 100000);
 const runs = option('runs', 5);
+// Only the listing and the first paint: the scrolling and selection parts are left out.
+const listingOnly = process.argv.includes('--listing-only');
 
 // ---------------------------------------------------------------------------------------------
-// The folders: two of `entryCount` entries each (navigation alternates between them), with some
-// sub-folders and names of several kinds and extensions, created in shuffled order.
-
-const EXTENSIONS = ['txt', 'jpg', 'png', 'pdf', 'docx', 'mp3', 'json', 'log', 'zip', ''];
-const STEMS = ['report', 'IMG', 'Photo', 'data-set', 'notes', 'backup_copy', 'Track', 'invoice'];
-
-function entryNames(count) {
-  const names = [];
-  const folders = Math.floor(count / 100);
-  for (let i = 0; i < folders; i += 1) names.push({ name: `Folder ${String(i).padStart(4, '0')}`, dir: true });
-  for (let i = 0; names.length < count; i += 1) {
-    const extension = EXTENSIONS[i % EXTENSIONS.length];
-    const stem = `${STEMS[i % STEMS.length]}_${String(i).padStart(6, '0')}`;
-    names.push({ name: extension ? `${stem}.${extension}` : stem, dir: false });
-  }
-  // A fixed shuffle, so that the disk order says nothing about the sorted order.
-  let seed = 12345;
-  for (let i = names.length - 1; i > 0; i -= 1) {
-    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
-    const j = seed % (i + 1);
-    [names[i], names[j]] = [names[j], names[i]];
-  }
-  return names;
-}
-
-function makeFolder(path, count) {
-  mkdirSync(path, { recursive: true });
-  for (const { name, dir } of entryNames(count)) {
-    const target = join(path, name);
-    if (dir) mkdirSync(target);
-    else closeSync(openSync(target, 'w'));
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Numbers.
-
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-}
-
-function percentile(values, fraction) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil(fraction * sorted.length) - 1)];
-}
-
-const ms = (value) => `${value.toFixed(1)} ms`;
-
 // The C++ side alone, when the listing benchmark is built: best of five, built and serialized.
 function commandSeconds(folder) {
   const tool = join(buildDir, 'bench/listing_bench');
@@ -348,16 +304,24 @@ async function main() {
     app = await App.launch(world);
     await waitForElement(app, '.breadcrumb');
 
-    // (a) the listing through the bridge, on both folders, after one call to warm the caches.
+    // (a) the listing through the bridge, after one call to warm the caches: each round lists one
+    // folder after the other one was listed (the first), then the same folder again (the second,
+    // as the page re-reads after a change), and times find on it.
     await bridgeListing(app, folders[1], 1);
     const listing = [];
-    for (const folder of folders) {
-      const answer = await bridgeListing(app, folder, runs);
+    const again = [];
+    const find = [];
+    for (let run = 0; run < 2 * runs; run += 1) {
+      const folder = folders[run % 2];
+      const answer = await bridgeListing(app, folder, 2);
       if (answer.error) throw new Error(`read_directory failed: ${answer.error}`);
       if (answer.count !== entryCount) throw new Error(`read_directory listed ${answer.count} entries, not ${entryCount}`);
-      listing.push(...answer.took);
+      listing.push(answer.took[0]);
+      again.push(answer.took[1]);
+      find.push(findListingMs(folder));
     }
     const listingMedian = median(listing);
+    const findMedian = median(find);
 
     // (b) navigation to first painted rows, alternating folders; the first, cold run is left out.
     const paints = [];
@@ -374,6 +338,25 @@ async function main() {
       }
     }
     const paintMedian = median(paints);
+
+    const listingLines = [
+      `folder of ${entryCount} entries, ${runs} runs each, ${binary}`,
+      '',
+      `read_directory, C++ (built + JSON, best of 5)  ${cppSeconds === null ? 'not built' : ms(cppSeconds * 1000)}`,
+      `find -maxdepth 1 -printf (median)             ${ms(findMedian)}   [${find.map((v) => v.toFixed(0)).join(' ')}]`,
+      `read_directory through the bridge (median)     ${ms(listingMedian)}   [${listing.map((v) => v.toFixed(0)).join(' ')}]`,
+      `  the same folder listed again (median)        ${ms(median(again))}   [${again.map((v) => v.toFixed(0)).join(' ')}]`,
+      `ratio read_directory / find                    ${(listingMedian / findMedian).toFixed(2)}x   (goal: at most 1.00x)`,
+      `ratio second listing / first                   ${(median(again) / listingMedian).toFixed(2)}x   (goal: at most 1.00x)`,
+      `navigation -> first rows in the document       ${ms(median(rowsIn))}   [${rowsIn.map((v) => v.toFixed(0)).join(' ')}]`,
+      `navigation -> first rows painted (median)      ${ms(paintMedian)}   [${paints.map((v) => v.toFixed(0)).join(' ')}]`,
+      `  of which the page, answer -> painted         ${ms(median(pageShare))}   [${pageShare.map((v) => v.toFixed(0)).join(' ')}]`,
+      `ratio first paint / read_directory             ${(paintMedian / listingMedian).toFixed(2)}x`,
+      `ratio first paint / find                       ${(paintMedian / findMedian).toFixed(2)}x   (goal: at most 1.20x)`,
+      `  the same within each navigation (median)     ${median(paired).toFixed(2)}x   [${paired.map((v) => v.toFixed(2)).join(' ')}]  (painted / until the answer)`,
+    ];
+    process.stdout.write(`${listingLines.join('\n')}\n`);
+    if (listingOnly) return;
 
     // (c) frames of the idle page as the floor; then jumps of equal size over the whole list, then
     // real wheel turns.
@@ -398,15 +381,6 @@ async function main() {
     }
 
     const lines = [
-      `folder of ${entryCount} entries, ${runs} runs each, ${binary}`,
-      '',
-      `read_directory, C++ (built + JSON, best of 5)  ${cppSeconds === null ? 'not built' : ms(cppSeconds * 1000)}`,
-      `read_directory through the bridge (median)     ${ms(listingMedian)}   [${listing.map((v) => v.toFixed(0)).join(' ')}]`,
-      `navigation -> first rows in the document       ${ms(median(rowsIn))}   [${rowsIn.map((v) => v.toFixed(0)).join(' ')}]`,
-      `navigation -> first rows painted (median)      ${ms(paintMedian)}   [${paints.map((v) => v.toFixed(0)).join(' ')}]`,
-      `  of which the page, answer -> painted         ${ms(median(pageShare))}   [${pageShare.map((v) => v.toFixed(0)).join(' ')}]`,
-      `ratio first paint / read_directory             ${(paintMedian / listingMedian).toFixed(2)}x   (goal: at most 1.50x)`,
-      `  the same within each navigation (median)     ${median(paired).toFixed(2)}x   [${paired.map((v) => v.toFixed(2)).join(' ')}]  (painted / until the answer)`,
       '',
       frameRow('idle, the list shown, for 2 s (the floor)', idle),
       frameRow(`scroll, ${600} jumps top to bottom (${(jumps.height / 1e6).toFixed(2)} Mpx)`, jumps.deltas),

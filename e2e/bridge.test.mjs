@@ -1,6 +1,8 @@
 // Commands and events through the real bridge of the running program.
 import assert from 'node:assert/strict';
+import { closeSync, mkdirSync, openSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { App, createWorld } from './lib/app.mjs';
@@ -185,4 +187,69 @@ describe('the command bridge', () => {
       );
       assert.equal(answer, 'invalid event name: bad event');
     }));
+
+  describe('with answers too large to pass as an argument', () => {
+    // Names of several scripts and planes, some beyond the first (four UTF-8 bytes), and the two
+    // separators that JSON allows in a text and older script grammars do not.
+    const WORDS = ['Ünïcödé', '日本語の名前', 'Ελληνικά', 'emoji 😀🎉', 'עברית', 'line\u2028para\u2029', 'plain'];
+    const COUNT = 3000; // well over the size from which answers are fetched
+    let folder;
+    let names;
+
+    before(() => {
+      folder = join(world.root, 'large-answer');
+      mkdirSync(folder);
+      names = Array.from({ length: COUNT }, (_, i) => `${WORDS[i % WORDS.length]} ${String(i).padStart(4, '0')}.txt`);
+      for (const name of names) closeSync(openSync(join(folder, name), 'w'));
+    });
+
+    const listInPage = `const [path, calls, done] = arguments;
+      const list = () => window.__shell.invoke('read_directory', { path, showHidden: false });
+      Promise.all(Array.from({ length: calls }, list)).then(
+        (answers) => done({ ok: true, names: answers.map((entries) => entries.map((entry) => entry.name)) }),
+        (error) => done({ ok: false, error: String(error) }));`;
+
+    it('hands over every entry with its exact name', () =>
+      step(world, 'bridge-large', async () => {
+        const answer = await app.session.executeAsync(listInPage, [folder, 1]);
+        assert.equal(answer.ok, true, answer.error);
+        assert.deepEqual([...answer.names[0]].sort(), [...names].sort());
+      }));
+
+    it('answers each of many large calls in flight once, beside small ones', () =>
+      step(world, 'bridge-large-many', async () => {
+        const answers = await app.session.executeAsync(
+          `const [path, done] = arguments;
+           const calls = [];
+           for (let i = 0; i < 24; i++) {
+             calls.push(i % 3
+               ? window.__shell.invoke('read_directory', { path, showHidden: false }).then((entries) => entries.length)
+               : window.__shell.invoke('nope_' + i).catch((error) => String(error)));
+           }
+           Promise.all(calls).then(done, (error) => done(String(error)));`,
+          [folder],
+        );
+        answers.forEach((answer, i) => assert.equal(answer, i % 3 ? COUNT : `Command nope_${i} not found`, `call ${i}`));
+      }));
+
+    it('rejects a large failure with its whole text', () =>
+      step(world, 'bridge-large-error', async () => {
+        const missing = join(folder, 'ü'.repeat(40000));
+        const answer = await app.invoke('read_directory', { path: missing, showHidden: false });
+        assert.deepEqual(answer, { ok: false, error: `Path does not exist: ${missing}` });
+      }));
+
+    it('keeps a name that a script would read as a prototype', () =>
+      step(world, 'bridge-large-proto', async () => {
+        closeSync(openSync(join(folder, '__proto__'), 'w'));
+        try {
+          const answer = await app.session.executeAsync(listInPage, [folder, 1]);
+          assert.equal(answer.ok, true, answer.error);
+          assert.deepEqual([...answer.names[0]].sort(), [...names, '__proto__'].sort());
+        } finally {
+          rmSync(join(folder, '__proto__'));
+        }
+      }));
+  });
 });
+

@@ -3,6 +3,7 @@
 # GoogleTest). Listed at test time so that building needs no Wine prefix.
 set(FM_WINDOWS_TESTS
   common/path_rules_test.cpp
+  common/windows_command_line_test.cpp
   host/dispatcher_test.cpp
 )
 # The host's commands, through the dispatcher; they share the profile's one data folder.

@@ -66,7 +66,8 @@ export async function createWorld({ compositor = false } = {}) {
   };
 }
 
-function executableOf(pid) {
+/** The file name of the program process `pid` runs, or '' when it is gone. */
+export function executableOf(pid) {
   try {
     return basename(readlinkSync(`/proc/${pid}/exe`));
   } catch {

@@ -1,6 +1,7 @@
 #include "fs_services/commands.h"
 #include "host/command_table.h"
 #include "host/host_commands.h"
+#include "install/commands.h"
 
 namespace host {
 
@@ -10,6 +11,7 @@ CommandTable build_command_table() {
   fs_services::add_file_system_commands(table);
   fs_services::add_transfer_commands(table);
   fs_services::add_viewing_commands(table);
+  install::add_install_commands(table);
   return table;
 }
 

@@ -6,7 +6,9 @@
 
 namespace platform::known_folders {
 
-enum class Folder { RoamingAppData, Profile, Desktop, Downloads, Documents, Pictures, Videos, Music };
+// `Programs`: the user's own program launchers (the Start menu's programs on Windows, the
+// applications folder of the XDG data home here).
+enum class Folder { RoamingAppData, Profile, Desktop, Downloads, Documents, Pictures, Videos, Music, Programs };
 
 // Absolute path of `folder`, or none when it cannot be resolved. Never creates anything.
 std::optional<std::string> path_of(Folder folder);

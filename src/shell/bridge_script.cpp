@@ -10,6 +10,8 @@ namespace {
 // A listener is registered here before the shell is asked, so an event sent while the
 // request travels is not lost; a refused listen removes it again. A channel is a callback
 // the page hands to one command (by its number) for the answers that command sends later.
+// A large answer comes as a call of __answerJson with one JSON object, which the engine reads
+// from the script's source with its JSON reader.
 constexpr std::string_view script_body = R"js(
 (function (label, handlerName, key) {
   'use strict';
@@ -97,6 +99,10 @@ constexpr std::string_view script_body = R"js(
     answer(id, !!ok, value);
   }
 
+  function answerJson(message) {
+    answer(message.id, !!message.ok, message.value);
+  }
+
   // A handler's error is reported on its own, so that it stops neither the shell's script nor
   // the handlers after it.
   function callHandler(handler, payload) {
@@ -127,6 +133,7 @@ constexpr std::string_view script_body = R"js(
       closeChannel: closeChannel,
       __answer: answer,
       __answerText: answerText,
+      __answerJson: answerJson,
       __emit: emit,
       __channel: deliver,
     }),

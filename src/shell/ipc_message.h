@@ -45,8 +45,17 @@ std::string to_script_literal(const Json& value);
 
 // The page function that settles a pending call. It is called with the arguments `id` (the
 // call's number), `ok` (1 when it succeeded, else 0) and `text` (`answer_text`), which the page reads
-// with its JSON parser: far faster than a script literal for answers of tens of megabytes.
+// with its JSON parser: far faster than a script literal in an expression like this one.
 inline constexpr std::string_view answer_function_body = "window.__shell&&window.__shell.__answerText(id,ok,text);";
+
+// From this many bytes of JSON text an answer goes to the page as `answer_script`.
+inline constexpr std::size_t script_answer_min_bytes = 64 * 1024;
+
+// The script that settles call `id` with the JSON `text`: nothing but a call whose one argument
+// is a JSON object, the form the page's engine reads with its JSON reader straight from the
+// script's source, so that no script string of the answer is made and parsed again. Nothing
+// when `text` names "__proto__": a script would set a prototype where JSON.parse makes a key.
+std::optional<std::string> answer_script(std::uint64_t id, bool ok, std::string_view text);
 
 // The JSON text of `answer`: its value, or the text of its failure.
 std::string answer_text(const Result<Json>& answer);

@@ -4,7 +4,7 @@ import { useEffect } from 'react';
 import { invokeCommand, windowLabel } from '../bridge';
 import { useAppStore } from '../store';
 import { logJsError, rejectionMessage, scriptErrorMessage } from './errorLog';
-import { REPORT_ENDPOINT } from './reportEndpoint';
+import { outsideAddress } from './outsideAddresses';
 
 /** Resolves once the start action has applied the session. */
 function initialized(): Promise<void> {
@@ -33,7 +33,9 @@ export function useMainWindowDuties() {
       .then(initialized)
       .then(() => {
         if (live && useAppStore.getState().sendErrorReports) {
-          invokeCommand('send_error_reports', { endpoint: REPORT_ENDPOINT }).catch(() => undefined);
+          outsideAddress('report_endpoint')
+            .then((endpoint) => invokeCommand('send_error_reports', { endpoint }))
+            .catch(() => undefined);
         }
       })
       .catch(() => undefined);

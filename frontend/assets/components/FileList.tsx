@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
+import { markFirstRowsPainted } from '../lib/paintMarks';
 import type { FileEntry } from '../lib/records';
 import { useAppStore } from '../store';
 import { activeTab } from '../store/helpers';
@@ -88,6 +89,11 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
   layoutRef.current = layout;
   const shownRef = useRef(shown);
   shownRef.current = shown;
+
+  const hasRows = shown.length > 0;
+  useLayoutEffect(() => {
+    if (hasRows) markFirstRowsPainted();
+  }, [hasRows]);
 
   // Scrolls within the drawn lines are not recorded, so a new layout takes the real offset.
   useLayoutEffect(() => {

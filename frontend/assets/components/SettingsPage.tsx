@@ -11,9 +11,11 @@ import { SettingsAppearance } from './SettingsAppearance';
 import { SettingsDisplay } from './SettingsDisplay';
 import { SettingsSidebar } from './SettingsSidebar';
 import { SettingsToolbar } from './SettingsToolbar';
+import { SettingsUpdates } from './SettingsUpdates';
 import { SettingsWindows } from './SettingsWindows';
 import { withSettingsScroll, withSettingsSection } from './settingsLogic';
 import { useArmedConfirmations } from './useArmedConfirmations';
+import { useUpdateFlow } from './useUpdateFlow';
 import { useWinIntegration } from './useWinIntegration';
 
 const SECTIONS: readonly [string, string, LucideIcon][] = [
@@ -51,6 +53,7 @@ export function SettingsPage() {
   const scrollTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const confirmations = useArmedConfirmations();
   const integration = useWinIntegration();
+  const updates = useUpdateFlow();
   const logPath = useLogPath();
 
   const switchTo = useCallback((section: string) => {
@@ -90,13 +93,14 @@ export function SettingsPage() {
     }, SCROLL_SETTLE_MS);
   };
 
-  // The cloud drive and the update check bring their own sections.
+  // The cloud drive brings its own section.
   const sections: Record<string, ReactNode> = {
     display: <SettingsDisplay />,
     appearance: <SettingsAppearance />,
     toolbar: <SettingsToolbar />,
     sidebar: <SettingsSidebar />,
     windows: <SettingsWindows integration={integration} />,
+    updates: <SettingsUpdates flow={updates} />,
     about: <SettingsAbout confirmations={confirmations} logPath={logPath} />,
   };
 

@@ -274,6 +274,7 @@ export const en: Record<TranslationKey, string> = {
   'settings.winDefaultHandlerDesc': 'Double-clicking a folder (desktop, other apps) opens Tovimark',
   'settings.winE': 'Intercept Win+E and the Explorer icon',
   'settings.winEDesc': 'Win+E and the taskbar Explorer icon launch Tovimark',
+  'settings.winENone': 'Win+E has no equivalent on this desktop, so this switch changes nothing',
   'settings.winIntegration': 'Windows integration',
   'settings.winIntegrationDesc': 'Replace the default File Explorer. All changes are per-user and fully reversible.',
   'settings.winIntegrationNote':

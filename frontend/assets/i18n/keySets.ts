@@ -65,7 +65,7 @@ export const KEYS_HELD_BY_ALL_BUT_PT_BR: readonly TranslationKey[] = [
   'settings.tabCloseHover', 'settings.tabCloseHoverDesc', 'settings.tabCloseNone', 'settings.thumbnails',
   'settings.thumbnailsDesc', 'settings.winContextMenu', 'settings.winContextMenuDesc',
   'settings.winDefaultHandler', 'settings.winDefaultHandlerDesc', 'settings.winE', 'settings.winEDesc',
-  'settings.winIntegration', 'settings.winIntegrationDesc', 'settings.winIntegrationNote', 'toast.copied',
+  'settings.winENone', 'settings.winIntegration', 'settings.winIntegrationDesc', 'settings.winIntegrationNote', 'toast.copied',
 ];
 
 /** Keys only Russian and English hold. */

@@ -273,6 +273,7 @@ export const ru = {
   'settings.winDefaultHandlerDesc': 'Двойной щелчок по папке (рабочий стол, другие программы) открывает Tovimark',
   'settings.winE': 'Перехватывать Win+E и значок Explorer',
   'settings.winEDesc': 'Win+E и значок Explorer на панели задач запускают Tovimark',
+  'settings.winENone': 'У Win+E нет аналога на этом рабочем столе, этот переключатель ничего не меняет',
   'settings.winIntegration': 'Интеграция с Windows',
   'settings.winIntegrationDesc': 'Замена стандартного Explorer. Все изменения только для вашей учётной записи и полностью обратимы.',
   'settings.winIntegrationNote':

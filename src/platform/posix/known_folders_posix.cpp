@@ -29,6 +29,12 @@ std::optional<std::string> config_home() {
   return std::nullopt;
 }
 
+std::optional<std::string> data_home() {
+  if (auto value = env_path("XDG_DATA_HOME")) return value;
+  if (auto profile = home()) return *profile + "/.local/share";
+  return std::nullopt;
+}
+
 // Reads XDG_<KEY>_DIR from user-dirs.dirs: lines of the form XDG_DOWNLOAD_DIR="$HOME/Downloads".
 std::optional<std::string> user_dir(const std::string& key, const char* fallback_name) {
   const auto profile = home();
@@ -65,6 +71,9 @@ std::optional<std::string> path_of(Folder folder) {
     case Folder::Pictures: return user_dir("PICTURES", "Pictures");
     case Folder::Videos: return user_dir("VIDEOS", "Videos");
     case Folder::Music: return user_dir("MUSIC", "Music");
+    case Folder::Programs:
+      if (auto data = data_home()) return *data + "/applications";
+      return std::nullopt;
   }
   return std::nullopt;
 }

@@ -19,6 +19,7 @@ const KNOWNFOLDERID& id_of(Folder folder) {
     case Folder::Pictures: return FOLDERID_Pictures;
     case Folder::Videos: return FOLDERID_Videos;
     case Folder::Music: return FOLDERID_Music;
+    case Folder::Programs: return FOLDERID_Programs;
   }
   return FOLDERID_Profile;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "context/permissions.h"
 #include "shell/gtk/asset_scheme.h"
@@ -168,9 +169,18 @@ std::function<void(Result<Json>)> GtkShell::answer_to(const std::shared_ptr<AppW
       ok = false;
       text = answer_text(fail("the answer is not valid UTF-8"));
     }
-    post_to_main_loop([caller, document, id, ok, text = std::move(text)] {
+    // A large answer goes as a script the page's engine reads as JSON straight from its source,
+    // with no script string made of it on the way.
+    std::optional<std::string> script;
+    if (text.size() >= script_answer_min_bytes) script = answer_script(id, ok, text);
+    if (script) text.clear();
+    post_to_main_loop([caller, document, id, ok, text = std::move(text), script = std::move(script)] {
       auto window = caller.lock();
       if (!window || !window->alive() || window->document() != document) return;
+      if (script) {
+        window->run_script(*script);
+        return;
+      }
       GVariantBuilder arguments;
       g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
       g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(id)));

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'النقر المزدوج على مجلد (سطح المكتب، التطبيقات الأخرى) يفتح Tovimark',
   'settings.winE': 'اعتراض Win+E وأيقونة Explorer',
   'settings.winEDesc': 'يشغّل Win+E وأيقونة Explorer في شريط المهام Tovimark',
+  'settings.winENone': 'لا يوجد مكافئ لـ Win+E على سطح المكتب هذا، ولا يغيّر هذا المفتاح شيئًا',
   'settings.winIntegration': 'التكامل مع Windows',
   'settings.winIntegrationDesc': 'يحل محل Explorer الافتراضي. تنطبق كل التغييرات على المستخدم الحالي فقط ويمكن التراجع عنها بالكامل.',
   'settings.winIntegrationNote':

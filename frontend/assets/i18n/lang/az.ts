@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Qovluğa iki dəfə klik (iş masası, digər proqramlar) Tovimark-ı açır',
   'settings.winE': 'Win+E və Explorer ikonunu ələ keçir',
   'settings.winEDesc': 'Win+E və tapşırıqlar panelindəki Explorer ikonu Tovimark-ı işə salır',
+  'settings.winENone': 'Bu iş masasında Win+E üçün qarşılıq yoxdur, bu açar heç nəyi dəyişmir',
   'settings.winIntegration': 'Windows ilə inteqrasiya',
   'settings.winIntegrationDesc': 'Standart Explorer-i əvəz edir. Bütün dəyişikliklər yalnız sizin hesabınız üçündür və tamamilə geri qaytarıla bilər.',
   'settings.winIntegrationNote':

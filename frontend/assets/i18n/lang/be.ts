@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Падвойная пстрычка па папцы (працоўны стол, іншыя праграмы) адкрывае Tovimark',
   'settings.winE': 'Перахопліваць Win+E і значок Explorer',
   'settings.winEDesc': 'Win+E і значок Explorer на панэлі задач запускаюць Tovimark',
+  'settings.winENone': 'У Win+E няма адпаведніка на гэтым працоўным стале, гэты пераключальнік нічога не мяняе',
   'settings.winIntegration': 'Інтэграцыя з Windows',
   'settings.winIntegrationDesc': 'Замена стандартнага Explorer. Усе змены толькі для вашага ўліковага запісу і цалкам адварачальныя.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Двойното щракване върху папка (работен плот, други приложения) отваря Tovimark',
   'settings.winE': 'Прихващане на Win+E и иконата на Explorer',
   'settings.winEDesc': 'Win+E и иконата на Explorer в лентата на задачите стартират Tovimark',
+  'settings.winENone': 'Win+E няма съответствие на този работен плот, този превключвател не променя нищо',
   'settings.winIntegration': 'Интеграция с Windows',
   'settings.winIntegrationDesc': 'Замества стандартния Explorer. Всички промени са само за вашия потребител и са напълно обратими.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Dvojklik na složku (plocha, jiné aplikace) otevře Tovimark',
   'settings.winE': 'Zachytávat Win+E a ikonu aplikace Explorer',
   'settings.winEDesc': 'Win+E a ikona aplikace Explorer na hlavním panelu spouštějí Tovimark',
+  'settings.winENone': 'Win+E nemá na této ploše obdobu, tento přepínač nic nemění',
   'settings.winIntegration': 'Integrace s Windows',
   'settings.winIntegrationDesc': 'Nahradí výchozí aplikaci Explorer. Všechny změny platí jen pro váš účet a jsou plně vratné.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Dobbeltklik på en mappe (skrivebordet, andre apps) åbner Tovimark',
   'settings.winE': 'Opfang Win+E og Explorer-ikonet',
   'settings.winEDesc': 'Win+E og Explorer-ikonet på proceslinjen starter Tovimark',
+  'settings.winENone': 'Win+E har ingen modpart på dette skrivebord, denne kontakt ændrer intet',
   'settings.winIntegration': 'Windows-integration',
   'settings.winIntegrationDesc': 'Erstatter standardprogrammet Explorer. Alle ændringer gælder kun din bruger og kan fortrydes helt.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Ein Doppelklick auf einen Ordner (Desktop, andere Apps) öffnet Tovimark',
   'settings.winE': 'Win+E und das Explorer-Symbol abfangen',
   'settings.winEDesc': 'Win+E und das Explorer-Symbol in der Taskleiste starten Tovimark',
+  'settings.winENone': 'Win+E hat auf diesem Desktop keine Entsprechung, dieser Schalter ändert nichts',
   'settings.winIntegration': 'Windows-Integration',
   'settings.winIntegrationDesc': 'Ersetzt den Standard-Explorer. Alle Änderungen gelten nur für Ihr Benutzerkonto und lassen sich vollständig rückgängig machen.',
   'settings.winIntegrationNote':

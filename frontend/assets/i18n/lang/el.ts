@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Το διπλό κλικ σε φάκελο (επιφάνεια εργασίας, άλλες εφαρμογές) ανοίγει το Tovimark',
   'settings.winE': 'Υποκλοπή του Win+E και του εικονιδίου του Explorer',
   'settings.winEDesc': 'Το Win+E και το εικονίδιο του Explorer στη γραμμή εργασιών ανοίγουν το Tovimark',
+  'settings.winENone': 'Το Win+E δεν έχει αντίστοιχο σε αυτή την επιφάνεια εργασίας, αυτός ο διακόπτης δεν αλλάζει τίποτα',
   'settings.winIntegration': 'Ενοποίηση με τα Windows',
   'settings.winIntegrationDesc': 'Αντικαθιστά τον προεπιλεγμένο Explorer. Όλες οι αλλαγές αφορούν μόνο τον λογαριασμό σας και αναιρούνται πλήρως.',
   'settings.winIntegrationNote':

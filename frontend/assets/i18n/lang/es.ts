@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Al hacer doble clic en una carpeta (escritorio, otras aplicaciones) se abre Tovimark',
   'settings.winE': 'Interceptar Win+E y el icono de Explorer',
   'settings.winEDesc': 'Win+E y el icono de Explorer en la barra de tareas abren Tovimark',
+  'settings.winENone': 'Win+E no tiene equivalente en este escritorio, este interruptor no cambia nada',
   'settings.winIntegration': 'Integración con Windows',
   'settings.winIntegrationDesc': 'Sustituye a Explorer como gestor de archivos predeterminado. Todos los cambios son solo para tu usuario y totalmente reversibles.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Topeltklõps kaustal (töölaual, teistes rakendustes) avab Tovimarki',
   'settings.winE': 'Püüa kinni Win+E ja Exploreri ikoon',
   'settings.winEDesc': 'Win+E ja tegumiriba Exploreri ikoon käivitavad Tovimarki',
+  'settings.winENone': 'Win+E jaoks pole sellel töölaual vastet, see lüliti ei muuda midagi',
   'settings.winIntegration': 'Windowsi integratsioon',
   'settings.winIntegrationDesc': 'Asendab vaikimisi Exploreri. Kõik muudatused kehtivad ainult sinu kasutajale ja on täielikult tagasivõetavad.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Kansion kaksoisnapsautus (työpöytä, muut sovellukset) avaa Tovimarkin',
   'settings.winE': 'Sieppaa Win+E ja Explorerin kuvake',
   'settings.winEDesc': 'Win+E ja tehtäväpalkin Explorer-kuvake käynnistävät Tovimarkin',
+  'settings.winENone': 'Tällä työpöydällä ei ole vastinetta pikanäppäimelle Win+E, tämä kytkin ei muuta mitään',
   'settings.winIntegration': 'Windows-integrointi',
   'settings.winIntegrationDesc': 'Korvaa oletusarvoisen Explorerin. Kaikki muutokset koskevat vain omaa käyttäjätiliäsi ja ovat täysin peruttavissa.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Un double-clic sur un dossier (bureau, autres applications) ouvre Tovimark',
   'settings.winE': 'Intercepter Win+E et l’icône d’Explorer',
   'settings.winEDesc': 'Win+E et l’icône d’Explorer dans la barre des tâches lancent Tovimark',
+  'settings.winENone': 'Win+E est sans équivalent sur ce bureau, cet interrupteur ne change rien',
   'settings.winIntegration': 'Intégration à Windows',
   'settings.winIntegrationDesc': 'Remplace Explorer comme gestionnaire de fichiers par défaut. Toutes les modifications ne concernent que votre compte et sont entièrement réversibles.',
   'settings.winIntegrationNote':

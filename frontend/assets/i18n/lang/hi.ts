@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'किसी फ़ोल्डर पर डबल क्लिक करने से (डेस्कटॉप, अन्य ऐप) Tovimark खुलता है',
   'settings.winE': 'Win+E और Explorer आइकन को इंटरसेप्ट करें',
   'settings.winEDesc': 'Win+E और टास्कबार का Explorer आइकन Tovimark शुरू करते हैं',
+  'settings.winENone': 'इस डेस्कटॉप पर Win+E का कोई समकक्ष नहीं है, यह स्विच कुछ नहीं बदलता',
   'settings.winIntegration': 'Windows एकीकरण',
   'settings.winIntegrationDesc': 'डिफ़ॉल्ट Explorer की जगह लेता है। सभी बदलाव केवल आपके उपयोगकर्ता खाते पर लागू होते हैं और पूरी तरह वापस लिए जा सकते हैं।',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Dvostruki klik na mapu (radna površina, druge aplikacije) otvara Tovimark',
   'settings.winE': 'Presretni Win+E i ikonu programa Explorer',
   'settings.winEDesc': 'Win+E i ikona programa Explorer na programskoj traci pokreću Tovimark',
+  'settings.winENone': 'Win+E nema ekvivalent na ovoj radnoj površini, ovaj prekidač ništa ne mijenja',
   'settings.winIntegration': 'Integracija sa sustavom Windows',
   'settings.winIntegrationDesc': 'Zamjenjuje zadani program Explorer. Sve promjene vrijede samo za vaš korisnički račun i potpuno su povratne.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Dupla kattintás egy mappán (asztal, más alkalmazások) a Tovimarkot nyitja meg',
   'settings.winE': 'A Win+E és az Explorer ikon átvétele',
   'settings.winEDesc': 'A Win+E és a tálcán lévő Explorer ikon a Tovimarkot indítja',
+  'settings.winENone': 'A Win+E billentyűnek nincs megfelelője ezen az asztalon, ez a kapcsoló semmit sem változtat',
   'settings.winIntegration': 'Windows-integráció',
   'settings.winIntegrationDesc': 'Felváltja az alapértelmezett Explorer fájlkezelőt. Minden módosítás csak az Ön felhasználói fiókjára vonatkozik, és teljesen visszavonható.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Թղթապանակի կրկնակի սեղմումը (աշխատասեղան, այլ ծրագրեր) բացում է Tovimark-ը',
   'settings.winE': 'Որսալ Win+E-ն և Explorer-ի պատկերակը',
   'settings.winEDesc': 'Win+E-ն և առաջադրանքների վահանակի Explorer-ի պատկերակը գործարկում են Tovimark-ը',
+  'settings.winENone': 'Այս աշխատասեղանին Win+E համադրությունը համարժեք չունի, այս անջատիչը ոչինչ չի փոխում',
   'settings.winIntegration': 'Ինտեգրում Windows-ի հետ',
   'settings.winIntegrationDesc': 'Փոխարինում է ստանդարտ Explorer-ը։ Բոլոր փոփոխությունները վերաբերում են միայն ձեր հաշվին և լիովին հետարկելի են։',
   'settings.winIntegrationNote':

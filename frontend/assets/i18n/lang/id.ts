@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Klik ganda pada folder (desktop, aplikasi lain) membuka Tovimark',
   'settings.winE': 'Ambil alih Win+E dan ikon Explorer',
   'settings.winEDesc': 'Win+E dan ikon Explorer di bilah tugas menjalankan Tovimark',
+  'settings.winENone': 'Win+E tidak memiliki padanan di desktop ini, sakelar ini tidak mengubah apa pun',
   'settings.winIntegration': 'Integrasi Windows',
   'settings.winIntegrationDesc': 'Menggantikan Explorer bawaan. Semua perubahan hanya berlaku untuk pengguna Anda dan dapat dibatalkan sepenuhnya.',
   'settings.winIntegrationNote':

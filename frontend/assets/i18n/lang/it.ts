@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Il doppio clic su una cartella (desktop, altre app) apre Tovimark',
   'settings.winE': 'Intercetta Win+E e l’icona di Explorer',
   'settings.winEDesc': 'Win+E e l’icona di Explorer sulla barra delle applicazioni avviano Tovimark',
+  'settings.winENone': 'Win+E non ha equivalenti su questo desktop, questo interruttore non cambia nulla',
   'settings.winIntegration': 'Integrazione con Windows',
   'settings.winIntegrationDesc': 'Sostituisce Explorer come gestore file predefinito. Tutte le modifiche valgono solo per il tuo utente e sono completamente reversibili.',
   'settings.winIntegrationNote':

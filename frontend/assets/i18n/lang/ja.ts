@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'フォルダーをダブルクリックすると（デスクトップ、他のアプリ）Tovimark で開きます',
   'settings.winE': 'Win+E と Explorer アイコンを置き換える',
   'settings.winEDesc': 'Win+E とタスク バーの Explorer アイコンで Tovimark が起動します',
+  'settings.winENone': 'このデスクトップには Win+E に相当する機能がないため、このスイッチは何も変更しません',
   'settings.winIntegration': 'Windows との統合',
   'settings.winIntegrationDesc': '既定の Explorer の代わりに使います。すべての変更はユーザーごとで、完全に元に戻せます。',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'საქაღალდეზე ორმაგი დაწკაპუნება (სამუშაო მაგიდა, სხვა აპები) ხსნის Tovimark-ს',
   'settings.winE': 'Win+E-ისა და Explorer-ის ხატულის ჩაჭერა',
   'settings.winEDesc': 'Win+E და ამოცანების ზოლზე Explorer-ის ხატულა უშვებს Tovimark-ს',
+  'settings.winENone': 'ამ სამუშაო მაგიდაზე Win+E-ს ანალოგი არ აქვს, ეს გადამრთველი არაფერს ცვლის',
   'settings.winIntegration': 'Windows-თან ინტეგრაცია',
   'settings.winIntegrationDesc': 'ცვლის სტანდარტულ Explorer-ს. ყველა ცვლილება მხოლოდ თქვენს ანგარიშს ეხება და სრულად შექცევადია.',
   'settings.winIntegrationNote':

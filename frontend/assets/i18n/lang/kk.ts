@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Қалтаны қос шерту (жұмыс үстелі, басқа бағдарламалар) Tovimark-ты ашады',
   'settings.winE': 'Win+E және Explorer белгішесін ұстап алу',
   'settings.winEDesc': 'Win+E және тапсырмалар тақтасындағы Explorer белгішесі Tovimark-ты іске қосады',
+  'settings.winENone': 'Бұл жұмыс үстелінде Win+E баламасы жоқ, бұл қосқыш ештеңені өзгертпейді',
   'settings.winIntegration': 'Windows-пен біріктіру',
   'settings.winIntegrationDesc': 'Стандартты Explorer-ді алмастырады. Барлық өзгерістер тек сіздің тіркелгіңізге қатысты және толығымен қайтарылады.',
   'settings.winIntegrationNote':

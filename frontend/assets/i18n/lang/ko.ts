@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': '폴더를 두 번 클릭하면 (바탕 화면, 다른 앱) Tovimark에서 열립니다',
   'settings.winE': 'Win+E와 Explorer 아이콘 가로채기',
   'settings.winEDesc': 'Win+E와 작업 표시줄의 Explorer 아이콘으로 Tovimark가 실행됩니다',
+  'settings.winENone': '이 데스크톱에는 Win+E에 해당하는 기능이 없어 이 스위치는 아무것도 바꾸지 않습니다',
   'settings.winIntegration': 'Windows 통합',
   'settings.winIntegrationDesc': '기본 Explorer를 대신합니다. 모든 변경 사항은 현재 사용자에게만 적용되며 완전히 되돌릴 수 있습니다.',
   'settings.winIntegrationNote':

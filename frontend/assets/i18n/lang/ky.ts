@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Папканы эки чыкылдатуу (иш такта, башка программалар) Tovimark’ты ачат',
   'settings.winE': 'Win+E жана Explorer сүрөтчөсүн кармап алуу',
   'settings.winEDesc': 'Win+E жана тапшырмалар панелиндеги Explorer сүрөтчөсү Tovimark’ты ачат',
+  'settings.winENone': 'Бул иш столунда Win+E үчүн эквивалент жок, бул которгуч эч нерсени өзгөртпөйт',
   'settings.winIntegration': 'Windows менен интеграция',
   'settings.winIntegrationDesc': 'Стандарттуу Explorer’ди алмаштырат. Бардык өзгөртүүлөр сиздин каттоо эсебиңиз үчүн гана жана толугу менен кайтарылат.',
   'settings.winIntegrationNote':

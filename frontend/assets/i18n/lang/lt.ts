@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Dukart spustelėjus aplanką (darbalaukyje, kitose programose) atidaroma Tovimark',
   'settings.winE': 'Perimti Win+E ir Explorer piktogramą',
   'settings.winEDesc': 'Win+E ir Explorer piktograma užduočių juostoje paleidžia Tovimark',
+  'settings.winENone': 'Win+E šiame darbalaukyje neturi atitikmens, šis jungiklis nieko nekeičia',
   'settings.winIntegration': 'Integracija su Windows',
   'settings.winIntegrationDesc': 'Pakeičia numatytąją Explorer programą. Visi pakeitimai taikomi tik jūsų naudotojui ir visiškai atšaukiami.',
   'settings.winIntegrationNote':

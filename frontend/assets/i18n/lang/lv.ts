@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Dubultklikšķis uz mapes (darbvirsmā, citās lietotnēs) atver Tovimark',
   'settings.winE': 'Pārtvert Win+E un Explorer ikonu',
   'settings.winEDesc': 'Win+E un Explorer ikona uzdevumjoslā palaiž Tovimark',
+  'settings.winENone': 'Win+E šajā darbvirsmā nav atbilstības, šis slēdzis neko nemaina',
   'settings.winIntegration': 'Integrācija ar Windows',
   'settings.winIntegrationDesc': 'Aizstāj noklusējuma programmu Explorer. Visas izmaiņas attiecas tikai uz jūsu lietotāju un ir pilnībā atsaucamas.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Хавтсыг давхар товшиход (ширээний дэлгэц, бусад програм) Tovimark нээгдэнэ',
   'settings.winE': 'Win+E болон Explorer-ийн дүрсийг өөртөө авах',
   'settings.winEDesc': 'Win+E болон даалгаврын самбар дахь Explorer-ийн дүрс Tovimark-ыг ажиллуулна',
+  'settings.winENone': 'Энэ ширээний компьютер дээр Win+E товчлолын орлуулагч байхгүй, энэ унтраалга юу ч өөрчлөхгүй',
   'settings.winIntegration': 'Windows-той нэгтгэх',
   'settings.winIntegrationDesc': 'Анхдагч Explorer-ийг орлоно. Бүх өөрчлөлт зөвхөн таны хэрэглэгчид хамаарах бөгөөд бүрэн буцаах боломжтой.',
   'settings.winIntegrationNote':

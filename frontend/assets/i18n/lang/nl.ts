@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Dubbelklikken op een map (bureaublad, andere apps) opent Tovimark',
   'settings.winE': 'Win+E en het Explorer-pictogram onderscheppen',
   'settings.winEDesc': 'Win+E en het Explorer-pictogram op de taakbalk starten Tovimark',
+  'settings.winENone': 'Win+E heeft op dit bureaublad geen tegenhanger, deze schakelaar verandert niets',
   'settings.winIntegration': 'Windows-integratie',
   'settings.winIntegrationDesc': 'Vervangt de standaardbestandsbeheerder Explorer. Alle wijzigingen gelden alleen voor jouw gebruiker en zijn volledig omkeerbaar.',
   'settings.winIntegrationNote':

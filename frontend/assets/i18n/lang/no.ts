@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Dobbeltklikk på en mappe (skrivebordet, andre apper) åpner Tovimark',
   'settings.winE': 'Fang opp Win+E og Explorer-ikonet',
   'settings.winEDesc': 'Win+E og Explorer-ikonet på oppgavelinjen starter Tovimark',
+  'settings.winENone': 'Win+E har ingen motsvarighet på dette skrivebordet, denne bryteren endrer ingenting',
   'settings.winIntegration': 'Windows-integrasjon',
   'settings.winIntegrationDesc': 'Erstatter standardprogrammet Explorer. Alle endringer gjelder bare din bruker og kan angres helt.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Dwukrotne kliknięcie folderu (pulpit, inne aplikacje) otwiera Tovimark',
   'settings.winE': 'Przechwytuj Win+E i ikonę programu Explorer',
   'settings.winEDesc': 'Win+E i ikona programu Explorer na pasku zadań uruchamiają Tovimark',
+  'settings.winENone': 'Win+E nie ma odpowiednika na tym pulpicie, ten przełącznik niczego nie zmienia',
   'settings.winIntegration': 'Integracja z Windows',
   'settings.winIntegrationDesc': 'Zastępuje domyślny program Explorer. Wszystkie zmiany dotyczą tylko Twojego konta i są w pełni odwracalne.',
   'settings.winIntegrationNote':

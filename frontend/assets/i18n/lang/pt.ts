@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Um duplo clique numa pasta (ambiente de trabalho, outras aplicações) abre o Tovimark',
   'settings.winE': 'Intercetar Win+E e o ícone do Explorer',
   'settings.winEDesc': 'Win+E e o ícone do Explorer na barra de tarefas abrem o Tovimark',
+  'settings.winENone': 'Win+E não tem equivalente neste ambiente de trabalho, este interruptor não altera nada',
   'settings.winIntegration': 'Integração com o Windows',
   'settings.winIntegrationDesc': 'Substitui o Explorer predefinido. Todas as alterações aplicam-se só ao seu utilizador e são totalmente reversíveis.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Dublu clic pe un folder (desktop, alte aplicații) deschide Tovimark',
   'settings.winE': 'Interceptează Win+E și pictograma Explorer',
   'settings.winEDesc': 'Win+E și pictograma Explorer din bara de activități lansează Tovimark',
+  'settings.winENone': 'Win+E nu are echivalent pe acest desktop, acest comutator nu schimbă nimic',
   'settings.winIntegration': 'Integrare cu Windows',
   'settings.winIntegrationDesc': 'Înlocuiește Explorer-ul implicit. Toate modificările sunt doar pentru utilizatorul dvs. și complet reversibile.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Dvojklik na priečinok (pracovná plocha, iné aplikácie) otvorí Tovimark',
   'settings.winE': 'Zachytávať Win+E a ikonu aplikácie Explorer',
   'settings.winEDesc': 'Win+E a ikona aplikácie Explorer na paneli úloh spúšťajú Tovimark',
+  'settings.winENone': 'Win+E nemá na tejto ploche obdobu, tento prepínač nič nemení',
   'settings.winIntegration': 'Integrácia s Windows',
   'settings.winIntegrationDesc': 'Nahradí predvolenú aplikáciu Explorer. Všetky zmeny platia iba pre váš účet a sú úplne vratné.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Dvoklik na mapo (namizje, drugi programi) odpre Tovimark',
   'settings.winE': 'Prestrezaj Win+E in ikono programa Explorer',
   'settings.winEDesc': 'Win+E in ikona programa Explorer v opravilni vrstici zaženeta Tovimark',
+  'settings.winENone': 'Win+E na tem namizju nima ustreznice, to stikalo ne spremeni ničesar',
   'settings.winIntegration': 'Povezava z Windows',
   'settings.winIntegrationDesc': 'Nadomesti privzeti program Explorer. Vse spremembe veljajo samo za vaš uporabniški račun in jih je mogoče v celoti razveljaviti.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Двоструки клик на фасциклу (радна површина, друге апликације) отвара Tovimark',
   'settings.winE': 'Пресрећи Win+E и икону програма Explorer',
   'settings.winEDesc': 'Win+E и икона програма Explorer на траци задатака покрећу Tovimark',
+  'settings.winENone': 'Win+E нема еквивалент на овој радној површини, овај прекидач ништа не мења',
   'settings.winIntegration': 'Интеграција са Windows-ом',
   'settings.winIntegrationDesc': 'Замењује подразумевани програм Explorer. Све измене важе само за ваш кориснички налог и потпуно су повратне.',
   'settings.winIntegrationNote':

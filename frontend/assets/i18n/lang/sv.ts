@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Dubbelklick på en mapp (skrivbordet, andra appar) öppnar Tovimark',
   'settings.winE': 'Fånga upp Win+E och Explorer-ikonen',
   'settings.winEDesc': 'Win+E och Explorer-ikonen i aktivitetsfältet startar Tovimark',
+  'settings.winENone': 'Win+E har ingen motsvarighet på det här skrivbordet, den här brytaren ändrar ingenting',
   'settings.winIntegration': 'Windows-integration',
   'settings.winIntegrationDesc': 'Ersätter standardprogrammet Explorer. Alla ändringar gäller bara din användare och kan ångras helt.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Зеркунии дукарата ба ҷузвдон (мизи корӣ, барномаҳои дигар) Tovimark-ро мекушояд',
   'settings.winE': 'Боздоштани Win+E ва нишонаи Explorer',
   'settings.winEDesc': 'Win+E ва нишонаи Explorer дар лавҳаи вазифаҳо Tovimark-ро оғоз мекунанд',
+  'settings.winENone': 'Дар ин мизи корӣ Win+E муодил надорад, ин калид ҳеҷ чизро тағйир намедиҳад',
   'settings.winIntegration': 'Ҳамгироӣ бо Windows',
   'settings.winIntegrationDesc': 'Ба ҷои Explorer-и стандартӣ кор мекунад. Ҳамаи тағйирот танҳо барои ҳисоби шумо ва пурра баргардонданӣ мебошанд.',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'ดับเบิลคลิกโฟลเดอร์ (เดสก์ท็อป แอปอื่น) จะเปิด Tovimark',
   'settings.winE': 'ดักจับ Win+E และไอคอน Explorer',
   'settings.winEDesc': 'Win+E และไอคอน Explorer บนแถบงานจะเปิด Tovimark',
+  'settings.winENone': 'เดสก์ท็อปนี้ไม่มีสิ่งที่เทียบเท่ากับ Win+E สวิตช์นี้จึงไม่เปลี่ยนแปลงอะไร',
   'settings.winIntegration': 'การผสานรวมกับ Windows',
   'settings.winIntegrationDesc': 'ใช้แทน Explorer เริ่มต้น การเปลี่ยนแปลงทั้งหมดมีผลเฉพาะผู้ใช้ปัจจุบันและย้อนกลับได้ทั้งหมด',
   'settings.winIntegrationNote':

@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Bir klasöre çift tıklamak (masaüstü, diğer uygulamalar) Tovimark’ı açar',
   'settings.winE': 'Win+E ve Explorer simgesini yakala',
   'settings.winEDesc': 'Win+E ve görev çubuğundaki Explorer simgesi Tovimark’ı başlatır',
+  'settings.winENone': 'Win+E için bu masaüstünde karşılık yok, bu anahtar hiçbir şeyi değiştirmez',
   'settings.winIntegration': 'Windows tümleştirmesi',
   'settings.winIntegrationDesc': 'Varsayılan Explorer’ın yerini alır. Tüm değişiklikler yalnızca sizin kullanıcı hesabınız için geçerlidir ve tamamen geri alınabilir.',
   'settings.winIntegrationNote':

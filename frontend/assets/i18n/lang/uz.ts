@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Jildni ikki marta bosish (ish stoli, boshqa dasturlar) Tovimark’ni ochadi',
   'settings.winE': 'Win+E va Explorer nishonchasini ushlab qolish',
   'settings.winEDesc': 'Win+E va vazifalar panelidagi Explorer nishonchasi Tovimark’ni ishga tushiradi',
+  'settings.winENone': 'Bu ish stolida Win+E uchun muqobil yoʻq, bu kalit hech narsani oʻzgartirmaydi',
   'settings.winIntegration': 'Windows bilan integratsiya',
   'settings.winIntegrationDesc': 'Standart Explorer oʻrnini egallaydi. Barcha oʻzgarishlar faqat sizning hisobingiz uchun va toʻliq qaytariladi.',
   'settings.winIntegrationNote':

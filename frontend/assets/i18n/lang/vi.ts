@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': 'Nhấp đúp vào thư mục (màn hình nền, ứng dụng khác) sẽ mở Tovimark',
   'settings.winE': 'Chặn Win+E và biểu tượng Explorer',
   'settings.winEDesc': 'Win+E và biểu tượng Explorer trên thanh tác vụ sẽ mở Tovimark',
+  'settings.winENone': 'Win+E không có tương đương trên màn hình nền này, công tắc này không thay đổi gì',
   'settings.winIntegration': 'Tích hợp Windows',
   'settings.winIntegrationDesc': 'Thay thế Explorer mặc định. Mọi thay đổi chỉ áp dụng cho người dùng hiện tại và có thể hoàn tác hoàn toàn.',
   'settings.winIntegrationNote':

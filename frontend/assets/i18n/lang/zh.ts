@@ -237,6 +237,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'settings.winDefaultHandlerDesc': '双击文件夹（桌面、其他应用）时用 Tovimark 打开',
   'settings.winE': '接管 Win+E 和 Explorer 图标',
   'settings.winEDesc': 'Win+E 和任务栏上的 Explorer 图标将启动 Tovimark',
+  'settings.winENone': '此桌面没有与 Win+E 对应的功能，此开关不会改变任何内容',
   'settings.winIntegration': 'Windows 集成',
   'settings.winIntegrationDesc': '替代默认的 Explorer。所有更改仅对当前用户生效，且可完全撤销。',
   'settings.winIntegrationNote':

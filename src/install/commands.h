@@ -1,0 +1,10 @@
+// The installation subsystem's commands: updates, uninstall, shell integration, the icon.
+#pragma once
+
+#include "host/command_table.h"
+
+namespace install {
+
+void add_install_commands(host::CommandTable& table);
+
+}  // namespace install

@@ -1,0 +1,16 @@
+// The outside addresses the page may be pointed elsewhere for (a test server on this computer):
+// the setting of the same name, when there is one.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+
+namespace install {
+
+// The setting "update_base" or "report_endpoint", or none when unset; any other key fails.
+Result<std::optional<std::string>> outside_address(std::string_view key);
+
+}  // namespace install

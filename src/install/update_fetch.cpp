@@ -1,0 +1,129 @@
+#include "install/update_fetch.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "common/path_rules.h"
+#include "common/utf8.h"
+#include "host/http_status.h"
+#include "host/secure_address.h"
+#include "install/installer_name.h"
+#include "platform/confined_folder.h"
+#include "platform/file_ops.h"
+#include "platform/http_client.h"
+#include "platform/known_folders.h"
+
+namespace install {
+namespace {
+
+namespace http = platform::http;
+
+constexpr std::size_t kSignatureSize = 64;
+
+bool is_success(int status) { return status >= 200 && status <= 299; }
+
+// The installer's address with ".sig" at the end of its path; its query and fragment dropped.
+std::string signature_address(const std::string& url) {
+  const std::size_t scheme_end = url.find("://");
+  const std::size_t path_end = url.find_first_of("?#", scheme_end == std::string::npos ? 0 : scheme_end + 3);
+  return url.substr(0, path_end) + ".sig";
+}
+
+// The detached signature at `url`, or none when the server has none to give.
+std::optional<std::string> fetch_signature(const std::string& url) {
+  http::Request request = http::get_request(signature_address(url));
+  auto answer = http::fetch(request);
+  if (!answer || !is_success(answer->head.status) || answer->body.size() != kSignatureSize) return std::nullopt;
+  return answer->body;
+}
+
+Result<void> save_whole(platform::confined_folder::Folder& folder, const std::string& name, const std::string& bytes) {
+  auto file = folder.create_file({name});
+  if (!file) return fail(file.error());
+  if (!*file) return fail("Something that is not a file stands at " + name);
+  if (auto written = (*file)->write(bytes.data(), bytes.size()); !written) return written;
+  return (*file)->commit();
+}
+
+}  // namespace
+
+std::uint32_t whole_percent(std::uint64_t done, std::uint64_t total) {
+  const double percent = static_cast<double>(done) / static_cast<double>(total) * 100.0;
+  return static_cast<std::uint32_t>(std::clamp(percent, 0.0, 4294967295.0));
+}
+
+Result<std::string> check_for_updates(const std::string& url) {
+  if (auto secure = host::check_secure_address(url); !secure) return fail(secure.error());
+  http::Request request = http::get_request(url);
+  request.timeouts = http::Timeouts{.connect = std::chrono::seconds(10), .read = std::chrono::seconds(10),
+                                    .total = std::chrono::seconds(10)};
+  auto answer = http::fetch(request);
+  if (!answer) return fail(answer.error().text);
+  return repair_utf8(answer->body);
+}
+
+Result<std::string> download_update(const std::string& url, const ProgressSink& progress) {
+  auto name = installer_file_name(url);
+  if (!name) return fail(name.error());
+  const std::string temp = platform::known_folders::temp_dir();
+  auto folder = platform::confined_folder::Folder::open(temp);
+  if (!folder) return fail(folder.error());
+
+  // Connect 15 s, then at most 30 s of silence; no bound on a download that keeps coming.
+  http::Request request = http::get_request(url);
+  std::optional<int> refused_status;
+  std::optional<std::string> file_error;
+  std::optional<platform::confined_folder::PendingFile> file;
+  std::uint64_t total = 0, done = 0;
+  std::uint32_t last_percent = 0;
+
+  const http::BodyStream body{
+      [&](const http::ResponseHead& head) {
+        if (!is_success(head.status)) {
+          refused_status = head.status;
+          return false;
+        }
+        total = head.content_length.value_or(0);
+        auto created = folder->create_file({*name});
+        if (!created || !*created) {
+          file_error = created ? "Something that is not a file stands at " + *name : created.error();
+          return false;
+        }
+        file.emplace(std::move(**created));
+        return true;
+      },
+      [&](std::string_view piece) {
+        if (piece.empty()) return true;
+        if (auto written = file->write(piece.data(), piece.size()); !written) {
+          file_error = written.error();
+          return false;
+        }
+        done += piece.size();
+        if (total == 0) return true;
+        const std::uint32_t percent = whole_percent(done, total);
+        if (percent != last_percent) {
+          last_percent = percent;
+          progress(percent);
+        }
+        return true;
+      }};
+  const http::StreamOutcome outcome = http::stream(request, body);
+  if (refused_status) return fail("HTTP " + host::status_line(*refused_status));
+  if (file_error) return fail(*file_error);
+  if (outcome.failure) return fail(outcome.failure->text);
+  if (outcome.end != http::StreamEnd::Complete || !file) return fail("The download was stopped");
+  // curl does not tell a body cut short of its announced length from a whole one everywhere.
+  if (total != 0 && done != total) return fail("The download ended before its announced length");
+
+  // The signature first, so that a stale one never sits beside the new installer.
+  const std::string signature_name = *name + ".sig";
+  if (auto signature = fetch_signature(url)) {
+    if (auto saved = save_whole(*folder, signature_name, *signature); !saved) return fail(saved.error());
+  } else {
+    [[maybe_unused]] auto ignored = platform::remove_file(path_rules::join(temp, signature_name));
+  }
+  if (auto committed = file->commit(); !committed) return fail(committed.error());
+  return path_rules::join(temp, *name);
+}
+
+}  // namespace install

@@ -1,0 +1,28 @@
+// The network half of updates: the manifest's text, and the installer saved in the temporary
+// folder with its detached signature.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "common/result.h"
+
+namespace install {
+
+// The whole body at `url` as text (ill-formed UTF-8 repaired), whatever the status; the whole
+// exchange is bounded by 10 s. The address must be https, or http to this computer.
+Result<std::string> check_for_updates(const std::string& url);
+
+// The whole percents of a download as they change; never 0, and none without an announced length.
+using ProgressSink = std::function<void(std::uint32_t percent)>;
+
+// Saves the installer at `url` in the temporary folder under its file name and answers its full
+// path; the signature beside it on the server ("<path>.sig") is saved beside it when there is
+// one. Until the body is complete nothing is in place: a failed download leaves no file, and a
+// file of that name stays as it was.
+Result<std::string> download_update(const std::string& url, const ProgressSink& progress);
+
+// The whole percent of `done` of `total` bytes, computed as the divide, then the multiply.
+std::uint32_t whole_percent(std::uint64_t done, std::uint64_t total);
+
+}  // namespace install

@@ -1,0 +1,28 @@
+#include "install/win_integration.h"
+
+#include "install/desktop_integration.h"
+
+namespace install {
+
+Json to_json(const WinIntegrationStatus& status) {
+  return Json{{"context_menu", status.context_menu},
+              {"default_handler", status.default_handler},
+              {"win_e", status.win_e}};
+}
+
+Result<void> set_win_integration(std::string_view feature, bool enable) {
+  if (feature == "win_e") return desktop::set_win_e(enable);
+  if (feature == "default_handler") return desktop::set_default_handler(enable);
+  if (feature == "context_menu") {
+    // The default must not name an entry that is about to go.
+    if (!enable) {
+      if (auto handler = desktop::set_default_handler(false); !handler) return handler;
+    }
+    return desktop::set_context_menu(enable);
+  }
+  return fail("Unknown feature");
+}
+
+WinIntegrationStatus get_win_integration() { return desktop::read_status(); }
+
+}  // namespace install

@@ -1,0 +1,178 @@
+#include "platform/installer.h"
+
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "common/system_error.h"
+#include "platform/posix/posix_fd.h"
+
+extern char** environ;
+
+namespace platform::installer {
+
+struct InstallerFile::Handle {
+  UniqueFd fd;
+  bool verified = false;
+};
+
+namespace {
+
+constexpr std::size_t kSignatureSize = 64;
+
+using PublicKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+// The setting holds the publisher's key as PEM, or as base64 of its 32 raw bytes.
+PublicKey publisher_key(const std::string& publisher) {
+  if (publisher.find("-----BEGIN") != std::string::npos) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> text(BIO_new_mem_buf(publisher.data(), static_cast<int>(publisher.size())),
+                                                   &BIO_free);
+    EVP_PKEY* key = text ? PEM_read_bio_PUBKEY(text.get(), nullptr, nullptr, nullptr) : nullptr;
+    if (key != nullptr && EVP_PKEY_id(key) != EVP_PKEY_ED25519) {
+      EVP_PKEY_free(key);
+      key = nullptr;
+    }
+    return PublicKey(key, &EVP_PKEY_free);
+  }
+  std::string trimmed;
+  for (char c : publisher) {
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') trimmed += c;
+  }
+  if (trimmed.size() != 44) return PublicKey(nullptr, &EVP_PKEY_free);
+  unsigned char raw[33] = {};
+  if (EVP_DecodeBlock(raw, reinterpret_cast<const unsigned char*>(trimmed.data()), 44) != 33) {
+    return PublicKey(nullptr, &EVP_PKEY_free);
+  }
+  return PublicKey(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, raw, 32), &EVP_PKEY_free);
+}
+
+Result<std::string> read_whole(int fd) {
+  std::string bytes;
+  char buffer[1 << 16];
+  for (off_t offset = 0;;) {
+    const ssize_t count = ::pread(fd, buffer, sizeof buffer, offset);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return fail(last_system_error_text());
+    if (count == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(count));
+    offset += count;
+  }
+}
+
+// The detached signature beside the installer: exactly 64 bytes, or none.
+std::optional<std::string> read_signature(const std::string& installer) {
+  UniqueFd file(::open((installer + ".sig").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!file.valid()) return std::nullopt;
+  auto bytes = read_whole(file.get());
+  if (!bytes || bytes->size() != kSignatureSize) return std::nullopt;
+  return *bytes;
+}
+
+// Runs in the forked child: only async-signal-safe calls until the program replaces it.
+[[noreturn]] void become(int program, int report, const char* path) {
+  ::setsid();
+  // Nothing of ours reaches the installer but the standard streams.
+  ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
+  char* const argv[] = {const_cast<char*>(path), nullptr};
+  ::fexecve(program, argv, environ);
+  const int error = errno;
+  [[maybe_unused]] auto ignored = ::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
+void reap_in_background(pid_t child) {
+  std::thread([child] {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+}
+
+}  // namespace
+
+InstallerFile::InstallerFile(std::string path, std::unique_ptr<Handle> handle)
+    : path_(std::move(path)), handle_(std::move(handle)) {}
+InstallerFile::InstallerFile(InstallerFile&&) noexcept = default;
+InstallerFile& InstallerFile::operator=(InstallerFile&&) noexcept = default;
+InstallerFile::~InstallerFile() = default;
+
+Result<InstallerFile> InstallerFile::open(const std::string& path) {
+  if (path.empty() || path.front() != '/') return fail("The installer's path is not absolute: " + path);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return fail(last_system_error_text());
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return fail(last_system_error_text());
+  if (!S_ISREG(info.st_mode)) return fail("The installer is not a file: " + path);
+  auto handle = std::make_unique<Handle>();
+  handle->fd = std::move(fd);
+  return InstallerFile(path, std::move(handle));
+}
+
+Result<void> InstallerFile::verify_publisher(const std::string& publisher) {
+  handle_->verified = false;
+  PublicKey key = publisher_key(publisher);
+  if (!key) return fail(kNotByPublisher);
+  const auto signature = read_signature(path_);
+  if (!signature) return fail(kBadSignature);
+  auto bytes = read_whole(handle_->fd.get());
+  if (!bytes) return fail(kBadSignature);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  const bool valid =
+      context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+      EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
+                       reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()) == 1;
+  // A well-formed signature that this key does not confirm was made by someone else, or over
+  // other bytes: the two cannot be told apart.
+  if (!valid) return fail(kBadSignature);
+  handle_->verified = true;
+  return {};
+}
+
+Result<void> InstallerFile::start() const {
+  if (!handle_->verified) return fail(kBadSignature);
+  const int program = handle_->fd.get();
+  struct stat info {};
+  // A download lands without the execute bit; the verified file itself gets it, not its path.
+  if (::fstat(program, &info) == 0 && (info.st_mode & S_IXUSR) == 0) ::fchmod(program, info.st_mode | S_IXUSR);
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return fail(last_system_error_text());
+  UniqueFd read_end(report[0]), write_end(report[1]);
+  const pid_t child = ::fork();
+  if (child < 0) return fail(last_system_error_text());
+  if (child == 0) become(program, write_end.get(), path_.c_str());
+  write_end.reset();
+  int error = 0;
+  ssize_t got = 0;
+  while ((got = ::read(read_end.get(), &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  if (got == sizeof error) {
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    return fail(system_error_text(error));
+  }
+  reap_in_background(child);
+  return {};
+}
+
+void visit_uninstall_entries(const std::function<bool(const UninstallEntry&)>&) {}
+
+Result<void> start_installer_service(const std::vector<std::string>&) { return fail("program not found"); }
+
+void exit_process(int code) {
+  std::fflush(stdout);
+  std::_Exit(code);
+}
+
+}  // namespace platform::installer

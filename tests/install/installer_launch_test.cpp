@@ -1,0 +1,138 @@
+// Starting a downloaded installer: only a file signed by the configured publisher is started,
+// the very file that was checked, with nothing of ours inherited; then the program ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "fs_services/scoped_env.h"
+#include "host/fresh_home.h"
+#include "install/installer_launch.h"
+#include "install/signing_key.h"
+#include "platform/installer.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::read_file;
+
+using platform::installer::kBadSignature;
+using platform::installer::kNotByPublisher;
+
+std::string tool(const std::string& name) { return std::string(std::getenv("FM_TEST_TOOLS")) + "/" + name; }
+
+class InstallerLaunchTest : public ::testing::Test {
+ protected:
+  InstallerLaunchTest() { GTEST_FLAG_SET(death_test_style, "fast"); }
+
+  // A copy of the installer stand-in at `name`, signed by `key`.
+  std::string signed_installer(const std::string& name, const install_test::SigningKey& key) {
+    const std::string path = scratch.path(name);
+    fs::copy_file(tool("installer_stand_in"), path);
+    key.sign(path);
+    return path;
+  }
+  // The stand-in's record, once it has written one (it runs on after the program ended).
+  std::string record() const {
+    for (int i = 0; i < 200 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return read_file(log);
+  }
+
+  host_test::FreshHome home;
+  test_support::ScratchFolder scratch;
+  install_test::SigningKey publisher;
+  std::string log = scratch.path("started.log");
+  test_support::ScopedEnv log_env{"FM_STAND_IN_LOG", log.c_str()};
+  test_support::ScopedEnv publisher_env{"FM_UPDATE_PUBLISHER", publisher.public_base64().c_str()};
+};
+
+TEST_F(InstallerLaunchTest, SignedProgramIsStartedAloneAndTheProgramEnds) {
+  const std::string path = signed_installer("Setup Tool", publisher);
+  EXPECT_EXIT([[maybe_unused]] auto never = install::install_update(path), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(record(), "started " + path + "\n") << "no descriptor of ours may reach the installer";
+}
+
+TEST_F(InstallerLaunchTest, EveryFlawRefusesAndStartsNothing) {
+  install_test::SigningKey stranger;
+  const std::string good = signed_installer("good", publisher);
+  struct Case {
+    const char* what;
+    std::function<std::string()> make;  // the path to install
+    const char* publisher;              // the setting; null keeps the test's key
+    const char* answer;                 // the whole answer, or empty for any system text
+  } cases[] = {
+      {"no signature", [&] { fs::remove(good + ".sig"); return good; }, nullptr, kBadSignature},
+      {"another publisher's signature", [&] { return signed_installer("foreign", stranger); }, nullptr, kBadSignature},
+      {"changed after signing",
+       [&] {
+         const std::string path = signed_installer("changed", publisher);
+         std::ofstream(path, std::ios::app) << "x";
+         return path;
+       },
+       nullptr, kBadSignature},
+      {"a cut signature",
+       [&] {
+         const std::string path = signed_installer("cut", publisher);
+         fs::resize_file(path + ".sig", 63);
+         return path;
+       },
+       nullptr, kBadSignature},
+      {"empty publisher setting", [&] { return signed_installer("empty", publisher); }, "", kNotByPublisher},
+      {"publisher that is no key", [&] { return signed_installer("nokey", publisher); }, "c2hvcnQ=", kNotByPublisher},
+      {"relative path", [&] { return std::string("good"); }, nullptr, "The installer's path is not absolute: good"},
+      {"no file", [&] { return scratch.path("missing"); }, nullptr, ""},
+      {"a folder", [&] { return scratch.make_folder("folder"); }, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<test_support::ScopedEnv> setting;
+    if (c.publisher != nullptr) setting.emplace("FM_UPDATE_PUBLISHER", c.publisher);
+    const auto answer = install::install_update(c.make());
+    ASSERT_FALSE(answer);
+    if (*c.answer != '\0') {
+      EXPECT_EQ(answer.error(), c.answer);
+    }
+  }
+  EXPECT_FALSE(fs::exists(log)) << read_file(log);
+}
+
+TEST_F(InstallerLaunchTest, NoPublisherSettingAtAllRefuses) {
+  test_support::ScopedEnv unset{"FM_UPDATE_PUBLISHER", nullptr};
+  const auto answer = install::install_update(signed_installer("setup", publisher));
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), kNotByPublisher);
+}
+
+TEST_F(InstallerLaunchTest, FileSwappedAfterTheCheckIsNotWhatStarts) {
+  const std::string path = signed_installer("setup", publisher);
+  auto installer = platform::installer::InstallerFile::open(path);
+  ASSERT_TRUE(installer) << installer.error();
+  ASSERT_TRUE(installer->verify_publisher(publisher.public_base64()));
+  // Another program takes the checked file's place.
+  fs::copy_file(tool("archiver_stand_in"), path + ".other");
+  fs::rename(path + ".other", path);
+  ASSERT_TRUE(installer->start());
+  EXPECT_EQ(record(), "started " + path + "\n");
+}
+
+TEST_F(InstallerLaunchTest, UncheckedFileIsNeverStarted) {
+  auto installer = platform::installer::InstallerFile::open(signed_installer("setup", publisher));
+  ASSERT_TRUE(installer);
+  EXPECT_FALSE(installer->start());
+  EXPECT_FALSE(installer->verify_publisher("c2hvcnQ="));
+  EXPECT_FALSE(installer->start()) << "a failed check leaves it unchecked";
+  EXPECT_FALSE(fs::exists(log));
+}
+
+TEST_F(InstallerLaunchTest, PackagesGoToTheInstallerServiceWhichThisDesktopLacks) {
+  for (const char* name : {"a.msi", "B.MSI", "c.Msi", ".msi"}) EXPECT_TRUE(install::is_installer_package(name)) << name;
+  for (const char* name : {"a.msix", "a.msi.exe", "a.ms", "msi", ""}) EXPECT_FALSE(install::is_installer_package(name)) << name;
+  const auto answer = install::install_update(signed_installer("Setup.MSI", publisher));
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "program not found");
+  EXPECT_FALSE(fs::exists(log));
+}
+
+}  // namespace

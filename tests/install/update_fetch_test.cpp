@@ -1,0 +1,163 @@
+// The update manifest's text and the installer's download against servers on this computer:
+// answers for any status, progress percents, refused names, nothing left behind on failure.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "fs_services/scoped_env.h"
+#include "install/commands.h"
+#include "install/update_fetch.h"
+#include "support/command_harness.h"
+#include "support/loopback_server.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::LoopbackServer;
+using test_support::read_file;
+
+// Serves `pieces` one after another under an announced length of `announced` bytes, pausing
+// between them so that each reaches the client as a piece of its own.
+void serve_pieces(httplib::Response& response, std::vector<std::size_t> pieces, std::size_t announced) {
+  response.set_content_provider(announced, "application/octet-stream",
+                                [pieces, sent = std::size_t{0}, index = std::size_t{0}](
+                                    std::size_t, std::size_t, httplib::DataSink& sink) mutable {
+                                  if (index == pieces.size()) return false;  // cut short of `announced`
+                                  if (index > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                  const std::string piece(pieces[index++], 'x');
+                                  sent += piece.size();
+                                  return sink.write(piece.data(), piece.size());
+                                });
+}
+
+std::vector<std::string> folder_names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(UpdateCheckTest, AnswersTheBodyWhateverTheStatus) {
+  LoopbackServer server([](httplib::Server& s) {
+    s.Get("/version.json", [](const auto&, auto& res) { res.set_content("{\"version\": \"1.10.23\"}\n", "application/json"); });
+    s.Get("/missing", [](const auto&, auto& res) {
+      res.status = 404;
+      res.set_content("<html>gone</html>", "text/html");
+    });
+    s.Get("/empty", [](const auto&, auto& res) { res.status = 204; });
+    s.Get("/bytes", [](const auto&, auto& res) { res.set_content("a\xff" "b", "text/plain; charset=latin1"); });
+    s.Get("/bom", [](const auto&, auto& res) { res.set_content("\xef\xbb\xbf{}", "application/json"); });
+    s.Get("/moved", [](const auto&, auto& res) { res.set_redirect("/version.json"); });
+  });
+  const std::pair<const char*, std::string> cases[] = {
+      {"/version.json", "{\"version\": \"1.10.23\"}\n"}, {"/missing", "<html>gone</html>"}, {"/empty", ""},
+      {"/bytes", "a\xef\xbf\xbd" "b"},                    {"/bom", "\xef\xbb\xbf{}"},       {"/moved", "{\"version\": \"1.10.23\"}\n"},
+  };
+  for (const auto& [path, body] : cases) {
+    auto answer = install::check_for_updates(server.url(path));
+    ASSERT_TRUE(answer) << path << ": " << answer.error();
+    EXPECT_EQ(*answer, body) << path;
+  }
+}
+
+TEST(UpdateCheckTest, RefusesBeforeSendingAndReportsTheClientsFailure) {
+  for (const char* url : {"file:///etc/passwd", "not a url", "http://example.com/version.json"}) {
+    EXPECT_FALSE(install::check_for_updates(url)) << url;
+  }
+  auto closed = install::check_for_updates("http://127.0.0.1:" + std::to_string(test_support::closed_loopback_port()) + "/v");
+  ASSERT_FALSE(closed);
+  EXPECT_FALSE(closed.error().empty());
+}
+
+class UpdateDownloadTest : public ::testing::Test {
+ protected:
+  UpdateDownloadTest() { harness.shell.add_window("main"); }
+
+  test_support::Answer download(const std::string& path) {
+    return harness.call("download_update", Json{{"url", server.url(path)}});
+  }
+  std::vector<Json> percents() {
+    std::vector<Json> sent;
+    for (const auto& [event, payload] : harness.shell.events()) {
+      if (event == "update-progress") sent.push_back(payload);
+    }
+    return sent;
+  }
+
+  test_support::ScratchFolder temp;
+  test_support::ScopedEnv tmpdir{"TMPDIR", temp.root().c_str()};
+  test_support::CommandHarness harness{test_support::table_of(install::add_install_commands)};
+  LoopbackServer server{[](httplib::Server& s) {
+    s.Get("/thirds/setup.run", [](const auto&, auto& res) { serve_pieces(res, {29, 28, 43}, 100); });
+    s.Get("/thirds/setup.run.sig", [](const auto&, auto& res) { res.set_content(std::string(64, 's'), "application/octet-stream"); });
+    s.Get("/one/setup.run", [](const auto&, auto& res) { serve_pieces(res, {100}, 100); });
+    s.Get("/cut/setup.run", [](const auto&, auto& res) { serve_pieces(res, {50}, 100); });
+    s.Get("/chunked/setup.run", [](const auto&, auto& res) {
+      res.set_chunked_content_provider("application/octet-stream", [sent = 0](std::size_t, httplib::DataSink& sink) mutable {
+        if (sent++ == 3) {
+          sink.done();
+          return true;
+        }
+        return sink.write("abc", 3);
+      });
+    });
+    s.Get("/empty/setup.run", [](const auto&, auto& res) { res.set_content("", "application/octet-stream"); });
+    s.Get("/status/404/setup.run", [](const auto&, auto& res) { res.status = 404; });
+    s.Get("/status/599/setup.run", [](const auto&, auto& res) { res.status = 599; });
+  }};
+};
+
+TEST_F(UpdateDownloadTest, PercentsFollowTheBytesWrittenAndThePathIsAnswered) {
+  auto answer = download("/thirds/setup.run?v=2");
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value, temp.path("setup.run"));
+  EXPECT_EQ(read_file(temp.path("setup.run")), std::string(100, 'x'));
+  EXPECT_EQ(read_file(temp.path("setup.run.sig")), std::string(64, 's'));
+  // 29 of 100 is 28 in double precision, 57 of 100 is 56.
+  EXPECT_EQ(percents(), (std::vector<Json>{28, 56, 100}));
+  EXPECT_EQ(install::whole_percent(29, 100), 28u);
+  EXPECT_EQ(install::whole_percent(57, 100), 56u);
+}
+
+TEST_F(UpdateDownloadTest, OnePieceSendsOneHundredAndNoLengthSendsNothing) {
+  ASSERT_TRUE(download("/one/setup.run").ok);
+  EXPECT_EQ(percents(), (std::vector<Json>{100}));
+  EXPECT_EQ(folder_names(temp.root()), (std::vector<std::string>{"setup.run"})) << "no signature on the server";
+
+  ASSERT_TRUE(download("/chunked/setup.run").ok);
+  ASSERT_TRUE(download("/empty/setup.run").ok);
+  EXPECT_EQ(percents(), (std::vector<Json>{100}));
+  EXPECT_EQ(read_file(temp.path("setup.run")), "");
+}
+
+TEST_F(UpdateDownloadTest, FailuresLeaveTheFolderAsItWas) {
+  temp.write("setup.run", "the earlier download");
+  temp.write("setup.run.sig", "the earlier signature");
+  const std::pair<const char*, const char*> cases[] = {
+      {"/status/404/setup.run", "HTTP 404 Not Found"},
+      {"/status/599/setup.run", "HTTP 599 <unknown status code>"},
+      {"/cut/setup.run", nullptr},
+  };
+  for (const auto& [path, error] : cases) {
+    auto answer = download(path);
+    ASSERT_FALSE(answer.ok) << path;
+    if (error != nullptr) {
+      EXPECT_EQ(answer.error, error);
+    }
+    EXPECT_EQ(folder_names(temp.root()), (std::vector<std::string>{"setup.run", "setup.run.sig"})) << path;
+    EXPECT_EQ(read_file(temp.path("setup.run")), "the earlier download") << path;
+  }
+}
+
+TEST_F(UpdateDownloadTest, RefusedNamesAndAddressesSendNothing) {
+  for (const char* url : {"/thirds/", "/..", "/thirds/con", "/thirds/a:b"}) {
+    EXPECT_FALSE(download(url).ok) << url;
+  }
+  EXPECT_FALSE(harness.call("download_update", Json{{"url", "http://example.com/setup.run"}}).ok);
+  EXPECT_TRUE(folder_names(temp.root()).empty());
+}
+
+}  // namespace
