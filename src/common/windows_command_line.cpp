@@ -28,7 +28,10 @@ std::string quote_argument(std::string_view argument) {
 Result<std::string> command_line(std::string_view program, const std::vector<std::string>& arguments) {
   if (program.find('\0') != std::string_view::npos) return fail("nul byte found in provided data");
   if (program.find('"') != std::string_view::npos) return fail("program name holds a double quote");
-  std::string line = "\"" + std::string(program) + "\"";
+  // Appended piece by piece: GCC 12 misreads `"\"" + std::string(...)` as an overlapping copy.
+  std::string line(1, '"');
+  line.append(program);
+  line += '"';
   for (const auto& argument : arguments) {
     if (argument.find('\0') != std::string::npos) return fail("nul byte found in provided data");
     line += ' ';
