@@ -13,10 +13,15 @@ TEST(DataDir, FollowsTheConfigFolderAndCreatesNothing) {
   EXPECT_EQ(host::data_dir(), home.data_dir().string());
   EXPECT_EQ(host::logs_dir(), home.logs_dir().string());
   EXPECT_FALSE(fs::exists(home.data_dir()));
+}
 
+#ifndef _WIN32
+TEST(DataDir, FallsBackToTheHomeConfigFolder) {
+  host_test::FreshHome home;
   unsetenv("XDG_CONFIG_HOME");
   EXPECT_EQ(host::data_dir(), (home.root() / "home" / ".config" / "velmora-labs").string());
 }
+#endif
 
 TEST(PurgeSwitch, OnlyTheExactSwitchAnywhereInTheListPurges) {
   struct Case {
@@ -39,6 +44,8 @@ TEST(PurgeSwitch, OnlyTheExactSwitchAnywhereInTheListPurges) {
   }
 }
 
+// Wine makes no symbolic links.
+#ifndef _WIN32
 TEST(PurgeSwitch, RemovesEverythingInsideButNothingLinkedFromIt) {
   host_test::FreshHome home;
   host_test::write_bytes(home.data_dir() / "logs" / "errors.log", "{}\n");
@@ -53,5 +60,6 @@ TEST(PurgeSwitch, RemovesEverythingInsideButNothingLinkedFromIt) {
   // Nothing there to remove is no failure either.
   EXPECT_TRUE(host::purge_user_data_if_asked({"app", "--purge-userdata"}));
 }
+#endif
 
 }  // namespace
