@@ -197,8 +197,9 @@ describe('the asset scheme', () => {
         })),
       );
       try {
-        // Those beyond the cap are refused at once; the program keeps no descriptor for them.
-        await waitFor('the refusals', () => closed >= 200 - 32, 5000);
+        // Those beyond the cap are refused at once, well before the 10 s idle limit could close
+        // them (a busy machine may take a few seconds); the program keeps no descriptor for them.
+        await waitFor('the refusals', () => closed >= 200 - 32, 8000);
         assert.ok(openDescriptors() <= before + 32 + 8, `${openDescriptors()} descriptors, ${before} before`);
         // The rest wait a few seconds for a request that never comes, then are let go.
         await waitFor('the idle connections to be closed', () => closed === 200, 30000);

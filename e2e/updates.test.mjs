@@ -110,7 +110,9 @@ describe('updates from the settings page', () => {
       assert.ok([...percents].some((text) => text !== '0%' && text !== '100%'), `percents seen: ${[...percents]}`);
       assert.ok(existsSync(join(temp, 'setup-stand-in.sig')));
       const pid = app.programPid();
-      await app.session.click(ready);
+      // The program may end for the installer before WebDriver answers the click: what the click
+      // did is read from the stand-in's record below.
+      await app.session.click(ready).catch(() => {});
       await waitFor('the stand-in installer', () => existsSync(log) && readFileSync(log, 'utf8'));
       assert.equal(readFileSync(log, 'utf8'), `started ${join(temp, 'setup-stand-in')}\n`);
       await waitFor('the program to end for the installer', () => {
