@@ -9,7 +9,7 @@
 #include "common/time_format.h"
 #include "common/utf8.h"
 #include "host/app_identity.h"
-#include "host/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "host/data_dir.h"
 #include "host/log_lock.h"
 #include "host/text_file.h"
@@ -51,7 +51,7 @@ void trim(const std::string& path) {
   if (!text) return;
   const auto lines = split_log_lines(*text);
   const std::size_t first = lines.size() > kLinesKeptByTrim ? lines.size() - kLinesKeptByTrim : 0;
-  (void)write_file_atomically(path, joined_lines(lines, first));
+  (void)platform::write_file_atomically(path, joined_lines(lines, first));
 }
 
 // How many of `current`'s first lines are the last lines of `sent`: a trim since the snapshot
@@ -141,7 +141,7 @@ void discard_sent_log_text(const std::string& sent) {
   if (rest.empty()) {
     (void)platform::remove_file(path);
   } else {
-    (void)write_file_atomically(path, rest);
+    (void)platform::write_file_atomically(path, rest);
   }
 }
 

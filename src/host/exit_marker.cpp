@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "common/path_rules.h"
-#include "host/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "host/data_dir.h"
 #include "host/error_log.h"
 
@@ -21,7 +21,7 @@ bool check_unclean_exit() {
   const bool left_behind = std::filesystem::exists(marker, ignored);
   if (left_behind) append_error_log("unclean-exit", "Previous session did not close cleanly (possible crash).");
   std::filesystem::create_directories(*dir, ignored);
-  (void)write_file_atomically(marker, "1");
+  (void)platform::write_file_atomically(marker, "1");
   return left_behind;
 }
 

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "common/path_rules.h"
-#include "host/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "host/data_dir.h"
 #include "host/text_file.h"
 
@@ -34,7 +34,7 @@ Result<std::string> load(const TextStore& store) {
 Result<void> save(const TextStore& store, const std::string& data) {
   auto dir = create_data_dir();
   if (!dir) return fail(dir.error());
-  auto written = write_file_atomically(path_rules::join(*dir, store.file_name), data);
+  auto written = platform::write_file_atomically(path_rules::join(*dir, store.file_name), data);
   if (!written) return fail("Cannot save " + std::string(store.noun) + ": " + written.error());
   return {};
 }

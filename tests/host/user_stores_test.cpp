@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "host/atomic_file.h"
+#include "platform/atomic_file.h"
 #include "host/fresh_home.h"
 #include "host/host_table.h"
 #include "support/command_harness.h"
@@ -110,7 +110,7 @@ TEST(WriteFileAtomically, ReplacesTheContentAndLeavesNothingBeside) {
   host_test::FreshHome home;
   const fs::path target = home.root() / "store.json";
   write_bytes(target, "old and longer content");
-  ASSERT_TRUE(host::write_file_atomically(target.string(), "new"));
+  ASSERT_TRUE(platform::write_file_atomically(target.string(), "new"));
   EXPECT_EQ(read_bytes(target), "new");
   EXPECT_EQ(names_in(home.root()), std::vector<std::string>{"store.json"});
 }
@@ -126,7 +126,7 @@ TEST(WriteFileAtomically, FailedWriteKeepsTheOldContent) {
   rlimit small = saved;
   small.rlim_cur = 16;
   setrlimit(RLIMIT_FSIZE, &small);
-  auto written = host::write_file_atomically(target.string(), std::string(1000, 'x'));
+  auto written = platform::write_file_atomically(target.string(), std::string(1000, 'x'));
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, previous_handler);
 
@@ -141,14 +141,14 @@ TEST(WriteFileAtomically, ALinkedFileStaysLinked) {
   const fs::path target = home.root() / "dotfiles" / "store.json";
   write_bytes(target, "old");
   fs::create_symlink(target, home.root() / "store.json");
-  ASSERT_TRUE(host::write_file_atomically((home.root() / "store.json").string(), "new"));
+  ASSERT_TRUE(platform::write_file_atomically((home.root() / "store.json").string(), "new"));
   EXPECT_TRUE(fs::is_symlink(home.root() / "store.json"));
   EXPECT_EQ(read_bytes(target), "new");
 }
 
 TEST(WriteFileAtomically, MissingFolderFailsWithTheSystemText) {
   host_test::FreshHome home;
-  auto written = host::write_file_atomically((home.root() / "absent" / "f").string(), "x");
+  auto written = platform::write_file_atomically((home.root() / "absent" / "f").string(), "x");
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), "No such file or directory (os error 2)");
 }
