@@ -1,11 +1,24 @@
 # The tests of the Windows build: the portable suites and the Win32 facilities' own, each test
 # run in its own Wine process (a crash then fails one test, not the rest; MinGW has no SEH in
 # GoogleTest). Listed at test time so that building needs no Wine prefix.
+# Of the file-system services' suites these are not here: places_test, trash_test and
+# system_open_test test the POSIX places (mount table, XDG folders), trash and desktop opener,
+# whose Win32 halves have their own tests under win32/; external_archiver_test runs a stand-in
+# archiver found through PATH by a symbolic link.
 set(FM_WINDOWS_TESTS
   common/path_rules_test.cpp
   common/windows_command_line_test.cpp
   host/dispatcher_test.cpp
+  fs_services/directory_listing_test.cpp
+  fs_services/entry_list_json_test.cpp
   fs_services/file_entry_test.cpp
+  fs_services/file_preview_test.cpp
+  fs_services/file_search_test.cpp
+  fs_services/item_commands_test.cpp
+  fs_services/new_file_templates_test.cpp
+  fs_services/pdf_preview_test.cpp
+  fs_services/reveal_target_test.cpp
+  fs_services/shell_link_reader_test.cpp
 )
 # The host's commands, through the dispatcher; they share the profile's one data folder.
 set(FM_WINDOWS_HOST_TESTS
@@ -27,11 +40,29 @@ foreach(source ${FM_WINDOWS_HOST_TESTS})
 endforeach()
 file(GLOB FM_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/win32/*_test.cpp)
 
+# Cases left out here because they make symbolic links, which Wine cannot (its
+# CreateSymbolicLinkW makes nothing); the Win32 listing's own tests show the host's links.
+set(FM_WINDOWS_LINK_CASES
+  directory_listing_test "ReadDirectory.FailuresNameTheGivenPath:ReadDirectory.LinksDescribeThemselvesAndHideThroughTheirTarget"
+  file_search_test "SearchTree.*:FolderSize.*"
+  item_commands_test "RenameItem.NeverReplacesAnotherItemOfTheNewName:DeleteItems.FolderLinkGoesTheTargetStays:CheckConflicts.NamesThatExistInTheDestination"
+  new_file_templates_test "CreateFile.NeverReplacesAnything"
+)
+
 foreach(source ${FM_WINDOWS_TESTS} ${FM_WIN32_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE fm_fs_services fm_test_dispatch GTest::gtest GTest::gtest_main fm_warnings)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  set(filter "*")
+  list(FIND FM_WINDOWS_LINK_CASES ${name} at)
+  if(at GREATER -1)
+    math(EXPR at "${at} + 1")
+    list(GET FM_WINDOWS_LINK_CASES ${at} cases)
+    set(filter "-${cases}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}"
                        PROPERTIES ENVIRONMENT "FM_TEST_TOOLS=${CMAKE_BINARY_DIR}/tests")
 endforeach()
+# The entry list's writer is checked against the bridge's wire format, which the GTK shell has.
+target_sources(entry_list_json_test PRIVATE ${CMAKE_SOURCE_DIR}/src/shell/ipc_message.cpp)

@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "fs_services/archive_jobs.h"
@@ -208,7 +209,7 @@ TEST(ZipPacking, MissingSourceOrFolderGivesTheSystemText) {
 
 TEST(ZipUnpacking, WritesOnlyBelowTheDestination) {
   ScratchFolder scratch;
-  const std::string probe = "fm-unpack-probe-" + std::to_string(::getpid());
+  const std::string probe = "fm-unpack-probe-" + std::to_string(std::random_device()());
   write_zip(scratch.path("evil.zip"), {
                                           {"../up.txt", "x"},
                                           {"/" + probe, "x"},
