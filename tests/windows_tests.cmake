@@ -14,11 +14,16 @@ set(FM_WINDOWS_TESTS
   fs_services/file_entry_test.cpp
   fs_services/file_preview_test.cpp
   fs_services/file_search_test.cpp
+  fs_services/file_system_commands_test.cpp
   fs_services/item_commands_test.cpp
   fs_services/new_file_templates_test.cpp
   fs_services/pdf_preview_test.cpp
   fs_services/reveal_target_test.cpp
+  fs_services/plain_transfer_test.cpp
   fs_services/shell_link_reader_test.cpp
+  fs_services/transfer_commands_test.cpp
+  fs_services/transfer_engine_test.cpp
+  fs_services/zip_archive_test.cpp
 )
 # The host's commands, through the dispatcher; they share the profile's one data folder.
 set(FM_WINDOWS_HOST_TESTS
@@ -40,13 +45,23 @@ foreach(source ${FM_WINDOWS_HOST_TESTS})
 endforeach()
 file(GLOB FM_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/win32/*_test.cpp)
 
-# Cases left out here because they make symbolic links, which Wine cannot (its
-# CreateSymbolicLinkW makes nothing); the Win32 listing's own tests show the host's links.
-set(FM_WINDOWS_LINK_CASES
+# Cases left out here. Most make symbolic links, which Wine cannot (its CreateSymbolicLinkW
+# makes nothing; the Win32 listing's own tests show the host's links). Others test POSIX
+# facilities: the drive list's "/" and the archivers' install paths under /usr/bin (their Win32
+# halves have their own tests), and permission bits. Two count what the POSIX copy loop does:
+# a cancel at the clock reading of its second chunk (CopyFileExW calls back at steps of its
+# own), and exactly two progress events, which holds only while a copy takes less than the
+# 100 ms between progress events (under Wine it may not).
+set(FM_WINDOWS_LEFT_OUT_CASES
   directory_listing_test "ReadDirectory.FailuresNameTheGivenPath:ReadDirectory.LinksDescribeThemselvesAndHideThroughTheirTarget"
   file_search_test "SearchTree.*:FolderSize.*"
+  file_system_commands_test "FileSystemCommands.PlacesAnswerLists"
   item_commands_test "RenameItem.NeverReplacesAnotherItemOfTheNewName:DeleteItems.FolderLinkGoesTheTargetStays:CheckConflicts.NamesThatExistInTheDestination"
   new_file_templates_test "CreateFile.NeverReplacesAnything"
+  plain_transfer_test "CopyItems.FolderIntoItselfIsRefused:CopyDirRecursive.FolderLinksStayLinksFileLinksGiveContents"
+  transfer_commands_test "TransferCommands.ArchivesRoundTripAndDetectionAnswersBothKeys:TransferCommands.TransferItemsAnswersItsResultAndForgetsItsId"
+  transfer_engine_test "TransferPlanning.RefusesBeforeTouchingAnything:TransferWalk.*:TransferCopy.KeepsThePermissionBitsOfTheSource:TransferCancel.MidFileLeavesNoPartialTargetAndKeepsTheOldOne"
+  zip_archive_test "ZipUnpacking.NeverWritesThroughLinksAlreadyInTheDestination"
 )
 
 foreach(source ${FM_WINDOWS_TESTS} ${FM_WIN32_TESTS})
@@ -55,10 +70,10 @@ foreach(source ${FM_WINDOWS_TESTS} ${FM_WIN32_TESTS})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE fm_fs_services fm_test_dispatch GTest::gtest GTest::gtest_main fm_warnings)
   set(filter "*")
-  list(FIND FM_WINDOWS_LINK_CASES ${name} at)
+  list(FIND FM_WINDOWS_LEFT_OUT_CASES ${name} at)
   if(at GREATER -1)
     math(EXPR at "${at} + 1")
-    list(GET FM_WINDOWS_LINK_CASES ${at} cases)
+    list(GET FM_WINDOWS_LEFT_OUT_CASES ${at} cases)
     set(filter "-${cases}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}"

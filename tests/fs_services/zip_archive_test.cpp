@@ -13,6 +13,7 @@
 #include "fs_services/transfer_fixtures.h"
 #include "fs_services/zip_unpacking.h"
 #include "support/scratch_folder.h"
+#include "support/system_error_text.h"
 
 namespace {
 
@@ -201,10 +202,10 @@ TEST(ZipPacking, MissingSourceOrFolderGivesTheSystemText) {
   TrackedRun run;
   auto missing_source = pack({scratch.path("nothing")}, scratch.path("x.zip"), run);
   ASSERT_FALSE(missing_source);
-  EXPECT_EQ(missing_source.error(), "No such file or directory (os error 2)");
+  EXPECT_TRUE(test_support::answers_system_error(missing_source.error(), "", "No such file or directory (os error 2)", 2));
   auto missing_folder = pack({file}, scratch.path("no/such/x.zip"), run);
   ASSERT_FALSE(missing_folder);
-  EXPECT_EQ(missing_folder.error(), "No such file or directory (os error 2)");
+  EXPECT_TRUE(test_support::answers_system_error(missing_folder.error(), "", "No such file or directory (os error 2)", 2));
 }
 
 TEST(ZipUnpacking, WritesOnlyBelowTheDestination) {
@@ -330,7 +331,7 @@ TEST(ZipUnpacking, ChoosesByTheNameAndReportsBrokenArchives) {
 
   auto missing = unpack(scratch.path("missing.zip"), scratch.path("e"), run);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+  EXPECT_TRUE(test_support::answers_system_error(missing.error(), "", "No such file or directory (os error 2)", 2));
 }
 
 }  // namespace
