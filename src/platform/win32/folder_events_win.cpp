@@ -209,7 +209,8 @@ Result<std::vector<FolderChange>> FolderEvents::wait(std::optional<std::chrono::
       const auto left = std::chrono::ceil<milliseconds>(std::max(*deadline - steady_clock::now(), {}));
       slice = std::min({slice.value_or(left), left, milliseconds(INFINITE - 1)});
     }
-    const DWORD ready = WaitForMultipleObjects(count, waited, FALSE, slice ? static_cast<DWORD>(slice->count()) : INFINITE);
+    const DWORD wait_ms = slice ? static_cast<DWORD>(slice->count()) : INFINITE;
+    const DWORD ready = WaitForMultipleObjects(count, waited, FALSE, wait_ms);
     if (ready == WAIT_FAILED) return fail("cannot wait for folder changes: " + win32::last_error_text());
     if (ready == WAIT_OBJECT_0) return changes;
     if (ready == WAIT_TIMEOUT) {
