@@ -29,7 +29,7 @@ stage_libraries() {
   touch "$stamp"
 }
 
-# cpp-httplib whole, for the tests' local servers: Debian's binary package splits it into a header
+# cpp-httplib whole, for the sign-in listener and the tests' servers: Debian's binary package splits it into a header
 # of declarations and a Linux library, so the header comes from its source package (patches
 # applied), fetched through a source list of our own that leaves the system's apt alone.
 stage_httplib() {

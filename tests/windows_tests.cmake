@@ -8,12 +8,6 @@ set(FM_WINDOWS_TESTS
   host/secure_address_test.cpp
   platform/http_client_test.cpp
 )
-# Local HTTP servers for the client tests: cpp-httplib whole (Debian's package holds only the
-# declarations), staged by scripts/test-windows.sh.
-find_path(FM_HTTPLIB_INCLUDE httplib.h REQUIRED)
-add_library(fm_test_httplib INTERFACE)
-target_include_directories(fm_test_httplib SYSTEM INTERFACE ${FM_HTTPLIB_INCLUDE})
-target_link_libraries(fm_test_httplib INTERFACE ws2_32)
 # The host's commands, through the dispatcher; they share the profile's one data folder.
 set(FM_WINDOWS_HOST_TESTS
   host/app_settings_test.cpp
@@ -42,7 +36,7 @@ foreach(source ${FM_WINDOWS_TESTS} ${FM_WIN32_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE fm_host fm_test_dispatch fm_test_httplib GTest::gtest GTest::gtest_main fm_warnings)
+  target_link_libraries(${name} PRIVATE fm_host fm_test_dispatch fm_httplib GTest::gtest GTest::gtest_main fm_warnings)
   list(FIND FM_WIN32_TEST_BODIES ${name} at)
   if(at GREATER -1)
     math(EXPR at "${at} + 1")
