@@ -15,6 +15,7 @@ target_link_libraries(fm_httplib INTERFACE ws2_32)
 add_subdirectory(src/common)
 add_subdirectory(src/platform)
 add_subdirectory(src/host)
+add_subdirectory(src/shell)
 
 if(FM_BUILD_TESTS)
   enable_testing()
