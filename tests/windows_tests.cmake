@@ -4,6 +4,7 @@
 set(FM_WINDOWS_TESTS
   common/path_rules_test.cpp
   common/windows_command_line_test.cpp
+  fs_services/file_entry_test.cpp
   host/dispatcher_test.cpp
   host/secure_address_test.cpp
   platform/http_client_test.cpp
@@ -27,22 +28,13 @@ foreach(source ${FM_WINDOWS_HOST_TESTS})
                        PROPERTIES RESOURCE_LOCK roaming_data_folder)
 endforeach()
 file(GLOB FM_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/win32/*_test.cpp)
-# The file-system services' portable bodies that the Windows tests call.
-set(FM_WIN32_TEST_BODIES
-  shell_link_win_test ${CMAKE_SOURCE_DIR}/src/fs_services/shell_link_reader.cpp
-  places_win_test ${CMAKE_SOURCE_DIR}/src/fs_services/places.cpp)
 
 foreach(source ${FM_WINDOWS_TESTS} ${FM_WIN32_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE fm_host fm_shell_core fm_test_dispatch fm_httplib GTest::gtest GTest::gtest_main fm_warnings)
-  list(FIND FM_WIN32_TEST_BODIES ${name} at)
-  if(at GREATER -1)
-    math(EXPR at "${at} + 1")
-    list(GET FM_WIN32_TEST_BODIES ${at} body)
-    target_sources(${name} PRIVATE ${body})
-  endif()
+  target_link_libraries(${name} PRIVATE fm_host fm_fs_services fm_shell_core fm_test_dispatch fm_httplib GTest::gtest GTest::gtest_main
+                        fm_warnings)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "FM_TEST_TOOLS=${CMAKE_BINARY_DIR}/tests")
 endforeach()
