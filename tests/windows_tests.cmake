@@ -13,6 +13,7 @@ set(FM_WINDOWS_TESTS
 set(FM_WINDOWS_HOST_TESTS
   host/app_settings_test.cpp
   host/data_dir_test.cpp
+  host/error_report_test.cpp
   host/host_commands_test.cpp
 )
 # Calls through the real dispatcher, as on Debian.
@@ -23,7 +24,7 @@ foreach(source ${FM_WINDOWS_HOST_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE fm_host fm_test_dispatch GTest::gtest_main fm_warnings)
+  target_link_libraries(${name} PRIVATE fm_host fm_test_dispatch fm_httplib GTest::gtest_main fm_warnings)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES RESOURCE_LOCK roaming_data_folder)
 endforeach()
