@@ -20,6 +20,7 @@ add_subdirectory(src/platform)
 add_subdirectory(src/host)
 add_subdirectory(src/fs_services)
 add_subdirectory(src/shell)
+add_subdirectory(src/cloud_drive)
 
 if(FM_BUILD_TESTS)
   enable_testing()

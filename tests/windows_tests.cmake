@@ -2,6 +2,8 @@
 # run in its own Wine process (a crash then fails one test, not the rest; MinGW has no SEH in
 # GoogleTest). Listed at test time so that building needs no Wine prefix.
 set(FM_WINDOWS_TESTS
+  cloud_drive/google_tokens_test.cpp
+  cloud_drive/pkce_test.cpp
   common/path_rules_test.cpp
   common/windows_command_line_test.cpp
   fs_services/file_entry_test.cpp
@@ -34,7 +36,7 @@ foreach(source ${FM_WINDOWS_TESTS} ${FM_WIN32_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE fm_host fm_fs_services fm_shell_core fm_test_dispatch fm_httplib GTest::gtest GTest::gtest_main
+  target_link_libraries(${name} PRIVATE fm_host fm_fs_services fm_cloud_drive fm_shell_core fm_test_dispatch fm_httplib GTest::gtest GTest::gtest_main
                         fm_warnings)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "FM_TEST_TOOLS=${CMAKE_BINARY_DIR}/tests")
