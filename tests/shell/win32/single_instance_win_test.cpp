@@ -16,7 +16,6 @@
 
 namespace {
 
-using platform::win32::to_wide;
 using platform::win32::UniqueHandle;
 using shell::ClaimOutcome;
 using shell::Handover;
@@ -38,16 +37,8 @@ const bool second_launch_ran = win32_test::run_child_role(kSecondLaunch, [](cons
 
 // The second launch's exit code.
 DWORD run_second_launch(const std::string& dir) {
-  SetEnvironmentVariableW(kSecondLaunch, to_wide(dir).c_str());
-  std::wstring line = L"\"" + win32_test::own_program() + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started);
-  SetEnvironmentVariableW(kSecondLaunch, nullptr);
-  if (!ok) return 99;
-  CloseHandle(started.hThread);
-  UniqueHandle process(started.hProcess);
+  const UniqueHandle process = win32_test::start_child_role(kSecondLaunch, dir);
+  if (!process.valid()) return 99;
   if (WaitForSingleObject(process.get(), 60000) != WAIT_OBJECT_0) return 98;
   DWORD code = 97;
   GetExitCodeProcess(process.get(), &code);
@@ -67,27 +58,47 @@ struct Received {
 
 std::wstring pipe_of(const std::string& dir) { return platform::win32::instance_pipe_name(dir, platform::win32::current_user_sid().value()); }
 
+// A sender that is not a launch: it connects and announces a frame of 1 MiB, with `sent` of it.
+UniqueHandle announce_large_frame(const std::string& dir, std::string_view sent) {
+  UniqueHandle pipe(CreateFileW(pipe_of(dir).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  const std::string bytes = std::string("\x00\x10\x00\x00", 4) + std::string(sent);
+  DWORD written = 0;
+  if (pipe.valid() && !WriteFile(pipe.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) pipe.reset();
+  return pipe;
+}
+
+// This process as the running instance.
+class RunningInstance {
+ public:
+  explicit RunningInstance(const std::string& dir) : claim_(shell::claim_instance(dir, {{"app"}, "C:\\"}, received_.callback())) {}
+  bool serving() const { return claim_ && claim_->outcome == ClaimOutcome::serving; }
+  std::vector<Handover> handovers() {
+    std::lock_guard lock(received_.mutex);
+    return received_.handovers;
+  }
+
+ private:
+  Received received_;
+  Result<shell::InstanceClaim> claim_;
+};
+
 TEST(SingleInstanceWin, TheSecondProcessHandsOverToTheFirst) {
   const win32_test::Scratch dir;
-  Received first;
-  auto running = shell::claim_instance(dir.path(), {{"app"}, "C:\\"}, first.callback());
-  ASSERT_TRUE(running) << running.error();
-  ASSERT_EQ(running->outcome, ClaimOutcome::serving);
+  RunningInstance first(dir.path());
+  ASSERT_TRUE(first.serving());
 
   EXPECT_EQ(run_second_launch(dir.path()), 0u);
-  std::lock_guard lock(first.mutex);
-  ASSERT_EQ(first.handovers.size(), 1u);
-  EXPECT_EQ(first.handovers[0].argv, kSecondHandover.argv);
-  EXPECT_EQ(first.handovers[0].working_dir, kSecondHandover.working_dir);
+  const auto handovers = first.handovers();
+  ASSERT_EQ(handovers.size(), 1u);
+  EXPECT_EQ(handovers[0].argv, kSecondHandover.argv);
+  EXPECT_EQ(handovers[0].working_dir, kSecondHandover.working_dir);
 }
 
 TEST(SingleInstanceWin, TheChannelGoesWithTheRunningInstance) {
   const win32_test::Scratch dir;
-  Received first;
   {
-    auto claim = shell::claim_instance(dir.path(), {{"app"}, "C:\\"}, first.callback());
-    ASSERT_TRUE(claim) << claim.error();
-    ASSERT_EQ(claim->outcome, ClaimOutcome::serving);
+    const RunningInstance first(dir.path());
+    ASSERT_TRUE(first.serving());
   }
   EXPECT_EQ(run_second_launch(dir.path()), 2u);  // it found nobody and served itself
 }
@@ -116,32 +127,25 @@ TEST(SingleInstanceWin, ALiveListenerIsNeverTakenOver) {
 
 TEST(SingleInstanceWin, ASlowSenderHoldsUpNoHandOver) {
   const win32_test::Scratch dir;
-  Received first;
-  auto running = shell::claim_instance(dir.path(), {{"app"}, "C:\\"}, first.callback());
-  ASSERT_TRUE(running) << running.error();
-
-  // Announces a 1 MiB frame and sends one byte of it.
-  UniqueHandle slow(CreateFileW(pipe_of(dir.path()).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  RunningInstance first(dir.path());
+  ASSERT_TRUE(first.serving());
+  const UniqueHandle slow = announce_large_frame(dir.path(), "x");
   ASSERT_TRUE(slow.valid());
-  DWORD written = 0;
-  ASSERT_TRUE(WriteFile(slow.get(), "\x00\x10\x00\x00x", 5, &written, nullptr));
 
   EXPECT_EQ(run_second_launch(dir.path()), 0u);
-  std::lock_guard lock(first.mutex);
-  ASSERT_EQ(first.handovers.size(), 1u);
-  EXPECT_EQ(first.handovers[0].argv, kSecondHandover.argv);
+  const auto handovers = first.handovers();
+  ASSERT_EQ(handovers.size(), 1u);
+  EXPECT_EQ(handovers[0].argv, kSecondHandover.argv);
 }
 
 // One that keeps sending a byte now and then is still dropped when its frame is late.
 TEST(SingleInstanceWin, ASenderThatDribblesIsDroppedWhenItsFrameIsLate) {
   const win32_test::Scratch dir;
-  Received first;
-  auto running = shell::claim_instance(dir.path(), {{"app"}, "C:\\"}, first.callback());
-  ASSERT_TRUE(running) << running.error();
-  UniqueHandle slow(CreateFileW(pipe_of(dir.path()).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  RunningInstance first(dir.path());
+  ASSERT_TRUE(first.serving());
+  const UniqueHandle slow = announce_large_frame(dir.path(), "");
   ASSERT_TRUE(slow.valid());
   DWORD written = 0;
-  ASSERT_TRUE(WriteFile(slow.get(), "\x00\x10\x00\x00", 4, &written, nullptr));
   bool dropped = false;
   for (int second = 0; second < 12 && !dropped; ++second) {
     Sleep(1000);
