@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/win32/file_attributes.h"
+#include "platform/win32/folder_handle.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
@@ -58,36 +59,12 @@ struct Directory::State {
 
   // Opens the folder at `folder_path`; a link there is followed unless `own_entry`.
   static Result<std::unique_ptr<State>> open(std::wstring folder_path, bool own_entry) {
-    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (own_entry ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-    constexpr DWORD access = FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
-    win32::UniqueHandle handle(
-        CreateFileW(folder_path.c_str(), access, share_all, nullptr, OPEN_EXISTING, flags, nullptr));
-    if (!handle.valid()) return fail(win32::last_error_text());
-    auto record = record_of(handle.get());
-    if (!record) return fail(record.error());
-    DWORD attributes = record->dwFileAttributes;
-    DWORD tag = 0;
-    if (own_entry) {
-      // The handle answers for the entry it opened; Wine follows the link anyway and leaves the
-      // mark out, so the entry in the parent's listing has the last word.
-      FILE_ATTRIBUTE_TAG_INFO own{};
-      if (GetFileInformationByHandleEx(handle.get(), FileAttributeTagInfo, &own, sizeof own)) {
-        attributes |= own.FileAttributes;
-        tag = own.ReparseTag;
-      }
-      if (!win32::is_link(attributes, tag)) {
-        if (const auto entry = win32::entry_attributes(folder_path)) {
-          attributes |= entry->attributes & FILE_ATTRIBUTE_REPARSE_POINT;
-          if (entry->reparse_tag != 0) tag = entry->reparse_tag;
-        }
-      }
-    }
-    if (win32::is_link(attributes, tag)) return fail(win32::error_text(ERROR_CANT_RESOLVE_FILENAME));
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return fail(win32::error_text(ERROR_DIRECTORY));
+    auto folder = win32::open_folder(folder_path, own_entry, share_all);
+    if (!folder) return fail(win32::error_text(folder.error()));
     auto state = std::make_unique<State>();
-    state->handle = std::move(handle);
+    state->handle = std::move(folder->handle);
     state->path = std::move(folder_path);
-    state->volume = record->dwVolumeSerialNumber;
+    state->volume = folder->volume;
     return state;
   }
 };
