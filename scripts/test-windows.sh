@@ -95,8 +95,16 @@ stage_qpdf() {
   quietly cmake --install "$build_dir/deps/$(basename "$source")" --component dev
 }
 
+# cpp-httplib whole, for the sign-in listener and the tests' servers: Debian's binary package
+# splits it into a header of declarations and a Linux library; its source package has it whole.
+stage_httplib() {
+  local source; source=$(debian_source cpp-httplib)
+  cp "$source/httplib.h" "$FM_WINDOWS_STAGE/include/"
+}
+
 stage_libraries() {
   stage_once common
+  stage_once httplib
   stage_once libzip
   stage_once libjpeg_turbo
   stage_once qpdf

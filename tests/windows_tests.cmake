@@ -6,9 +6,10 @@
 # whose Win32 halves have their own tests under win32/; external_archiver_test runs a stand-in
 # archiver found through PATH by a symbolic link.
 set(FM_WINDOWS_TESTS
+  cloud_drive/google_tokens_test.cpp
+  cloud_drive/pkce_test.cpp
   common/path_rules_test.cpp
   common/windows_command_line_test.cpp
-  host/dispatcher_test.cpp
   fs_services/directory_listing_test.cpp
   fs_services/entry_list_json_test.cpp
   fs_services/file_entry_test.cpp
@@ -18,17 +19,21 @@ set(FM_WINDOWS_TESTS
   fs_services/item_commands_test.cpp
   fs_services/new_file_templates_test.cpp
   fs_services/pdf_preview_test.cpp
-  fs_services/reveal_target_test.cpp
   fs_services/plain_transfer_test.cpp
+  fs_services/reveal_target_test.cpp
   fs_services/shell_link_reader_test.cpp
   fs_services/transfer_commands_test.cpp
   fs_services/transfer_engine_test.cpp
   fs_services/zip_archive_test.cpp
+  host/dispatcher_test.cpp
+  host/secure_address_test.cpp
+  platform/http_client_test.cpp
 )
 # The host's commands, through the dispatcher; they share the profile's one data folder.
 set(FM_WINDOWS_HOST_TESTS
   host/app_settings_test.cpp
   host/data_dir_test.cpp
+  host/error_report_test.cpp
   host/host_commands_test.cpp
 )
 # Calls through the real dispatcher, as on Debian.
@@ -39,7 +44,7 @@ foreach(source ${FM_WINDOWS_HOST_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE fm_host fm_test_dispatch GTest::gtest_main fm_warnings)
+  target_link_libraries(${name} PRIVATE fm_host fm_test_dispatch fm_httplib GTest::gtest_main fm_warnings)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES RESOURCE_LOCK roaming_data_folder)
 endforeach()
@@ -68,7 +73,8 @@ foreach(source ${FM_WINDOWS_TESTS} ${FM_WIN32_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE fm_fs_services fm_test_dispatch GTest::gtest GTest::gtest_main fm_warnings)
+  target_link_libraries(${name} PRIVATE fm_host fm_fs_services fm_cloud_drive fm_shell_core fm_test_dispatch fm_httplib GTest::gtest
+                        GTest::gtest_main fm_warnings)
   set(filter "*")
   list(FIND FM_WINDOWS_LEFT_OUT_CASES ${name} at)
   if(at GREATER -1)
