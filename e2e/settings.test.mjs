@@ -43,6 +43,8 @@ describe('settings across restarts', () => {
 
   before(async () => {
     world = await createWorld();
+    // Read before the start: the program saves its first session soon after it.
+    assert.equal(readSessionText(world), null, 'the data folder was not empty');
     app = await App.launch(world);
   });
 
@@ -53,7 +55,6 @@ describe('settings across restarts', () => {
 
   it('shows the welcome dialog at the first start and redraws it in the language picked there', () =>
     step(world, 'settings-welcome', async () => {
-      assert.equal(readSessionText(world), null, 'the data folder was not empty');
       await waitForElement(app, ONBOARDING);
       for (const language of ['de', 'en']) {
         await clickOn(app, `${ONBOARDING} .onboarding-detail-item[data-code="${language}"]`);
