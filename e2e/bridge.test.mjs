@@ -7,6 +7,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { App, createWorld } from './lib/app.mjs';
 import { step } from './lib/page.mjs';
+import { waitFor } from './lib/processes.mjs';
 
 describe('the command bridge', () => {
   let world;
@@ -188,18 +189,19 @@ describe('the command bridge', () => {
       assert.equal(answer, 'invalid event name: bad event');
     }));
 
-  describe('with answers too large to pass as an argument', () => {
+  describe('with answers large enough to come in pieces', () => {
     // Names of several scripts and planes, some beyond the first (four UTF-8 bytes), and the two
-    // separators that JSON allows in a text and older script grammars do not.
-    const WORDS = ['Ünïcödé', '日本語の名前', 'Ελληνικά', 'emoji 😀🎉', 'עברית', 'line\u2028para\u2029', 'plain'];
-    const COUNT = 3000; // well over the size from which answers are fetched
+    // separators that JSON allows in a text and older script grammars do not. Each name begins
+    // with its number, so that the listing's order is the order they were made in.
+    const WORDS = ['Ünïcödé', '日本語の名前', 'Ελληνικά', 'emoji 😀🎉', 'עברית', 'line\u2028para\u2029', 'plain, "quoted" [x]'];
+    const COUNT = 12000; // some megabytes of answer: several pieces
     let folder;
     let names;
 
     before(() => {
       folder = join(world.root, 'large-answer');
       mkdirSync(folder);
-      names = Array.from({ length: COUNT }, (_, i) => `${WORDS[i % WORDS.length]} ${String(i).padStart(4, '0')}.txt`);
+      names = Array.from({ length: COUNT }, (_, i) => `${String(i).padStart(5, '0')} ${WORDS[i % WORDS.length]}.txt`);
       for (const name of names) closeSync(openSync(join(folder, name), 'w'));
     });
 
@@ -209,11 +211,11 @@ describe('the command bridge', () => {
         (answers) => done({ ok: true, names: answers.map((entries) => entries.map((entry) => entry.name)) }),
         (error) => done({ ok: false, error: String(error) }));`;
 
-    it('hands over every entry with its exact name', () =>
+    it('hands over every entry in order with its exact name', () =>
       step(world, 'bridge-large', async () => {
         const answer = await app.session.executeAsync(listInPage, [folder, 1]);
         assert.equal(answer.ok, true, answer.error);
-        assert.deepEqual([...answer.names[0]].sort(), [...names].sort());
+        assert.deepEqual(answer.names[0], names);
       }));
 
     it('answers each of many large calls in flight once, beside small ones', () =>
@@ -221,7 +223,7 @@ describe('the command bridge', () => {
         const answers = await app.session.executeAsync(
           `const [path, done] = arguments;
            const calls = [];
-           for (let i = 0; i < 24; i++) {
+           for (let i = 0; i < 12; i++) {
              calls.push(i % 3
                ? window.__shell.invoke('read_directory', { path, showHidden: false }).then((entries) => entries.length)
                : window.__shell.invoke('nope_' + i).catch((error) => String(error)));
@@ -249,6 +251,78 @@ describe('the command bridge', () => {
         } finally {
           rmSync(join(folder, '__proto__'));
         }
+      }));
+
+    it('fails a call once when a piece of its answer goes missing or cannot be read', () =>
+      step(world, 'bridge-large-lost', async () => {
+        // A piece is handed to the call before the shell's own answer can arrive: right after
+        // the call is posted, in the same task.
+        const answers = await app.session.executeAsync(
+          `const [path, done] = arguments;
+           const handler = window.webkit.messageHandlers.shellIpc;
+           const post = handler.postMessage.bind(handler);
+           const cases = [
+             [[1, 1, '[1]']],                  // the first piece missing
+             [[0, 1, '[1]'], [0, 1, '[2]']],   // one piece twice
+             [[0, 1, '[1]'], [2, 0, '[3]']],   // one between them missing
+             [[0, 1, '[1,']],                  // a piece that is not JSON
+           ];
+           let pieces = [];
+           handler.postMessage = (text) => {
+             post(text);
+             const id = JSON.parse(text.slice(text.indexOf('{'))).id;
+             for (const [part, more, piece] of pieces) window.__shell.__answerText(id, 1, piece, part, more);
+           };
+           (async () => {
+             const answers = [];
+             for (const injected of cases) {
+               pieces = injected;
+               const answer = await window.__shell.invoke('read_directory', { path, showHidden: false }).then(
+                 (value) => ({ ok: true, length: value.length }), (error) => ({ ok: false, error: String(error) }));
+               answers.push(answer);
+             }
+             pieces = [];
+             delete handler.postMessage;
+             const after = await window.__shell.invoke('read_directory', { path, showHidden: false });
+             answers.push({ ok: true, length: after.length });
+             done(answers);
+           })().catch((error) => done(String(error)));`,
+          [folder],
+        );
+        assert.ok(Array.isArray(answers), answers);
+        const missing = { ok: false, error: 'a piece of the answer went missing' };
+        assert.deepEqual(answers.slice(0, 3), [missing, missing, missing]);
+        assert.equal(answers[3].ok, false);
+        assert.match(answers[3].error, /JSON/);
+        assert.deepEqual(answers[4], { ok: true, length: COUNT });
+      }));
+
+    it('gives a reloaded page none of the pieces its old document asked for', () =>
+      step(world, 'bridge-large-reload', async () => {
+        const oldIds = await app.session.execute(
+          `const handler = window.webkit.messageHandlers.shellIpc;
+           const post = handler.postMessage.bind(handler);
+           const ids = [];
+           handler.postMessage = (text) => { ids.push(JSON.parse(text.slice(text.indexOf('{'))).id); post(text); };
+           for (let i = 0; i < 4; i++) window.__shell.invoke('read_directory', { path: arguments[0], showHidden: false });
+           delete handler.postMessage;
+           setTimeout(() => location.reload(), 0);
+           return ids;`,
+          [folder],
+        );
+        await waitFor('the reloaded page', () =>
+          app.session.execute('return !!(window.__shell && document.querySelector(\'[data-testid="title-bar"]\'));'),
+        );
+        // The new document numbers its calls from 1 again: enough calls to reuse the old numbers.
+        const count = Math.max(...oldIds) + 10;
+        const answers = await app.session.executeAsync(
+          `const [count, done] = arguments;
+           const calls = [];
+           for (let i = 0; i < count; i++) calls.push(window.__shell.invoke('get_cli_target').then((v) => Array.isArray(v) ? 'a listing' : 'own', (e) => String(e)));
+           Promise.all(calls).then(done);`,
+          [count],
+        );
+        assert.deepEqual(answers, Array(count).fill('own'));
       }));
   });
 });

@@ -6,11 +6,15 @@
 #include <string_view>
 
 #include "common/utf8.h"
+#include "fs_services/parallel_chunks.h"
 
 namespace fs_services {
 namespace {
 
 using Bytes = Json::binary_t::container_type;
+
+// Below this many entries a thread costs more than it saves.
+constexpr std::size_t entries_per_thread = 4096;
 
 void append(Bytes& out, std::string_view text) {
   const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -100,17 +104,14 @@ std::size_t text_size_of(const FileEntry& e) {
          e.created.size() + e.extension.size() + e.mime_type.size();
 }
 
-}  // namespace
-
-RawJson entry_list_json(const std::vector<FileEntry>& entries) {
-  std::size_t estimate = 2;
-  for (const FileEntry& entry : entries) estimate += text_size_of(entry);
-  RawJson json;
-  Bytes& out = json.bytes;
+// Appends the entries [begin, end) of `entries`, each but the list's first after a comma.
+void append_entries(Bytes& out, const std::vector<FileEntry>& entries, std::size_t begin, std::size_t end) {
+  std::size_t estimate = 0;
+  for (std::size_t at = begin; at < end; ++at) estimate += text_size_of(entries[at]);
   out.reserve(estimate);
-  out.push_back('[');
-  for (const FileEntry& entry : entries) {
-    if (&entry != entries.data()) out.push_back(',');
+  for (std::size_t at = begin; at < end; ++at) {
+    const FileEntry& entry = entries[at];
+    if (at != 0) out.push_back(',');
     append_field(out, "{\"name\":", entry.name);
     append_field(out, ",\"path\":", entry.path);
     append_field(out, ",\"is_dir\":", entry.is_dir);
@@ -125,6 +126,23 @@ RawJson entry_list_json(const std::vector<FileEntry>& entries) {
     append_field(out, ",\"readonly\":", entry.readonly);
     out.push_back('}');
   }
+}
+
+}  // namespace
+
+RawJson entry_list_json(const std::vector<FileEntry>& entries) {
+  // A large list is written in parallel chunks, then joined.
+  std::vector<Bytes> chunks(chunk_count(entries.size(), entries_per_thread));
+  for_each_chunk(entries.size(), entries_per_thread, [&](std::size_t chunk, std::size_t begin, std::size_t end) {
+    append_entries(chunks[chunk], entries, begin, end);
+  });
+  std::size_t size = 2;
+  for (const Bytes& chunk : chunks) size += chunk.size();
+  RawJson json;
+  Bytes& out = json.bytes;
+  out.reserve(size);
+  out.push_back('[');
+  for (const Bytes& chunk : chunks) out.insert(out.end(), chunk.begin(), chunk.end());
   out.push_back(']');
   return json;
 }

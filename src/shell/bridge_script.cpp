@@ -10,8 +10,6 @@ namespace {
 // A listener is registered here before the shell is asked, so an event sent while the
 // request travels is not lost; a refused listen removes it again. A channel is a callback
 // the page hands to one command (by its number) for the answers that command sends later.
-// A large answer comes as a call of __answerJson with one JSON object, which the engine reads
-// from the script's source with its JSON reader.
 constexpr std::string_view script_body = R"js(
 (function (label, handlerName, key) {
   'use strict';
@@ -43,7 +41,7 @@ constexpr std::string_view script_body = R"js(
         reject(errorText(error));
         return;
       }
-      pending.set(id, { resolve: resolve, reject: reject });
+      pending.set(id, { resolve: resolve, reject: reject, parts: 0, value: null });
       try {
         window.webkit.messageHandlers[handlerName].postMessage(key + message);
       } catch (error) {
@@ -88,7 +86,15 @@ constexpr std::string_view script_body = R"js(
     if (ok) call.resolve(value); else call.reject(value);
   }
 
-  function answerText(id, ok, text) {
+  // An answer comes whole or in pieces, each an array of the next elements of the answer's.
+  // A piece out of turn means one went missing: the call fails once and the rest is dropped.
+  function answerText(id, ok, text, part, more) {
+    var call = pending.get(id);
+    if (!call) return;
+    if (part !== call.parts) {
+      answer(id, false, 'a piece of the answer went missing');
+      return;
+    }
     var value;
     try {
       value = JSON.parse(text);
@@ -96,11 +102,14 @@ constexpr std::string_view script_body = R"js(
       answer(id, false, errorText(error));
       return;
     }
+    call.parts += 1;
+    if (part > 0 || more) {
+      var whole = call.value || (call.value = []);
+      for (var i = 0; i < value.length; i++) whole.push(value[i]);
+      if (more) return;
+      value = whole;
+    }
     answer(id, !!ok, value);
-  }
-
-  function answerJson(message) {
-    answer(message.id, !!message.ok, message.value);
   }
 
   // A handler's error is reported on its own, so that it stops neither the shell's script nor
@@ -133,7 +142,6 @@ constexpr std::string_view script_body = R"js(
       closeChannel: closeChannel,
       __answer: answer,
       __answerText: answerText,
-      __answerJson: answerJson,
       __emit: emit,
       __channel: deliver,
     }),

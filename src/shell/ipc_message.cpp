@@ -128,21 +128,12 @@ std::string to_script_literal(const Json& value) {
   return literal;
 }
 
-std::string answer_text(const Result<Json>& answer) {
-  if (!answer) return to_compact_json(Json(answer.error()));
-  std::string storage;
-  const std::string_view text = compact_text(*answer, storage);
-  return storage.empty() ? std::string(text) : std::move(storage);
-}
-
-std::optional<std::string> answer_script(std::uint64_t id, bool ok, std::string_view text) {
-  if (text.find("__proto__") != std::string_view::npos) return std::nullopt;
-  std::string script = "window.__shell.__answerJson({\"id\":" + std::to_string(id) + ",\"ok\":" + (ok ? "1" : "0") +
-                       ",\"value\":";
-  script.reserve(script.size() + text.size() + 4);
-  append_script_safe(script, text);
-  script += "});";
-  return script;
+std::string_view answer_text(const Result<Json>& answer, std::string& storage) {
+  if (!answer) {
+    storage = to_compact_json(Json(answer.error()));
+    return storage;
+  }
+  return compact_text(*answer, storage);
 }
 
 std::string event_script(std::string_view event, const Json& payload, std::span<const std::uint64_t> listener_ids) {

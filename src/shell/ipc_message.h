@@ -44,21 +44,16 @@ tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text)
 std::string to_script_literal(const Json& value);
 
 // The page function that settles a pending call. It is called with the arguments `id` (the
-// call's number), `ok` (1 when it succeeded, else 0) and `text` (`answer_text`), which the page reads
-// with its JSON parser: far faster than a script literal in an expression like this one.
-inline constexpr std::string_view answer_function_body = "window.__shell&&window.__shell.__answerText(id,ok,text);";
+// call's number), `ok` (1 when it succeeded, else 0), `text` (`answer_text`, or one of its
+// `answer_pieces`), which the page reads with its JSON parser (far faster than a script literal
+// in an expression like this one), `part` (the piece's number, from 0) and `more` (1 when
+// further pieces follow).
+inline constexpr std::string_view answer_function_body =
+    "window.__shell&&window.__shell.__answerText(id,ok,text,part,more);";
 
-// From this many bytes of JSON text an answer goes to the page as `answer_script`.
-inline constexpr std::size_t script_answer_min_bytes = 64 * 1024;
-
-// The script that settles call `id` with the JSON `text`: nothing but a call whose one argument
-// is a JSON object, the form the page's engine reads with its JSON reader straight from the
-// script's source, so that no script string of the answer is made and parsed again. Nothing
-// when `text` names "__proto__": a script would set a prototype where JSON.parse makes a key.
-std::optional<std::string> answer_script(std::uint64_t id, bool ok, std::string_view text);
-
-// The JSON text of `answer`: its value, or the text of its failure.
-std::string answer_text(const Result<Json>& answer);
+// The JSON text of `answer`: its value, or the text of its failure. Views `answer` (a carried
+// RawJson's own bytes, not copied) or `storage`.
+std::string_view answer_text(const Result<Json>& answer, std::string& storage);
 
 // Script that hands `payload` of `event` to the page's listeners `listener_ids`.
 std::string event_script(std::string_view event, const Json& payload, std::span<const std::uint64_t> listener_ids);

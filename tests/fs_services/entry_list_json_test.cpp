@@ -132,8 +132,12 @@ TEST(EntryListJson, EveryFieldInOrderWithItsValue) {
 TEST(EntryListJson, ThePageGetsTheSameAnswerText) {
   // Carried through the Json-typed answer path, the text reaches the page as it is.
   const std::vector<FileEntry> entries = {named("a\xE2\x80\xA8" "b"), named("bad\xFF"), named("x\"y")};
-  const std::string text = shell::answer_text(Json(entry_list_json(entries)));
-  EXPECT_EQ(text, shell::answer_text(as_json_values(entries)));
+  std::string raw_storage;
+  std::string written_storage;
+  const Result<Json> raw = Json(entry_list_json(entries));
+  const std::string_view text = shell::answer_text(raw, raw_storage);
+  EXPECT_TRUE(raw_storage.empty()) << "the carried text is viewed, not copied";
+  EXPECT_EQ(text, shell::answer_text(as_json_values(entries), written_storage));
   EXPECT_TRUE(text.starts_with("[{\"name\":\"a\xE2\x80\xA8" "b\",")) << text;
   EXPECT_TRUE(carries_raw_json(Json(entry_list_json(entries))));
   EXPECT_FALSE(carries_raw_json(Json::binary({1, 2, 3})));

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto answers = std::make_shared<Answers>();
   const auto answer = [answers](Result<Json> result) {
     // Every answer must be writable as the page's text.
-    (void)shell::answer_text(result);
+    std::string storage;
+    (void)shell::answer_text(result, storage);
     std::lock_guard lock(answers->mutex);
     ++answers->count;
     answers->arrived.notify_all();

@@ -120,39 +120,14 @@ TEST(IpcMessage, InvalidUtf8InAnAnswerIsReplacedNotThrown) {
 }
 
 TEST(IpcMessage, AnswersAreTheJsonTextOfTheValueOrOfTheFailure) {
-  EXPECT_EQ(shell::answer_text(Json{{"a", 1}}), "{\"a\":1}");
-  EXPECT_EQ(shell::answer_text(fail("Command x\"y not found")), "\"Command x\\\"y not found\"");
-  EXPECT_EQ(shell::answer_text(Json(nullptr)), "null");
-  EXPECT_EQ(shell::answer_text(Json("bad \xC3( name")), "\"bad \xEF\xBF\xBD( name\"");
-}
-
-// A large answer is one call with one JSON object, so that the engine reads it as JSON; a text
-// naming __proto__ would set a prototype there and so is refused.
-TEST(IpcMessage, AnswerScriptsCallWithOneJsonObject) {
-  const std::string prefix = "window.__shell.__answerJson(";
-  struct Case {
-    std::uint64_t id;
-    bool ok;
-    std::string text;
-    std::optional<Json> message;  // what the call's argument reads back as; none: refused
+  const auto text_of = [](const Result<Json>& answer) {
+    std::string storage;
+    return std::string(shell::answer_text(answer, storage));
   };
-  const std::vector<Case> cases = {
-      {3, true, R"([{"name":"a"}])", Json{{"id", 3}, {"ok", 1}, {"value", Json::array({Json{{"name", "a"}}})}}},
-      {4, false, R"("Path does not exist: /x")", Json{{"id", 4}, {"ok", 0}, {"value", "Path does not exist: /x"}}},
-      {5, true, "[\"a\xE2\x80\xA8" "b\xE2\x80\xA9\"]", Json{{"id", 5}, {"ok", 1}, {"value", Json::array({"a\u2028b\u2029"})}}},
-      {6, true, R"({"__proto__":{"x":1}})", std::nullopt},
-      {7, true, R"(["__proto__"])", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    auto script = shell::answer_script(c.id, c.ok, c.text);
-    ASSERT_EQ(script.has_value(), c.message.has_value()) << c.text;
-    if (!script) continue;
-    ASSERT_TRUE(script->starts_with(prefix)) << *script;
-    ASSERT_TRUE(script->ends_with(");")) << *script;
-    EXPECT_EQ(script->find("\xE2\x80\xA8"), std::string::npos) << *script;
-    const std::string argument = script->substr(prefix.size(), script->size() - prefix.size() - 2);
-    EXPECT_EQ(Json::parse(argument), *c.message) << *script;
-  }
+  EXPECT_EQ(text_of(Json{{"a", 1}}), "{\"a\":1}");
+  EXPECT_EQ(text_of(fail("Command x\"y not found")), "\"Command x\\\"y not found\"");
+  EXPECT_EQ(text_of(Json(nullptr)), "null");
+  EXPECT_EQ(text_of(Json("bad \xC3( name")), "\"bad \xEF\xBF\xBD( name\"");
 }
 
 TEST(IpcMessage, EventsNameTheirListeners) {

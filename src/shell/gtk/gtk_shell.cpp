@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "context/permissions.h"
+#include "shell/answer_pieces.h"
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/gtk/plugin_commands.h"
@@ -29,6 +30,23 @@ void finish_not_found(WebKitURISchemeRequest* request) {
   GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
   webkit_uri_scheme_request_finish_error(request, error);
   g_error_free(error);
+}
+
+// The arguments of the page's answer function for piece `part` of call `id`'s answer; takes
+// `piece` over without copying it.
+GVariant* answer_arguments(std::uint64_t id, bool ok, std::string piece, std::size_t part, bool more) {
+  auto* owned = new std::string(std::move(piece));
+  GVariant* text = g_variant_new_from_data(G_VARIANT_TYPE_STRING, owned->c_str(), owned->size() + 1, TRUE,
+                                           [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(id)));
+  // The page takes numbers and texts as arguments, not truth values.
+  g_variant_builder_add(&arguments, "{sv}", "ok", g_variant_new_double(ok ? 1 : 0));
+  g_variant_builder_add(&arguments, "{sv}", "text", text);
+  g_variant_builder_add(&arguments, "{sv}", "part", g_variant_new_double(static_cast<double>(part)));
+  g_variant_builder_add(&arguments, "{sv}", "more", g_variant_new_double(more ? 1 : 0));
+  return g_variant_builder_end(&arguments);
 }
 
 }  // namespace
@@ -164,31 +182,24 @@ std::function<void(Result<Json>)> GtkShell::answer_to(const std::shared_ptr<AppW
     if (answered->exchange(true)) return;
     // The text is made on the answering thread, so the main loop only hands it over.
     bool ok = answer.has_value();
-    std::string text = answer_text(answer);
+    std::string storage;
+    std::string_view text = answer_text(answer, storage);
     if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
       ok = false;
-      text = answer_text(fail("the answer is not valid UTF-8"));
+      text = answer_text(fail("the answer is not valid UTF-8"), storage);
     }
-    // A large answer goes as a script the page's engine reads as JSON straight from its source,
-    // with no script string made of it on the way.
-    std::optional<std::string> script;
-    if (text.size() >= script_answer_min_bytes) script = answer_script(id, ok, text);
-    if (script) text.clear();
-    post_to_main_loop([caller, document, id, ok, text = std::move(text), script = std::move(script)] {
-      auto window = caller.lock();
-      if (!window || !window->alive() || window->document() != document) return;
-      if (script) {
-        window->run_script(*script);
-        return;
-      }
-      GVariantBuilder arguments;
-      g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-      g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(id)));
-      // The page takes numbers and texts as arguments, not truth values.
-      g_variant_builder_add(&arguments, "{sv}", "ok", g_variant_new_double(ok ? 1 : 0));
-      g_variant_builder_add(&arguments, "{sv}", "text", g_variant_new_string(text.c_str()));
-      window->call_function(answer_function_body, g_variant_builder_end(&arguments));
-    });
+    // A large answer goes in pieces, each its own task: the page reads one while the next is
+    // handed over, and the main loop gets to other work between them.
+    std::vector<std::string> pieces = answer_pieces(text, answer_piece_bytes);
+    const std::size_t count = pieces.size();
+    for (std::size_t part = 0; part < count; ++part) {
+      post_to_main_loop([caller, document, id, ok, part, more = part + 1 < count,
+                         piece = std::move(pieces[part])]() mutable {
+        auto window = caller.lock();
+        if (!window || !window->alive() || window->document() != document) return;
+        window->call_function(answer_function_body, answer_arguments(id, ok, std::move(piece), part, more));
+      });
+    }
   };
 }
 
