@@ -9,6 +9,7 @@ set(ZLIB_USE_STATIC_LIBS ON)
 add_subdirectory(src/common)
 add_subdirectory(src/platform)
 add_subdirectory(src/host)
+add_subdirectory(src/install)
 
 if(FM_BUILD_TESTS)
   enable_testing()
