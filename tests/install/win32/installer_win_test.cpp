@@ -100,6 +100,22 @@ TEST_F(InstallerWin, EveryRefusalStartsNothing) {
   EXPECT_FALSE(recording_.ran()) << "nothing was started";
 }
 
+TEST_F(InstallerWin, TheCheckedFileCannotBeSwappedBeforeItsStart) {
+  const std::string path = scratch_.write("setup.exe", "first");
+  const std::string other = scratch_.write("other.exe", "second");
+  auto held = platform::installer::InstallerFile::open(path);
+  ASSERT_TRUE(held) << held.error();
+  EXPECT_FALSE(MoveFileExW(to_wide(other).c_str(), to_wide(path).c_str(), MOVEFILE_REPLACE_EXISTING)) << "replaced";
+  EXPECT_FALSE(MoveFileExW(to_wide(path).c_str(), to_wide(path + ".old").c_str(), 0)) << "renamed";
+  EXPECT_FALSE(DeleteFileW(to_wide(path).c_str())) << "deleted";
+  HANDLE writer = CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "opened for writing";
+  if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+  EXPECT_EQ(scratch_.read("setup.exe"), "first");
+  EXPECT_FALSE(held->start()) << "not verified, not started";
+}
+
 TEST_F(InstallerWin, VerifiedPackageGoesToTheInstallerServiceAndTheProgramEnds) {
   win32_test::SystemStandIn msiexec(L"msiexec.exe");
   const std::string package = signed_file("Setup Package.MSI");

@@ -93,7 +93,8 @@ TEST_F(RegistryWin, FailuresCarryTheSystemErrorCode) {
   put_raw("k", L"binary", REG_BINARY, "ab", 2);
   const auto missing_key = registry().open_key(Root::CurrentUser, path("absent"));
   ASSERT_FALSE(missing_key);
-  EXPECT_EQ(missing_key.error(), "File not found. (os error 2)");
+  // The system's own message, its full stop kept, then the code.
+  EXPECT_TRUE(missing_key.error().ends_with(". (os error 2)") && missing_key.error().size() > 16) << missing_key.error();
   const std::pair<const char*, const char*> cases[] = {
       {"absent value", "(os error 2)"}, {"number", "(os error 222)"}, {"binary", "(os error 222)"}};
   for (const auto& [name, code] : cases) {
