@@ -5,6 +5,12 @@ add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00 _POSIX_THR
 # One self-contained executable each: no MinGW runtime DLLs to find under Wine or on a PC.
 add_link_options(-static)
 set(ZLIB_USE_STATIC_LIBS ON)
+# cpp-httplib whole (Debian's package holds only its declarations), staged by
+# scripts/test-windows.sh: the sign-in listener, and the tests' local servers.
+find_path(FM_HTTPLIB_INCLUDE httplib.h REQUIRED)
+add_library(fm_httplib INTERFACE)
+target_include_directories(fm_httplib SYSTEM INTERFACE ${FM_HTTPLIB_INCLUDE})
+target_link_libraries(fm_httplib INTERFACE ws2_32)
 
 add_subdirectory(src/common)
 add_subdirectory(src/platform)

@@ -29,11 +29,30 @@ stage_libraries() {
   touch "$stamp"
 }
 
+# cpp-httplib whole, for the sign-in listener and the tests' servers: Debian's binary package
+# splits it into a header of declarations and a Linux library, so the header comes from its
+# source package (patches applied), through a source list of our own that leaves the system's
+# apt alone.
+stage_httplib() {
+  [ -f "$FM_WINDOWS_STAGE/include/httplib.h" ] && return 0
+  local work=$build_dir/deps/cpp-httplib
+  rm -rf "$work"
+  mkdir -p "$work/parts" "$work/lists/partial" "$FM_WINDOWS_STAGE/include"
+  : >"$work/none.list"
+  printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' 'Components: main' \
+    'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' >"$work/parts/debian-src.sources"
+  local apt=(-qq -o Dir::Etc::SourceList="$work/none.list" -o Dir::Etc::SourceParts="$work/parts" -o Dir::State::Lists="$work/lists")
+  apt-get "${apt[@]}" update
+  (cd "$work" && apt-get "${apt[@]}" source cpp-httplib >source.log 2>&1) || { cat "$work/source.log" >&2; return 1; }
+  cp "$work"/cpp-httplib-*/httplib.h "$FM_WINDOWS_STAGE/include/"
+}
+
 phase_start=$SECONDS
 # Each phase's wall time, so that CI's budget can be watched.
 phase_done() { echo "--- $1: $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
 
 stage_libraries
+stage_httplib
 phase_done "libraries staged"
 cmake -S "$root" -B "$build_dir/backend" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DFM_BUILD_FRONTEND=OFF >/dev/null

@@ -5,6 +5,8 @@ set(FM_WINDOWS_TESTS
   common/path_rules_test.cpp
   common/windows_command_line_test.cpp
   host/dispatcher_test.cpp
+  host/secure_address_test.cpp
+  platform/http_client_test.cpp
 )
 # The host's commands, through the dispatcher; they share the profile's one data folder.
 set(FM_WINDOWS_HOST_TESTS
@@ -35,7 +37,7 @@ foreach(source ${FM_WINDOWS_TESTS} ${FM_WIN32_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE fm_platform fm_test_dispatch GTest::gtest GTest::gtest_main fm_warnings)
+  target_link_libraries(${name} PRIVATE fm_host fm_test_dispatch fm_httplib GTest::gtest GTest::gtest_main fm_warnings)
   list(FIND FM_WIN32_TEST_BODIES ${name} at)
   if(at GREATER -1)
     math(EXPR at "${at} + 1")
@@ -66,7 +68,7 @@ add_test(NAME sign_test_installers
                  $<TARGET_FILE:argument_recorder>)
 set_tests_properties(sign_test_installers PROPERTIES FIXTURES_SETUP signed_installers)
 file(GLOB FM_INSTALL_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/install/win32/*_test.cpp)
-foreach(source install/registry_integration_test.cpp install/uninstall_test.cpp
+foreach(source install/installer_name_test.cpp install/registry_integration_test.cpp install/uninstall_test.cpp
                ${FM_INSTALL_WIN_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})

@@ -8,7 +8,8 @@
 namespace host {
 
 // Accepts an https address, or an http one whose host is this computer (localhost, 127.0.0.0/8,
-// ::1). Fails with the URL parser's text, or with a fixed text for any other address.
+// ::1). A malformed address fails with "URL rejected: " and what is wrong, any other with a
+// fixed text.
 Result<void> check_secure_address(const std::string& address);
 
 }  // namespace host

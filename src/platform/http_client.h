@@ -56,6 +56,9 @@ Request form_post(std::string url, const FormFields& fields);
 Request json_post(std::string url, std::string json);
 // Adds "Authorization: Bearer <token>"; it is never sent on after a redirect to another origin.
 void add_bearer(Request& request, std::string_view token);
+// False when a header holds a line break (or NUL), which would let a value smuggle in headers of
+// its own; such a request is never sent.
+bool headers_are_safe(const Request& request);
 
 struct ResponseHead {
   int status = 0;

@@ -1,10 +1,13 @@
 // The parts of an HTTP request that are the same whatever client sends it.
+#include <algorithm>
 #include <cctype>
 
 #include "platform/http_client.h"
 
 namespace platform::http {
 namespace {
+
+constexpr std::size_t kMaxFetchedBody = 64u << 20;
 
 // The bytes the WHATWG form encoding keeps as they are.
 bool kept_in_form(unsigned char byte) { return std::isalnum(byte) != 0 || byte == '*' || byte == '-' || byte == '.' || byte == '_'; }
@@ -74,11 +77,39 @@ void add_bearer(Request& request, std::string_view token) {
   request.headers.push_back({"Authorization", "Bearer " + std::string(token)});
 }
 
+bool headers_are_safe(const Request& request) {
+  const auto safe = [](std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+  };
+  return std::all_of(request.headers.begin(), request.headers.end(),
+                     [&](const Header& header) { return safe(header.name) && safe(header.value); });
+}
+
 std::optional<std::string> ResponseHead::header(std::string_view name) const {
   for (const Header& header : headers) {
     if (same_name(header.name, name)) return header.value;
   }
   return std::nullopt;
+}
+
+tl::expected<Response, Failure> fetch(const Request& request) {
+  Response response;
+  bool too_large = false;
+  const BodyStream whole{
+      [&](const ResponseHead& head) {
+        response.head = head;
+        return true;
+      },
+      [&](std::string_view chunk) {
+        too_large = response.body.size() + chunk.size() > kMaxFetchedBody;
+        if (!too_large) response.body.append(chunk);
+        return !too_large;
+      }};
+  StreamOutcome outcome = stream(request, whole);
+  if (too_large) return tl::unexpected(Failure{FailedAt::Body, "The answer is larger than 64 MiB"});
+  if (outcome.end == StreamEnd::Cancelled) return tl::unexpected(Failure{FailedAt::Request, "Cancelled"});
+  if (outcome.failure) return tl::unexpected(std::move(*outcome.failure));
+  return response;
 }
 
 }  // namespace platform::http

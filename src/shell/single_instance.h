@@ -1,15 +1,16 @@
 // One running instance per user: a later launch hands its argument list and working
-// directory to the running one over a Unix socket in a private per-user folder.
+// directory to the running one over the platform's instance channel (a Unix socket in a
+// private per-user folder, a named pipe on Windows).
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "common/result.h"
+#include "platform/instance_channel.h"
 
 namespace shell {
 
@@ -25,29 +26,23 @@ std::string encode_handover(const Handover& handover);
 // Reads a frame body; fails on a truncated body, trailing bytes or impossible lengths.
 Result<Handover> decode_handover(std::string_view body);
 
-// The folder for the socket of `identifier`: `$XDG_RUNTIME_DIR/<identifier>`, else
-// `/tmp/<identifier>-<uid>`; created with mode 0700, refused unless it is ours and private.
+// The private per-user folder where launches of `identifier` meet (see
+// platform::instance_channel::private_dir).
 Result<std::string> instance_dir(std::string_view identifier);
 
-// The running instance's end: accepts hand-overs from the same user on a thread of its own.
-// Several clients are read at once, so one that sends slowly (or not at all) holds up no
-// other; each must deliver its whole frame within a deadline and under a size cap.
+// The running instance's end: takes hand-overs from the same user's later launches, on a
+// thread of its own; a slow or silent sender holds up no other (see instance_channel.h).
 class InstanceServer {
  public:
   using OnHandover = std::function<void(Handover)>;  // called on the server's thread
 
-  // Takes `listen_fd`, a listening socket.
-  InstanceServer(int listen_fd, std::string socket_path, OnHandover on_handover);
-  InstanceServer(const InstanceServer&) = delete;
-  InstanceServer& operator=(const InstanceServer&) = delete;
-  // Stops accepting and removes the socket.
-  ~InstanceServer();
+  explicit InstanceServer(std::unique_ptr<platform::instance_channel::Listener> listener)
+      : listener_(std::move(listener)) {}
+  // Stops listening; the channel goes with it.
+  ~InstanceServer() = default;
 
  private:
-  struct Loop;  // the descriptors and the clients being read, used by the thread only
-
-  std::unique_ptr<Loop> loop_;
-  std::thread thread_;
+  std::unique_ptr<platform::instance_channel::Listener> listener_;
 };
 
 enum class ClaimOutcome {
@@ -61,9 +56,9 @@ struct InstanceClaim {
   std::unique_ptr<InstanceServer> server;  // when serving
 };
 
-// Hands `handover` to the instance listening in `dir`, or, when none listens there (no
-// socket, or a stale one nobody listens on), takes the socket over and serves later launches.
-// A socket whose listener is alive is never taken over. Serialised by a lock file.
+// Hands `handover` to the instance listening in `dir`, or, when none listens there (nothing,
+// or what a gone instance left), takes the channel over and serves later launches. A channel
+// whose listener is alive is never taken over. Serialised by the channel's claim lock.
 Result<InstanceClaim> claim_instance(const std::string& dir, const Handover& handover,
                                      InstanceServer::OnHandover on_handover);
 

@@ -92,14 +92,20 @@ TEST(HttpClient, AuthorizationIsNotSentAcrossARedirectToAnotherOrigin) {
   LoopbackServer origin([&](httplib::Server& s) {
     s.Get("/away", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(elsewhere_url); });
     s.Get("/here", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect("/landing"); });
+    s.Get("/dir/near", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect("landing"); });
     s.Get("/landing", [&](const httplib::Request& request, httplib::Response& response) {
       seen.record(request);
       response.set_content("home", "text/plain");
     });
+    s.Get("/dir/landing", [&](const httplib::Request& request, httplib::Response& response) {
+      seen.record(request);
+      response.set_content("next door", "text/plain");
+    });
   });
 
   for (const auto& [path, body, authorization] :
-       {std::tuple{"/away", "elsewhere", "(none)"}, std::tuple{"/here", "home", "Bearer secret"}}) {
+       {std::tuple{"/away", "elsewhere", "(none)"}, std::tuple{"/here", "home", "Bearer secret"},
+        std::tuple{"/dir/near", "next door", "Bearer secret"}}) {
     http::Request request = http::get_request(origin.url(path));
     http::add_bearer(request, "secret");
     auto answer = http::fetch(quick(request));

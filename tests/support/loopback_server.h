@@ -3,9 +3,13 @@
 #pragma once
 
 #include <httplib.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <string>
@@ -42,14 +46,24 @@ class LoopbackServer {
 
 // A loopback port that nothing listens on: bound for a moment, never listened on, closed.
 inline int closed_loopback_port() {
+#ifdef _WIN32
+  // Winsock is started by httplib's header, for the whole program.
+  const SOCKET probe = socket(AF_INET, SOCK_STREAM, 0);
+  int length = sizeof(sockaddr_in);
+#else
   const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  socklen_t length = sizeof(sockaddr_in);
+#endif
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
   bind(probe, reinterpret_cast<sockaddr*>(&address), length);
   getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+#ifdef _WIN32
+  closesocket(probe);
+#else
   close(probe);
+#endif
   return ntohs(address.sin_port);
 }
 

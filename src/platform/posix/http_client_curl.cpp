@@ -10,7 +10,6 @@ namespace platform::http {
 namespace {
 
 constexpr long kMaxRedirects = 5;
-constexpr std::size_t kMaxFetchedBody = 64u << 20;
 
 using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
 using CurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
@@ -18,11 +17,6 @@ using CurlList = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 void init_curl_once() {
   static std::once_flag ready;
   std::call_once(ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// A line break in a header would let a value (a token, say) smuggle in headers of its own.
-bool safe_header_text(std::string_view text) {
-  return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
 }
 
 // One exchange's state, shared with curl's callbacks.
@@ -116,10 +110,8 @@ StreamOutcome stream(const Request& request, const BodyStream& stream) {
     headers.reset(longer);
     return true;
   };
+  if (!headers_are_safe(request)) return failed(FailedAt::Request, "A header of the request holds a line break");
   for (const Header& header : request.headers) {
-    if (!safe_header_text(header.name) || !safe_header_text(header.value)) {
-      return failed(FailedAt::Request, "A header of the request holds a line break");
-    }
     if (!add_header(header.name + ": " + header.value)) return failed(FailedAt::Request, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
   }
   // No "Expect: 100-continue" round trip before a larger body.
@@ -175,26 +167,6 @@ StreamOutcome stream(const Request& request, const BodyStream& stream) {
   // An empty body: the head has not been handed on yet.
   if (!exchange.deliver_head()) return StreamOutcome{StreamEnd::Stopped, std::nullopt};
   return StreamOutcome{};
-}
-
-tl::expected<Response, Failure> fetch(const Request& request) {
-  Response response;
-  bool too_large = false;
-  const BodyStream whole{
-      [&](const ResponseHead& head) {
-        response.head = head;
-        return true;
-      },
-      [&](std::string_view chunk) {
-        too_large = response.body.size() + chunk.size() > kMaxFetchedBody;
-        if (!too_large) response.body.append(chunk);
-        return !too_large;
-      }};
-  StreamOutcome outcome = stream(request, whole);
-  if (too_large) return tl::unexpected(Failure{FailedAt::Body, "The answer is larger than 64 MiB"});
-  if (outcome.end == StreamEnd::Cancelled) return tl::unexpected(Failure{FailedAt::Request, "Cancelled"});
-  if (outcome.failure) return tl::unexpected(std::move(*outcome.failure));
-  return response;
 }
 
 }  // namespace platform::http

@@ -1,0 +1,54 @@
+// Which addresses the program sends its own data to: the same answers in both builds.
+#include "host/secure_address.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SecureAddress, HttpsAnywhereAndHttpToThisComputerOnly) {
+  const std::string refused = "Only https addresses, or http to this computer, are allowed";
+  struct Case {
+    std::string address, error;  // an empty error: accepted
+  } cases[] = {
+      {"https://example.com/reports", ""},
+      {"HTTPS://Example.COM:8443/a?b#c", ""},
+      {"https://user:pw@example.com/", ""},
+      {"https://[2001:db8::1]/", ""},
+      {"http://localhost/", ""},
+      {"http://LOCALHOST.:8080/", ""},
+      {"http://127.0.0.1:9/reports", ""},
+      {"http://127.200.3.4/", ""},
+      {"http://[::1]:80/", ""},
+      {"http://example.com/", refused},
+      {"http://192.0.2.1/reports", refused},
+      {"http://127.0.0.1.example.com/", refused},
+      {"http://localhost.example.com/", refused},
+      // The host is what follows the last "@", not what precedes it.
+      {"http://127.0.0.1@example.com/", refused},
+      {"http://127.0.0.1:80@example.com/", refused},
+      {"http://[::2]/", refused},
+      {"ftp://127.0.0.1/file", refused},
+      {"file:///tmp/reports", refused},
+      {"javascript:alert(1)", refused},
+      {"not a url", "URL rejected: Malformed input to a URL function"},
+      {"example.com/reports", "URL rejected: No scheme in the URL"},
+      {"://example.com", "URL rejected: No scheme in the URL"},
+      {"https:example.com", "URL rejected: No host part in the URL"},
+      {"https:///path", "URL rejected: No host part in the URL"},
+      {"https://:443/", "URL rejected: No host part in the URL"},
+      {"http://127.0.0.1\\@example.com/", "URL rejected: Malformed input to a URL function"},
+      {"https://exa\tmple.com/", "URL rejected: Malformed input to a URL function"},
+      {"https://exa<mple.com/", "URL rejected: Bad hostname"},
+      {"https://[::1/", "URL rejected: Bad IPv6 address"},
+      {"https://[zz]/", "URL rejected: Bad IPv6 address"},
+      {"https://example.com:65536/", "URL rejected: Port number was not a decimal number between 0 and 65535"},
+      {"https://example.com:8o/", "URL rejected: Port number was not a decimal number between 0 and 65535"},
+      {"http://[::1]x/", "URL rejected: Port number was not a decimal number between 0 and 65535"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = host::check_secure_address(c.address);
+    EXPECT_EQ(answer ? std::string() : answer.error(), c.error) << c.address;
+  }
+}
+
+}  // namespace
