@@ -148,6 +148,7 @@ constexpr CommandGrant kGrants[] = {
     {"plugin:window|primary_monitor", kEveryAppWindow},
     {"plugin:window|scale_factor", kEveryAppWindow},
     {"plugin:window|set_position", kEveryAppWindow},
+    {"plugin:window|set_theme", kEveryAppWindow},
     {"plugin:window|show", kEveryAppWindow},
     {"plugin:window|start_dragging", kEveryAppWindow},
     {"plugin:window|theme", kEveryAppWindow},
@@ -155,7 +156,7 @@ constexpr CommandGrant kGrants[] = {
     {"plugin:window|toggle_maximize", kEveryAppWindow},
 };
 static_assert(std::ranges::is_sorted(kGrants, {}, &CommandGrant::identifier));
-static_assert(std::size(kGrants) == 131);
+static_assert(std::size(kGrants) == 132);
 
 constexpr std::string_view kPluginPrefix = "plugin:";
 

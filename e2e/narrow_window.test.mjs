@@ -115,11 +115,13 @@ describe('the window at its least width', () => {
       const centre = centreOf(select);
       await pointer.run('mousemove', Math.round(origin.x + centre.x), Math.round(origin.y + centre.y));
       await pointer.run('click', 1);
-      await waitFor('the popup open', async () => {
-        const [r, g, b] = pixelAt(world, Math.round(origin.x + select.left + 4), Math.round(origin.y + select.bottom + 40));
-        return r + g + b > 3 * 128;
-      });
+      // The menu is a window of its own, as wide as the list.
+      const popup = await waitFor('the popup open', async () =>
+        windowsOfProcess(world, app.programPid()).find((w) => w.mapped && Math.abs(w.width - select.width) <= 2 && w.height > select.height));
       captureScreen(world, 'narrow-dropdown-popup');
+      // Its face beside the rows' texts, below the highlighted first row.
+      const face = pixelAt(world, popup.x + popup.width - 6, popup.y + Math.round(popup.height / 2));
+      assert.ok(face[0] + face[1] + face[2] < 3 * 128, `the popup is drawn light: rgb(${face.join(', ')})`);
       await pointer.run('key', 'Escape');
       await clickOn(app, '.dialog .dialog-btn.secondary');
       await waitForNoElement(app, '.dialog');

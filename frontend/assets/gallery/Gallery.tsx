@@ -123,7 +123,9 @@ function Artwork() {
 export function Gallery() {
   const [theme] = useState(() => query('theme') ?? 'dark-default');
   const section = query('section');
-  useEffect(() => applyTheme(theme), [theme]);
+  useEffect(() => {
+    applyTheme(theme);
+  }, [theme]);
   const show = (name: string) => !section || section === name;
 
   return (

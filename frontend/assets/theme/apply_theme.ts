@@ -37,12 +37,14 @@ export function isDarkColour(colour: string): boolean {
   return 0.2126 * red + 0.7152 * green + 0.0722 * blue < 0.5;
 }
 
-/** Recolours the document with the theme `themeId` (unknown ids give the first theme). */
-export function applyTheme(themeId: string): void {
+/** Recolours the document with the theme `themeId` (unknown ids give the first theme); answers whether it is dark or light. */
+export function applyTheme(themeId: string): 'dark' | 'light' {
   const root = document.documentElement.style;
   for (const [variable, value] of themeVariables(themeId)) root.setProperty(variable, value);
   // The controls the web view draws itself (drop-down lists, date fields) follow light or dark.
-  document.documentElement.dataset.scheme = isDarkColour(resolveTheme(themeId).colors.bgPrimary) ? 'dark' : 'light';
+  const scheme = isDarkColour(resolveTheme(themeId).colors.bgPrimary) ? 'dark' : 'light';
+  document.documentElement.dataset.scheme = scheme;
   // The shorthand, so that nothing but the plain colour stays on the body.
   document.body.style.background = resolveTheme(themeId).colors.bgPrimary;
+  return scheme;
 }

@@ -54,6 +54,16 @@ Result<Point> logical_position(const Json& args, const AppWindow& window) {
   return Point{x->get<double>() / scale, y->get<double>() / scale};
 }
 
+// The page's theme is light or dark; what GTK draws for it (the drop-down lists' menus, the
+// dialogs) follows. One setting for every window, as the theme is the whole program's.
+Result<Json> set_theme(PluginCall& call) {
+  auto value = text_arg(call.args, "value");
+  if (!value) return fail(value.error());
+  if (*value != "dark" && *value != "light") return fail("a theme is dark or light, not " + *value);
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", *value == "dark", nullptr);
+  return Json(nullptr);
+}
+
 }  // namespace
 
 void add_window_commands(PluginTable& table) {
@@ -63,6 +73,7 @@ void add_window_commands(PluginTable& table) {
   table["plugin:window|close"] = on_target(&AppWindow::request_close);
   table["plugin:window|is_maximized"] = query_target(&AppWindow::is_maximized);
   table["plugin:window|is_minimized"] = query_target(&AppWindow::is_minimized);
+  table["plugin:window|set_theme"] = answering(set_theme);
   table["plugin:window|show"] = on_target(&AppWindow::show);
   table["plugin:window|hide"] = on_target(&AppWindow::hide);
   table["plugin:window|set_position"] = on_target([](PluginCall& call, AppWindow& window) -> Result<void> {
