@@ -2,6 +2,7 @@
 // folder so that a listing stays consistent while paths change around it.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ class Directory {
   // Not to be called from two threads at once on one folder.
   std::vector<DirEntryName> read_names() const;
 
-  // Metadata of the entry `name` itself (a link is not followed).
+  // Metadata of the entry `name` itself (a link is not followed). Where the system's listing
+  // carries it (Windows), as the last `read_names` saw it.
   Result<FileInfo> info_of(const std::string& name) const;
 
   // `info_of` for each of `entries`, in the same order, queried on several threads at once.
@@ -49,8 +51,10 @@ class Directory {
   Result<void> remove(const std::string& name, bool is_folder) const;
 
  private:
-  explicit Directory(int handle) : handle_(handle) {}
-  int handle_ = -1;
+  // The open folder as the system holds it.
+  struct State;
+  explicit Directory(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 
 #include "common/system_error.h"
 #include "platform/confined_folder.h"
-#include "platform/posix/temporary_name.h"
+#include "platform/temporary_name.h"
 
 namespace platform::confined_folder {
 
@@ -105,7 +105,7 @@ Result<std::optional<PendingFile>> Folder::create_file(const std::vector<std::st
   if (!folder) return fail(folder.error());
   if (!folder->has_value()) return std::optional<PendingFile>();
   for (;;) {
-    std::string temporary = posix::hidden_temporary_name(parts.back());
+    std::string temporary = hidden_temporary_name(parts.back());
     const int fd =
         openat((**folder)->fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;

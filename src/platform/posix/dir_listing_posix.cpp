@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "common/system_error.h"
+#include "platform/posix/posix_fd.h"
 #include "platform/posix/statx_info.h"
 
 namespace platform {
@@ -47,39 +48,34 @@ Result<int> open_folder(int at, const char* path, bool follow) {
 
 }  // namespace
 
+struct Directory::State {
+  UniqueFd fd;
+};
+
+Directory::Directory(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Directory::Directory(Directory&&) noexcept = default;
+Directory& Directory::operator=(Directory&&) noexcept = default;
+Directory::~Directory() = default;
+
 Result<Directory> Directory::open(const std::string& path) {
   auto handle = open_folder(AT_FDCWD, path.c_str(), true);
   if (!handle) return fail(handle.error());
-  return Directory(*handle);
-}
-
-Directory::Directory(Directory&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
-
-Directory& Directory::operator=(Directory&& other) noexcept {
-  if (this != &other) {
-    if (handle_ >= 0) ::close(handle_);
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
-Directory::~Directory() {
-  if (handle_ >= 0) ::close(handle_);
+  return Directory(std::make_unique<State>(State{UniqueFd(*handle)}));
 }
 
 Result<Directory> Directory::open_child(const std::string& name) const {
-  auto handle = open_folder(handle_, name.c_str(), false);
+  auto handle = open_folder(state_->fd.get(), name.c_str(), false);
   if (!handle) return fail(handle.error());
-  return Directory(*handle);
+  return Directory(std::make_unique<State>(State{UniqueFd(*handle)}));
 }
 
 std::vector<DirEntryName> Directory::read_names() const {
   std::vector<DirEntryName> names;
   // From the start, also when the folder was read before.
-  if (lseek(handle_, 0, SEEK_SET) != 0) return names;
+  if (lseek(state_->fd.get(), 0, SEEK_SET) != 0) return names;
   alignas(LinuxDirent64) char buffer[64 * 1024];
   for (;;) {
-    const long length = syscall(SYS_getdents64, handle_, buffer, sizeof buffer);
+    const long length = syscall(SYS_getdents64, state_->fd.get(), buffer, sizeof buffer);
     if (length <= 0) break;
     for (long at = 0; at < length;) {
       const auto* entry = reinterpret_cast<const LinuxDirent64*>(buffer + at);
@@ -93,7 +89,7 @@ std::vector<DirEntryName> Directory::read_names() const {
 }
 
 Result<FileInfo> Directory::info_of(const std::string& name) const {
-  return posix::statx_info(handle_, name.c_str(), false);
+  return posix::statx_info(state_->fd.get(), name.c_str(), false);
 }
 
 std::vector<Result<FileInfo>> Directory::info_of_all(const std::vector<DirEntryName>& entries) const {
@@ -119,10 +115,12 @@ std::vector<Result<FileInfo>> Directory::info_of_all(const std::vector<DirEntryN
   return infos;
 }
 
-Result<FileInfo> Directory::self_info() const { return posix::statx_info(handle_, "", false); }
+Result<FileInfo> Directory::self_info() const { return posix::statx_info(state_->fd.get(), "", false); }
 
 Result<void> Directory::remove(const std::string& name, bool is_folder) const {
-  if (unlinkat(handle_, name.c_str(), is_folder ? AT_REMOVEDIR : 0) != 0) return fail(last_system_error_text());
+  if (unlinkat(state_->fd.get(), name.c_str(), is_folder ? AT_REMOVEDIR : 0) != 0) {
+    return fail(last_system_error_text());
+  }
   return {};
 }
 

@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "common/path_rules.h"
 #include "common/system_error.h"
 #include "platform/file_copy.h"
-#include "platform/posix/temporary_name.h"
+#include "platform/file_copy_attempt.h"
+#include "platform/temporary_name.h"
 
 namespace platform::file_copy {
 namespace {
@@ -35,17 +35,10 @@ class Descriptor {
   int fd_;
 };
 
-// A hidden name beside `target`.
-std::string temporary_name_for(const std::string& target) {
-  const std::string hidden = posix::hidden_temporary_name(path_rules::file_name(target));
-  const auto folder = path_rules::parent(target);
-  return folder ? path_rules::join(*folder, hidden) : hidden;
-}
-
 // Creates a fresh temporary file beside `target`; answers its path through `path`.
 Descriptor create_temporary(const std::string& target, mode_t mode, std::string& path) {
   for (;;) {
-    path = temporary_name_for(target);
+    path = temporary_path_for(target);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return Descriptor(fd);
   }
@@ -116,8 +109,8 @@ bool changed_since(int fd, const struct stat& before) {
          !same_time(now.st_ctim, before.st_ctim);
 }
 
-// One attempt; `changed` tells whether the source was written to while it was read, in
-// which case nothing is put in place.
+}  // namespace
+
 tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::string& to, const Observer& observer,
                                          bool& changed) {
   changed = false;
@@ -144,21 +137,6 @@ tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::str
   return outcome;
 }
 
-// A source written to while it is copied would give a target that mixes old and new bytes
-// (and a move would then delete the new ones): such a copy is thrown away and made again.
-constexpr int attempts_while_changing = 3;
-
-}  // namespace
-
-tl::expected<Outcome, Failure> copy_file(const std::string& from, const std::string& to, const Observer& observer) {
-  for (int attempt = 0; attempt < attempts_while_changing; ++attempt) {
-    bool changed = false;
-    auto outcome = copy_once(from, to, observer, changed);
-    if (!changed) return outcome;
-  }
-  return tl::unexpected(Failure{Stage::Read, "the file kept changing while it was copied"});
-}
-
 Result<void> copy_link(const std::string& from, const std::string& to) {
   std::vector<char> target(4096);
   for (;;) {
@@ -172,7 +150,7 @@ Result<void> copy_link(const std::string& from, const std::string& to) {
   }
   const std::string link_target(target.begin(), target.end());
   for (;;) {
-    const std::string temporary = temporary_name_for(to);
+    const std::string temporary = temporary_path_for(to);
     if (symlink(link_target.c_str(), temporary.c_str()) != 0) {
       if (errno == EEXIST) continue;
       return fail(last_system_error_text());

@@ -25,4 +25,26 @@ FileKind kind_of(DWORD attributes, DWORD reparse_tag) {
   return FileKind::File;
 }
 
+std::optional<EntryAttributes> entry_attributes(const std::wstring& path) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(search);
+  const bool reparse = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return EntryAttributes{found.dwFileAttributes, reparse ? found.dwReserved0 : 0};
+}
+
+FileInfo info_of_record(const BY_HANDLE_FILE_INFORMATION& record, FileKind kind) {
+  FileInfo info;
+  info.kind = kind;
+  if (kind == FileKind::File) info.size = static_cast<std::uint64_t>(record.nFileSizeHigh) << 32 | record.nFileSizeLow;
+  info.modified = to_time_point(record.ftLastWriteTime);
+  info.created = to_time_point(record.ftCreationTime);
+  info.readonly = (record.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  info.hidden = (record.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
+  info.id = FileId{record.dwVolumeSerialNumber,
+                   static_cast<std::uint64_t>(record.nFileIndexHigh) << 32 | record.nFileIndexLow};
+  return info;
+}
+
 }  // namespace platform::win32

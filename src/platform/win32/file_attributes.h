@@ -4,6 +4,8 @@
 #include <windows.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "platform/file_info.h"
 
@@ -17,5 +19,14 @@ std::chrono::system_clock::time_point to_time_point(const FILETIME& time);
 bool is_link(DWORD attributes, DWORD reparse_tag);
 // The kind an item with these attributes has, links not followed.
 FileKind kind_of(DWORD attributes, DWORD reparse_tag);
+struct EntryAttributes {
+  DWORD attributes;
+  DWORD reparse_tag;  // 0 unless the entry is a reparse point
+};
+// The attributes of `path`'s own directory entry (a long path), which carries the reparse tag
+// that Wine leaves out of a handle's record; none when there is no such entry.
+std::optional<EntryAttributes> entry_attributes(const std::wstring& path);
+// The metadata in a handle's record; the kind is the caller's, as the record has no reparse tag.
+FileInfo info_of_record(const BY_HANDLE_FILE_INFORMATION& record, FileKind kind);
 
 }  // namespace platform::win32

@@ -13,12 +13,9 @@ namespace {
 // The item's own kind from its directory entry, which carries the reparse tag. The handle's
 // record alone does not do: Wine leaves the reparse attribute out of it.
 FileKind own_kind(const std::wstring& path, DWORD record_attributes) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return win32::kind_of(record_attributes, 0);
-  FindClose(search);
-  const DWORD attributes = record_attributes | (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-  return win32::kind_of(attributes, (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? found.dwReserved0 : 0);
+  const auto entry = win32::entry_attributes(path);
+  if (!entry) return win32::kind_of(record_attributes, 0);
+  return win32::kind_of(record_attributes | (entry->attributes & FILE_ATTRIBUTE_REPARSE_POINT), entry->reparse_tag);
 }
 
 }  // namespace
@@ -36,20 +33,10 @@ Result<FileInfo> query_file_info(const std::string& path, Links links) {
   BY_HANDLE_FILE_INFORMATION record{};
   if (!GetFileInformationByHandle(item.get(), &record)) return fail(win32::last_error_text());
 
-  FileInfo info;
-  info.kind = links == Links::DontFollow
-                  ? own_kind(wide, record.dwFileAttributes)
-                  : win32::kind_of(record.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_REPARSE_POINT}, 0);
-  if (info.kind == FileKind::File) {
-    info.size = static_cast<std::uint64_t>(record.nFileSizeHigh) << 32 | record.nFileSizeLow;
-  }
-  info.modified = win32::to_time_point(record.ftLastWriteTime);
-  info.created = win32::to_time_point(record.ftCreationTime);
-  info.readonly = (record.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-  info.hidden = (record.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
-  info.id = FileId{record.dwVolumeSerialNumber,
-                   static_cast<std::uint64_t>(record.nFileIndexHigh) << 32 | record.nFileIndexLow};
-  return info;
+  const FileKind kind = links == Links::DontFollow
+                            ? own_kind(wide, record.dwFileAttributes)
+                            : win32::kind_of(record.dwFileAttributes & ~DWORD{FILE_ATTRIBUTE_REPARSE_POINT}, 0);
+  return win32::info_of_record(record, kind);
 }
 
 bool path_exists(const std::string& path) { return query_file_info(path, Links::Follow).has_value(); }

@@ -35,6 +35,11 @@ std::wstring long_path(std::string_view path) {
   return wide;
 }
 
+bool is_plain_name(std::string_view name) {
+  constexpr std::string_view not_in_names("\\/:\0", 4);
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(not_in_names) == std::string_view::npos;
+}
+
 std::string user_path(std::wstring_view path) {
   if (path.starts_with(kVerbatimUnc)) return "\\\\" + to_utf8(path.substr(kVerbatimUnc.size()));
   if (path.starts_with(kVerbatim)) return to_utf8(path.substr(kVerbatim.size()));

@@ -3,9 +3,12 @@
 
 #include <string>
 
-namespace platform::posix {
+namespace platform {
 
 // "." + `name` (cut to stay within name length limits) + ".partial-" + random characters.
 std::string hidden_temporary_name(const std::string& name);
 
-}  // namespace platform::posix
+// A fresh hidden name beside the file `target`, as a path.
+std::string temporary_path_for(const std::string& target);
+
+}  // namespace platform
