@@ -68,12 +68,13 @@ add_test(NAME sign_test_installers
                  $<TARGET_FILE:argument_recorder>)
 set_tests_properties(sign_test_installers PROPERTIES FIXTURES_SETUP signed_installers)
 file(GLOB FM_INSTALL_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/install/win32/*_test.cpp)
-foreach(source install/installer_name_test.cpp install/registry_integration_test.cpp install/uninstall_test.cpp
+foreach(source install/install_commands_test.cpp install/installer_name_test.cpp install/registry_integration_test.cpp
+               install/uninstall_test.cpp
                ${FM_INSTALL_WIN_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32)
-  target_link_libraries(${name} PRIVATE fm_install GTest::gtest_main fm_warnings)
+  target_link_libraries(${name} PRIVATE fm_install fm_test_dispatch fm_httplib GTest::gtest_main fm_warnings)
   add_dependencies(${name} argument_recorder)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES RESOURCE_LOCK roaming_data_folder FIXTURES_REQUIRED signed_installers

@@ -6,10 +6,12 @@
 
 #include <map>
 
+#include "child_role.h"
+#include "install/commands.h"
 #include "install/registry_integration.h"
 #include "install/win_integration.h"
 #include "platform/win32/wide_text.h"
-#include "child_role.h"
+#include "support/command_harness.h"
 
 namespace {
 
@@ -174,6 +176,20 @@ TEST_F(WinIntegrationWin, WinEWritesTwoValuesAndGoesWithItsWholeClassKey) {
   EXPECT_EQ(values_of(reg::kWinEClassKey), std::nullopt);
   EXPECT_TRUE(status_is(false, false, false));
   EXPECT_TRUE(install::set_win_integration("win_e", false)) << "an absent class key";
+}
+
+TEST_F(WinIntegrationWin, TheCommandsAnswerThroughTheDispatcher) {
+  test_support::CommandHarness harness{test_support::table_of(install::add_install_commands)};
+  const auto before = harness.call("get_win_integration", Json::object());
+  ASSERT_TRUE(before.ok);
+  EXPECT_EQ(before.value.dump(), "{\"context_menu\":false,\"default_handler\":false,\"win_e\":false}");
+  const auto set = harness.call("set_win_integration", Json{{"feature", "win_e"}, {"enable", true}});
+  ASSERT_TRUE(set.ok) << set.error;
+  EXPECT_EQ(set.value, nullptr);
+  EXPECT_EQ(set.times, 1);
+  EXPECT_EQ(harness.call("get_win_integration", Json::object()).value.dump(),
+            "{\"context_menu\":false,\"default_handler\":false,\"win_e\":true}");
+  EXPECT_EQ(harness.call("set_win_integration", Json{{"feature", "Win_e"}, {"enable", false}}).error, "Unknown feature");
 }
 
 TEST_F(WinIntegrationWin, OtherFeatureNamesWriteNothing) {
