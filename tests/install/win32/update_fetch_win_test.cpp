@@ -3,9 +3,6 @@
 // temporary folder, and failures that leave what was there before.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 // The server's sockets before <windows.h>, which the others bring.
 #include "support/loopback_server.h"
 
@@ -16,18 +13,7 @@
 namespace {
 
 using test_support::LoopbackServer;
-
-// Serves `pieces` one after another under an announced length of `announced` bytes, pausing
-// between them so that each reaches the client as a piece of its own.
-void serve_pieces(httplib::Response& response, std::vector<std::size_t> pieces, std::size_t announced) {
-  response.set_content_provider(announced, "application/octet-stream",
-                                [pieces, index = std::size_t{0}](std::size_t, std::size_t, httplib::DataSink& sink) mutable {
-                                  if (index == pieces.size()) return false;  // cut short of `announced`
-                                  if (index > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                                  const std::string piece(pieces[index++], 'x');
-                                  return sink.write(piece.data(), piece.size());
-                                });
-}
+using test_support::serve_pieces;
 
 TEST(UpdateFetchWin, TheManifestIsAnsweredWhateverTheStatus) {
   LoopbackServer server([](httplib::Server& s) {
