@@ -18,6 +18,7 @@ packages=(
   # the Windows back end: cross-built with MinGW-w64, its tests run under Wine
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
   osslsigncode  # signs the Windows tests' installers with a throw-away certificate
+  dpkg-dev  # apt-get source unpacks the libraries that are cross-built from Debian's sources
 )
 
 missing=()
@@ -27,10 +28,22 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+updated=false
+
+# The Windows build cross-compiles libzip, libjpeg-turbo and qpdf from Debian's source packages:
+# apt needs the source index of the same mirror and suites as the binary one.
+deb_src_list=/etc/apt/sources.list.d/fm-deb-src.sources
+if [ ! -f "$deb_src_list" ] && ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm bookworm-updates' \
+    'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' | $SUDO tee "$deb_src_list" >/dev/null
   $SUDO apt-get update -qq
+  updated=true
+fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  $updated || $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

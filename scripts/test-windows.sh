@@ -15,36 +15,99 @@ export FM_WINDOWS_STAGE=$build_dir/stage
 # is kept.
 quiet_wine() { grep -vE '^(wine: (created|configuration|failed to open|Read access)|[0-9a-f]{4}:(fixme|err|warn|trace):)' >&2 || true; }
 
-# GoogleTest from Debian's sources, and the header-only libraries with their CMake packages.
-stage_libraries() {
-  local stamp=$FM_WINDOWS_STAGE/.staged
+# Runs a command with its output kept aside, shown only when it fails.
+quietly() {
+  local log; log=$(mktemp)
+  "$@" >"$log" 2>&1 || { local rc=$?; cat "$log" >&2; rm -f "$log"; return $rc; }
+  rm -f "$log"
+}
+
+# Each library is staged once per build dir; a stamp marks the ones done.
+stage_once() {
+  local stamp=$FM_WINDOWS_STAGE/.staged-$1
   [ -f "$stamp" ] && return 0
-  mkdir -p "$FM_WINDOWS_STAGE/include" "$FM_WINDOWS_STAGE/share/cmake"
-  cp -r /usr/include/nlohmann /usr/include/tl "$FM_WINDOWS_STAGE/include/"
-  cp -r /usr/share/cmake/nlohmann_json /usr/share/cmake/tl-expected "$FM_WINDOWS_STAGE/share/cmake/"
-  cmake -S /usr/src/googletest -B "$build_dir/deps/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$FM_WINDOWS_STAGE" >/dev/null
-  cmake --build "$build_dir/deps/googletest" -j "$jobs" >/dev/null
-  cmake --install "$build_dir/deps/googletest" >/dev/null
+  "stage_$1"
   touch "$stamp"
 }
 
+# Configures the CMake project in $1 for the stage in deps/<its folder's name>; the remaining
+# arguments are the project's own switches.
+configure_project() {
+  local source=$1
+  shift
+  quietly cmake -S "$source" -B "$build_dir/deps/$(basename "$source")" -G Ninja -Wno-dev \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$FM_WINDOWS_STAGE" "$@"
+}
+
+# GoogleTest from Debian's sources, and the header-only libraries with their CMake packages.
+stage_common() {
+  mkdir -p "$FM_WINDOWS_STAGE/include" "$FM_WINDOWS_STAGE/share/cmake"
+  cp -r /usr/include/nlohmann /usr/include/tl "$FM_WINDOWS_STAGE/include/"
+  cp -r /usr/share/cmake/nlohmann_json /usr/share/cmake/tl-expected "$FM_WINDOWS_STAGE/share/cmake/"
+  configure_project /usr/src/googletest
+  quietly cmake --build "$build_dir/deps/googletest" -j "$jobs"
+  quietly cmake --install "$build_dir/deps/googletest"
+}
+
+# Debian's source package $1, unpacked with its patches under deps/; prints the folder.
+debian_source() {
+  local sources=$build_dir/deps/sources
+  mkdir -p "$sources"
+  compgen -G "$sources/$1-[0-9]*/" >/dev/null || (cd "$sources" && quietly apt-get source "$1")
+  local found; found=$(compgen -G "$sources/$1-[0-9]*/" | head -n 1)
+  echo "${found%/}"
+}
+
+# The archives: Windows' own crypto for AES, zlib from MinGW's package.
+stage_libzip() {
+  local source; source=$(debian_source libzip)
+  configure_project "$source" -DBUILD_SHARED_LIBS=OFF -DZLIB_USE_STATIC_LIBS=ON \
+    -DENABLE_WINDOWS_CRYPTO=ON -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_COMMONCRYPTO=OFF -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+  quietly cmake --build "$build_dir/deps/$(basename "$source")" -j "$jobs"
+  quietly cmake --install "$build_dir/deps/$(basename "$source")"
+}
+
+# qpdf's JPEG codec. Its install rules take its programs along, so only the library is built and
+# it, its headers and its pkg-config file are copied by hand.
+stage_libjpeg_turbo() {
+  local source; source=$(debian_source libjpeg-turbo)
+  local build=$build_dir/deps/$(basename "$source")
+  configure_project "$source" -DENABLE_SHARED=OFF -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+  quietly cmake --build "$build" -j "$jobs" --target jpeg-static
+  mkdir -p "$FM_WINDOWS_STAGE/lib/pkgconfig"
+  cp "$build/libjpeg.a" "$FM_WINDOWS_STAGE/lib/"
+  cp "$source"/{jpeglib.h,jerror.h,jmorecfg.h} "$build/jconfig.h" "$FM_WINDOWS_STAGE/include/"
+  cp "$build/pkgscripts/libjpeg.pc" "$FM_WINDOWS_STAGE/lib/pkgconfig/"
+}
+
+# The PDF library with Windows' own crypto, finding zlib and libjpeg by the stage's pkg-config
+# files, never the machine's own. Its checks miss <stdint.h>, and its full build ends in a step
+# that copies DLLs: only the library is built, and only its "dev" part installed.
+stage_qpdf() {
+  local source; source=$(debian_source qpdf)
+  PKG_CONFIG_LIBDIR="$FM_WINDOWS_STAGE/lib/pkgconfig:/usr/x86_64-w64-mingw32/lib/pkgconfig" \
+    configure_project "$source" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON \
+    -DUSE_IMPLICIT_CRYPTO=OFF -DREQUIRE_CRYPTO_NATIVE=ON -DBUILD_DOC=OFF -DINSTALL_EXAMPLES=OFF \
+    -DCMAKE_CXX_FLAGS="-include cstdint"
+  quietly cmake --build "$build_dir/deps/$(basename "$source")" -j "$jobs" --target libqpdf
+  quietly cmake --install "$build_dir/deps/$(basename "$source")" --component dev
+}
+
 # cpp-httplib whole, for the sign-in listener and the tests' servers: Debian's binary package
-# splits it into a header of declarations and a Linux library, so the header comes from its
-# source package (patches applied), through a source list of our own that leaves the system's
-# apt alone.
+# splits it into a header of declarations and a Linux library; its source package has it whole.
 stage_httplib() {
-  [ -f "$FM_WINDOWS_STAGE/include/httplib.h" ] && return 0
-  local work=$build_dir/deps/cpp-httplib
-  rm -rf "$work"
-  mkdir -p "$work/parts" "$work/lists/partial" "$FM_WINDOWS_STAGE/include"
-  : >"$work/none.list"
-  printf '%s\n' 'Types: deb-src' 'URIs: http://deb.debian.org/debian' 'Suites: bookworm' 'Components: main' \
-    'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' >"$work/parts/debian-src.sources"
-  local apt=(-qq -o Dir::Etc::SourceList="$work/none.list" -o Dir::Etc::SourceParts="$work/parts" -o Dir::State::Lists="$work/lists")
-  apt-get "${apt[@]}" update
-  (cd "$work" && apt-get "${apt[@]}" source cpp-httplib >source.log 2>&1) || { cat "$work/source.log" >&2; return 1; }
-  cp "$work"/cpp-httplib-*/httplib.h "$FM_WINDOWS_STAGE/include/"
+  local source; source=$(debian_source cpp-httplib)
+  cp "$source/httplib.h" "$FM_WINDOWS_STAGE/include/"
+}
+
+stage_libraries() {
+  stage_once common
+  stage_once httplib
+  stage_once libzip
+  stage_once libjpeg_turbo
+  stage_once qpdf
 }
 
 phase_start=$SECONDS
@@ -52,7 +115,6 @@ phase_start=$SECONDS
 phase_done() { echo "--- $1: $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
 
 stage_libraries
-stage_httplib
 phase_done "libraries staged"
 cmake -S "$root" -B "$build_dir/backend" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DFM_BUILD_FRONTEND=OFF >/dev/null

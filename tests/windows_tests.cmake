@@ -1,9 +1,30 @@
 # The tests of the Windows build: the portable suites and the Win32 facilities' own, each test
 # run in its own Wine process (a crash then fails one test, not the rest; MinGW has no SEH in
 # GoogleTest). Listed at test time so that building needs no Wine prefix.
+# Of the file-system services' suites these are not here: places_test, trash_test and
+# system_open_test test the POSIX places (mount table, XDG folders), trash and desktop opener,
+# whose Win32 halves have their own tests under win32/; external_archiver_test runs a stand-in
+# archiver found through PATH by a symbolic link.
 set(FM_WINDOWS_TESTS
+  cloud_drive/google_tokens_test.cpp
+  cloud_drive/pkce_test.cpp
   common/path_rules_test.cpp
   common/windows_command_line_test.cpp
+  fs_services/directory_listing_test.cpp
+  fs_services/entry_list_json_test.cpp
+  fs_services/file_entry_test.cpp
+  fs_services/file_preview_test.cpp
+  fs_services/file_search_test.cpp
+  fs_services/file_system_commands_test.cpp
+  fs_services/item_commands_test.cpp
+  fs_services/new_file_templates_test.cpp
+  fs_services/pdf_preview_test.cpp
+  fs_services/plain_transfer_test.cpp
+  fs_services/reveal_target_test.cpp
+  fs_services/shell_link_reader_test.cpp
+  fs_services/transfer_commands_test.cpp
+  fs_services/transfer_engine_test.cpp
+  fs_services/zip_archive_test.cpp
   host/dispatcher_test.cpp
   host/secure_address_test.cpp
   platform/http_client_test.cpp
@@ -12,6 +33,7 @@ set(FM_WINDOWS_TESTS
 set(FM_WINDOWS_HOST_TESTS
   host/app_settings_test.cpp
   host/data_dir_test.cpp
+  host/error_report_test.cpp
   host/host_commands_test.cpp
 )
 # Calls through the real dispatcher, as on Debian.
@@ -22,31 +44,50 @@ foreach(source ${FM_WINDOWS_HOST_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE fm_host fm_test_dispatch GTest::gtest_main fm_warnings)
+  target_link_libraries(${name} PRIVATE fm_host fm_test_dispatch fm_httplib GTest::gtest_main fm_warnings)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES RESOURCE_LOCK roaming_data_folder)
 endforeach()
 file(GLOB FM_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/win32/*_test.cpp)
 list(FILTER FM_WIN32_TESTS EXCLUDE REGEX "/install/win32/")
-# The file-system services' portable bodies that the Windows tests call.
-set(FM_WIN32_TEST_BODIES
-  shell_link_win_test ${CMAKE_SOURCE_DIR}/src/fs_services/shell_link_reader.cpp
-  places_win_test ${CMAKE_SOURCE_DIR}/src/fs_services/places.cpp)
+
+# Cases left out here. Most make symbolic links, which Wine cannot (its CreateSymbolicLinkW
+# makes nothing; the Win32 listing's own tests show the host's links). Others test POSIX
+# facilities: the drive list's "/" and the archivers' install paths under /usr/bin (their Win32
+# halves have their own tests), and permission bits. Two count what the POSIX copy loop does:
+# a cancel at the clock reading of its second chunk (CopyFileExW calls back at steps of its
+# own), and exactly two progress events, which holds only while a copy takes less than the
+# 100 ms between progress events (under Wine it may not).
+set(FM_WINDOWS_LEFT_OUT_CASES
+  directory_listing_test "ReadDirectory.FailuresNameTheGivenPath:ReadDirectory.LinksDescribeThemselvesAndHideThroughTheirTarget"
+  file_search_test "SearchTree.*:FolderSize.*"
+  file_system_commands_test "FileSystemCommands.PlacesAnswerLists"
+  item_commands_test "RenameItem.NeverReplacesAnotherItemOfTheNewName:DeleteItems.FolderLinkGoesTheTargetStays:CheckConflicts.NamesThatExistInTheDestination"
+  new_file_templates_test "CreateFile.NeverReplacesAnything"
+  plain_transfer_test "CopyItems.FolderIntoItselfIsRefused:CopyDirRecursive.FolderLinksStayLinksFileLinksGiveContents"
+  transfer_commands_test "TransferCommands.ArchivesRoundTripAndDetectionAnswersBothKeys:TransferCommands.TransferItemsAnswersItsResultAndForgetsItsId"
+  transfer_engine_test "TransferPlanning.RefusesBeforeTouchingAnything:TransferWalk.*:TransferCopy.KeepsThePermissionBitsOfTheSource:TransferCancel.MidFileLeavesNoPartialTargetAndKeepsTheOldOne"
+  zip_archive_test "ZipUnpacking.NeverWritesThroughLinksAlreadyInTheDestination"
+)
 
 foreach(source ${FM_WINDOWS_TESTS} ${FM_WIN32_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE fm_host fm_test_dispatch fm_httplib GTest::gtest GTest::gtest_main fm_warnings)
-  list(FIND FM_WIN32_TEST_BODIES ${name} at)
+  target_link_libraries(${name} PRIVATE fm_host fm_fs_services fm_cloud_drive fm_shell_core fm_test_dispatch fm_httplib GTest::gtest
+                        GTest::gtest_main fm_warnings)
+  set(filter "*")
+  list(FIND FM_WINDOWS_LEFT_OUT_CASES ${name} at)
   if(at GREATER -1)
     math(EXPR at "${at} + 1")
-    list(GET FM_WIN32_TEST_BODIES ${at} body)
-    target_sources(${name} PRIVATE ${body})
+    list(GET FM_WINDOWS_LEFT_OUT_CASES ${at} cases)
+    set(filter "-${cases}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}"
                        PROPERTIES ENVIRONMENT "FM_TEST_TOOLS=${CMAKE_BINARY_DIR}/tests")
 endforeach()
+# The entry list's writer is checked against the bridge's wire format, which the GTK shell has.
+target_sources(entry_list_json_test PRIVATE ${CMAKE_SOURCE_DIR}/src/shell/ipc_message.cpp)
 
 # The installation subsystem: its portable suites and its Windows half, on the prefix's real
 # registry and system folder. They write the same keys, replace the same system programs and read

@@ -1,12 +1,10 @@
 #include "cloud_drive/pkce.h"
 
-#include <openssl/rand.h>
-#include <openssl/sha.h>
-
 #include <array>
 #include <cstdint>
 
 #include "fs_services/base64.h"
+#include "platform/crypto.h"
 
 namespace cloud_drive {
 namespace {
@@ -27,7 +25,7 @@ Result<std::string> pkce_random_string(std::size_t count) {
   std::size_t used = pool.size();
   while (out.size() < count) {
     if (used == pool.size()) {
-      if (RAND_bytes(pool.data(), static_cast<int>(pool.size())) != 1) return fail("The system's random source failed");
+      if (!platform::crypto::random_bytes(pool.data(), pool.size())) return fail("The system's random source failed");
       used = 0;
     }
     const unsigned byte = pool[used++];
@@ -37,8 +35,7 @@ Result<std::string> pkce_random_string(std::size_t count) {
 }
 
 std::string pkce_challenge_of(std::string_view verifier) {
-  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-  SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest.data());
+  const auto digest = platform::crypto::sha256(verifier);
   std::string text = fs_services::base64_encode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
   while (!text.empty() && text.back() == '=') text.pop_back();
   for (char& c : text) {

@@ -14,11 +14,14 @@ std::int64_t floor_div(std::int64_t value, std::int64_t divisor) {
   return quotient;
 }
 
-std::int64_t offset_at(std::int64_t seconds) {
-  const std::time_t at = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  if (localtime_r(&at, &local) == nullptr) return 0;
-  return local.tm_gmtoff;
+// Days since 1970-01-01 of a proleptic Gregorian date; the inverse of `civil_from_days`.
+std::int64_t days_from_civil(std::int64_t year, std::int64_t month, std::int64_t day) {
+  if (month <= 2) --year;
+  const std::int64_t era = floor_div(year, 400);
+  const std::int64_t year_of_era = year - era * 400;
+  const std::int64_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  return era * 146097 + day_of_era - 719468;
 }
 
 // Proleptic Gregorian date of a day count since 1970-01-01.
@@ -32,6 +35,16 @@ void civil_from_days(std::int64_t days, LocalDateTime& out) {
   out.day = static_cast<int>(day_of_year - (153 * month_index + 2) / 5 + 1);
   out.month = static_cast<int>(month_index < 10 ? month_index + 3 : month_index - 9);
   out.year = static_cast<int>(year_of_era + era * 400 + (out.month <= 2 ? 1 : 0));
+}
+
+// The local time's offset from UTC at `seconds`: the local fields read back as if they were UTC
+// (the C library's own offset field is not everywhere).
+std::int64_t offset_at(std::int64_t seconds) {
+  const std::time_t at = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  if (localtime_r(&at, &local) == nullptr) return 0;
+  const std::int64_t days = days_from_civil(local.tm_year + std::int64_t{1900}, local.tm_mon + 1, local.tm_mday);
+  return days * 86400 + local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec - seconds;
 }
 
 void append_digits(std::string& out, int value, int width) {

@@ -1,9 +1,8 @@
 #include "fs_services/text_case.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
+
+#include "platform/text_case.h"
 
 namespace fs_services {
 
@@ -14,18 +13,15 @@ std::string lower_case(std::string_view text) {
 }
 
 void lower_case_into(std::string_view text, std::string& out) {
-  out.clear();
   // Most names are ASCII; they need no trip through UTF-16.
   if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    out.append(text);
+    out.assign(text);
     for (char& c : out) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return;
   }
-  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  wide.toLower(icu::Locale::getRoot());
-  wide.toUTF8String(out);
+  platform::lower_case_into(text, out);
 }
 
 }  // namespace fs_services

@@ -1,5 +1,5 @@
-// Lower-casing of names, queries, extensions and types: the full Unicode mapping, so that
-// lower-cased texts compare by their UTF-8 bytes.
+// Lower-casing of names, queries, extensions and types, so that lower-cased texts compare by
+// their UTF-8 bytes. Beyond ASCII it is the system's own mapping (platform/text_case.h).
 #pragma once
 
 #include <string>
@@ -7,7 +7,7 @@
 
 namespace fs_services {
 
-// `text` (UTF-8) lower-cased by the full Unicode mapping; invalid bytes become U+FFFD.
+// `text` (UTF-8) lower-cased; invalid bytes become U+FFFD.
 std::string lower_case(std::string_view text);
 
 // `lower_case(text)` written into `out`, reusing its storage.

@@ -55,7 +55,7 @@ TEST(ReadDirectory, SortedFoldersFirstWithPathsJoined) {
   for (const char* name : {"b.txt", "Alpha.md", "я.txt", "ё.txt", "_under", "file10", "file2"}) scratch.write(name);
   scratch.make_folder("zeta");
   scratch.make_folder("Beta");
-  auto entries = read_directory(scratch.root() + "/", false);
+  auto entries = read_directory(scratch.root() + test_support::path_separator, false);
   ASSERT_TRUE(entries);
   EXPECT_EQ(names_of(*entries), (std::vector<std::string>{"Beta", "zeta", "_under", "Alpha.md", "b.txt", "file10",
                                                           "file2", "я.txt", "ё.txt"}));

@@ -44,8 +44,12 @@ TEST(EntryOrder, FoldersFirstThenLowerCasedBytes) {
       {"equal keys keep listing order", {named("Readme"), named("README"), named("readme")},
        {"Readme", "README", "readme"}},
       {"equal keys keep listing order, reversed", {named("readme"), named("Readme")}, {"readme", "Readme"}},
+#ifdef _WIN32
+      {"every sigma is the middle form", {named("ΟΔΟΣ"), named("οδοσ")}, {"ΟΔΟΣ", "οδοσ"}},
+#else
       {"final sigma equals its small form", {named("ΟΔΟΣ"), named("οδος")}, {"ΟΔΟΣ", "οδος"}},
-      {"dotted capital I is two code points", {named("İ"), named("i")}, {"i", "İ"}},
+#endif
+      {"dotted capital I after plain i", {named("İ"), named("i")}, {"i", "İ"}},
   };
   for (const auto& c : cases) {
     auto entries = c.listed;
@@ -57,14 +61,28 @@ TEST(EntryOrder, FoldersFirstThenLowerCasedBytes) {
   }
 }
 
-TEST(LowerCase, FullUnicodeMapping) {
+TEST(LowerCase, CapitalsWithOneSmallForm) {
   const std::pair<const char*, const char*> cases[] = {
-      {"ABC xyz", "abc xyz"},       {"ÀÉÎÕÜ", "àéîõü"},        {"ПРИВЕТ Ёж", "привет ёж"},
-      {"İ", "i\xCC\x87"},           {"ΟΔΟΣ ΟΔΟΣ", "οδος οδος"}, {"ΣΑΣ", "σας"},
-      {"Straße", "straße"},          {"", ""},
+      {"ABC xyz", "abc xyz"}, {"ÀÉÎÕÜ", "àéîõü"}, {"ПРИВЕТ Ёж", "привет ёж"},
+      {"ΣΑ", "σα"},           {"Straße", "straße"}, {"", ""},
   };
   for (const auto& [text, lowered] : cases) EXPECT_EQ(fs_services::lower_case(text), lowered) << text;
   EXPECT_EQ(fs_services::lower_case("a\xFF"), "a\xEF\xBF\xBD");  // invalid bytes become U+FFFD
+}
+
+// Where the systems' tables differ (platform/text_case.h).
+TEST(LowerCase, CapitalsWithoutOneSmallForm) {
+#ifdef _WIN32
+  // One UTF-16 unit for one: U+0130 stays one code point, every sigma is the middle form.
+  EXPECT_EQ(fs_services::lower_case("İ").size(), 2u) << fs_services::lower_case("İ");
+  EXPECT_EQ(fs_services::lower_case("ΟΔΟΣ ΟΔΟΣ"), "οδοσ οδοσ");
+  EXPECT_EQ(fs_services::lower_case("ΣΑΣ"), "σασ");
+#else
+  // The full mapping: U+0130 is "i" and a combining dot, a word's last sigma is "ς".
+  EXPECT_EQ(fs_services::lower_case("İ"), "i\xCC\x87");
+  EXPECT_EQ(fs_services::lower_case("ΟΔΟΣ ΟΔΟΣ"), "οδος οδος");
+  EXPECT_EQ(fs_services::lower_case("ΣΑΣ"), "σας");
+#endif
 }
 
 TEST(Extension, TextAfterTheLastDot) {
@@ -131,6 +149,21 @@ std::chrono::system_clock::time_point utc(long seconds, int millis = 0) {
   return std::chrono::system_clock::from_time_t(seconds) + std::chrono::milliseconds(millis);
 }
 
+// A zone without summer time, in the form both systems' C libraries read.
+TEST(LocalTimes, FixedOffsetZone) {
+  test_support::ScopedEnv tz("TZ", "CET-1");
+  tzset();
+  const std::pair<long, const char*> cases[] = {
+      {1709626062, "2024-03-05 09:07:42"}, {1719792000, "2024-07-01 01:00:00"}, {951825600, "2000-02-29 13:00:00"},
+  };
+  fs_services::LocalTimeFormatter shared;
+  for (const auto& [utc_seconds, sort] : cases) EXPECT_EQ(shared.sort(utc(utc_seconds)), sort) << utc_seconds;
+  EXPECT_EQ(fs_services::format_display_time(utc(1709626062)), "05.03.2024 09:07");
+}
+
+// Summer time by a POSIX rule string, which Windows' C runtime does not read (it knows only the
+// US rules).
+#ifndef _WIN32
 TEST(LocalTimes, OffsetInForceAtEachInstant) {
   // Central European time without a zone database: +1, +2 from the last Sunday of March 01:00 UTC
   // to the last Sunday of October 01:00 UTC.
@@ -158,5 +191,6 @@ TEST(LocalTimes, OffsetInForceAtEachInstant) {
   }
   unsetenv("TZ");
 }
+#endif
 
 }  // namespace

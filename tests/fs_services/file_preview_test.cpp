@@ -1,9 +1,12 @@
 // Text and image previews through the real commands, on real files.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "fs_services/viewing_fixture.h"
+#include "support/system_error_text.h"
 
 namespace {
 
@@ -45,6 +48,8 @@ TEST_F(FilePreviewTest, TextIsCutAtTheLimitAndRepaired) {
   }
 }
 
+// A device and a named pipe in the file system are POSIX's.
+#ifndef _WIN32
 TEST_F(FilePreviewTest, ReadsNoMoreThanTheLimit) {
   // An endless device and a pipe nobody writes to would hold a whole-file read forever.
   const auto endless = text_preview("/dev/zero", 3);
@@ -57,6 +62,7 @@ TEST_F(FilePreviewTest, ReadsNoMoreThanTheLimit) {
   ASSERT_TRUE(from_pipe.ok) << from_pipe.error;
   EXPECT_EQ(from_pipe.value.get<std::string>(), "data:application/octet-stream;base64,");
 }
+#endif
 
 TEST_F(FilePreviewTest, MissingAndUnreadablePathsFail) {
   const std::string folder = scratch.make_folder("folder.png");
@@ -65,7 +71,7 @@ TEST_F(FilePreviewTest, MissingAndUnreadablePathsFail) {
     const auto missing = harness.call(command, Json{{"path", scratch.path("missing")}, {"maxBytes", 10}});
     EXPECT_EQ(missing.error, "File not found");
     const auto of_folder = harness.call(command, Json{{"path", folder}, {"maxBytes", 0}});
-    EXPECT_EQ(of_folder.error, "Cannot read file: Is a directory (os error 21)");
+    EXPECT_TRUE(test_support::answers_system_error(of_folder.error, "Cannot read file: ", "Is a directory (os error 21)", 267));
   }
 }
 

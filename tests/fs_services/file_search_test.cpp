@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fs_services/file_search.h"
+#include "scoped_env.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -12,7 +13,9 @@ using test_support::ScratchFolder;
 std::vector<std::string> relative_paths(const ScratchFolder& scratch, const std::vector<fs_services::FileEntry>& found) {
   std::vector<std::string> paths;
   for (const auto& entry : found) {
-    paths.push_back(entry.path == scratch.root() ? "." : entry.path.substr(scratch.root().size() + 1));
+    std::string relative = entry.path == scratch.root() ? "." : entry.path.substr(scratch.root().size() + 1);
+    std::replace(relative.begin(), relative.end(), test_support::path_separator, '/');
+    paths.push_back(relative);
   }
   std::sort(paths.begin(), paths.end());
   return paths;
@@ -25,7 +28,6 @@ constexpr long march_5 = 1709640000;
 class SearchTree : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TZ", "UTC0", 1);
     tzset();
     scratch.write("a.txt", "12345");
     scratch.write("B.Txt", "1234567890");
@@ -46,14 +48,14 @@ class SearchTree : public ::testing::Test {
       test_support::set_mtime(scratch.path(folder), march_5);
     }
   }
-  void TearDown() override { unsetenv("TZ"); }
 
   std::vector<std::string> search(const std::string& query, const SearchFilters& filters = {},
                                   std::uint64_t max = 200) {
     return relative_paths(scratch, fs_services::search_files(scratch.root(), query, max, filters));
   }
 
-  ScratchFolder scratch{"/tmp", "searched"};
+  test_support::ScopedEnv tz{"TZ", "UTC0"};
+  ScratchFolder scratch{test_support::temporary_folder(), "searched"};
 };
 
 using Paths = std::vector<std::string>;
@@ -118,7 +120,7 @@ TEST_F(SearchTree, MaxResultsCapsTheWalk) {
 }
 
 TEST(Search, DepthFiveIsTheDeepest) {
-  ScratchFolder scratch{"/tmp", "start"};
+  ScratchFolder scratch{test_support::temporary_folder(), "start"};
   scratch.write("d1/d2/d3/d4/d5/deep6.txt");
   scratch.write("d1/d2/d3/d4/deep5.txt");
   const auto found = relative_paths(scratch, fs_services::search_files(scratch.root(), "d", 200, {}));

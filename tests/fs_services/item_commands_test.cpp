@@ -3,6 +3,7 @@
 
 #include "fs_services/item_commands.h"
 #include "support/scratch_folder.h"
+#include "support/system_error_text.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ TEST(CreateFolder, CreatesOrAcceptsAnExistingFolder) {
   scratch.write("taken");
   auto over_file = fs_services::create_folder(scratch.root(), "taken");
   ASSERT_FALSE(over_file);
-  EXPECT_EQ(over_file.error(), "Cannot create folder: File exists (os error 17)");
+  EXPECT_TRUE(test_support::answers_system_error(over_file.error(), "Cannot create folder: ", "File exists (os error 17)", 183));
 }
 
 // Names that would reach outside the folder are refused with the same cause by every command.
@@ -75,8 +76,8 @@ TEST(RenameItem, RefusalsAndMissingParent) {
   }
   EXPECT_EQ(read_file(a), "A");
   EXPECT_EQ(fs_services::rename_item("/", "x").error(), "Cannot get parent directory");
-  EXPECT_EQ(fs_services::rename_item(scratch.path("missing"), "x").error(),
-            "Cannot rename: No such file or directory (os error 2)");
+  EXPECT_TRUE(test_support::answers_system_error(fs_services::rename_item(scratch.path("missing"), "x").error(),
+                                                 "Cannot rename: ", "No such file or directory (os error 2)", 2));
 }
 
 TEST(DeleteItems, ForGoodStopsAtTheFirstFailure) {
@@ -85,7 +86,8 @@ TEST(DeleteItems, ForGoodStopsAtTheFirstFailure) {
   const std::string third = scratch.write("third", "3");
   auto deleted = fs_services::delete_items({first, scratch.path("missing"), third}, false);
   ASSERT_FALSE(deleted);
-  EXPECT_EQ(deleted.error(), "Cannot delete file: No such file or directory (os error 2)");
+  EXPECT_TRUE(test_support::answers_system_error(deleted.error(), "Cannot delete file: ",
+                                                 "No such file or directory (os error 2)", 2));
   EXPECT_FALSE(exists_no_follow(first));
   EXPECT_TRUE(exists_no_follow(third));
 }

@@ -8,6 +8,7 @@
 
 #include "fs_services/new_file_templates.h"
 #include "support/scratch_folder.h"
+#include "support/system_error_text.h"
 
 namespace {
 
@@ -158,9 +159,9 @@ TEST(CreateFile, RefusalsAndSystemErrors) {
     ASSERT_FALSE(created) << name;
     EXPECT_EQ(created.error(), std::string("Cannot create file: Invalid name: ") + name);
   }
-  EXPECT_FALSE(exists_no_follow(scratch.root() + "/../new.txt"));
-  EXPECT_EQ(create_file_cmd(scratch.path("missing"), "a.txt").error(),
-            "Cannot create file: No such file or directory (os error 2)");
+  EXPECT_FALSE(exists_no_follow(scratch.path("../new.txt")));
+  EXPECT_TRUE(test_support::answers_system_error(create_file_cmd(scratch.path("missing"), "a.txt").error(),
+                                                 "Cannot create file: ", "No such file or directory (os error 2)", 3));
 }
 
 }  // namespace

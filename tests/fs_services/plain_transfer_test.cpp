@@ -2,8 +2,6 @@
 // alone, links, and the source never lost to its own copy.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "fs_services/plain_transfer.h"
 #include "support/scratch_folder.h"
 
@@ -30,7 +28,7 @@ TEST(CopyItems, OntoItselfNeverTruncates) {
   ScratchFolder scratch;
   const std::string file = scratch.write("a.txt", "precious");
   scratch.make_folder("alias");
-  ASSERT_EQ(link(file.c_str(), scratch.path("alias/a.txt").c_str()), 0);
+  std::filesystem::create_hard_link(test_support::fs_path(file), test_support::fs_path(scratch.path("alias/a.txt")));
   for (const std::string& destination : {scratch.root(), scratch.path("alias")}) {
     auto copied = fs_services::copy_items({file}, destination);
     ASSERT_FALSE(copied) << destination;

@@ -3,13 +3,15 @@
 #include "fs_services/transfer_engine.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
 #include <filesystem>
 
 #include "fs_services/transfer_fixtures.h"
 #include "support/scratch_folder.h"
+#include "support/system_error_text.h"
 
 namespace {
 
@@ -201,7 +203,8 @@ TEST(TransferCopy, FileIntoMissingFolderFailsAndLeavesNothing) {
   auto result =
       fs_services::run_transfer({{file}, scratch.path("missing"), false, ConflictMode::Overwrite}, run.tracker());
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Cannot create a.txt: No such file or directory (os error 2)");
+  EXPECT_TRUE(test_support::answers_system_error(result.error(), "Cannot create a.txt: ",
+                                                 "No such file or directory (os error 2)", 3));
   EXPECT_FALSE(fs::exists(scratch.path("missing")));
 }
 
@@ -214,6 +217,8 @@ TEST(TransferCopy, KeepsThePermissionBitsOfTheSource) {
   EXPECT_EQ(fs::status(scratch.path("run (2).sh")).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
 }
 
+// A named pipe, and devices told apart by stat, are POSIX's.
+#ifndef _WIN32
 TEST(TransferMove, AcrossVolumesCopiesThenDeletesOnlyWhatWasCopied) {
   // A folder in memory and one on disk are on different devices.
   ScratchFolder memory("/dev/shm");
@@ -240,6 +245,7 @@ TEST(TransferMove, AcrossVolumesCopiesThenDeletesOnlyWhatWasCopied) {
   EXPECT_EQ(events.back()["files_done"], 2);
   EXPECT_EQ(events.back()["bytes_done"], 3 * 1024 * 1024 + 1);
 }
+#endif
 
 TEST(TransferMove, AcrossVolumesLeavesNoEmptyFolderOfATwoLevelTree) {
   ScratchFolder memory("/dev/shm");
@@ -348,7 +354,7 @@ TEST(TransferMove, AFailedFileKeepsItsSourceAndWhatStoodAtTheTarget) {
   auto result = fs_services::run_transfer(
       {{scratch.path("src/tree")}, scratch.path("dst"), true, ConflictMode::Overwrite}, run.tracker());
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Cannot create x: Is a directory (os error 21)");
+  EXPECT_TRUE(test_support::answers_system_error(result.error(), "Cannot create x: ", "Is a directory (os error 21)", 5));
   EXPECT_EQ(test_support::read_file(scratch.path("src/tree/x")), "x");
   EXPECT_EQ(test_support::read_file(scratch.path("dst/tree/x/inside.txt")), "kept");
   EXPECT_FALSE(test_support::has_partial_files(scratch.root()));

@@ -12,16 +12,18 @@
 
 #include "fs_services/transfer_progress.h"
 #include "support/fake_shell.h"
+#include "support/scratch_folder.h"
 
 namespace test_support {
 
-// Every entry below `root` by relative path: a file's contents, "<dir>" for a folder,
-// "-> target" for a link.
+// Every entry below `root` by relative path ("/" between its names): a file's contents,
+// "<dir>" for a folder, "-> target" for a link.
 inline std::map<std::string, std::string> tree_of(const std::string& root) {
   namespace fs = std::filesystem;
   std::map<std::string, std::string> tree;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-    const std::string relative = it->path().lexically_relative(root).string();
+  const fs::path top = fs_path(root);
+  for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string relative = utf8_path(it->path().lexically_relative(top).generic_u8string());
     if (it->is_symlink()) {
       tree[relative] = "-> " + fs::read_symlink(it->path()).string();
     } else if (it->is_directory()) {

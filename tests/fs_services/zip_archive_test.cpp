@@ -6,12 +6,14 @@
 
 #include <ctime>
 #include <filesystem>
+#include <random>
 #include <set>
 
 #include "fs_services/archive_jobs.h"
 #include "fs_services/transfer_fixtures.h"
 #include "fs_services/zip_unpacking.h"
 #include "support/scratch_folder.h"
+#include "support/system_error_text.h"
 
 namespace {
 
@@ -200,15 +202,15 @@ TEST(ZipPacking, MissingSourceOrFolderGivesTheSystemText) {
   TrackedRun run;
   auto missing_source = pack({scratch.path("nothing")}, scratch.path("x.zip"), run);
   ASSERT_FALSE(missing_source);
-  EXPECT_EQ(missing_source.error(), "No such file or directory (os error 2)");
+  EXPECT_TRUE(test_support::answers_system_error(missing_source.error(), "", "No such file or directory (os error 2)", 2));
   auto missing_folder = pack({file}, scratch.path("no/such/x.zip"), run);
   ASSERT_FALSE(missing_folder);
-  EXPECT_EQ(missing_folder.error(), "No such file or directory (os error 2)");
+  EXPECT_TRUE(test_support::answers_system_error(missing_folder.error(), "", "No such file or directory (os error 2)", 2));
 }
 
 TEST(ZipUnpacking, WritesOnlyBelowTheDestination) {
   ScratchFolder scratch;
-  const std::string probe = "fm-unpack-probe-" + std::to_string(::getpid());
+  const std::string probe = "fm-unpack-probe-" + std::to_string(std::random_device()());
   write_zip(scratch.path("evil.zip"), {
                                           {"../up.txt", "x"},
                                           {"/" + probe, "x"},
@@ -329,7 +331,7 @@ TEST(ZipUnpacking, ChoosesByTheNameAndReportsBrokenArchives) {
 
   auto missing = unpack(scratch.path("missing.zip"), scratch.path("e"), run);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
+  EXPECT_TRUE(test_support::answers_system_error(missing.error(), "", "No such file or directory (os error 2)", 2));
 }
 
 }  // namespace

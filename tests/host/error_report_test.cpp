@@ -1,9 +1,11 @@
 // The report upload against a local HTTP server: what it sends, what it keeps, what it refuses.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#ifndef _WIN32
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#endif
 
 #include <mutex>
 #include <thread>
@@ -22,7 +24,8 @@ using host_test::ReportServer;
 using host_test::read_bytes;
 using host_test::write_bytes;
 
-
+// The Windows build has no OpenSSL to make a certificate or serve TLS with.
+#ifndef _WIN32
 // A self-signed certificate for 127.0.0.1 and its key, written as PEM files into `dir`.
 void write_self_signed_certificate(const fs::path& dir) {
   std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_EC_gen("P-256"), &EVP_PKEY_free);
@@ -43,6 +46,7 @@ void write_self_signed_certificate(const fs::path& dir) {
   PEM_write_X509(cert_file.get(), certificate.get());
   PEM_write_PrivateKey(key_file.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
 }
+#endif
 
 class ErrorReportTest : public ::testing::Test {
  protected:
@@ -111,7 +115,11 @@ TEST_F(ErrorReportTest, EndpointsAreCheckedBeforeAnythingIsSent) {
       {"ftp://127.0.0.1/reports", refused},
       {"file:///tmp/reports", refused},
       {"http://localhost:" + port + "/reports", "Failed to connect"},
+#ifdef _WIN32
+      {"http://[::1]:" + port + "/reports", "Could not resolve"},  // Wine's WinHTTP takes no IPv6 literal
+#else
       {"http://[::1]:" + port + "/reports", "Failed to connect"},
+#endif
       {"http://127.1.2.3:" + port + "/reports", "Failed to connect"},
       {"HTTP://127.0.0.1:" + port + "/reports", "Failed to connect"},
       {"https://127.0.0.1:" + port + "/reports", "Failed to connect"},
@@ -124,6 +132,7 @@ TEST_F(ErrorReportTest, EndpointsAreCheckedBeforeAnythingIsSent) {
   }
 }
 
+#ifndef _WIN32
 // The https server's certificate is checked: one the system does not trust is refused.
 TEST_F(ErrorReportTest, UntrustedCertificateIsRefused) {
   write_self_signed_certificate(home.root());
@@ -148,6 +157,7 @@ TEST_F(ErrorReportTest, UntrustedCertificateIsRefused) {
   EXPECT_EQ(requests, 0);
   EXPECT_EQ(read_bytes(home.log_file()), log);
 }
+#endif
 
 TEST_F(ErrorReportTest, EntriesWrittenDuringTheUploadStay) {
   write_bytes(home.log_file(), "{\"old\":1}\n{\"old\":2}\n");

@@ -6,6 +6,7 @@
 
 #include "fs_services/scoped_env.h"
 #include "platform/data_protection.h"
+#include "sealing_checks.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -19,29 +20,7 @@ bool keyring_expected() {
 
 TEST(DataProtection, SealedBytesRoundTripAndRefuseTampering) {
   if (!keyring_expected()) GTEST_SKIP() << "runs under with_keyring.sh";
-  const std::string plain = "{\n  \"access_token\": \"a\xC3\xA9\\\"\"\n}";
-  auto first = protection::protect(plain);
-  ASSERT_TRUE(first) << first.error();
-  ASSERT_TRUE(*first) << "the keyring of the private session did not answer";
-  const std::string& sealed = **first;
-  EXPECT_EQ(sealed[0], protection::kSealedFormVersion);
-  EXPECT_EQ(sealed.find("access_token"), std::string::npos);
-
-  // The key made by the first seal serves the next: both open, and their nonces differ.
-  auto second = protection::protect(plain);
-  ASSERT_TRUE(second && *second);
-  EXPECT_NE(sealed, **second);
-  for (const std::string& form : {sealed, **second}) {
-    auto opened = protection::unprotect(form);
-    ASSERT_TRUE(opened) << opened.error();
-    EXPECT_EQ(*opened, plain);
-  }
-
-  std::string flipped = sealed;
-  flipped[sealed.size() / 2] = static_cast<char>(flipped[sealed.size() / 2] ^ 0x20);
-  for (const std::string& damaged : {flipped, sealed.substr(0, 20), std::string(1, protection::kSealedFormVersion)}) {
-    EXPECT_FALSE(protection::unprotect(damaged));
-  }
+  test_support::expect_sealed_round_trips_and_refuses_tampering();
 }
 
 TEST(DataProtection, WithoutASessionBusTheCallerKeepsThePlainBytes) {

@@ -2,9 +2,8 @@
 
 #include <windows.h>
 
-#include <cwctype>
-
 #include "platform/win32/long_path.h"
+#include "platform/win32/object_name.h"
 #include "platform/win32/unique_handle.h"
 
 namespace platform {
@@ -13,15 +12,7 @@ namespace {
 // A folder handle cannot carry a byte-range lock on Windows, so processes meet at a named
 // mutex derived from the folder's full path (case folded: one folder, one name).
 std::wstring mutex_name(const std::wstring& folder) {
-  std::uint64_t hash = 1469598103934665603ull;
-  for (wchar_t c : folder) {
-    hash ^= static_cast<std::uint64_t>(std::towlower(c));
-    hash *= 1099511628211ull;
-  }
-  wchar_t digits[17];
-  for (int i = 15; i >= 0; --i, hash >>= 4) digits[i] = L"0123456789abcdef"[hash & 0xf];
-  digits[16] = L'\0';
-  return std::wstring(L"Local\\zemrath-tovimark-folder-lock-") + digits;
+  return L"Local\\zemrath-tovimark-folder-lock-" + win32::folded_path_digest(folder);
 }
 
 }  // namespace

@@ -43,27 +43,36 @@ bool socket_flag(SOCKET socket, int option) {
   return getsockopt(socket, SOL_SOCKET, option, reinterpret_cast<char*>(&value), &size) == 0 && value != FALSE;
 }
 
+struct Bound {
+  int port = 0;
+  SOCKET socket = INVALID_SOCKET;
+};
+
+// Binds `server` to an ephemeral loopback port and finds its socket.
+Bound bind_and_find(httplib::Server& server) {
+  Bound bound;
+  bound.port = server.bind_to_any_port("127.0.0.1");
+  if (bound.port > 0) bound.socket = socket_bound_to(bound.port).value_or(INVALID_SOCKET);
+  return bound;
+}
+
 TEST(ExclusivePortWin, NoOtherSocketBindsTheListenersPort) {
   httplib::Server server;
   platform::network::use_exclusive_port(server);
-  const int port = server.bind_to_any_port("127.0.0.1");
-  ASSERT_GT(port, 0);
-  const auto listening = socket_bound_to(port);
-  ASSERT_TRUE(listening);
-  EXPECT_TRUE(socket_flag(*listening, SO_EXCLUSIVEADDRUSE));
-  EXPECT_FALSE(socket_flag(*listening, SO_REUSEADDR));
-  EXPECT_FALSE(rival_can_bind(port));
+  const Bound bound = bind_and_find(server);
+  ASSERT_NE(bound.socket, INVALID_SOCKET);
+  EXPECT_TRUE(socket_flag(bound.socket, SO_EXCLUSIVEADDRUSE));
+  EXPECT_FALSE(socket_flag(bound.socket, SO_REUSEADDR));
+  EXPECT_FALSE(rival_can_bind(bound.port));
 }
 
 // What the exclusive option mends: the library's own default leaves the port open to sharing.
 TEST(ExclusivePortWin, TheLibrarysDefaultWouldShareThePort) {
   httplib::Server server;
-  const int port = server.bind_to_any_port("127.0.0.1");
-  ASSERT_GT(port, 0);
-  const auto listening = socket_bound_to(port);
-  ASSERT_TRUE(listening);
-  EXPECT_FALSE(socket_flag(*listening, SO_EXCLUSIVEADDRUSE));
-  EXPECT_TRUE(socket_flag(*listening, SO_REUSEADDR));
+  const Bound bound = bind_and_find(server);
+  ASSERT_NE(bound.socket, INVALID_SOCKET);
+  EXPECT_FALSE(socket_flag(bound.socket, SO_EXCLUSIVEADDRUSE));
+  EXPECT_TRUE(socket_flag(bound.socket, SO_REUSEADDR));
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 namespace {
 
-using platform::win32::to_wide;
 using platform::win32::UniqueHandle;
 
 constexpr const wchar_t* kChildVariable = L"FM_FOLDER_LOCK_CHILD";
@@ -28,19 +27,6 @@ const bool child_ran = win32_test::run_child_role(kChildVariable, [](const std::
   return platform::append_to_file(dir + "\\order.txt", "child\n") ? 0 : 12;
 });
 
-UniqueHandle start_child(const std::string& dir) {
-  SetEnvironmentVariableW(kChildVariable, to_wide(dir).c_str());
-  std::wstring line = L"\"" + win32_test::own_program() + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION started{};
-  const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started);
-  SetEnvironmentVariableW(kChildVariable, nullptr);
-  if (!ok) return UniqueHandle();
-  CloseHandle(started.hThread);
-  return UniqueHandle(started.hProcess);
-}
-
 TEST(FolderLockWin, SecondProcessWaitsForTheFirst) {
   const win32_test::Scratch scratch;
   const std::string dir = scratch.path();
@@ -50,7 +36,7 @@ TEST(FolderLockWin, SecondProcessWaitsForTheFirst) {
   {
     platform::FolderLock lock(dir);
     ASSERT_TRUE(lock.held());
-    child = start_child(dir);
+    child = win32_test::start_child_role(kChildVariable, dir);
     ASSERT_TRUE(child.valid());
     ASSERT_EQ(WaitForSingleObject(ready.get(), 60000), WAIT_OBJECT_0);
     // Still blocked on the lock: it cannot have finished.
