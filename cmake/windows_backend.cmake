@@ -21,6 +21,7 @@ add_subdirectory(src/host)
 add_subdirectory(src/fs_services)
 add_subdirectory(src/shell)
 add_subdirectory(src/cloud_drive)
+add_subdirectory(src/install)
 
 if(FM_BUILD_TESTS)
   enable_testing()

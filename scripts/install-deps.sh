@@ -17,6 +17,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # the Windows back end: cross-built with MinGW-w64, its tests run under Wine
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
+  osslsigncode  # signs the Windows tests' installers with a throw-away certificate
   dpkg-dev  # apt-get source unpacks the libraries that are cross-built from Debian's sources
 )
 

@@ -49,6 +49,7 @@ foreach(source ${FM_WINDOWS_HOST_TESTS})
                        PROPERTIES RESOURCE_LOCK roaming_data_folder)
 endforeach()
 file(GLOB FM_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/win32/*_test.cpp)
+list(FILTER FM_WIN32_TESTS EXCLUDE REGEX "/install/win32/")
 
 # Cases left out here. Most make symbolic links, which Wine cannot (its CreateSymbolicLinkW
 # makes nothing; the Win32 listing's own tests show the host's links). Others test POSIX
@@ -87,3 +88,36 @@ foreach(source ${FM_WINDOWS_TESTS} ${FM_WIN32_TESTS})
 endforeach()
 # The entry list's writer is checked against the bridge's wire format, which the GTK shell has.
 target_sources(entry_list_json_test PRIVATE ${CMAKE_SOURCE_DIR}/src/shell/ipc_message.cpp)
+
+# The installation subsystem: its portable suites and its Windows half, on the prefix's real
+# registry and system folder. They write the same keys, replace the same system programs and read
+# the settings, so they take turns with each other and with the host's tests.
+add_executable(argument_recorder tools/argument_recorder_win.cpp)
+# Its entry point takes the wide command line.
+target_link_options(argument_recorder PRIVATE -municode)
+target_link_libraries(argument_recorder PRIVATE shell32 fm_warnings)
+set_target_properties(argument_recorder PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+# The icon files beside the test programs, where the installation puts them beside the program.
+foreach(variant mascot folder folder-mascot)
+  configure_file(${CMAKE_SOURCE_DIR}/icons/app-icon-${variant}.ico ${CMAKE_BINARY_DIR}/tests/icons/app-icon-${variant}.ico
+                 COPYONLY)
+endforeach()
+# Installers signed with a throw-away certificate, made on this side before the tests that verify them.
+set(FM_SIGNED_INSTALLERS ${CMAKE_BINARY_DIR}/tests/signed)
+add_test(NAME sign_test_installers
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install/win32/sign_installers.sh ${FM_SIGNED_INSTALLERS}
+                 $<TARGET_FILE:argument_recorder>)
+set_tests_properties(sign_test_installers PROPERTIES FIXTURES_SETUP signed_installers)
+file(GLOB FM_INSTALL_WIN_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/install/win32/*_test.cpp)
+foreach(source install/install_commands_test.cpp install/installer_name_test.cpp install/registry_integration_test.cpp
+               install/uninstall_test.cpp
+               ${FM_INSTALL_WIN_TESTS})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32)
+  target_link_libraries(${name} PRIVATE fm_install fm_test_dispatch fm_httplib GTest::gtest_main fm_warnings)
+  add_dependencies(${name} argument_recorder)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES RESOURCE_LOCK roaming_data_folder FIXTURES_REQUIRED signed_installers
+                                  ENVIRONMENT "FM_SIGNED_INSTALLERS=${FM_SIGNED_INSTALLERS}")
+endforeach()

@@ -3,11 +3,16 @@
 #include <filesystem>
 
 #include "common/path_rules.h"
-#include "install/key_file_store.h"
-#include "platform/dir_listing.h"
+#include "install/ascii_case.h"
 #include "platform/executable.h"
 #include "platform/file_info.h"
+#if defined(_WIN32)
+#include "platform/shell_shortcuts.h"
+#else
+#include "install/key_file_store.h"
+#include "platform/dir_listing.h"
 #include "platform/known_folders.h"
+#endif
 
 // The pictures, compiled in from icons/ by the build.
 std::span<const std::uint8_t> mascot_icon_png();
@@ -17,14 +22,36 @@ std::span<const std::uint8_t> folder_mascot_icon_png();
 namespace install {
 namespace {
 
+// Windows shortcuts take icon files; desktop entries take the pictures themselves.
+#if defined(_WIN32)
+constexpr const char* kIconFileType = ".ico";
+#else
+constexpr const char* kIconFileType = ".png";
+#endif
+
 std::string icon_file_name(IconVariant variant) {
   switch (variant) {
-    case IconVariant::Folder: return "app-icon-folder.png";
-    case IconVariant::FolderMascot: return "app-icon-folder-mascot.png";
+    case IconVariant::Folder: return std::string("app-icon-folder") + kIconFileType;
+    case IconVariant::FolderMascot: return std::string("app-icon-folder-mascot") + kIconFileType;
     case IconVariant::Mascot: break;
   }
-  return "app-icon-mascot.png";
+  return std::string("app-icon-mascot") + kIconFileType;
 }
+
+#if defined(_WIN32)
+// Every shortcut of ours in the shell's folders gets the icon file; then the shell is told to
+// show the change, whether or not a shortcut changed.
+void point_shortcuts_at(const std::string& icon, const std::string& exe) {
+  namespace shortcuts = platform::shell_shortcuts;
+  for (const auto& folder : shortcuts::shortcut_folders()) {
+    for (const auto& entry : shortcuts::entries_of(folder)) {
+      if (!names_our_shortcut(path_rules::file_name(entry))) continue;
+      [[maybe_unused]] auto ignored = shortcuts::set_icon_if_target(entry, exe, icon);
+    }
+  }
+  [[maybe_unused]] auto ignored = shortcuts::refresh_icon_cache();
+}
+#else
 
 bool same_file(const std::string& a, const std::string& b) {
   std::error_code failed;
@@ -53,8 +80,15 @@ void point_launchers_at(const std::string& folder, const std::string& icon, cons
     [[maybe_unused]] auto ignored = store_key_file(path, **launcher);
   }
 }
+#endif
 
 }  // namespace
+
+bool names_our_shortcut(std::string_view file_name) {
+  const std::string name = ascii_lower(file_name);
+  return name.ends_with(".lnk") &&
+         (name.find("tovimark") != std::string::npos || name.find("zemrath") != std::string::npos);
+}
 
 IconVariant choose_variant(std::string_view variant) {
   if (variant == "folder") return IconVariant::Folder;
@@ -87,10 +121,14 @@ Result<void> set_app_icon(shell::Window& window, std::string_view variant) {
   const auto icon = existing_icon_file(chosen);
   auto exe = platform::executable::current_exe_path();
   if (!icon || !exe) return {};
+#if defined(_WIN32)
+  point_shortcuts_at(*icon, *exe);
+#else
   using platform::known_folders::Folder;
   for (Folder folder : {Folder::Programs, Folder::Desktop}) {
     if (auto path = platform::known_folders::path_of(folder)) point_launchers_at(*path, *icon, *exe);
   }
+#endif
   return {};
 }
 

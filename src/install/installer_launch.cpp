@@ -6,6 +6,18 @@
 #include "platform/installer.h"
 
 namespace install {
+namespace {
+
+// This desktop keeps no system-wide record of installed programs: there is nothing to find.
+std::optional<std::string> installed_product_code() {
+#if defined(_WIN32)
+  return find_msi_product_code(platform::registry::system_registry());
+#else
+  return std::nullopt;
+#endif
+}
+
+}  // namespace
 
 bool is_installer_package(std::string_view path) {
   return path.size() >= 4 && ascii_lower(path.substr(path.size() - 4)) == ".msi";
@@ -31,7 +43,7 @@ std::vector<std::string> uninstall_arguments(const std::string& code, bool purge
 }
 
 Result<void> uninstall_app(bool purge) {
-  const auto code = find_msi_product_code();
+  const auto code = installed_product_code();
   if (!code) return fail(kNotInstalled);
   if (auto started = platform::installer::start_installer_service(uninstall_arguments(*code, purge)); !started) {
     return started;

@@ -5,7 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/registry.h"
+
 namespace install {
+
+// Where the installed programs' uninstall entries lie, under the machine's and the user's root.
+inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 // A Windows Installer product code: a GUID in braces, {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX},
 // hex digits in either case, nothing before or after.
@@ -15,7 +20,8 @@ bool is_product_code(std::string_view name);
 // is a product code.
 bool is_our_uninstall_entry(std::string_view key_name, const std::optional<std::string>& display_name);
 
-// The product code of the program's uninstall entry, machine-wide entries first, or none.
-std::optional<std::string> find_msi_product_code();
+// The product code of the program's uninstall entry, machine-wide entries first and each root's
+// in the registry's order, or none. Entries that cannot be read are passed over.
+std::optional<std::string> find_msi_product_code(platform::registry::Registry& registry);
 
 }  // namespace install

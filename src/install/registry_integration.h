@@ -25,10 +25,10 @@ inline constexpr const char* kWinECommandKey =
 // write ends the operation with its text; what was written before stays.
 Result<void> set_context_menu(platform::registry::Registry& registry, const std::string& exe, bool enable);
 // True: writes the verb afresh, then names it as the default of the folder and drive roots.
-// False: removes those defaults only where they name the verb.
+// False: removes those defaults only where they name the verb; `exe` is not used.
 Result<void> set_default_handler(platform::registry::Registry& registry, const std::string& exe, bool enable);
 // Writes the Win+E command (the quoted path and an empty "DelegateExecute"), or removes the
-// class key whole.
+// class key whole (`exe` not used).
 Result<void> set_win_e(platform::registry::Registry& registry, const std::string& exe, bool enable);
 // The verb key under the folder root opens; the folder root's default names the verb; the
 // Win+E command key opens. Failures read as false.

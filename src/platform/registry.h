@@ -1,10 +1,12 @@
-// The Windows registry as the shell integration uses it: keys below the current user's or the
-// machine's root, opened for reading or created, string values, whole-tree removal. The win32
-// build implements it with advapi32; this desktop keeps its integrations elsewhere (XDG), so
-// only the integration's own tests implement it here.
+// The Windows registry as the program uses it: keys below the current user's or the machine's
+// root, opened for reading or created, string values, subkey names, whole-tree removal. The
+// win32 build implements it with advapi32; this desktop keeps its integrations elsewhere (XDG),
+// so only the integration's own tests implement it here.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/result.h"
@@ -35,6 +37,14 @@ class Registry {
   virtual Result<void> delete_value(Key& key, const std::string& name) = 0;
   // Removes `path` with every key and value below it; `path` is never empty.
   virtual Result<void> delete_tree(Root root, const std::string& path) = 0;
+  // The name of subkey number `index` (from 0), none past the last. A name that cannot be read
+  // fails on its own: the walk goes on with the next index.
+  virtual Result<std::optional<std::string>> subkey_name(Key& key, std::uint32_t index) = 0;
 };
+
+#if defined(_WIN32)
+// The system's registry, in the process's native view.
+Registry& system_registry();
+#endif
 
 }  // namespace platform::registry

@@ -34,7 +34,7 @@ build zip_names_fuzz "$root/tests/fuzz/zip_names_fuzz.cpp" "$root/src/fs_service
 build unzip_fuzz "$root/tests/fuzz/unzip_fuzz.cpp" "$root/src/fs_services/zip_unpacking.cpp" \
   "$root/src/fs_services/zip_errors.cpp" "$root/src/fs_services/zip_entry_names.cpp" \
   "$root/src/fs_services/transfer_progress.cpp" "$root/src/platform/posix/confined_folder_posix.cpp" \
-  "$root/src/platform/posix/temporary_name.cpp" "${common[@]}" -lzip &
+  "$root/src/platform/temporary_name.cpp" "${common[@]}" -lzip &
 build token_reader_fuzz "$root/tests/fuzz/token_reader_fuzz.cpp" "$root/src/cloud_drive/google_tokens.cpp" \
   "$root/src/cloud_drive/google_tokens_reader.cpp" "${common[@]}" &
 for job in $(jobs -p); do wait "$job"; done

@@ -35,6 +35,15 @@ TEST(AppIconTest, VariantsAreComparedExactly) {
   EXPECT_EQ(png_size(install::window_image(IconVariant::FolderMascot)), std::make_pair(256, 256));
 }
 
+TEST(AppIconTest, ShortcutNamesOfTheProgram) {
+  for (const char* name : {"Zemrath Tovimark.LNK", "tovimark.lnk", "Zemrath.lnk", "Tovimark notes.lnk", "ZEMRATH.Lnk"}) {
+    EXPECT_TRUE(install::names_our_shortcut(name)) << name;
+  }
+  for (const char* name : {"zemrath.lnk.bak", "Zemrath Tovimark.url", "Notepad.lnk", "Tovimark", ".lnk", ""}) {
+    EXPECT_FALSE(install::names_our_shortcut(name)) << name;
+  }
+}
+
 class LauncherIconTest : public ::testing::Test {
  protected:
   LauncherIconTest() {

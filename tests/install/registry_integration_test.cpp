@@ -3,87 +3,14 @@
 // their edge cases are checked on every build; the win32 build runs them on the real registry.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
-
 #include "install/registry_integration.h"
+#include "support/memory_registry.h"
 
 namespace {
 
 namespace reg = install::registry;
-using platform::registry::Key;
-using platform::registry::Root;
-
-constexpr const char* kNotFound = "The system cannot find the file specified. (os error 2)";
-constexpr const char* kDenied = "Access is denied. (os error 5)";
-
-class MemoryRegistry : public platform::registry::Registry {
- public:
-  struct OpenKey : Key {
-    explicit OpenKey(std::string at) : path(std::move(at)) {}
-    std::string path;
-  };
-
-  Result<std::unique_ptr<Key>> open_key(Root root, const std::string& path) override {
-    if (!keys.contains(full(root, path))) return fail(kNotFound);
-    return std::unique_ptr<Key>(new OpenKey(full(root, path)));
-  }
-  Result<std::unique_ptr<Key>> create_key(Root root, const std::string& path) override {
-    if (denied.contains(path)) return fail(kDenied);
-    std::string at = full(root, "");
-    at.pop_back();
-    for (std::size_t start = 0;;) {
-      const std::size_t end = path.find('\\', start);
-      at += "\\" + path.substr(start, end - start);
-      keys.try_emplace(at);
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    return std::unique_ptr<Key>(new OpenKey(at));
-  }
-  Result<std::string> get_string(Key& key, const std::string& name) override {
-    auto& values = keys.at(path_of(key));
-    auto found = values.find(name);
-    if (found == values.end()) return fail(kNotFound);
-    return found->second;
-  }
-  Result<void> set_string(Key& key, const std::string& name, const std::string& text) override {
-    if (denied_values.contains(path_of(key))) return fail(kDenied);
-    keys.at(path_of(key))[name] = text;
-    return {};
-  }
-  Result<void> delete_value(Key& key, const std::string& name) override {
-    if (keys.at(path_of(key)).erase(name) == 0) return fail(kNotFound);
-    return {};
-  }
-  Result<void> delete_tree(Root root, const std::string& path) override {
-    const std::string at = full(root, path);
-    if (!keys.contains(at)) return fail(kNotFound);
-    std::erase_if(keys, [&](const auto& entry) { return entry.first == at || entry.first.starts_with(at + "\\"); });
-    return {};
-  }
-
-  // A key's values, or none when the key is absent (paths below the current user's root).
-  std::optional<std::map<std::string, std::string>> values(const std::string& path) const {
-    auto found = keys.find(full(Root::CurrentUser, path));
-    if (found == keys.end()) return std::nullopt;
-    return found->second;
-  }
-  void put(const std::string& path, const std::string& name, const std::string& text) {
-    auto key = create_key(Root::CurrentUser, path);
-    (void)set_string(**key, name, text);
-  }
-
-  std::map<std::string, std::map<std::string, std::string>> keys;
-  std::set<std::string> denied;         // paths whose creation is refused
-  std::set<std::string> denied_values;  // full paths whose values may not be written
-
- private:
-  static std::string full(Root root, const std::string& path) {
-    return std::string(root == Root::CurrentUser ? "HKCU\\" : "HKLM\\") + path;
-  }
-  static const std::string& path_of(Key& key) { return static_cast<OpenKey&>(key).path; }
-};
+using test_support::kDenied;
+using test_support::MemoryRegistry;
 
 const std::string kExe = "C:\\Program Files\\Zemrath Tovimark\\tovimark.exe";
 const std::string kFolderVerb = std::string(reg::kFolderRoot) + "\\ZemrathTovimark";

@@ -2,9 +2,7 @@
 // answers for any status, progress percents, refused names, nothing left behind on failure.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "fs_services/scoped_env.h"
 #include "install/commands.h"
@@ -17,21 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::LoopbackServer;
+using test_support::serve_pieces;
 using test_support::read_file;
-
-// Serves `pieces` one after another under an announced length of `announced` bytes, pausing
-// between them so that each reaches the client as a piece of its own.
-void serve_pieces(httplib::Response& response, std::vector<std::size_t> pieces, std::size_t announced) {
-  response.set_content_provider(announced, "application/octet-stream",
-                                [pieces, sent = std::size_t{0}, index = std::size_t{0}](
-                                    std::size_t, std::size_t, httplib::DataSink& sink) mutable {
-                                  if (index == pieces.size()) return false;  // cut short of `announced`
-                                  if (index > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                                  const std::string piece(pieces[index++], 'x');
-                                  sent += piece.size();
-                                  return sink.write(piece.data(), piece.size());
-                                });
-}
 
 std::vector<std::string> folder_names(const std::string& dir) {
   std::vector<std::string> names;

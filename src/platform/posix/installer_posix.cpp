@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "common/system_error.h"
@@ -165,8 +166,6 @@ Result<void> InstallerFile::start() const {
   reap_in_background(child);
   return {};
 }
-
-void visit_uninstall_entries(const std::function<bool(const UninstallEntry&)>&) {}
 
 Result<void> start_installer_service(const std::vector<std::string>&) { return fail("program not found"); }
 

@@ -1,36 +1,37 @@
 #include "platform/archivers.h"
 
-#include <windows.h>
-
 #include "common/path_rules.h"
 #include "platform/file_info.h"
-#include "platform/win32/registry.h"
+#include "platform/registry.h"
 
 namespace platform::archivers {
 namespace {
 
 struct Candidates {
   const char* fixed[2];
-  const wchar_t* key;
-  const wchar_t* values[2];
+  const char* key;
+  const char* values[2];
 };
 
 constexpr Candidates kWinRar = {{"C:\\Program Files\\WinRAR\\WinRAR.exe", "C:\\Program Files (x86)\\WinRAR\\WinRAR.exe"},
-                                L"SOFTWARE\\WinRAR",
-                                {L"exe64", L"exe32"}};
+                                "SOFTWARE\\WinRAR",
+                                {"exe64", "exe32"}};
 constexpr Candidates kSevenZip = {{"C:\\Program Files\\7-Zip\\7z.exe", "C:\\Program Files (x86)\\7-Zip\\7z.exe"},
-                                  L"SOFTWARE\\7-Zip",
-                                  {L"Path64", L"Path"}};
+                                  "SOFTWARE\\7-Zip",
+                                  {"Path64", "Path"}};
 
 // The fixed paths, then each value under the machine's and then the user's key.
 std::optional<std::string> find_archiver(const Candidates& candidates) {
   for (const char* fixed : candidates.fixed) {
     if (path_exists(fixed)) return fixed;
   }
-  for (const wchar_t* value : candidates.values) {
-    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-      auto path = win32::registry_text(root, candidates.key, value);
-      if (path && !path->empty() && path_exists(*path)) return path;
+  using registry::Root;
+  for (const char* value : candidates.values) {
+    for (Root root : {Root::LocalMachine, Root::CurrentUser}) {
+      auto key = registry::system_registry().open_key(root, candidates.key);
+      if (!key) continue;
+      auto path = registry::system_registry().get_string(**key, value);
+      if (path && !path->empty() && path_exists(*path)) return *path;
     }
   }
   return std::nullopt;

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/win32/command_line.h"
+#include "common/windows_command_line.h"
+
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_error.h"
@@ -27,9 +28,9 @@ Result<PROCESS_INFORMATION> start(const std::vector<std::string>& argv, HANDLE o
   if (argv.empty()) return fail(win32::error_text(ERROR_INVALID_PARAMETER));
   auto program = program_of(argv[0]);
   if (!program) return fail(program.error());
-  std::vector<std::wstring> wide;
-  for (const auto& argument : argv) wide.push_back(win32::to_wide(argument));
-  std::wstring line = win32::command_line(wide);
+  auto written = windows_command_line::command_line(argv[0], {argv.begin() + 1, argv.end()});
+  if (!written) return fail(written.error());
+  std::wstring line = win32::to_wide(*written);
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   UniqueHandle no_input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,

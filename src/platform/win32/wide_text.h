@@ -11,5 +11,7 @@ namespace platform::win32 {
 std::wstring to_wide(std::string_view text);
 // UTF-8 of `text`; an unpaired surrogate becomes U+FFFD.
 std::string to_utf8(std::wstring_view text);
+// False when `text` holds an unpaired surrogate.
+bool is_valid_utf16(std::wstring_view text);
 
 }  // namespace platform::win32

@@ -13,8 +13,10 @@ std::string error_text(unsigned long code) {
       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string message = length > 0 ? to_utf8(std::wstring_view(buffer, length)) : "Unknown error";
   if (buffer != nullptr) LocalFree(buffer);
+  // Only the trailing white space goes: the message's own full stop stays, as the other
+  // build's texts keep theirs.
   while (!message.empty() && (message.back() == ' ' || message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == '.')) {
+                              message.back() == '\t')) {
     message.pop_back();
   }
   return message + " (os error " + std::to_string(code) + ")";

@@ -7,7 +7,7 @@
 #include "child_role.h"
 #include "platform/process.h"
 #include "platform/process_arguments.h"
-#include "platform/win32/command_line.h"
+#include "common/windows_command_line.h"
 
 namespace {
 
@@ -26,13 +26,16 @@ const bool child_ran = win32_test::run_child_role(kEchoVariable, [](const std::s
 
 const std::vector<std::string> kTrickyArguments = {
     "plain", "with space", "quote\"inside", "trail\\", "C:\\dir with space\\", "", "é中😀", "a\\\\\"b", "\\\\server\\share",
+    "a\tb", "say \"hi\"", "/x", "{6F1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8}", "C:\\Users\\Ann Lee\\Temp\\setup.msi", "PURGEDATA=1",
 };
 
 TEST(ProcessWin, CommandLineSplitsBackIntoTheArguments) {
-  std::vector<std::wstring> wide = {L"program.exe"};
+  const auto line = windows_command_line::command_line("C:\\Program Files\\program.exe", kTrickyArguments);
+  ASSERT_TRUE(line);
+  std::vector<std::wstring> wide = {L"C:\\Program Files\\program.exe"};
   for (const auto& argument : kTrickyArguments) wide.push_back(to_wide(argument));
   int count = 0;
-  wchar_t** split = CommandLineToArgvW(platform::win32::command_line(wide).c_str(), &count);
+  wchar_t** split = CommandLineToArgvW(to_wide(*line).c_str(), &count);
   ASSERT_NE(split, nullptr);
   std::vector<std::wstring> back(split, split + count);
   LocalFree(split);

@@ -1,0 +1,128 @@
+#include "platform/installer.h"
+
+#include <windows.h>
+// Trust verification after <windows.h>, which it builds on.
+#include <softpub.h>
+#include <wincrypt.h>
+#include <wintrust.h>
+
+#include <cstdio>
+
+#include "common/path_rules.h"
+#include "platform/win32/system_program.h"
+#include "platform/win32/unique_handle.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_error.h"
+
+namespace platform::installer {
+
+struct InstallerFile::Handle {
+  win32::UniqueHandle file;
+  bool verified = false;
+};
+
+namespace {
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  const std::string_view tail = text.substr(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    const char c = tail[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != suffix[i]) return false;
+  }
+  return true;
+}
+
+bool exists(const std::string& path) { return GetFileAttributesW(win32::to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The file that starting `path` runs: a program named without ".exe" is the one with it,
+// where that exists. A package is opened as named.
+std::string file_to_run(const std::string& path) {
+  if (ends_with_ignoring_case(path, ".exe") || ends_with_ignoring_case(path, ".msi")) return path;
+  return exists(path + ".exe") ? path + ".exe" : path;
+}
+
+// The signer's name, as the certificate's subject shows it, of a verification that succeeded.
+std::optional<std::wstring> signer_name(HANDLE state) {
+  CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(state);
+  if (provider == nullptr) return std::nullopt;
+  CRYPT_PROVIDER_SGNR* signer = WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0);
+  if (signer == nullptr || signer->csCertChain == 0 || signer->pasCertChain[0].pCert == nullptr) return std::nullopt;
+  const PCCERT_CONTEXT certificate = signer->pasCertChain[0].pCert;
+  const DWORD length = CertGetNameStringW(certificate, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, nullptr, 0);
+  if (length <= 1) return std::nullopt;
+  std::wstring name(length, L'\0');
+  CertGetNameStringW(certificate, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name.data(), length);
+  name.resize(length - 1);
+  return name;
+}
+
+}  // namespace
+
+InstallerFile::InstallerFile(std::string path, std::unique_ptr<Handle> handle)
+    : path_(std::move(path)), handle_(std::move(handle)) {}
+InstallerFile::InstallerFile(InstallerFile&&) noexcept = default;
+InstallerFile& InstallerFile::operator=(InstallerFile&&) noexcept = default;
+InstallerFile::~InstallerFile() = default;
+
+Result<InstallerFile> InstallerFile::open(const std::string& path) {
+  if (!path_rules::is_windows_form(path)) return fail("The installer's path is not absolute: " + path);
+  const std::string file = file_to_run(path);
+  // Others may read it, as the installer service and the loader will; nobody may write,
+  // rename or delete it while it is held.
+  win32::UniqueHandle opened(CreateFileW(win32::to_wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!opened.valid()) return fail(win32::last_error_text());
+  if (GetFileType(opened.get()) != FILE_TYPE_DISK) return fail("The installer is not a file: " + file);
+  auto handle = std::make_unique<Handle>();
+  handle->file = std::move(opened);
+  return InstallerFile(file, std::move(handle));
+}
+
+Result<void> InstallerFile::verify_publisher(const std::string& publisher) {
+  handle_->verified = false;
+  if (publisher.empty()) return fail(kNotByPublisher);
+  const std::wstring path = win32::to_wide(path_);
+  WINTRUST_FILE_INFO file{};
+  file.cbStruct = sizeof file;
+  file.pcwszFilePath = path.c_str();
+  // The very bytes held open are checked, not whatever the path names by then.
+  file.hFile = handle_->file.get();
+  WINTRUST_DATA trust{};
+  trust.cbStruct = sizeof trust;
+  trust.dwUIChoice = WTD_UI_NONE;
+  // Revocation would need the network at install time; the signature and its chain are
+  // checked offline.
+  trust.fdwRevocationChecks = WTD_REVOKE_NONE;
+  trust.dwUnionChoice = WTD_CHOICE_FILE;
+  trust.pFile = &file;
+  trust.dwStateAction = WTD_STATEACTION_VERIFY;
+  GUID policy = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+  const HWND no_user = static_cast<HWND>(INVALID_HANDLE_VALUE);
+  const LONG status = WinVerifyTrust(no_user, &policy, &trust);
+  const std::optional<std::wstring> signer = status == ERROR_SUCCESS ? signer_name(trust.hWVTStateData) : std::nullopt;
+  trust.dwStateAction = WTD_STATEACTION_CLOSE;
+  WinVerifyTrust(no_user, &policy, &trust);
+  if (status != ERROR_SUCCESS) return fail(kBadSignature);
+  if (signer != win32::to_wide(publisher)) return fail(kNotByPublisher);
+  handle_->verified = true;
+  return {};
+}
+
+Result<void> InstallerFile::start() const {
+  if (!handle_->verified) return fail(kBadSignature);
+  return win32::start_program(path_, {});
+}
+
+Result<void> start_installer_service(const std::vector<std::string>& arguments) {
+  auto program = win32::system_program("msiexec.exe");
+  if (!program) return fail(program.error());
+  return win32::start_program(*program, arguments);
+}
+
+void exit_process(int code) {
+  std::fflush(stdout);
+  ExitProcess(static_cast<UINT>(code));
+}
+
+}  // namespace platform::installer
