@@ -29,8 +29,12 @@ set(FM_WINDOWS_TESTS
   host/secure_address_test.cpp
   platform/http_client_test.cpp
 )
-# The host's commands, through the dispatcher; they share the profile's one data folder.
+# The host's commands and the cloud drive's, through the dispatcher; they share the profile's one
+# data folder (and the cloud drive's, its folder in Downloads).
 set(FM_WINDOWS_HOST_TESTS
+  cloud_drive/drive_files_test.cpp
+  cloud_drive/sign_in_test.cpp
+  cloud_drive/token_store_test.cpp
   host/app_settings_test.cpp
   host/data_dir_test.cpp
   host/error_report_test.cpp
@@ -44,7 +48,8 @@ foreach(source ${FM_WINDOWS_HOST_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE fm_host fm_test_dispatch fm_httplib GTest::gtest_main fm_warnings)
+  target_link_libraries(${name} PRIVATE fm_host fm_cloud_drive fm_fs_services fm_test_dispatch fm_httplib GTest::gtest_main
+                        fm_warnings)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES RESOURCE_LOCK roaming_data_folder)
 endforeach()

@@ -2,9 +2,6 @@
 
 #include <httplib.h>
 
-#include <cerrno>
-
-#include "common/system_error.h"
 #include "platform/exclusive_port.h"
 
 namespace cloud_drive {
@@ -43,11 +40,8 @@ Result<std::unique_ptr<CallbackListener>> CallbackListener::open(int port, std::
     self->arrived_.notify_all();
   });
 
-  errno = 0;
-  if (!server.bind_to_port("127.0.0.1", port)) {
-    const int code = errno;
-    return fail(code != 0 ? system_error_text(code) : "the port cannot be bound");
-  }
+  platform::network::clear_socket_error();
+  if (!server.bind_to_port("127.0.0.1", port)) return fail(platform::network::last_socket_error_text("the port cannot be bound"));
   listener->thread_ = std::thread([self = listener.get()] {
     self->server_->listen_after_bind();
     std::lock_guard lock(self->mutex_);

@@ -1,6 +1,8 @@
-// A fresh home for one cloud drive test: its own data folder, no session bus unless the test
-// runs under with_keyring.sh, the cloud commands behind the real dispatcher, and settings that
-// point the commands at servers on this computer.
+// A fresh home for one cloud drive test: its own data folder and temporary folder, no session bus
+// unless the test runs under with_keyring.sh, the cloud commands behind the real dispatcher, and
+// settings that point the commands at servers on this computer. On Windows the data folder and
+// the Downloads folder are the profile's own (no variable moves them): there the tests take turns
+// and each starts and ends without the cloud drive's folder in Downloads.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +17,8 @@
 #include "fs_services/commands.h"
 #include "fs_services/scoped_env.h"
 #include "host/fresh_home.h"
+#include "platform/known_folders.h"
+#include "support/scratch_folder.h"
 #include "support/command_harness.h"
 #include "support/loopback_server.h"
 
@@ -32,23 +36,37 @@ inline void add_commands_under_test(host::CommandTable& table) {
   fs_services::add_transfer_commands(table);
 }
 
-inline bool keyring_expected() {
+// True when saved tokens are sealed: always on Windows, here only with a keyring to answer.
+inline bool sealing_expected() {
+#ifdef _WIN32
+  return true;
+#else
   const char* flag = std::getenv("FM_TEST_KEYRING");
   return flag != nullptr && std::string(flag) == "1";
+#endif
 }
 
 class CloudTest : public ::testing::Test {
  protected:
   CloudTest() {
-    if (!keyring_expected()) {
+#ifdef _WIN32
+    // GetTempPathW reads TMP first.
+    set("TMP", temp_.root());
+    clear_saved_folder();
+#else
+    if (!sealing_expected()) {
       set("XDG_RUNTIME_DIR", runtime_.root());
       unset("DBUS_SESSION_BUS_ADDRESS");
     }
-    set("TMPDIR", home.root().string() + "/tmp");
-    fs::create_directories(home.root() / "tmp");
+    set("TMPDIR", temp_.root());
+#endif
     set("FM_GOOGLE_CLIENT_ID", kClientId);
     set("FM_GOOGLE_CLIENT_SECRET", kClientSecret);
   }
+
+#ifdef _WIN32
+  ~CloudTest() override { clear_saved_folder(); }
+#endif
 
   test_support::Answer call(const std::string& name, const Json& args = Json::object()) {
     return harness.call(name, args, "main", nullptr, std::chrono::seconds(60));
@@ -67,12 +85,29 @@ class CloudTest : public ::testing::Test {
   void unset(const std::string& name) { env_.push_back(std::make_unique<test_support::ScopedEnv>(name, nullptr)); }
 
   fs::path token_file() const { return home.data_dir() / "google_tokens.json"; }
+  // The test's own temporary folder, outside the download folders.
+  const std::string& temp_dir() const { return temp_.root(); }
+  std::string downloads_dir() const {
+#ifdef _WIN32
+    return platform::known_folders::path_of(platform::known_folders::Folder::Downloads).value();
+#else
+    return home.root().string() + "/home/Downloads";
+#endif
+  }
 
   host_test::FreshHome home;
   test_support::CommandHarness harness{test_support::table_of(add_commands_under_test)};
 
  private:
+#ifdef _WIN32
+  void clear_saved_folder() const {
+    std::error_code ignored;
+    fs::remove_all(test_support::fs_path(downloads_dir()) / "Google Drive", ignored);
+  }
+#else
   test_support::ScratchFolder runtime_;
+#endif
+  test_support::ScratchFolder temp_;
   std::vector<std::unique_ptr<test_support::ScopedEnv>> env_;
 };
 

@@ -8,11 +8,13 @@
 #include "cloud_drive/download_destination.h"
 #include "cloud_drive/file_download.h"
 #include "common/utf8.h"
+#include "support/system_error_text.h"
 
 namespace {
 
 using test_support::LoopbackServer;
 using cloud_test::fs::path;
+using test_support::path_separator;
 
 // The files endpoint: answers listings with `list_status` and `list_body`, media with `media`.
 struct FilesEndpoint {
@@ -153,11 +155,11 @@ TEST_F(DriveFilesTest, ListingAnswersByStatusAndBody) {
 }
 
 TEST_F(DriveFilesTest, DestinationsAndSafeNames) {
-  const std::string temp = home.root().string() + "/tmp/Tovimark Drive";
-  const std::string saved = home.root().string() + "/home/Downloads/Google Drive";
-  EXPECT_EQ(dest("temp", "a.txt"), temp + "/a.txt");
-  EXPECT_TRUE(cloud_test::fs::is_directory(temp));
-  for (const char* kind : {"save", "", "TEMP", "temp "}) EXPECT_EQ(dest(kind, "a.txt"), saved + "/a.txt") << kind;
+  const std::string temp = temp_dir() + path_separator + "Tovimark Drive";
+  const std::string saved = downloads_dir() + path_separator + "Google Drive";
+  EXPECT_EQ(dest("temp", "a.txt"), temp + path_separator + "a.txt");
+  EXPECT_TRUE(cloud_test::fs::is_directory(test_support::fs_path(temp)));
+  for (const char* kind : {"save", "", "TEMP", "temp "}) EXPECT_EQ(dest(kind, "a.txt"), saved + path_separator + "a.txt") << kind;
 
   const std::string long_name = std::string(150, 'x') + std::string(100, 'e') + "\xC3\xA9\xC3\xA9.pdf";
   const std::pair<std::string, std::string> names[] = {
@@ -172,9 +174,10 @@ TEST_F(DriveFilesTest, DestinationsAndSafeNames) {
   EXPECT_TRUE(cut.ends_with(".pdf"));
   EXPECT_TRUE(is_valid_utf8(cut));
 
-  cloud_test::fs::remove_all(saved);
-  host_test::write_bytes(saved, "a file in the folder's place");
-  EXPECT_EQ(call("google_dest_path", Json{{"kind", "save"}, {"fileName", "a"}}).error, "Cannot create dir: File exists (os error 17)");
+  cloud_test::fs::remove_all(test_support::fs_path(saved));
+  host_test::write_bytes(test_support::fs_path(saved), "a file in the folder's place");
+  EXPECT_TRUE(test_support::answers_system_error(call("google_dest_path", Json{{"kind", "save"}, {"fileName", "a"}}).error,
+                                                 "Cannot create dir: ", "File exists (os error 17)", 183));
   EXPECT_FALSE(call("google_dest_path", Json{{"kind", "temp"}}).ok);
 }
 
@@ -253,7 +256,7 @@ TEST_F(DriveFilesTest, FailedDownloadsLeaveTheOldFileAndNothingElse) {
 
   // Destinations outside the download folders, and ids that name no file, send nothing.
   const std::size_t sent = endpoint.requests();
-  for (const std::string& outside : {home.root().string() + "/elsewhere.pdf", folder.string() + "/../escape.pdf", folder.string() + "/a:b"}) {
+  for (const std::string& outside : {temp_dir() + "/elsewhere.pdf", folder.string() + "/../escape.pdf", folder.string() + "/a:b"}) {
     EXPECT_EQ(download(outside).error, "Cannot create file: the destination is not a file in the cloud drive's download folders") << outside;
   }
   for (const std::string id : {"", ".", ".."}) EXPECT_FALSE(download(target, id).ok);

@@ -7,6 +7,7 @@
 #include "cloud_drive/pkce.h"
 #include "cloud_drive/sign_in.h"
 #include "cloud_drive/token_store.h"
+#include "support/system_error_text.h"
 
 namespace {
 
@@ -162,7 +163,8 @@ TEST_F(SignInTest, TakenPortAndBrokenOpenerFailBeforeAnyExchange) {
   cloud_drive::CloudConfig taken = config();
   taken.callback_port = squatter.port();
   auto refused = cloud_drive::google_auth(taken, browser.hooks());
-  EXPECT_EQ(refused, Result<cloud_drive::GoogleTokens>(fail("Cannot start callback server: Address already in use (os error 98)")));
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(test_support::answers_system_error(refused.error(), "Cannot start callback server: ", "Address already in use (os error 98)", 10048));
   EXPECT_EQ(browser.opened, 0);
 
   cloud_drive::SignInHooks broken{[](const std::string&) -> Result<void> { return fail("no launcher"); }, std::chrono::seconds(5)};

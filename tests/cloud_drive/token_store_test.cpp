@@ -1,6 +1,8 @@
 // The token file through the real dispatcher: absent, saved, read back, protected at rest,
 // refused when damaged, and whole after overlapping saves.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <atomic>
 #include <thread>
@@ -8,6 +10,7 @@
 #include "cloud_drive/cloud_fixture.h"
 #include "cloud_drive/token_store.h"
 #include "platform/data_protection.h"
+#include "support/system_error_text.h"
 
 namespace {
 
@@ -16,11 +19,13 @@ using cloud_test::fs::path;
 using host_test::read_bytes;
 using host_test::write_bytes;
 
+#ifndef _WIN32
 unsigned mode_of(const path& p) {
   struct stat info {};
   stat(p.c_str(), &info);
   return info.st_mode & 0777;
 }
+#endif
 
 class TokenStoreTest : public cloud_test::CloudTest {
  protected:
@@ -48,13 +53,16 @@ TEST_F(TokenStoreTest, SavedRecordReadsBackAndIsProtectedAtRest) {
 
   const std::string bytes = read_bytes(token_file());
   EXPECT_EQ(stored_text(), cloud_drive::write_google_tokens_pretty(record));
-  if (cloud_test::keyring_expected()) {
+  if (cloud_test::sealing_expected()) {
     EXPECT_EQ(bytes[0], platform::data_protection::kSealedFormVersion);
     EXPECT_EQ(bytes.find("refresh-1"), std::string::npos);
   } else {
     EXPECT_EQ(bytes, cloud_drive::write_google_tokens_pretty(record));
+#ifndef _WIN32
+    // Unsealed, the file is private by its permission bits alone.
     EXPECT_EQ(mode_of(token_file()), 0600u);
     EXPECT_EQ(mode_of(home.data_dir()), 0700u);
+#endif
   }
 
   auto answer = call("google_get_tokens");
@@ -75,13 +83,13 @@ TEST_F(TokenStoreTest, PlainFileIsReadAndProtectedAtTheNextSave) {
 
   ASSERT_TRUE(cloud_drive::save_google_tokens({"new", std::nullopt, std::nullopt}));
   const bool sealed = read_bytes(token_file())[0] == platform::data_protection::kSealedFormVersion;
-  EXPECT_EQ(sealed, cloud_test::keyring_expected());
+  EXPECT_EQ(sealed, cloud_test::sealing_expected());
   EXPECT_EQ(call("google_get_tokens").value["access_token"], "new");
 }
 
 TEST_F(TokenStoreTest, DamagedOrBlockedFilesGiveTheirTexts) {
-  const std::string no_bus_or_altered = cloud_test::keyring_expected() ? "Cannot read tokens: The protected data was altered or protected for another user"
-                                                                       : "Cannot read tokens: No Secret Service answers: there is no session bus";
+  const std::string no_bus_or_altered = cloud_test::sealing_expected() ? "Cannot read tokens: The protected data was altered or protected for another user"
+                                                                        : "Cannot read tokens: No Secret Service answers: there is no session bus";
   struct Case {
     std::string content, error;
   } cases[] = {
@@ -96,13 +104,18 @@ TEST_F(TokenStoreTest, DamagedOrBlockedFilesGiveTheirTexts) {
     write_bytes(token_file(), c.content);
     auto answer = call("google_get_tokens");
     ASSERT_FALSE(answer.ok) << c.content;
+#ifdef _WIN32
+    // The data protection API's own reason follows.
+    EXPECT_TRUE(answer.error.starts_with(c.error)) << answer.error;
+#else
     EXPECT_EQ(answer.error, c.error);
+#endif
   }
 
   cloud_test::fs::remove(token_file());
   cloud_test::fs::create_directories(token_file());
-  EXPECT_EQ(call("google_get_tokens").error, "Cannot read tokens: Is a directory (os error 21)");
-  EXPECT_EQ(call("google_disconnect").error, "Cannot delete tokens: Is a directory (os error 21)");
+  EXPECT_TRUE(test_support::answers_system_error(call("google_get_tokens").error, "Cannot read tokens: ", "Is a directory (os error 21)", 267));
+  EXPECT_TRUE(test_support::answers_system_error(call("google_disconnect").error, "Cannot delete tokens: ", "Is a directory (os error 21)", 5));
   auto saved = cloud_drive::save_google_tokens({"a", std::nullopt, std::nullopt});
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().rfind("Cannot save tokens: ", 0), 0u) << saved.error();
@@ -123,7 +136,8 @@ TEST_F(TokenStoreTest, OverlappingSavesLeaveOneWholeRecord) {
     writers.emplace_back([w] {
       for (int i = 0; i < 25; ++i) {
         const std::string token = "writer-" + std::to_string(w) + "-" + std::string(static_cast<std::size_t>(100 + i * 37), 'x');
-        EXPECT_TRUE(cloud_drive::save_google_tokens({token, "r", static_cast<std::uint64_t>(i)}));
+        auto saved = cloud_drive::save_google_tokens({token, "r", static_cast<std::uint64_t>(i)});
+        EXPECT_TRUE(saved) << saved.error();
       }
     });
   }

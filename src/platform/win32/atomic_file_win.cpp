@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "common/path_rules.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/unique_handle.h"
@@ -37,8 +39,10 @@ bool write_all(HANDLE file, std::string_view bytes) {
 
 Result<void> write_file_atomically(const std::string& requested_path, std::string_view bytes) {
   const std::wstring path = replaced_file(win32::long_path(requested_path));
+  // The clock's steps are coarse: the count keeps this process's overlapping writes apart.
+  static std::atomic<unsigned long> writes{0};
   const std::wstring temporary = path + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                                 std::to_wstring(GetTickCount64());
+                                 std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(++writes);
   // Not shared for writing, and never an existing file: no other writer can be mixed in.
   win32::UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr));
@@ -53,10 +57,14 @@ Result<void> write_file_atomically(const std::string& requested_path, std::strin
   file.reset();
   // The hidden mark served while the file was incomplete; the store itself is a plain file.
   SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return give_up(GetLastError());
+  // A file another rename is replacing this moment refuses access for that moment: a few retries.
+  constexpr int kMoveAttempts = 20;
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+    const DWORD code = GetLastError();
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == kMoveAttempts) return give_up(code);
+    Sleep(10);
   }
-  return {};
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include <httplib.h>
 
 #include "platform/exclusive_port.h"
+#include "platform/win32/win32_error.h"
 
 namespace platform::network {
 
@@ -11,6 +12,13 @@ void use_exclusive_port(httplib::Server& server) {
     const BOOL yes = TRUE;
     ::setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
   });
+}
+
+void clear_socket_error() { WSASetLastError(0); }
+
+std::string last_socket_error_text(const std::string& fallback) {
+  const int code = WSAGetLastError();
+  return code != 0 ? win32::error_text(static_cast<DWORD>(code)) : fallback;
 }
 
 }  // namespace platform::network

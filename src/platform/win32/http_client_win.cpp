@@ -301,8 +301,11 @@ StreamOutcome stream(const Request& request, const BodyStream& stream) {
   InternetHandle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
                                      WINHTTP_FLAG_ASYNC));
   if (session.get() == nullptr) return failed(FailedAt::Request, winhttp_error_text(GetLastError()));
+  // The waits below name a stall themselves; WinHTTP's own receive limit, a little later, is the
+  // backstop (at the same limit it won the race and answered a bare time-out).
+  const auto backstop = read_limit + std::chrono::seconds(1);
   WinHttpSetTimeouts(session.get(), static_cast<int>(connect_limit.count()), static_cast<int>(connect_limit.count()),
-                     static_cast<int>(read_limit.count()), static_cast<int>(read_limit.count()));
+                     static_cast<int>(backstop.count()), static_cast<int>(backstop.count()));
 
   std::string url = request.url;
   Method method = request.method;
@@ -348,15 +351,25 @@ StreamOutcome stream(const Request& request, const BodyStream& stream) {
     }
 
     if (stream.on_head && !stream.on_head(head)) return StreamOutcome{StreamEnd::Stopped, std::nullopt};
+    // A body cut short by a closed connection ends like a whole one in Wine's WinHTTP: the
+    // announced length tells them apart.
+    std::uint64_t received = 0;
+    const auto body_end = [&] {
+      if (head.content_length && received < *head.content_length && head.status != 204 && head.status != 304) {
+        return failed(FailedAt::Body, "The connection closed before the whole body arrived");
+      }
+      return StreamOutcome{};
+    };
     for (;;) {
       if (auto ended = pending.run(FailedAt::Body, read_limit, [&] { return WinHttpQueryDataAvailable(pending.get(), nullptr); })) return *ended;
       const DWORD available = std::min(pending.bytes(), kChunkSize);
-      if (available == 0) return StreamOutcome{};
+      if (available == 0) return body_end();
       if (auto ended = pending.run(FailedAt::Body, read_limit, [&] { return WinHttpReadData(pending.get(), call.chunk.data(), available, nullptr); })) {
         return *ended;
       }
       const DWORD read = pending.bytes();
-      if (read == 0) return StreamOutcome{};
+      if (read == 0) return body_end();
+      received += read;
       if (stream.on_chunk && !stream.on_chunk(std::string_view(call.chunk.data(), read))) return StreamOutcome{StreamEnd::Stopped, std::nullopt};
       if (request.should_stop && request.should_stop()) return StreamOutcome{StreamEnd::Cancelled, std::nullopt};
     }
