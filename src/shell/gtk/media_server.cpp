@@ -72,6 +72,9 @@ Result<std::unique_ptr<MediaServer>> MediaServer::start() {
   // Connections are accepted here rather than by the server, so that those beyond the cap are
   // closed before the server spends anything on them.
   GSocketService* listener = g_socket_service_new();
+  // A burst of connections waits in the queue to be refused, not in the network's retry timers
+  // (GLib's default queue holds 10).
+  g_socket_listener_set_backlog(G_SOCKET_LISTENER(listener), 128);
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
   GSocketAddress* bound = nullptr;
