@@ -5,6 +5,7 @@ import { lastSegment } from '../lib/paths';
 import { useAppStore } from '../store';
 import { ACCENT_TEXT } from './accent';
 import { recentClosedTabs, shortDate } from './navLogic';
+import { useEscapeFirst } from './useEscapeFirst';
 
 const SHORT_LIST = 10;
 
@@ -18,15 +19,18 @@ export function ClosedTabsMenu() {
   const wrapper = useRef<HTMLDivElement>(null);
   const recent = recentClosedTabs(closedTabs, retention, Date.now());
 
+  const close = () => {
+    setOpen(false);
+    setShowAll(false);
+  };
+  useEscapeFirst(close, open);
   useEffect(() => {
     if (!open) return;
-    const close = (event: MouseEvent) => {
-      if (wrapper.current?.contains(event.target as Node)) return;
-      setOpen(false);
-      setShowAll(false);
+    const closeOutside = (event: MouseEvent) => {
+      if (!wrapper.current?.contains(event.target as Node)) close();
     };
-    window.addEventListener('click', close);
-    return () => window.removeEventListener('click', close);
+    window.addEventListener('click', closeOutside);
+    return () => window.removeEventListener('click', closeOutside);
   }, [open]);
 
   const shown = showAll ? recent : recent.slice(0, SHORT_LIST);

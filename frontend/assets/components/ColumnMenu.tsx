@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
 import { translateKey } from '../i18n';
 import { useAppStore } from '../store';
+import { useEscapeFirst } from './useEscapeFirst';
 
 const MENU_WIDTH = 220;
 const MENU_HEIGHT = 200;
@@ -25,6 +26,7 @@ export function ColumnMenu({ x, y, onClose }: { x: number; y: number; onClose: (
   const toggle = useAppStore((state) => state.toggleDetailColumn);
   const reset = useAppStore((state) => state.resetDetailColumns);
 
+  useEscapeFirst(onClose);
   useEffect(() => {
     window.addEventListener('click', onClose);
     return () => window.removeEventListener('click', onClose);

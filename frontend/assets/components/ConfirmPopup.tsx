@@ -1,4 +1,5 @@
 import { translateKey } from '../i18n';
+import { useEscapeFirst } from './useEscapeFirst';
 
 export interface ConfirmRequest {
   x: number;
@@ -10,6 +11,7 @@ export interface ConfirmRequest {
 /** A small question with Cancel and Yes, near the point it was asked for. */
 export function ConfirmPopup({ request, onClose }: { request: ConfirmRequest; onClose(): void }) {
   const t = translateKey();
+  useEscapeFirst(onClose);
   const left = Math.min(request.x, window.innerWidth - 300);
   return (
     <div

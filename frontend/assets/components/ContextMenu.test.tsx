@@ -4,7 +4,7 @@ import { useAppStore } from '../store';
 import { fileEntry, folderEntry } from '../store/testSupport';
 import { ContextMenu } from './ContextMenu';
 import { contextMenuEntries, contextMenuPosition, type MenuContext } from './contextMenuEntries';
-import { mount, mouse, resetStore, unmountAll } from './testSupport';
+import { key, mount, mouse, resetStore, unmountAll } from './testSupport';
 
 vi.mock('../bridge', () => ({
   invokeCommand: vi.fn(async () => null),
@@ -107,6 +107,19 @@ describe('the menu on the page', () => {
     mouse(container.querySelector('[data-action="openWith"]')!, 'click');
     expect(vi.mocked(bridge.invokeCommand)).toHaveBeenCalledWith('open_with', { path: '/d/a.txt' });
     expect(useAppStore.getState().contextMenu).toBeNull();
+  });
+
+  it('closes on Escape, which neither the list nor the selection sees', async () => {
+    const file = fileEntry('/d/a.txt');
+    resetStore({ contextMenu: { x: 1, y: 2, file }, selectedFiles: [file] });
+    await mount(<ContextMenu />);
+    const other = vi.fn();
+    window.addEventListener('keydown', other);
+    key(document.body, { key: 'Escape' });
+    window.removeEventListener('keydown', other);
+    expect(useAppStore.getState().contextMenu).toBeNull();
+    expect(useAppStore.getState().selectedFiles).toEqual([file]);
+    expect(other).not.toHaveBeenCalled();
   });
 
   it('sends the rename and properties events with the item', async () => {

@@ -8,6 +8,7 @@ import { translateKey } from '../i18n';
 import type { FileEntry } from '../lib/records';
 import { useAppStore, type AppStore } from '../store';
 import { contextMenuEntries, contextMenuPosition, type MenuAction, type MenuIcon, type MenuSize } from './contextMenuEntries';
+import { useEscapeFirst } from './useEscapeFirst';
 
 const ICONS: Record<MenuIcon, LucideIcon> = {
   AppWindow, ClipboardPaste, Copy, ExternalLink, FileArchive, FilePlus, FolderPlus, FolderSearch, Info, Link2,
@@ -55,6 +56,8 @@ export function ContextMenu() {
   const config = useAppStore((state) => state.contextMenuConfig);
   const menu = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState<MenuSize>({ width: 0, height: 0 });
+  // The menu takes no focus, so the focus is still where the right click left it.
+  useEscapeFirst(() => useAppStore.getState().hideContextMenu(), request !== null);
   // Measured before the browser paints, so a long menu never shows beyond the window's edge.
   useLayoutEffect(() => {
     const element = menu.current;

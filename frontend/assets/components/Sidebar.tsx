@@ -13,6 +13,7 @@ import type { AppStore } from '../store/types';
 import { firstUnder, setDragCursor, trackDrag } from './pointerDrag';
 import { DRAG_THRESHOLD_PX } from './tabStrip';
 import { RECENT_SHOWN, itemMenuPosition, recentLabel, visibleSections, type SectionId } from './sidebarLogic';
+import { useEscapeFirst } from './useEscapeFirst';
 
 type ItemKind = 'folder' | 'gdrive' | 'bookmark' | 'recent';
 
@@ -60,6 +61,7 @@ export function Sidebar({ style }: { style?: CSSProperties }) {
   // A drag released over an item must not also open it.
   const justDragged = useRef(false);
 
+  useEscapeFirst(() => setMenu(null), menu !== null);
   useEffect(() => {
     if (!menu) return;
     const close = () => setMenu(null);

@@ -11,6 +11,7 @@ import { GroupMenu, TabMenu, type MenuPlace } from './TabMenus';
 import { tabMenuActions } from './tabMenuActions';
 import { dropQuestion, groupEdges, scrollingItems, shiftSelect, tabLabel, toggleSelect } from './tabStrip';
 import { WindowCaption } from './WindowCaption';
+import { useEscapeFirst } from './useEscapeFirst';
 import { useTabDrag } from './useTabDrag';
 
 interface Renaming {
@@ -67,16 +68,17 @@ export function TabBar() {
   const [scroll, setScroll] = useState<ScrollState>(NO_SCROLL);
   const scrollArea = useRef<HTMLDivElement>(null);
   const drag = useTabDrag();
+  const closeMenus = useCallback(() => {
+    setTabMenu(null);
+    setGroupMenu(null);
+  }, []);
 
   useEffect(() => {
     if (!tabMenu && !groupMenu) return;
-    const close = () => {
-      setTabMenu(null);
-      setGroupMenu(null);
-    };
-    window.addEventListener('click', close);
-    return () => window.removeEventListener('click', close);
-  }, [tabMenu, groupMenu]);
+    window.addEventListener('click', closeMenus);
+    return () => window.removeEventListener('click', closeMenus);
+  }, [tabMenu, groupMenu, closeMenus]);
+  useEscapeFirst(closeMenus, tabMenu !== null || groupMenu !== null);
 
   useEffect(() => {
     const onDrop = (event: Event) => {

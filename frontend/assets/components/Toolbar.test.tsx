@@ -1,4 +1,5 @@
 import { act } from 'react';
+import { vi } from 'vitest';
 import { useAppStore } from '../store';
 import { fileEntry } from '../store/testSupport';
 import { SETTINGS_PATH } from '../store/defaults';
@@ -77,6 +78,25 @@ describe('toolbar layout', () => {
     expect([...page.querySelectorAll('[data-dropdown]')].filter((el) => el.querySelector('.toolbar-dropdown')).map((el) => el.getAttribute('data-dropdown'))).toEqual(['view']);
     mouse(document.body, 'click');
     expect(page.querySelector('.toolbar-dropdown')).toBeNull();
+  });
+
+  it.each([
+    ['create', '.toolbar-btn'],
+    ['sort', '.toolbar-btn'],
+    ['view', '.toolbar-btn'],
+    ['filter', '.custom-filter-input'],
+  ])('closes the %s drop-down on Escape from %s, unseen by other keys, with the focus on its button', async (name, focused) => {
+    page = await mount(<Toolbar />);
+    const button = page.querySelector<HTMLButtonElement>(`[data-dropdown="${name}"] .toolbar-btn`)!;
+    mouse(button, 'click');
+    page.querySelector<HTMLElement>(`[data-dropdown="${name}"] ${focused}`)!.focus();
+    const other = vi.fn();
+    window.addEventListener('keydown', other);
+    key(document.activeElement!, { key: 'Escape' });
+    window.removeEventListener('keydown', other);
+    expect(page.querySelector('.toolbar-dropdown')).toBeNull();
+    expect(other).not.toHaveBeenCalled();
+    expect(document.activeElement).toBe(button);
   });
 });
 

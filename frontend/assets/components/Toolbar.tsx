@@ -1,4 +1,4 @@
-import { Fragment, useEffect, useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react';
+import { Fragment, useEffect, useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import {
   ArrowDownWideNarrow, ArrowUpNarrowWide, Bookmark, ChevronDown, ClipboardPaste, Columns2, Copy, Eye, EyeOff, Filter, FolderPlus,
@@ -14,6 +14,7 @@ import { CreateDialog } from './CreateDialog';
 import { firstUnder, setDragCursor, trackDrag } from './pointerDrag';
 import { CreateMenu, FilterMenu, SortMenu, ViewMenu } from './ToolbarMenus';
 import { LEFT_ITEMS, createItem, filterName, toolbarGroups, type DialogKind } from './toolbarLogic';
+import { useEscapeFirst } from './useEscapeFirst';
 
 type DropdownKey = 'create' | 'sort' | 'view' | 'filter';
 
@@ -66,6 +67,13 @@ export function Toolbar() {
   const [dialog, setDialog] = useState<DialogRequest | null>(null);
   const [dragged, setDragged] = useState<string | null>(null);
   const [target, setTarget] = useState<string | null>(null);
+  const openWrapper = useRef<HTMLDivElement>(null);
+
+  // The focus goes back to the drop-down's button, also from the custom filter's field.
+  useEscapeFirst(() => {
+    openWrapper.current?.querySelector<HTMLElement>(':scope > button')?.focus();
+    setOpen(null);
+  }, open !== null);
 
   useEffect(() => {
     if (!open) return;
@@ -120,7 +128,7 @@ export function Toolbar() {
 
   // The tip names the drop-down where a narrow window shows its icon alone.
   const dropdown = (key: DropdownKey, icon: ReactNode, label: ReactNode, menu: ReactNode, tip = t(`toolbar.${key}`)) => (
-    <div className="toolbar-dropdown-wrapper" data-dropdown={key}>
+    <div className="toolbar-dropdown-wrapper" data-dropdown={key} ref={open === key ? openWrapper : undefined}>
       <ToolButton
         icon={icon}
         label={
