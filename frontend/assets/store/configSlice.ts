@@ -6,7 +6,7 @@ import {
   defaultToolbarOrder,
   freshToolbarConfig,
 } from './defaults';
-import { activeTab, moveItem } from './helpers';
+import { activeTab, logError, moveItem } from './helpers';
 import type { ConfigSlice, GetState, SetState, ToastKind } from './types';
 
 const TOAST_MS = 1800;
@@ -93,6 +93,11 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
 
     showToast: (text) => notice(text, 'copied', TOAST_MS),
     showFailure: (text) => notice(text, 'failure', FAILURE_MS),
+
+    reportFailure(prefix, error) {
+      logError(prefix, error);
+      get().showFailure(String(error));
+    },
 
     toggleSendErrorReports: () => flip('sendErrorReports'),
     toggleSidebar: () => flip('sidebarCollapsed'),

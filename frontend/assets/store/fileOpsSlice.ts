@@ -88,11 +88,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
     if (isListable(path)) await get().loadDirectory(path);
   };
 
-  /** The user started the action, so its failure is shown, not only logged. */
-  const reportFailure: FailureReport = (prefix, error) => {
-    logError(prefix, error);
-    get().showFailure(String(error));
-  };
+  const reportFailure: FailureReport = (prefix, error) => get().reportFailure(prefix, error);
 
   const askAboutConflicts = (names: string[]) =>
     new Promise<ConflictAnswer | null>((resolve) => set({ conflictDialog: { names, resolve } })).finally(() =>

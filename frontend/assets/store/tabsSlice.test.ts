@@ -270,6 +270,17 @@ describe('opening items', () => {
     expect(callsOf(calls, 'open_in_system')).toEqual([{ path: '/a/sub/x.txt' }]);
   });
 
+  it('shows why a file could not be opened', async () => {
+    const reason = 'Cannot open: No application is registered as handling this file';
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    scriptBackend({ open_in_system: () => Promise.reject(reason) });
+    const store = storeAt('/a');
+    await store.getState().openFile(fileEntry('/a/data.xyz'));
+    expect([store.getState().toast, store.getState().toastKind]).toEqual([reason, 'failure']);
+    expect(errors).toHaveBeenCalledWith('Open error:', reason);
+    errors.mockRestore();
+  });
+
   it('reveals a file by opening its folder and selecting it', async () => {
     const files = [fileEntry('/a/b.txt'), fileEntry('/a/a.txt')];
     scriptBackend({

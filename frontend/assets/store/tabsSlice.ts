@@ -157,7 +157,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
       try {
         await invokeCommand('open_in_system', { path: entry.path });
       } catch (error) {
-        logError('Open error:', error);
+        get().reportFailure('Open error:', error);
       }
     },
 

@@ -292,6 +292,8 @@ export interface ConfigSlice {
   showToast(text: string): void;
   /** Shows the failure text of an action in the notice. */
   showFailure(text: string): void;
+  /** A failure of an action the user started: written to the console with `prefix` and shown. */
+  reportFailure(prefix: string, error: unknown): void;
   toggleSendErrorReports(): void;
   toggleSidebar(): void;
   togglePreviewPanel(): void;
