@@ -1,7 +1,8 @@
 import { act } from 'react';
 import { vi } from 'vitest';
+import * as bridge from '../bridge';
 import { useAppStore } from '../store';
-import { fileEntry, folderEntry } from '../store/testSupport';
+import { fileEntry, folderEntry, gate } from '../store/testSupport';
 import { FileView } from './FileView';
 import { files, giveSize, key, mount, mouse, storeShowing, unmountAll } from './testSupport';
 
@@ -308,5 +309,46 @@ describe('groups', () => {
     expect(selectedNames()).toEqual(['a.pdf']);
     mouse(container.querySelector('[data-group-header="PDF"]')!, 'click');
     expect(rows(container)).toHaveLength(3);
+  });
+});
+
+describe('an item revealed from search results', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it.each([
+    ['details', 16],
+    ['tiles', 64],
+  ])('is scrolled into view in its long folder (%s), and the folder\'s remembered offset does not move it away', async (_, iconSize) => {
+    const target = '/long/file-000900.txt';
+    // The save after the folder's listing is held, so that the list draws the folder before the reveal.
+    const saving = gate<void>();
+    const saved = gate<null>();
+    vi.mocked(bridge.invokeCommand).mockImplementation(async (name: string) => {
+      if (name === 'resolve_reveal_target') return { dir: '/long', select: target } as never;
+      if (name === 'read_directory') return files(1000, '/long') as never;
+      if (name === 'save_session') {
+        saving.resolve();
+        return saved.promise as never;
+      }
+      return null as never;
+    });
+    const view = { iconSize, viewMode: iconSize > 31 ? 'tiles' : 'details', _sessionLoaded: true };
+    storeShowing('/d', files(3), { searchResults: [fileEntry(target)], ...view });
+    const { container } = await mount(<FileView />);
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    let revealing!: Promise<void>;
+    await act(async () => {
+      revealing = useAppStore.getState().revealPath(target);
+      await saving.promise;
+    });
+    await act(async () => {
+      saved.resolve(null);
+      await revealing;
+    });
+    act(() => void vi.advanceTimersByTime(1000));
+    const area = container.querySelector('.file-area')!;
+    expect(area.scrollTop).toBeGreaterThan(0);
+    expect(row(container, target).classList.contains('selected')).toBe(true);
+    expect(useAppStore.getState().itemToReveal).toBeNull();
   });
 });

@@ -18,6 +18,7 @@ import {
   gridColumns,
   layoutList,
   linesBetween,
+  revealInArea,
   visibleLines,
   type ListLayout,
 } from './fileList/listLayout';
@@ -102,7 +103,19 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
 
   const band = useRubberBand(area, layoutRef);
   const drag = useItemDrag();
-  const saveScroll = useScrollMemory(area, `${tabId}|${path}`, path, files, loading);
+  const scrollMemory = useScrollMemory(area, `${tabId}|${path}`, path, files, loading);
+
+  // An item revealed in its folder is scrolled into view, and the folder's remembered offset stays away.
+  const itemToReveal = useAppStore((state) => state.itemToReveal);
+  useLayoutEffect(() => {
+    const element = area.current;
+    if (itemToReveal === null || !element) return;
+    if (revealInArea(element, layout, itemToReveal)) {
+      drawAt(element.scrollTop);
+      scrollMemory.placed();
+    }
+    useAppStore.getState().revealDone();
+  }, [itemToReveal, layout, scrollMemory, drawAt]);
 
   const startRename = useCallback((entry: FileEntry) => setRenaming(entry), []);
   useListKeys({ area, shown: shownRef, layout: layoutRef, itemHeight: grid ? tilePitch - GRID_GAP : ROW_HEIGHT, renaming: renaming !== null, startRename });
@@ -208,7 +221,7 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
     const wanted = visibleLines(layout, element.scrollTop, size.height, OVERSCAN);
     const drawn = visibleLines(layout, drawnTop.current, size.height, OVERSCAN);
     if (wanted.first !== drawn.first || wanted.end !== drawn.end) drawAt(element.scrollTop);
-    saveScroll();
+    scrollMemory.save();
   };
 
   const topSpace = lines.length > 0 ? lines[0].top - layout.start : 0;

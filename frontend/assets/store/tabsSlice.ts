@@ -17,7 +17,15 @@ import type { AppStore, GetState, SetState, TabEntry, TabsSlice } from './types'
 
 type TabsState = Pick<
   TabsSlice,
-  'tabs' | 'activeTabId' | 'tabCounter' | 'tabGroups' | 'groupCounter' | 'closedTabs' | 'historyRetentionDays' | 'recentPaths'
+  | 'tabs'
+  | 'activeTabId'
+  | 'tabCounter'
+  | 'tabGroups'
+  | 'groupCounter'
+  | 'closedTabs'
+  | 'historyRetentionDays'
+  | 'recentPaths'
+  | 'itemToReveal'
 >;
 
 function initialTabsState(firstTab: TabEntry): TabsState {
@@ -30,6 +38,7 @@ function initialTabsState(firstTab: TabEntry): TabsState {
     closedTabs: [],
     historyRetentionDays: 30,
     recentPaths: [],
+    itemToReveal: null,
   };
 }
 
@@ -133,7 +142,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
         const entry = get().files.find((file) => file.path === target.select);
         if (entry) {
           const position = get().getSortedFiles().findIndex((file) => file.path === entry.path);
-          set({ selectedFiles: [entry], lastSelectedIndex: position });
+          set({ selectedFiles: [entry], lastSelectedIndex: position, itemToReveal: entry.path });
         }
       } catch (error) {
         logError('Reveal error:', error);
@@ -143,6 +152,8 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
     async revealFile(entry: FileEntry) {
       if (entry.path) await get().revealPath(entry.path);
     },
+
+    revealDone: () => set({ itemToReveal: null }),
 
     async openFile(entry) {
       if (entry.gdriveId !== undefined) {

@@ -130,6 +130,8 @@ export interface TabsSlice {
   closedTabs: ClosedTabEntry[];
   historyRetentionDays: number;
   recentPaths: string[];
+  /** The item `revealPath` has just selected, until the list has scrolled it into view. */
+  itemToReveal: string | null;
   navigateTo(path: string, title?: string): Promise<void>;
   goBack(): void;
   goForward(): void;
@@ -137,6 +139,8 @@ export interface TabsSlice {
   refresh(): void;
   revealPath(path: string): Promise<void>;
   revealFile(entry: FileEntry): Promise<void>;
+  /** The list has brought `itemToReveal` into view (or cannot show it). */
+  revealDone(): void;
   openFile(entry: FileEntry): Promise<void>;
   removeRecentPath(path: string): void;
   addTab(path?: string): void;

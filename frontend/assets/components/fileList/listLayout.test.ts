@@ -92,7 +92,7 @@ describe('windowing', () => {
     const lines = allLines(mixed);
     const line = lines.findIndex((l) => l.kind === 'items' && l.items.some((entry) => entry.name === 'd4'));
     expect(scrollToReveal(mixed, '/d/d4', 0, 100)).toBe(lines[line].top + lines[line].height + 2 - 100);
-    expect(scrollToReveal(mixed, '/d/b1', 70, 100)).toBe(70);
+    expect(scrollToReveal(mixed, '/d/b1', 70, 100)).toBeNull();
   });
 
   it('scrolls as little as needed to show a line', () => {

@@ -210,19 +210,27 @@ export function entriesInBand(layout: ListLayout, band: Box, areaWidth: number):
   return found;
 }
 
-/** The scroll offset that brings the line of `path` into view with the least movement. */
+/** The scroll offset that brings the line of `path` into view with the least movement; null without such a line. */
 export function scrollToReveal(
   layout: ListLayout,
   path: string,
   scrollTop: number,
   viewportHeight: number,
-): number {
+): number | null {
   const index = lineOfPath(layout, path);
-  if (index === null) return scrollTop;
+  if (index === null) return null;
   const line = lineAt(layout, index);
   const coveredTop = layout.grid ? 0 : AREA_PADDING + DETAILS_HEADER_HEIGHT;
   if (line.top - coveredTop < scrollTop) return Math.max(0, line.top - coveredTop);
   const bottom = line.top + line.height + AREA_PADDING;
   if (bottom > scrollTop + viewportHeight) return bottom - viewportHeight;
   return scrollTop;
+}
+
+/** Scrolls `area` so that the line of `path` is in view; false when the layout has no such line. */
+export function revealInArea(area: HTMLElement, layout: ListLayout, path: string): boolean {
+  const offset = scrollToReveal(layout, path, area.scrollTop, area.clientHeight);
+  if (offset === null) return false;
+  if (offset !== area.scrollTop) area.scrollTop = offset;
+  return true;
 }

@@ -4,7 +4,7 @@ import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
 import { isTypingTarget } from '../keyTargets';
 import { listKeyAction, pageStep, stepTarget } from './keyMoves';
-import { scrollToReveal, type ListLayout } from './listLayout';
+import { revealInArea, type ListLayout } from './listLayout';
 import { typeAhead, type TypeAheadBuffer } from './typeAhead';
 
 export interface ListKeysInput {
@@ -36,9 +36,7 @@ export function useListKeys(input: ListKeysInput) {
   useEffect(() => {
     const reveal = (entry: FileEntry) => {
       const area = latest.current.area.current;
-      if (!area) return;
-      const offset = scrollToReveal(latest.current.layout.current, entry.path, area.scrollTop, area.clientHeight);
-      if (offset !== area.scrollTop) area.scrollTop = offset;
+      if (area) revealInArea(area, latest.current.layout.current, entry.path);
     };
 
     const onKeyDown = (event: KeyboardEvent) => {

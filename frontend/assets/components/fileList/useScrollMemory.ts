@@ -5,7 +5,10 @@ import { useAppStore } from '../../store';
 const RESTORE_DELAY_MS = 50;
 const SAVE_DELAY_MS = 100;
 
-/** Restores the offset stored under `key` once per key; returns the scroll handler that saves it. */
+/**
+ * Restores the offset stored under `key` once per key, unless the list has been placed on
+ * purpose first (`placed`); `save` is the scroll handler that stores the offset.
+ */
 export function useScrollMemory(area: RefObject<HTMLElement | null>, key: string, path: string, listing: unknown, loading: boolean) {
   const restoredKey = useRef<string | null>(null);
   const saveTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -14,7 +17,7 @@ export function useScrollMemory(area: RefObject<HTMLElement | null>, key: string
     if (restoredKey.current === key) return;
     const timer = setTimeout(() => {
       const element = area.current;
-      if (!element || path === '' || useAppStore.getState().loading) return;
+      if (!element || path === '' || restoredKey.current === key || useAppStore.getState().loading) return;
       element.scrollTop = useAppStore.getState().getScrollPosition(key);
       restoredKey.current = key;
     }, RESTORE_DELAY_MS);
@@ -25,7 +28,7 @@ export function useScrollMemory(area: RefObject<HTMLElement | null>, key: string
     if (saveTimer.current) clearTimeout(saveTimer.current);
   }, []);
 
-  return () => {
+  const save = () => {
     if (path === '' || restoredKey.current !== key) return;
     if (saveTimer.current) clearTimeout(saveTimer.current);
     saveTimer.current = setTimeout(() => {
@@ -33,4 +36,8 @@ export function useScrollMemory(area: RefObject<HTMLElement | null>, key: string
       if (element) useAppStore.getState().saveScrollPosition(key, element.scrollTop);
     }, SAVE_DELAY_MS);
   };
+  const placed = () => {
+    restoredKey.current = key;
+  };
+  return { save, placed };
 }
