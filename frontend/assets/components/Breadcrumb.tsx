@@ -50,7 +50,7 @@ export function Breadcrumb({ path, title }: { path: string; title: string }) {
           event.preventDefault();
           const target = editing.trim();
           setEditing(null);
-          if (target) void useAppStore.getState().navigateTo(target);
+          if (target) void useAppStore.getState().goToTypedPath(target);
         }}
       >
         <input

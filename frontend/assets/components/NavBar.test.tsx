@@ -6,6 +6,7 @@ import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount, type Cal
 let page: HTMLDivElement;
 let calls: Call[];
 const navigations: string[] = [];
+const typedPaths: string[] = [];
 const searches: unknown[][] = [];
 let cleared = 0;
 
@@ -13,10 +14,12 @@ beforeEach(async () => {
   calls = scriptShell({ 'plugin:clipboard-manager|write_text': () => null });
   resetStore([{ path: '/home/ann/docs', history: ['/home/ann', '/home/ann/docs'], historyIndex: 1 }]);
   navigations.length = 0;
+  typedPaths.length = 0;
   searches.length = 0;
   cleared = 0;
   useAppStore.setState({
     navigateTo: async (path: string) => void navigations.push(path),
+    goToTypedPath: async (path: string) => void typedPaths.push(path),
     searchFiles: async (...args: unknown[]) => void searches.push(args),
     clearSearch: () => void (cleared += 1),
   });
@@ -43,11 +46,11 @@ describe('the address bar', () => {
     expect(document.activeElement).toBe(addressField());
   });
 
-  it('navigates to the trimmed text on Enter and leaves edit mode', () => {
+  it('goes to the trimmed text on Enter as a typed path and leaves edit mode', () => {
     const field = editAddress();
     typeInto(field, '  /srv/share  ');
     act(() => field.form!.requestSubmit());
-    expect(navigations).toEqual(['/srv/share']);
+    expect(typedPaths).toEqual(['/srv/share']);
     expect(addressField()).toBeNull();
   });
 
@@ -59,7 +62,7 @@ describe('the address bar', () => {
     ['Escape', (field: HTMLInputElement) => key(field, { key: 'Escape' })],
   ])('navigates nowhere after %s', (_, leave) => {
     leave(editAddress());
-    expect(navigations).toEqual([]);
+    expect([navigations, typedPaths]).toEqual([[], []]);
     expect(addressField()).toBeNull();
   });
 

@@ -1,4 +1,4 @@
-import { callsOf, fileEntry, folderEntry, readyStore, scriptBackend, settle, storeAt } from './testSupport';
+import { callsOf, fileEntry, folderEntry, gate, readyStore, scriptBackend, settle, storeAt } from './testSupport';
 
 vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
 
@@ -70,6 +70,44 @@ describe('history of the active tab', () => {
     store.setState({ loadGoogleDir: vi.fn(async () => undefined) });
     await store.getState().navigateTo('gdrive://abc', 'Фото');
     expect(active(store).title).toBe('Фото');
+  });
+});
+
+describe('a typed path', () => {
+  it.each([
+    ['a missing path', '/a/gone', 'Path does not exist: /a/gone'],
+    ['a file', '/a/notes.txt', 'Path is not a directory: /a/notes.txt'],
+  ])('is refused for %s with the reason, and the tab keeps its folder', async (_, typed, reason) => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const calls = scriptBackend({ read_directory: (args) => (args.path === typed ? Promise.reject(reason) : []) });
+    const store = storeAt('/a');
+    const before = { tab: active(store), recent: store.getState().recentPaths };
+    await store.getState().goToTypedPath(typed);
+    expect({ tab: active(store), recent: store.getState().recentPaths }).toEqual(before);
+    expect([store.getState().toast, store.getState().toastKind]).toEqual([reason, 'failure']);
+    expect(callsOf(calls, 'save_session')).toEqual([]);
+    errors.mockRestore();
+  });
+
+  it('opens a folder that can be listed', async () => {
+    const listing = [fileEntry('/srv/share/a.txt')];
+    scriptBackend({ read_directory: () => listing });
+    const store = storeAt('/a');
+    await store.getState().goToTypedPath('/srv/share');
+    expect(active(store)).toMatchObject({ path: '/srv/share', title: 'share', history: ['/a', '/srv/share'] });
+    expect(store.getState().recentPaths[0]).toBe('/srv/share');
+    expect(store.getState().files).toEqual(listing);
+  });
+
+  it('gives way to a folder the user opened while it was being read', async () => {
+    const typedRead = gate<never[]>();
+    scriptBackend({ read_directory: (args) => (args.path === '/typed' ? typedRead.promise : []) });
+    const store = storeAt('/a');
+    const typing = store.getState().goToTypedPath('/typed');
+    await store.getState().navigateTo('/clicked');
+    typedRead.resolve([]);
+    await typing;
+    expect(active(store).path).toBe('/clicked');
   });
 });
 

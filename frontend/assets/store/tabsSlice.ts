@@ -115,6 +115,24 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
       await get().saveSession();
     },
 
+    async goToTypedPath(path) {
+      const tab = activeTab(get());
+      if (!tab) return;
+      if (!isCloudPath(path)) {
+        // Read before the tab takes the path, so that a typo neither renames the tab nor enters Recent.
+        try {
+          await invokeCommand('read_directory', { path, showHidden: get().showHidden });
+        } catch (error) {
+          get().reportFailure('Address error:', error);
+          return;
+        }
+        // The user has gone elsewhere meanwhile: that choice stands.
+        const now = activeTab(get());
+        if (now?.id !== tab.id || now.path !== tab.path) return;
+      }
+      await get().navigateTo(path);
+    },
+
     goBack: () => moveInHistory(-1),
     goForward: () => moveInHistory(1),
 

@@ -133,6 +133,8 @@ export interface TabsSlice {
   /** The item `revealPath` has just selected, until the list has scrolled it into view. */
   itemToReveal: string | null;
   navigateTo(path: string, title?: string): Promise<void>;
+  /** A path typed in the address bar: a folder that cannot be listed is refused with the reason. */
+  goToTypedPath(path: string): Promise<void>;
   goBack(): void;
   goForward(): void;
   goUp(): Promise<void>;
