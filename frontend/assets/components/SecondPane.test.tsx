@@ -2,7 +2,8 @@ import { act } from 'react';
 import { vi } from 'vitest';
 import * as bridge from '../bridge';
 import { useAppStore } from '../store';
-import { fileEntry, fileOp, folderEntry } from '../store/testSupport';
+import type { FileEntry } from '../lib/records';
+import { fileEntry, fileOp, folderEntry, gate } from '../store/testSupport';
 import { SecondPane } from './SecondPane';
 import { flush, mount, mouse, storeShowing, unmountAll } from './testSupport';
 
@@ -97,6 +98,21 @@ describe('SecondPane', () => {
     await act(() => useAppStore.getState().undo());
     await flush();
     expect(names(container)).toEqual([]);
+  });
+
+  it('shows the newer of two listings of its folder that answer out of order', async () => {
+    const answers = [gate<FileEntry[]>(), gate<FileEntry[]>()];
+    let asked = 0;
+    backend({ read_directory: () => answers[asked++].promise });
+    storeShowing('/d', [], { secondPanePath: '/p', showHidden: false });
+    const { container } = await mount(<SecondPane />);
+    act(() => useAppStore.setState({ showHidden: true }));
+    expect(asked).toBe(2);
+    answers[1].resolve([fileEntry('/p/.hidden'), fileEntry('/p/shown.txt')]);
+    await flush();
+    answers[0].resolve([fileEntry('/p/shown.txt')]);
+    await flush();
+    expect(names(container)).toEqual(['.hidden', 'shown.txt']);
   });
 
   it('draws its path as a path, left to right, so that a long one is cut at its start', async () => {

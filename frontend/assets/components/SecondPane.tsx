@@ -1,11 +1,12 @@
 import { ArrowUp, RefreshCw } from 'lucide-react';
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { invokeCommand } from '../bridge';
 import { translateKey } from '../i18n';
 import { FileIcon } from '../icons/FileIcon';
 import { formatSize } from '../lib/formatSize';
 import type { FileEntry } from '../lib/records';
 import { useAppStore } from '../store';
+import { DirectoryReader } from '../store/directoryReader';
 import { activeTab } from '../store/helpers';
 
 const nameCollator = new Intl.Collator('ru', { sensitivity: 'base' });
@@ -35,25 +36,17 @@ export function SecondPane() {
 
   const [listing, setListing] = useState<FileEntry[]>([]);
   const [error, setError] = useState<string | null>(null);
-  const shownFolder = useRef(folder);
-  shownFolder.current = folder;
+  // Every read, of another folder or of the same one again, makes the answers of earlier ones stale.
+  const [reader] = useState(() => new DirectoryReader());
 
   const read = useCallback(() => {
     if (folder === '') return;
-    const asked = folder;
-    invokeCommand<FileEntry[]>('read_directory', { path: asked, showHidden }).then(
-      (entries) => {
-        if (shownFolder.current !== asked) return;
-        setListing(entries);
-        setError(null);
-      },
-      (failure) => {
-        if (shownFolder.current !== asked) return;
-        setListing([]);
-        setError(String(failure));
-      },
-    );
-  }, [folder, showHidden]);
+    void reader.read(folder, showHidden).then((answer) => {
+      if (!answer) return;
+      setListing(answer.files);
+      setError(answer.error);
+    });
+  }, [reader, folder, showHidden]);
 
   useEffect(read, [read, operationRuns, fileChanges]);
 

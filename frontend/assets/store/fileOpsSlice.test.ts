@@ -292,6 +292,8 @@ describe('undo', () => {
     store.setState({ selectedFiles: [fileEntry('/w/a')] });
     await store.getState().deleteSelected(false);
     expect(store.getState().undoStack).toEqual([]);
+    // The reload after the deletion lands before the next selection is made.
+    await settle();
     fail = true;
     store.setState({ selectedFiles: [fileEntry('/w/b')] });
     await store.getState().deleteSelected(true);

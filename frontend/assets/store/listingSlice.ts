@@ -1,7 +1,7 @@
 // The active tab's listing and how it is shown: view fields, filters, columns, scroll memory.
-import { invokeCommand } from '../bridge';
 import type { FileEntry } from '../lib/records';
 import { defaultDetailColumns, defaultView, isCloudPath, isListable } from './defaults';
+import { DirectoryReader } from './directoryReader';
 import { activeTab, activeTabShows, visibleSelection } from './helpers';
 import type { StoreRequests } from './latestRequest';
 import { sortFiles } from './sortFiles';
@@ -36,8 +36,8 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
   // of what it is made from (lists are replaced, never changed in place).
   let sorted: { from: readonly unknown[]; list: FileEntry[] } | null = null;
 
-  const readDirectory = (path: string) =>
-    invokeCommand<FileEntry[]>('read_directory', { path, showHidden: get().showHidden });
+  // Shares its tickets with the cloud listing: whichever the tab asked for last is shown.
+  const reader = new DirectoryReader(requests.listing);
 
   return {
     ...defaultView(),
@@ -57,32 +57,21 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
         await get().loadGoogleDir(path);
         return;
       }
-      const ticket = requests.listing.begin();
+      const reading = reader.read(path, get().showHidden);
       requests.search.invalidate();
       set({ loading: true, error: null, searchResults: null, searchQuery: '', searching: false });
-      let change: Partial<ListingSlice>;
-      try {
-        change = { files: await readDirectory(path), loading: false };
-      } catch (error) {
-        change = { error: String(error), loading: false, files: [] };
-      }
-      if (!requests.listing.isCurrent(ticket)) return;
+      const answer = await reading;
+      if (!answer) return;
       // The tab has moved on without asking for another listing: only the reading state ends.
-      set(activeTabShows(get(), path) ? change : { loading: false });
+      set(activeTabShows(get(), path) ? { ...answer, loading: false } : { loading: false });
       set(visibleSelection(get()));
     },
 
     async refreshSilent(path) {
       if (!activeTabShows(get(), path)) return;
-      const ticket = requests.listing.current();
-      let files: FileEntry[];
-      try {
-        files = await readDirectory(path);
-      } catch {
-        return;
-      }
-      if (!activeTabShows(get(), path) || !requests.listing.isCurrent(ticket)) return;
-      set({ files });
+      const answer = await reader.reread(path, get().showHidden);
+      if (!answer || answer.error !== null || !activeTabShows(get(), path)) return;
+      set({ files: answer.files });
       set(visibleSelection(get()));
     },
 
