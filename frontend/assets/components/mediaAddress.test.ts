@@ -27,4 +27,24 @@ describe('where a video streams from', () => {
     const { mediaStreamUrl } = await freshModule();
     expect(await mediaStreamUrl('/a b.webm')).toBe('asset://localhost/%2Fa%20b.webm');
   });
+
+  it('asks again after a failed ask, and keeps the first good answer', async () => {
+    const answers = [
+      () => Promise.reject(new TypeError('not yet served')),
+      async () => new Response('', { status: 404 }),
+      async () => new Response('http://127.0.0.1:4000/abc/'),
+    ];
+    const fetchBase = vi.fn(() => answers[fetchBase.mock.calls.length - 1]());
+    vi.stubGlobal('fetch', fetchBase);
+    const { mediaStreamUrl } = await freshModule();
+    const urls = [];
+    for (let i = 0; i < 4; i += 1) urls.push(await mediaStreamUrl('/v.webm'));
+    expect(urls).toEqual([
+      'asset://localhost/%2Fv.webm',
+      'asset://localhost/%2Fv.webm',
+      'http://127.0.0.1:4000/abc/%2Fv.webm',
+      'http://127.0.0.1:4000/abc/%2Fv.webm',
+    ]);
+    expect(fetchBase).toHaveBeenCalledTimes(3);
+  });
 });

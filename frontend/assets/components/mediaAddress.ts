@@ -6,10 +6,21 @@ const MEDIA_BASE_ADDRESS = 'asset://localhost/media-base';
 
 let mediaBase: Promise<string | null> | null = null;
 
+async function askMediaBase(): Promise<string | null> {
+  try {
+    const response = await fetch(MEDIA_BASE_ADDRESS);
+    return response.ok ? (await response.text()) || null : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The base, asked once while the answer is good; after a failed ask the next video asks again. */
 function loadMediaBase(): Promise<string | null> {
-  mediaBase ??= fetch(MEDIA_BASE_ADDRESS)
-    .then(async (response) => (response.ok ? (await response.text()) || null : null))
-    .catch(() => null);
+  mediaBase ??= askMediaBase().then((base) => {
+    if (base === null) mediaBase = null;
+    return base;
+  });
   return mediaBase;
 }
 

@@ -13,16 +13,18 @@ class FakeVideo extends EventTarget {
   released = false;
   private source = '';
 
-  constructor(private readonly behaviour: { duration: number | null; seek(time: number): 'seeked' | 'error' | 'never' }) {
+  constructor(private readonly behaviour: { duration: number | null | 'never'; seek(time: number): 'seeked' | 'error' | 'never' }) {
     super();
   }
 
   set src(value: string) {
     this.source = value;
+    const { duration } = this.behaviour;
+    if (duration === 'never') return;
     queueMicrotask(() => {
-      if (this.behaviour.duration === null) this.dispatchEvent(new Event('error'));
+      if (duration === null) this.dispatchEvent(new Event('error'));
       else {
-        this.duration = this.behaviour.duration;
+        this.duration = duration;
         this.dispatchEvent(new Event('loadedmetadata'));
       }
     });
@@ -92,6 +94,20 @@ describe('frames of a video', () => {
     const video = new FakeVideo({ duration, seek: () => 'seeked' });
     install(video);
     expect(await captureVideoFrames('/v.mp4')).toEqual([]);
+    expect(video.seeks).toEqual([]);
+    expect(video.released).toBe(true);
+  });
+
+  it('gives up on a stream that never tells the length, after 10 s, and lets the stream go', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const video = new FakeVideo({ duration: 'never', seek: () => 'seeked' });
+    install(video);
+    let frames: string[] | null = null;
+    void captureVideoFrames('/v.mp4').then((taken) => (frames = taken));
+    await vi.advanceTimersByTimeAsync(9999);
+    expect(frames).toBeNull();
+    await vi.advanceTimersByTimeAsync(1);
+    expect(frames).toEqual([]);
     expect(video.seeks).toEqual([]);
     expect(video.released).toBe(true);
   });

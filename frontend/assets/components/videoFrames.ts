@@ -2,42 +2,45 @@
 import { mediaStreamUrl } from './mediaAddress';
 import { frameSize, frameTimes } from './previewLogic';
 
+const METADATA_LIMIT_MS = 10000;
 const SEEK_LIMIT_MS = 5000;
 const JPEG_QUALITY = 0.7;
 
-function loadMetadata(video: HTMLVideoElement): Promise<boolean> {
+/** True once the video sends `done`; false on its error, or when `limitMs` passes first. */
+function eventWithin(video: HTMLVideoElement, done: 'loadedmetadata' | 'seeked', limitMs: number): Promise<boolean> {
   return new Promise((resolve) => {
-    video.addEventListener('loadedmetadata', () => resolve(true), { once: true });
-    video.addEventListener('error', () => resolve(false), { once: true });
+    const finish = (ok: boolean) => {
+      clearTimeout(timer);
+      video.removeEventListener(done, onDone);
+      video.removeEventListener('error', onError);
+      resolve(ok);
+    };
+    const onDone = () => finish(true);
+    const onError = () => finish(false);
+    const timer = setTimeout(() => finish(false), limitMs);
+    video.addEventListener(done, onDone);
+    video.addEventListener('error', onError);
   });
 }
 
 /** Moves the video to `time`; false when the move fails or does not finish in time. */
 function seek(video: HTMLVideoElement, time: number): Promise<boolean> {
-  return new Promise((resolve) => {
-    const finish = (ok: boolean) => {
-      clearTimeout(timer);
-      video.removeEventListener('seeked', onSeeked);
-      video.removeEventListener('error', onError);
-      resolve(ok);
-    };
-    const onSeeked = () => finish(true);
-    const onError = () => finish(false);
-    const timer = setTimeout(() => finish(false), SEEK_LIMIT_MS);
-    video.addEventListener('seeked', onSeeked);
-    video.addEventListener('error', onError);
-    video.currentTime = time;
-  });
+  const moved = eventWithin(video, 'seeked', SEEK_LIMIT_MS);
+  video.currentTime = time;
+  return moved;
 }
 
-/** JPEG data URLs of up to eight frames of the video at `path`; empty when it cannot be read. */
+/**
+ * JPEG data URLs of up to eight frames of the video at `path`; empty when it cannot be read,
+ * or when its stream has not told the video's length within 10 s.
+ */
 export async function captureVideoFrames(path: string): Promise<string[]> {
   const video = document.createElement('video');
   video.muted = true;
   video.crossOrigin = 'anonymous';
   video.preload = 'metadata';
-  const loaded = loadMetadata(video);
   video.src = await mediaStreamUrl(path);
+  const loaded = eventWithin(video, 'loadedmetadata', METADATA_LIMIT_MS);
   const release = () => {
     video.removeAttribute('src');
     video.load();
