@@ -1,7 +1,8 @@
 // The list's menus and what they open: a menu near the window's corner stays inside it, a
-// folder's properties show its real size, and items dragged onto a tab move after a question.
+// folder's properties show its real size, items dragged onto a tab move after a question, and
+// Escape closes a menu or drop-down before anything else sees the key.
 import assert from 'node:assert/strict';
-import { readdirSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -23,6 +24,7 @@ import {
   rightClickAt,
   sessionDocument,
   step,
+  textsOf,
   translation,
   waitForElement,
   waitForNoElement,
@@ -119,7 +121,6 @@ describe('menus and dialogs of the list', () => {
       await waitForElement(app, `${MENU} [data-action="newFolder"]`);
       captureScreen(world, 'views-menu-background');
       await pressKeys(app, KEYS.Escape);
-      await clickAt(app, { x: area.left + area.width / 2, y: area.bottom - 4 });
       await waitForNoElement(app, MENU);
     }));
 
@@ -214,4 +215,49 @@ describe('menus and dialogs of the list', () => {
       await waitForTree(desk, DESK);
       await waitForTree(target, { 'old.txt': 'old\n' });
     }));
+
+  it('closes the item menu on Escape, keeping the selection, so that the next click lands on the list', () =>
+    step(world, 'views-menu-escape', async () => {
+      await openTab(app, 'tab-1', many);
+      // An earlier case left this list scrolled to its end.
+      await pressKeys(app, KEYS.Home);
+      await waitForSelection(app, [join(many, 'file-00.txt')]);
+      const item = join(many, 'file-03.txt');
+      await clickItem(app, item);
+      await waitForSelection(app, [item]);
+      const row = await boxOf(app, itemSelector(item));
+      await rightClickAt(app, { x: row.left + 60, y: row.top + row.height / 2 });
+      await waitForElement(app, `${MENU} [data-action="delete"]`);
+      const deleteEntry = await boxOf(app, `${MENU} [data-action="delete"]`);
+      await pressKeys(app, KEYS.Escape);
+      await waitForNoElement(app, MENU);
+      await waitForSelection(app, [item]);
+      // Where Delete was drawn a row of the list is now: the click selects it and deletes nothing.
+      await clickAt(app, centreOf(deleteEntry));
+      await waitFor('another row selected', async () => {
+        const selected = await textsOf(app, '[data-testid="entry"].selected .file-name');
+        return selected.length === 1 && selected[0] !== 'file-03.txt';
+      });
+      assert.ok(existsSync(item), 'the item was deleted');
+    }));
+
+  for (const [name, inside] of [
+    ['create', null],
+    ['sort', null],
+    ['view', null],
+    ['filter', '.custom-filter-input'],
+  ]) {
+    it(`closes the ${name} drop-down on Escape${inside ? ' typed in its field' : ''} and gives the focus back to its button`, () =>
+      step(world, `views-dropdown-escape-${name}`, async () => {
+        const button = `[data-dropdown="${name}"] > .toolbar-btn`;
+        await clickOn(app, button);
+        await waitForElement(app, `[data-dropdown="${name}"] .toolbar-dropdown`);
+        if (inside) await clickOn(app, `[data-dropdown="${name}"] ${inside}`);
+        await pressKeys(app, KEYS.Escape);
+        await waitForNoElement(app, '.toolbar-dropdown');
+        await waitFor('the focus on the button', () =>
+          app.session.execute('return document.activeElement === document.querySelector(arguments[0]);', [button]),
+        );
+      }));
+  }
 });

@@ -266,6 +266,7 @@ export const KEYS = {
   Control: '\uE009',
   Escape: '\uE00C',
   End: '\uE010',
+  Home: '\uE011',
   Delete: '\uE017',
   F2: '\uE032',
   F5: '\uE035',
