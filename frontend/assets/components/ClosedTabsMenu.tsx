@@ -5,6 +5,7 @@ import { lastSegment } from '../lib/paths';
 import { useAppStore } from '../store';
 import { ACCENT_TEXT } from './accent';
 import { recentClosedTabs, shortDate } from './navLogic';
+import { tooltip } from './tooltip';
 
 const SHORT_LIST = 10;
 
@@ -35,7 +36,7 @@ export function ClosedTabsMenu() {
       <button
         type="button"
         className="nav-btn"
-        title={t('nav.reopenTab')}
+        {...tooltip(t('nav.reopenTab'))}
         disabled={recent.length === 0}
         onClick={() => useAppStore.getState().reopenLastTab()}
       >
