@@ -268,7 +268,7 @@ describe('native dialogs and the clipboard', () => {
   it('takes a background picture chosen through the open dialog on the settings page', () =>
     step(world, 'background-image', async () => {
       const picture = join(pictures, 'a.png');
-      await clickOn(app, `.toolbar .toolbar-btn[title="${translation('en', 'settings.title')}"]`);
+      await clickOn(app, `.toolbar .toolbar-btn[data-tip="${translation('en', 'settings.title')}"]`);
       await clickOn(app, '.settings-nav-item[data-section="appearance"]');
       const choose = await waitForXPath(
         app,

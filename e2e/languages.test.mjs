@@ -1,4 +1,5 @@
-// The page in languages whose words run long or use another script: the bars keep their tools inside.
+// The page in languages whose words run long or use another script: the bars keep their tools inside
+// and the document names its language.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -38,7 +39,7 @@ function measureBars(bars) {
     if (controls.length === 0) report.push(`${name}: no controls`);
     for (const control of controls) {
       const rect = control.getBoundingClientRect();
-      const label = `${name}: ${control.className} "${control.textContent.trim() || control.title}"`;
+      const label = `${name}: ${control.className} "${control.textContent.trim() || control.dataset.tip}"`;
       const inside =
         rect.left >= box.left - 0.5 && rect.right <= box.right + 0.5 && rect.top >= box.top - 0.5 && rect.bottom <= box.bottom + 0.5;
       if (!inside) report.push(`${label} at ${rect.left},${rect.top}-${rect.right},${rect.bottom} outside ${box.left},${box.top}-${box.right},${box.bottom}`);
@@ -101,6 +102,7 @@ describe('the page in German and in Arabic', () => {
             t('toolbar.filter'),
           ]);
           await waitForElement(app, '[data-testid="entry"]');
+          assert.equal(await app.session.execute('return document.documentElement.lang;'), language);
           // A short settle for fonts and the strip's scroll buttons to take their final size.
           await new Promise((resolve) => setTimeout(resolve, 300));
           const problems = await app.session.execute(`return (${measureBars.toString()})(arguments[0]);`, [BARS]);

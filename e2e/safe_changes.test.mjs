@@ -197,9 +197,9 @@ describe('changes that never replace what is there', () => {
       await pressKeys(app, KEYS.Enter);
       await waitForTexts(app, '[data-testid="entry"] .file-name', ['with spaces.txt']);
       await waitForTexts(app, '[data-testid="status-selected"]', ['']);
-      await clickOn(app, `.toolbar button[title^="${translation('en', 'toolbar.delete')}"]`);
+      await clickOn(app, `.toolbar button[data-tip^="${translation('en', 'toolbar.delete')}"]`);
       // The back end answers in order: the folder read after the click sees what a delete did.
-      await clickOn(app, `.nav-bar button[title="${translation('en', 'nav.refresh')}"]`);
+      await clickOn(app, `.nav-bar button[data-tip="${translation('en', 'nav.refresh')}"]`);
       await waitForElement(app, itemSelector(archive));
       assert.equal(readFileSync(archive, 'utf8'), WORK['nested.zip']);
       assert.equal(existsSync(join(work, 'with spaces.txt')), true);

@@ -24,7 +24,7 @@ const SETTINGS_TAB = '[data-testid="title-bar"] .tab.active .tab-title';
 const LIGHT_BACKGROUND = 'rgb(255, 255, 255)';
 
 function settingsButton(language) {
-  return `.toolbar .toolbar-btn[title="${translation(language, 'settings.title')}"]`;
+  return `.toolbar .toolbar-btn[data-tip="${translation(language, 'settings.title')}"]`;
 }
 
 async function settle() {

@@ -1,4 +1,5 @@
-// The window's start action, run once, and the theme, applied now and on every change.
+// The window's start action, run once; the theme and the language, applied to the document now
+// and on every change.
 import { useEffect } from 'react';
 import { useAppStore } from '../store';
 import { windowOperation } from '../shellApi';
@@ -6,6 +7,7 @@ import { applyTheme } from '../theme/apply_theme';
 
 export function useStartAndTheme() {
   const theme = useAppStore((state) => state.theme);
+  const language = useAppStore((state) => state.language);
   useEffect(() => {
     void useAppStore.getState().init();
   }, []);
@@ -14,4 +16,8 @@ export function useStartAndTheme() {
     // shell switches them to match.
     void windowOperation('set_theme', undefined, { value: applyTheme(theme) }).catch(() => undefined);
   }, [theme]);
+  useEffect(() => {
+    // Hyphenation, spelling and the voice of a screen reader follow the document's language.
+    document.documentElement.lang = language;
+  }, [language]);
 }

@@ -5,6 +5,7 @@ import { lastSegment } from '../lib/paths';
 import { useAppStore } from '../store';
 import { ACCENT_TEXT } from './accent';
 import { recentClosedTabs, shortDate } from './navLogic';
+import { tooltip } from './tooltip';
 import { useEscapeFirst } from './useEscapeFirst';
 
 const SHORT_LIST = 10;
@@ -39,7 +40,7 @@ export function ClosedTabsMenu() {
       <button
         type="button"
         className="nav-btn"
-        title={t('nav.reopenTab')}
+        {...tooltip(t('nav.reopenTab'))}
         disabled={recent.length === 0}
         onClick={() => useAppStore.getState().reopenLastTab()}
       >

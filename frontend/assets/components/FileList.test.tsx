@@ -204,11 +204,12 @@ describe('the rubber band', () => {
 
 describe('renaming in place', () => {
   it.each([
-    ['a new name', '  b.txt  ', 'b.txt'],
-    ['the same name', 'a.txt', null],
-    ['blanks only', '   ', null],
-  ])('with %s', async (_, typed, expected) => {
-    const entry = fileEntry('/d/a.txt');
+    ['a new name', '/d/a.txt', '  b.txt  ', 'b.txt'],
+    ['the same name', '/d/a.txt', 'a.txt', null],
+    ['blanks only', '/d/a.txt', '   ', null],
+    ['a name with blanks at its ends left as it was', '/d/  a  .txt ', '  a  .txt ', null],
+  ])('with %s', async (_, path, typed, expected) => {
+    const entry = fileEntry(path);
     storeShowing('/d', [entry]);
     const renameFile = vi.fn(async () => undefined);
     useAppStore.setState({ renameFile });

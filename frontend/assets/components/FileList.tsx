@@ -8,7 +8,7 @@ import { FileAreaBackground } from './FileAreaBackground';
 import { FileListHeader } from './FileListHeader';
 import { FileRow } from './FileRow';
 import { FileTile } from './FileTile';
-import { columnTemplate, shownColumns } from './fileList/columnWidths';
+import { drawnColumns } from './fileList/columnWidths';
 import { groupFiles } from './fileList/grouping';
 import {
   GRID_GAP,
@@ -83,8 +83,7 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
       }),
     [groups, collapsed, grid, columns, tilePitch, measured.header],
   );
-  const template = useMemo(() => columnTemplate(detailColumns, size.width), [detailColumns, size.width]);
-  const columnKeys = useMemo(() => shownColumns(detailColumns).map((column) => column.key), [detailColumns]);
+  const { keys: columnKeys, template } = useMemo(() => drawnColumns(detailColumns, size.width), [detailColumns, size.width]);
 
   const layoutRef = useRef<ListLayout>(layout);
   layoutRef.current = layout;
@@ -244,7 +243,7 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
       onScroll={onScroll}
     >
       <FileAreaBackground />
-      {!grid && <FileListHeader template={template} areaWidth={size.width} />}
+      {!grid && <FileListHeader columnKeys={columnKeys} template={template} areaWidth={size.width} />}
       <div data-list-spacer="" style={{ height: topSpace }} />
       {lines.map((line, offset) => {
         if (line.kind === 'header') {

@@ -3,13 +3,12 @@ import { useCallback, useState, type MouseEvent as ReactMouseEvent } from 'react
 import { translateKey } from '../i18n';
 import { useAppStore } from '../store';
 import { ColumnMenu, HEADER_KEYS } from './ColumnMenu';
-import { beginColumnResize, resizedWidths, shownColumns } from './fileList/columnWidths';
+import { beginColumnResize, resizedWidths } from './fileList/columnWidths';
 
 // Every column sorts by its own key.
 /** The details view's header row: sorting, column borders and the column menu. */
-export function FileListHeader({ template, areaWidth }: { template: string; areaWidth: number }) {
+export function FileListHeader({ columnKeys, template, areaWidth }: { columnKeys: readonly string[]; template: string; areaWidth: number }) {
   const t = translateKey();
-  const columns = useAppStore((state) => state.detailColumns);
   const sortBy = useAppStore((state) => state.sortBy);
   const sortAsc = useAppStore((state) => state.sortAsc);
   const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
@@ -49,26 +48,26 @@ export function FileListHeader({ template, areaWidth }: { template: string; area
           setMenu({ x: event.clientX, y: event.clientY });
         }}
       >
-        {shownColumns(columns).map((column) => (
+        {columnKeys.map((key) => (
           <div
-            key={column.key}
+            key={key}
             className="file-list-header-cell"
-            data-column={column.key}
+            data-column={key}
             onClick={(event) => {
               event.stopPropagation();
-              useAppStore.getState().setSortBy(column.key);
+              useAppStore.getState().setSortBy(key);
             }}
           >
-            {column.key !== 'name' && (
+            {key !== 'name' && (
               <div
                 className="col-resize-handle"
                 data-tip={t('columns.resize')}
-                onMouseDown={(event) => startResize(column.key, event)}
+                onMouseDown={(event) => startResize(key, event)}
                 onClick={(event) => event.stopPropagation()}
               />
             )}
-            {t(column.key === 'name' ? 'file.name' : HEADER_KEYS[column.key] ?? column.key)}
-            {sortBy === column.key && (sortAsc ? <ArrowUp size={12} /> : <ArrowDown size={12} />)}
+            <span className="file-list-header-label">{t(key === 'name' ? 'file.name' : HEADER_KEYS[key] ?? key)}</span>
+            {sortBy === key && (sortAsc ? <ArrowUp size={12} /> : <ArrowDown size={12} />)}
           </div>
         ))}
       </div>

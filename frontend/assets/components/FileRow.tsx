@@ -59,7 +59,8 @@ export const FileRow = memo(function FileRow({ entry, columnKeys, template, show
           </div>
         ) : (
           <div key={key} className="file-cell secondary">
-            {cellText(entry, key, t('file.folder'))}
+            {/* A flex box cuts its own bare text without an ellipsis: the text gets a box of its own. */}
+            <span className="file-cell-text">{cellText(entry, key, t('file.folder'))}</span>
           </div>
         ),
       )}

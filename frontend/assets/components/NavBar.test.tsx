@@ -113,6 +113,23 @@ describe('the search box', () => {
     submit();
     expect(searches).toEqual([['  ', { fileTypes: ['jpg', 'jpeg', 'png', 'gif', 'svg', 'webp', 'bmp', 'ico', 'tiff'] }]]);
   });
+
+  it('lets go of its text when the search ends in its own tab, and keeps it when another tab is opened', () => {
+    const searchFor = (text: string) => {
+      typeInto(searchField(), text);
+      submit();
+      act(() => useAppStore.setState({ searchQuery: text }));
+    };
+    searchFor('report');
+    // What a folder opened or revealed from the results does to the search.
+    act(() => useAppStore.setState({ searchQuery: '' }));
+    expect(searchField().value).toBe('');
+    const [tab] = useAppStore.getState().tabs;
+    act(() => useAppStore.setState({ tabs: [tab, { ...tab, id: 'other' }] }));
+    searchFor('draft');
+    act(() => useAppStore.setState({ activeTabId: 'other', searchQuery: '' }));
+    expect(searchField().value).toBe('draft');
+  });
 });
 
 describe('the closed-tab history', () => {

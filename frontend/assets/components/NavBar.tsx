@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { ArrowLeft, ArrowRight, ArrowUp, Copy, RefreshCw, SlidersHorizontal } from 'lucide-react';
 import { translateKey } from '../i18n';
 import { useAppStore } from '../store';
@@ -9,6 +9,7 @@ import { ClosedTabsMenu } from './ClosedTabsMenu';
 import { SearchBox } from './SearchBox';
 import { SearchFilterPanel } from './SearchFilterPanel';
 import { anyFilterField, breadcrumbOf, buildSearchFilters, emptyFilterFields, filtersSet, type FilterFields } from './navLogic';
+import { tooltip } from './tooltip';
 
 /** The row under the tab strip: history buttons, the address and the search of the active tab. */
 export function NavBar() {
@@ -20,6 +21,19 @@ export function NavBar() {
   const [text, setText] = useState('');
   const [fields, setFields] = useState<FilterFields>(emptyFilterFields);
   const [panelOpen, setPanelOpen] = useState(false);
+
+  // A search that ends in the tab it ran in (a folder opened or revealed from its results) takes
+  // its text along, so that no query stands over a plain folder. Read at each change of the
+  // query only: a tab switch also ends the search, and there the text stays.
+  const tabId = tab?.id ?? null;
+  const searchedIn = useRef<string | null>(null);
+  useEffect(() => {
+    if (searchQuery !== '') searchedIn.current = tabId;
+    else if (searchedIn.current !== null) {
+      if (searchedIn.current === tabId) setText('');
+      searchedIn.current = null;
+    }
+  }, [searchQuery]);
 
   const path = tab?.path ?? '';
   // The settings page is no folder: there is nothing to search in.
@@ -43,27 +57,27 @@ export function NavBar() {
   return (
     <>
       <div className="nav-bar">
-        <button type="button" className="nav-btn" title={t('nav.back')} disabled={!tab || tab.historyIndex <= 0} onClick={() => store().goBack()}>
+        <button type="button" className="nav-btn" {...tooltip(t('nav.back'))} disabled={!tab || tab.historyIndex <= 0} onClick={() => store().goBack()}>
           <ArrowLeft size={16} />
         </button>
         <button
           type="button"
           className="nav-btn"
-          title={t('nav.forward')}
+          {...tooltip(t('nav.forward'))}
           disabled={!tab || tab.historyIndex >= tab.history.length - 1}
           onClick={() => store().goForward()}
         >
           <ArrowRight size={16} />
         </button>
-        <button type="button" className="nav-btn" title={t('nav.up')} onClick={() => void store().goUp()}>
+        <button type="button" className="nav-btn" {...tooltip(t('nav.up'))} onClick={() => void store().goUp()}>
           <ArrowUp size={16} />
         </button>
-        <button type="button" className="nav-btn" title={t('nav.refresh')} onClick={() => store().refresh()}>
+        <button type="button" className="nav-btn" {...tooltip(t('nav.refresh'))} onClick={() => store().refresh()}>
           <RefreshCw size={16} />
         </button>
         <ClosedTabsMenu />
         <Breadcrumb path={path} title={tab?.title ?? ''} />
-        <button type="button" className="nav-btn" title={t('nav.copyPath')} onClick={() => void store().copyPath()}>
+        <button type="button" className="nav-btn" {...tooltip(t('nav.copyPath'))} onClick={() => void store().copyPath()}>
           <Copy size={16} />
         </button>
         <SearchBox
@@ -78,7 +92,7 @@ export function NavBar() {
         <button
           type="button"
           className={filterButton}
-          title={t('search.filters')}
+          {...tooltip(t('search.filters'))}
           disabled={onSettings}
           onClick={() => setPanelOpen(!panelOpen)}
         >

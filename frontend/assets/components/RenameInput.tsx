@@ -32,8 +32,10 @@ export function RenameInput({ entry, onDone }: RenameInputProps) {
   const finish = (commit: boolean) => {
     if (finished.current) return;
     finished.current = true;
-    const text = (input.current?.value ?? '').trim();
-    onDone(commit && text !== '' && text !== entry.name ? text : null);
+    // The untouched text is no rename, also where the name has blanks at its ends.
+    const typed = input.current?.value ?? '';
+    const text = typed.trim();
+    onDone(commit && text !== '' && typed !== entry.name && text !== entry.name ? text : null);
   };
 
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {

@@ -146,7 +146,7 @@ export function Sidebar({ style }: { style?: CSSProperties }) {
     return (
       <div key={id} className="sidebar-section" data-section={id}>
         <div className="sidebar-section-title sidebar-section-toggle" onClick={() => store().toggleSidebarSection(id)}>
-          <span>
+          <span className="sidebar-section-label">
             {collapsed ? <ChevronRight size={12} /> : <ChevronDown size={12} />}
             {title}
           </span>
@@ -191,6 +191,7 @@ export function Sidebar({ style }: { style?: CSSProperties }) {
             </div>
           ),
         <span
+          className="sidebar-section-action"
           title={t('settings.cloudDrives')}
           aria-label={t('settings.cloudDrives')}
           data-testid="cloud-settings"

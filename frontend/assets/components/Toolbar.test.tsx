@@ -60,13 +60,25 @@ describe('toolbar layout', () => {
     const entry = fileEntry('/home/ann/a.txt');
     useAppStore.setState({ clipboard: { items: [entry], operation: 'copy' } });
     page = await mount(<Toolbar />);
-    const button = (title: string) => page.querySelector(`[title^="${title}"]`) as HTMLButtonElement;
+    const button = (tip: string) => page.querySelector(`[data-tip^="${tip}"]`) as HTMLButtonElement;
     expect([button('Вставить').disabled, button('Копировать').disabled, button('Переименовать').disabled]).toEqual([false, true, true]);
     const renames: unknown[] = [];
     window.addEventListener('start-rename', (event) => renames.push((event as CustomEvent).detail), { once: true });
     act(() => useAppStore.setState({ selectedFiles: [entry] }));
     mouse(button('Переименовать'), 'click');
     expect(renames).toEqual([entry]);
+  });
+
+  it('shows the page\'s own tips, none over an open drop-down, and no native tooltip', async () => {
+    page = await mount(<Toolbar />);
+    const sort = page.querySelector('[data-dropdown="sort"] .toolbar-btn')!;
+    expect(sort.getAttribute('data-tip')).toBe('Сортировка');
+    mouse(sort, 'click');
+    expect(sort.hasAttribute('data-tip')).toBe(false);
+    expect(sort.getAttribute('aria-label')).toBe('Сортировка');
+    mouse(document.body, 'click');
+    expect(sort.getAttribute('data-tip')).toBe('Сортировка');
+    expect(page.querySelectorAll('[title]')).toHaveLength(0);
   });
 
   it('keeps one drop-down open at a time and closes it on a click outside, not inside', async () => {
@@ -173,7 +185,7 @@ describe('on the settings tab', () => {
 
     act(() => useAppStore.setState({ activeTabId: 'tab-2', clipboard }));
     expect(dropdownsDisabled()).toEqual([true, true, true, true]);
-    expect(page.querySelector<HTMLButtonElement>('[title^="Вставить"]')!.disabled).toBe(true);
+    expect(page.querySelector<HTMLButtonElement>('[data-tip^="Вставить"]')!.disabled).toBe(true);
     expect([search().disabled, search().placeholder]).toEqual([true, '']);
     expect(page.querySelector('[data-testid="status-items"]')!.textContent).toBe('');
     expect(page.querySelector('.status-bar-calc')).toBeNull();

@@ -14,6 +14,7 @@ import { CreateDialog } from './CreateDialog';
 import { firstUnder, setDragCursor, trackDrag } from './pointerDrag';
 import { CreateMenu, FilterMenu, SortMenu, ViewMenu } from './ToolbarMenus';
 import { LEFT_ITEMS, createItem, filterName, toolbarGroups, type DialogKind } from './toolbarLogic';
+import { tooltip } from './tooltip';
 import { useEscapeFirst } from './useEscapeFirst';
 
 type DropdownKey = 'create' | 'sort' | 'view' | 'filter';
@@ -42,16 +43,26 @@ function pickToolbarState(state: AppStore) {
   };
 }
 
-function ToolButton({ icon, label, title, disabled, style, onClick }: {
+function ToolButton({ icon, label, tip, tipHidden, disabled, style, onClick }: {
   icon: ReactNode;
   label?: ReactNode;
-  title?: string;
+  tip?: string;
+  /** Set while the button's drop-down is open: the tip would cover its first entry. */
+  tipHidden?: boolean;
   disabled?: boolean;
   style?: CSSProperties;
   onClick(): void;
 }) {
   return (
-    <button type="button" className="toolbar-btn" title={title} disabled={disabled} style={style} onClick={onClick}>
+    <button
+      type="button"
+      className="toolbar-btn"
+      {...tooltip(tip)}
+      data-tip={tipHidden ? undefined : tip}
+      disabled={disabled}
+      style={style}
+      onClick={onClick}
+    >
       {icon}
       {label}
     </button>
@@ -137,7 +148,8 @@ export function Toolbar() {
             <ChevronDown size={12} />
           </>
         }
-        title={tip}
+        tip={tip}
+        tipHidden={open === key}
         disabled={onSettings}
         onClick={() => setOpen(open === key ? null : key)}
       />
@@ -159,21 +171,21 @@ export function Toolbar() {
     ),
     clipboard: (
       <>
-        <ToolButton icon={<Scissors size={15} />} title={`${t('toolbar.cut')} (Ctrl+X)`} disabled={selection.length === 0} onClick={() => store().cutToClipboard()} />
-        <ToolButton icon={<Copy size={15} />} title={`${t('toolbar.copy')} (Ctrl+C)`} disabled={selection.length === 0} onClick={() => store().copyToClipboard()} />
+        <ToolButton icon={<Scissors size={15} />} tip={`${t('toolbar.cut')} (Ctrl+X)`} disabled={selection.length === 0} onClick={() => store().cutToClipboard()} />
+        <ToolButton icon={<Copy size={15} />} tip={`${t('toolbar.copy')} (Ctrl+C)`} disabled={selection.length === 0} onClick={() => store().copyToClipboard()} />
         <ToolButton
           icon={<ClipboardPaste size={15} />}
-          title={`${t('toolbar.paste')} (Ctrl+V)`}
+          tip={`${t('toolbar.paste')} (Ctrl+V)`}
           disabled={s.clipboard.items.length === 0 || onSettings}
           onClick={() => void store().paste()}
         />
         <ToolButton
           icon={<PenLine size={15} />}
-          title={`${t('toolbar.rename')} (F2)`}
+          tip={`${t('toolbar.rename')} (F2)`}
           disabled={selection.length !== 1}
           onClick={() => window.dispatchEvent(new CustomEvent('start-rename', { detail: selection[0] }))}
         />
-        <ToolButton icon={<Trash2 size={15} />} title={`${t('toolbar.delete')} (Del)`} disabled={selection.length === 0} onClick={() => void store().deleteSelected(true)} />
+        <ToolButton icon={<Trash2 size={15} />} tip={`${t('toolbar.delete')} (Del)`} disabled={selection.length === 0} onClick={() => void store().deleteSelected(true)} />
       </>
     ),
     sort: dropdown(
@@ -198,23 +210,23 @@ export function Toolbar() {
     bookmark: (
       <ToolButton
         icon={<Bookmark size={15} />}
-        title={t('toolbarCfg.bookmark')}
+        tip={t('toolbarCfg.bookmark')}
         onClick={() => {
           if (tab && tab.path && tab.path !== SETTINGS_PATH) store().addBookmark(tab.path, tab.title);
         }}
       />
     ),
     dualPane: (
-      <ToolButton icon={<Columns2 size={15} />} title={t('toolbarCfg.dualPane')} style={s.dualPane ? ACCENT_TEXT : undefined} onClick={() => store().toggleDualPane()} />
+      <ToolButton icon={<Columns2 size={15} />} tip={t('toolbarCfg.dualPane')} style={s.dualPane ? ACCENT_TEXT : undefined} onClick={() => store().toggleDualPane()} />
     ),
     preview: (
-      <ToolButton icon={<PanelRight size={15} />} title={t('toolbarCfg.preview')} style={s.showPreview ? ACCENT_TEXT : undefined} onClick={() => store().togglePreviewPanel()} />
+      <ToolButton icon={<PanelRight size={15} />} tip={t('toolbarCfg.preview')} style={s.showPreview ? ACCENT_TEXT : undefined} onClick={() => store().togglePreviewPanel()} />
     ),
-    hidden: <ToolButton icon={s.showHidden ? <EyeOff size={15} /> : <Eye size={15} />} title={t('toolbarCfg.hidden')} onClick={() => store().toggleHidden()} />,
+    hidden: <ToolButton icon={s.showHidden ? <EyeOff size={15} /> : <Eye size={15} />} tip={t('toolbarCfg.hidden')} onClick={() => store().toggleHidden()} />,
     sidebar: (
       <ToolButton
         icon={s.sidebarCollapsed ? <PanelLeft size={15} /> : <PanelLeftClose size={15} />}
-        title={t('toolbarCfg.sidebar')}
+        tip={t('toolbarCfg.sidebar')}
         onClick={() => store().toggleSidebar()}
       />
     ),
@@ -243,7 +255,7 @@ export function Toolbar() {
       <div className="toolbar-spacer" />
       {right.map(section)}
       <div className="toolbar-divider" />
-      <ToolButton icon={<Settings size={15} />} title={t('settings.title')} onClick={() => store().openSettings()} />
+      <ToolButton icon={<Settings size={15} />} tip={t('settings.title')} onClick={() => store().openSettings()} />
       {dialog && <CreateDialog kind={dialog.kind} defaultName={dialog.defaultName} onClose={() => setDialog(null)} />}
     </div>
   );

@@ -1,4 +1,5 @@
 import { themeVariables } from '../theme/apply_theme';
+import { THEMES } from '../theme/themes';
 
 // The test runner turns imported stylesheets into nothing, so they are read as files.
 interface FileSystem {
@@ -54,5 +55,57 @@ describe('stylesheet', () => {
     const defined = new Set([...allRules.matchAll(/@keyframes\s+([\w-]+)/g)].map((m) => m[1]));
     const used = [...allRules.matchAll(/animation:\s*([\w-]+)/g)].map((m) => m[1]);
     expect(used.filter((name) => !defined.has(name))).toEqual([]);
+  });
+});
+
+// The active tab's title against its background, as the stylesheet's rule and variables resolve
+// them under each theme, by the WCAG contrast ratio.
+const READABLE = 4.5;
+
+/** The declarations of every rule whose selector list holds `selector`, later ones winning. */
+function declarations(css: string, selector: string): Map<string, string> {
+  const found = new Map<string, string>();
+  for (const [, selectors, body] of css.replace(/\/\*[\s\S]*?\*\//g, '').matchAll(/([^{}]+)\{([^}]*)\}/g)) {
+    if (!selectors.split(',').some((one) => one.trim() === selector)) continue;
+    for (const declaration of body.split(';')) {
+      const colon = declaration.indexOf(':');
+      if (colon > 0) found.set(declaration.slice(0, colon).trim(), declaration.slice(colon + 1).trim());
+    }
+  }
+  return found;
+}
+
+/** `value` with every var() replaced, the theme's inline variables before the stylesheet's. */
+function resolved(value: string, variables: Map<string, string>): string {
+  return value.replace(/var\((--[\w-]+)\)/g, (_, name: string) => {
+    const inner = variables.get(name);
+    if (inner === undefined) throw new Error(`no variable ${name}`);
+    return resolved(inner, variables);
+  });
+}
+
+function luminance(colour: string): number {
+  const digits = /^#([0-9a-f]{6})$/i.exec(colour)?.[1];
+  if (!digits) throw new Error(`not a #rrggbb colour: ${colour}`);
+  const [red, green, blue] = [0, 2, 4].map((at) => {
+    const channel = parseInt(digits.slice(at, at + 2), 16) / 255;
+    return channel <= 0.03928 ? channel / 12.92 : ((channel + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * red + 0.7152 * green + 0.0722 * blue;
+}
+
+function contrast(a: string, b: string): number {
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}
+
+describe('the active tab', () => {
+  const activeTab = declarations(sheets['frame.css'], '.tab.active');
+
+  it.each(THEMES.map((theme) => [theme.id]))('has a readable title in %s', (id) => {
+    const variables = new Map([...Object.entries(rootDefaults()), ...themeVariables(id)]);
+    const text = resolved(activeTab.get('color')!, variables);
+    const background = resolved(activeTab.get('background')!, variables);
+    expect(contrast(text, background)).toBeGreaterThanOrEqual(READABLE);
   });
 });

@@ -1,5 +1,5 @@
 import type { DetailColumn } from '../../store';
-import { beginColumnResize, columnTemplate, fittedWidths, resizedWidths } from './columnWidths';
+import { beginColumnResize, drawnColumns, fittedWidths, resizedWidths } from './columnWidths';
 
 const columns = (...rest: [string, number, boolean?][]): DetailColumn[] => [
   { key: 'name', visible: true, width: 0 },
@@ -10,16 +10,21 @@ describe('the width rule', () => {
   it.each([
     ['shrinks the others in proportion', 500, columns(['modified', 160], ['type', 160], ['size', 100]), [126, 126, 79]],
     ['keeps stored widths when they fit', 1200, columns(['modified', 160], ['type', 160], ['size', 100]), [160, 160, 100]],
-    ['never goes below 60 px', 300, columns(['modified', 160], ['type', 160], ['size', 100]), [60, 60, 60]],
+    ['never goes below 60 px', 370, columns(['modified', 160], ['type', 160], ['size', 100]), [77, 77, 60]],
+    ['leaves out columns from the right where not even 60 px each fit', 300, columns(['modified', 160], ['type', 160], ['size', 100]), [66, 66]],
+    ['leaves the whole width to the name in an area narrower than its reserve', 150, columns(['modified', 160], ['type', 160]), []],
     ['reads stored widths below 60 as 60', 1200, columns(['modified', 20]), [60]],
     ['keeps stored widths before the area exists', 0, columns(['modified', 160]), [160]],
   ])('%s', (_, width, given, expected) => {
     expect([...fittedWidths(given, width).values()]).toEqual(expected);
   });
 
-  it('gives the name column the rest and leaves hidden columns out', () => {
-    const given = columns(['modified', 160], ['created', 160, false], ['size', 100]);
-    expect(columnTemplate(given, 1200)).toBe('minmax(0, 1fr) 160px 100px');
+  it.each([
+    ['gives the name column the rest and leaves hidden columns out', 1200, { keys: ['name', 'modified', 'size', 'type'], template: 'minmax(0, 1fr) 160px 160px 160px' }],
+    ['draws only the columns that fit, keeping their order', 300, { keys: ['name', 'modified', 'size'], template: 'minmax(0, 1fr) 66px 66px' }],
+  ])('%s', (_, width, expected) => {
+    const given = columns(['modified', 160], ['created', 160, false], ['size', 160], ['type', 160]);
+    expect(drawnColumns(given, width)).toEqual(expected);
   });
 });
 

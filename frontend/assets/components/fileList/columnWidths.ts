@@ -12,10 +12,17 @@ export function shownColumns(columns: DetailColumn[]): DetailColumn[] {
   return columns.filter((column) => column.visible);
 }
 
-/** Pixel widths of the shown columns other than "name" for a list area `areaWidth` wide. */
+/**
+ * Pixel widths of the shown columns other than "name" for a list area `areaWidth` wide. Where
+ * not even 60 px each fit beside the name's reserve, columns are left out from the right end,
+ * so that the name stays readable.
+ */
 export function fittedWidths(columns: DetailColumn[], areaWidth: number): Map<string, number> {
-  const others = shownColumns(columns).filter((column) => column.key !== 'name');
   const available = Math.max(0, areaWidth - NAME_RESERVE - AREA_EDGES);
+  const fitting = areaWidth > 0 ? Math.floor(available / MIN_COLUMN_WIDTH) : Infinity;
+  const others = shownColumns(columns)
+    .filter((column) => column.key !== 'name')
+    .slice(0, fitting);
   const total = others.reduce((sum, column) => sum + Math.max(MIN_COLUMN_WIDTH, column.width), 0);
   const factor = areaWidth > 0 && total > available ? available / total : 1;
   return new Map(
@@ -26,12 +33,14 @@ export function fittedWidths(columns: DetailColumn[], areaWidth: number): Map<st
   );
 }
 
-/** The grid template shared by the header and the rows. */
-export function columnTemplate(columns: DetailColumn[], areaWidth: number): string {
+/** The columns drawn in a list area `areaWidth` wide, in order, with their grid template. */
+export function drawnColumns(columns: DetailColumn[], areaWidth: number): { keys: string[]; template: string } {
   const widths = fittedWidths(columns, areaWidth);
-  return shownColumns(columns)
-    .map((column) => (column.key === 'name' ? 'minmax(0, 1fr)' : `${widths.get(column.key)}px`))
-    .join(' ');
+  const drawn = shownColumns(columns).filter((column) => column.key === 'name' || widths.has(column.key));
+  return {
+    keys: drawn.map((column) => column.key),
+    template: drawn.map((column) => (column.key === 'name' ? 'minmax(0, 1fr)' : `${widths.get(column.key)}px`)).join(' '),
+  };
 }
 
 export interface ColumnResize {
