@@ -5,6 +5,7 @@
 
 #include "common/path_rules.h"
 #include "common/system_error.h"
+#include "fs_services/abandoned_temporaries.h"
 #include "fs_services/source_overlap.h"
 #include "fs_services/tree_copier.h"
 #include "platform/file_identity.h"
@@ -131,6 +132,8 @@ Result<TransferResult> run_transfer(const TransferRequest& request, ProgressTrac
   }
   tracker.set_totals(totals.files, totals.bytes);
   tracker.emit_forced_blank();
+  // What an earlier run killed part-way left there goes before new temporaries join it.
+  remove_abandoned_temporaries(request.destination);
 
   TreeCopier copier(tracker, request.is_move);
   for (const auto& entry : *plan) {

@@ -301,6 +301,27 @@ TEST(TransferCopy, KeepsThePermissionBitsOfTheSource) {
   EXPECT_EQ(fs::status(scratch.path("run (2).sh")).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
 }
 
+// The writer that ended is a forked process.
+#ifndef _WIN32
+TEST(TransferCopy, ClearsTheTemporariesThatAKilledRunLeftInItsTargets) {
+  ScratchFolder scratch;
+  scratch.write("src/tree/sub/a.txt", "a");
+  const std::string file = scratch.write("src/b.txt", "b");
+  scratch.make_folder("dst/tree/sub");
+  const std::string beside_file = test_support::temporary_of_ended_writer(scratch.path("dst/b.txt"));
+  const std::string below = test_support::temporary_of_ended_writer(scratch.path("dst/tree/sub/a.txt"));
+  // Another run, still going, is writing this one.
+  const std::string live = platform::temporary_path_for(scratch.path("dst/tree/sub/a.txt"));
+  std::ofstream(live) << "being written";
+  TrackedRun run;
+  transfer({{scratch.path("src/tree"), file}, scratch.path("dst"), false, ConflictMode::Overwrite}, run);
+  EXPECT_FALSE(fs::exists(beside_file));
+  EXPECT_FALSE(fs::exists(below));
+  EXPECT_EQ(test_support::read_file(live), "being written");
+  EXPECT_EQ(test_support::read_file(scratch.path("dst/tree/sub/a.txt")), "a");
+}
+#endif
+
 // A named pipe, and devices told apart by stat, are POSIX's.
 #ifndef _WIN32
 TEST(TransferMove, AcrossVolumesCopiesThenDeletesOnlyWhatWasCopied) {
