@@ -1,12 +1,11 @@
 #include "fs_services/deflate_ahead.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "common/system_error.h"
+#include "fs_services/raw_deflate.h"
 
 namespace fs_services {
 
@@ -41,19 +40,14 @@ DeflatedFile deflate_file(const std::string& path, const ProgressTracker& tracke
     deflated.failure = system_error_text(cause != 0 ? cause : EIO);
     return deflated;
   }
-  z_stream stream{};
-  deflateInit2(&stream, zip_deflate_level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  deflated.compressed.resize(deflateBound(&stream, contents.size()));
-  stream.next_in = reinterpret_cast<Bytef*>(contents.data());
-  stream.avail_in = static_cast<uInt>(contents.size());
-  stream.next_out = reinterpret_cast<Bytef*>(deflated.compressed.data());
-  stream.avail_out = static_cast<uInt>(deflated.compressed.size());
-  deflate(&stream, Z_FINISH);
-  deflated.compressed.resize(stream.total_out);
-  deflateEnd(&stream);
+  auto compressed = raw_deflate(contents, zip_deflate_level);
+  if (!compressed) {
+    deflated.failure = std::move(compressed.error());
+    return deflated;
+  }
+  deflated.compressed = std::move(*compressed);
   deflated.size = contents.size();
-  deflated.crc = static_cast<std::uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(contents.data()), static_cast<uInt>(contents.size())));
+  deflated.crc = crc32_of(contents);
   return deflated;
 }
 
