@@ -22,12 +22,12 @@ namespace {
 DeflatedFile deflate_file(const std::string& path, const ProgressTracker& tracker) {
   DeflatedFile deflated;
   if (tracker.cancelled()) {
-    deflated.failure = "CANCELLED";
+    deflated.failure = JobFailure::cancel();
     return deflated;
   }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    deflated.failure = last_system_error_text();
+    deflated.failure = JobFailure::error(last_system_error_text());
     return deflated;
   }
   std::string contents;
@@ -37,12 +37,12 @@ DeflatedFile deflate_file(const std::string& path, const ProgressTracker& tracke
   const int cause = errno;
   std::fclose(file);
   if (failed) {
-    deflated.failure = system_error_text(cause != 0 ? cause : EIO);
+    deflated.failure = JobFailure::error(system_error_text(cause != 0 ? cause : EIO));
     return deflated;
   }
   auto compressed = raw_deflate(contents, zip_deflate_level);
   if (!compressed) {
-    deflated.failure = std::move(compressed.error());
+    deflated.failure = JobFailure::error(std::move(compressed.error()));
     return deflated;
   }
   deflated.compressed = std::move(*compressed);
