@@ -176,12 +176,8 @@ class LinkAtTarget : public testing::TestWithParam<LinkAtTargetCase> {};
 TEST_P(LinkAtTarget, NeverWritesThroughItIntoTheSource) {
   const auto& param = GetParam();
   ScratchFolder scratch;
-  if (param.folder) {
-    scratch.write("src/x/a", "whole a");
-    scratch.write("src/x/sub/b", "whole b");
-  } else {
-    scratch.write("src/x", "whole x");
-  }
+  const Tree folder_source = {{"src/x/a", "whole a"}, {"src/x/sub/b", "whole b"}};
+  for (const auto& [name, bytes] : param.folder ? folder_source : Tree{{"src/x", "whole x"}}) scratch.write(name, bytes);
   scratch.make_folder("elsewhere/x");
   fs::create_directories(fs::path(scratch.path(param.link)).parent_path());
   fs::create_symlink(param.link_target, scratch.path(param.link));
