@@ -7,8 +7,8 @@
 
 namespace platform {
 
-// "." + `name` (cut to stay within name length limits) + ".partial-" + this process's id and
-// start time + "-" + random characters.
+// "." + `name` (cut to stay within name length limits) + ".partial-" + this process's machine
+// and boot tags, id and start time + "-" + random characters.
 std::string hidden_temporary_name(const std::string& name);
 
 // A fresh hidden name beside the file `target`, as a path.

@@ -1,7 +1,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -13,6 +15,26 @@
 namespace platform::process_instance {
 namespace {
 
+std::string read_text(const char* path) {
+  std::ifstream file(path);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The machine, and the space of process ids this process sees: a container has its own.
+std::uint32_t machine_tag() {
+  std::string identity = read_text("/etc/machine-id");
+  if (identity.empty()) identity = read_text("/var/lib/dbus/machine-id");
+  if (identity.empty()) {
+    std::array<char, HOST_NAME_MAX + 1> host{};
+    gethostname(host.data(), host.size() - 1);
+    identity = host.data();
+  }
+  std::array<char, 64> space{};
+  const ssize_t length = readlink("/proc/self/ns/pid", space.data(), space.size() - 1);
+  if (length > 0) identity.append(space.data(), static_cast<std::size_t>(length));
+  return tag_of(identity);
+}
+
 struct StatLine {
   char state = '?';
   std::uint64_t started = 0;  // clock ticks after the boot
@@ -20,8 +42,7 @@ struct StatLine {
 
 // The state and start time in /proc/PID/stat; none when it cannot be read.
 std::optional<StatLine> read_stat(std::uint64_t id) {
-  std::ifstream file("/proc/" + std::to_string(id) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string text = read_text(("/proc/" + std::to_string(id) + "/stat").c_str());
   // The command name in parentheses may hold spaces and parentheses itself.
   const auto name_end = text.rfind(')');
   if (name_end == std::string::npos) return std::nullopt;
@@ -38,16 +59,23 @@ std::optional<StatLine> read_stat(std::uint64_t id) {
 }  // namespace
 
 Instance current() {
+  static const std::uint32_t machine = machine_tag();
+  static const std::uint32_t boot = tag_of(read_text("/proc/sys/kernel/random/boot_id"));
   thread_local Instance known;
   const auto id = static_cast<std::uint64_t>(getpid());
   if (known.id != id) {
     const auto line = read_stat(id);
-    known = {id, line ? line->started : 0};
+    known = {machine, boot, id, line ? line->started : 0};
   }
   return known;
 }
 
 bool may_be_running(const Instance& instance) {
+  const Instance self = current();
+  if (instance.machine != self.machine) return true;
+  if (instance.boot != self.boot) return false;
+  // No process has such an id: the name was not made by one.
+  if (instance.id == 0 || instance.id > static_cast<std::uint64_t>(INT_MAX)) return true;
   if (kill(static_cast<pid_t>(instance.id), 0) != 0 && errno == ESRCH) return false;
   const auto line = read_stat(instance.id);
   if (!line) return true;

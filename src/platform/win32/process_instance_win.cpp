@@ -2,6 +2,7 @@
 
 #include "platform/process_instance.h"
 #include "platform/win32/unique_handle.h"
+#include "platform/win32/wide_text.h"
 
 namespace platform::process_instance {
 namespace {
@@ -13,11 +14,23 @@ std::uint64_t creation_time(HANDLE process) {
   return (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
+std::uint32_t machine_tag() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+  if (!GetComputerNameW(name, &length)) length = 0;
+  return tag_of(win32::to_utf8(std::wstring_view(name, length)));
+}
+
 }  // namespace
 
-Instance current() { return {GetCurrentProcessId(), creation_time(GetCurrentProcess())}; }
+// Creation times keep growing across boots, so they alone tell an earlier boot's process apart.
+Instance current() {
+  static const std::uint32_t machine = machine_tag();
+  return {machine, 0, GetCurrentProcessId(), creation_time(GetCurrentProcess())};
+}
 
 bool may_be_running(const Instance& instance) {
+  if (instance.machine != current().machine || instance.id > MAXDWORD) return true;
   win32::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
                                           static_cast<DWORD>(instance.id)));
   // No such process id; any other refusal (another user's process) leaves it be.
