@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
     auto copied = fs_services::run_transfer({{from}, to, false, fs_services::ConflictMode::Overwrite}, tracker);
     if (!copied) outcome = fail(copied.error());
   } else if (mode == "pack") {
-    outcome = fs_services::create_archive_worker({{from}, to, "zip", std::nullopt}, tracker);
+    outcome = fs_services::page_answer(fs_services::create_archive_worker({{from}, to, "zip", std::nullopt}, tracker));
   } else {
-    outcome = fs_services::extract_archive_worker(from, to, std::nullopt, tracker);
+    outcome = fs_services::page_answer(fs_services::extract_archive_worker(from, to, std::nullopt, tracker));
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!outcome) {

@@ -59,19 +59,18 @@ list(FILTER FM_WIN32_TESTS EXCLUDE REGEX "/install/win32/")
 # Cases left out here. Most make symbolic links, which Wine cannot (its CreateSymbolicLinkW
 # makes nothing; the Win32 listing's own tests show the host's links). Others test POSIX
 # facilities: the drive list's "/" and the archivers' install paths under /usr/bin (their Win32
-# halves have their own tests), and permission bits. Two count what the POSIX copy loop does:
+# halves have their own tests), and permission bits. One counts what the POSIX copy loop does:
 # a cancel at the clock reading of its second chunk (CopyFileExW calls back at steps of its
-# own), and exactly two progress events, which holds only while a copy takes less than the
-# 100 ms between progress events (under Wine it may not).
+# own).
 set(FM_WINDOWS_LEFT_OUT_CASES
   directory_listing_test "ReadDirectory.FailuresNameTheGivenPath:ReadDirectory.LinksDescribeThemselvesAndHideThroughTheirTarget"
   file_search_test "SearchTree.*:FolderSize.*"
   file_system_commands_test "FileSystemCommands.PlacesAnswerLists"
   item_commands_test "RenameItem.NeverReplacesAnotherItemOfTheNewName:DeleteItems.FolderLinkGoesTheTargetStays:CheckConflicts.NamesThatExistInTheDestination"
   new_file_templates_test "CreateFile.NeverReplacesAnything"
-  plain_transfer_test "CopyItems.FolderIntoItselfIsRefused:CopyDirRecursive.FolderLinksStayLinksFileLinksGiveContents"
-  transfer_commands_test "TransferCommands.ArchivesRoundTripAndDetectionAnswersBothKeys:TransferCommands.TransferItemsAnswersItsResultAndForgetsItsId"
-  transfer_engine_test "TransferPlanning.RefusesBeforeTouchingAnything:TransferWalk.*:TransferCopy.KeepsThePermissionBitsOfTheSource:TransferCancel.MidFileLeavesNoPartialTargetAndKeepsTheOldOne"
+  plain_transfer_test "CopyItems.FolderIntoItselfIsRefused:CopyItems.FolderOntoALinkIntoItselfIsRefused:CopyDirRecursive.FolderLinksStayLinksFileLinksGiveContents"
+  transfer_commands_test "TransferCommands.ArchivesRoundTripAndDetectionAnswersBothKeys"
+  transfer_engine_test "TransferPlanning.RefusesBeforeTouchingAnything:FilesAndFolders/LinkAtTarget.*:TransferWalk.*:TransferCopy.KeepsThePermissionBitsOfTheSource:TransferCancel.MidFileLeavesNoPartialTargetAndKeepsTheOldOne"
   zip_archive_test "ZipUnpacking.NeverWritesThroughLinksAlreadyInTheDestination"
 )
 

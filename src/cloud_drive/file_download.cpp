@@ -7,6 +7,7 @@
 #include "cloud_drive/download_destination.h"
 #include "cloud_drive/pkce.h"
 #include "common/system_error.h"
+#include "fs_services/job_result.h"
 #include "platform/confined_folder.h"
 
 namespace cloud_drive {
@@ -41,7 +42,7 @@ class DownloadRun {
   }
 
   bool on_chunk(std::string_view chunk) {
-    if (cancelled()) return stop("CANCELLED");
+    if (cancelled()) return stop(fs_services::cancelled_answer);
     if (auto written = file_->write(chunk.data(), chunk.size()); !written) return stop("Cannot write file: " + written.error());
     progress_->advance(0, chunk.size(), download_.file_name);
     return true;
@@ -54,7 +55,7 @@ class DownloadRun {
   Result<std::string> finish(const http::StreamOutcome& outcome) {
     if (error_) return fail(*error_);
     switch (outcome.end) {
-      case http::StreamEnd::Cancelled: return fail("CANCELLED");
+      case http::StreamEnd::Cancelled: return fail(fs_services::cancelled_answer);
       case http::StreamEnd::Failed:
         return fail((outcome.failure->at == http::FailedAt::Request ? "Download request failed: " : "Download stream error: ") +
                     outcome.failure->text);

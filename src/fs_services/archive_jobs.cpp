@@ -68,16 +68,16 @@ Result<std::string> make_free_folder(const std::string& wanted) {
   return made;
 }
 
-Result<void> pack_into(const PackRequest& request, const std::string& archive_path, ProgressTracker& tracker) {
+JobResult<void> pack_into(const PackRequest& request, const std::string& archive_path, ProgressTracker& tracker) {
   if (request.format == "zip") return pack_zip(request.sources, archive_path, tracker);
   auto archiver = installed_archiver(request.tool_path);
-  if (!archiver) return fail(archiver.error());
-  return run_archiver(*archiver, packing_arguments(archiver->kind, archive_path, request.sources));
+  if (!archiver) return job_failed(archiver.error());
+  return job_result(run_archiver(*archiver, packing_arguments(archiver->kind, archive_path, request.sources)));
 }
 
 }  // namespace
 
-Result<void> create_archive_worker(const PackRequest& request, ProgressTracker& tracker) {
+JobResult<void> create_archive_worker(const PackRequest& request, ProgressTracker& tracker) {
   // Built under a temporary name, so a source of the same name is read intact and nothing
   // half-written ever stands under the archive's name.
   const std::string temporary = temporary_beside(request.dest_path);
@@ -85,21 +85,21 @@ Result<void> create_archive_worker(const PackRequest& request, ProgressTracker& 
   std::error_code ignored;
   if (!fs::exists(temporary, ignored)) return packed;
   // After a failure other than a cancel, what was packed stays as the archive.
-  if (packed || packed.error() != "CANCELLED") {
-    if (auto placed = put_in_free_place(temporary, request.dest_path); !placed) packed = fail(placed.error());
+  if (packed || !packed.error().cancelled()) {
+    if (auto placed = put_in_free_place(temporary, request.dest_path); !placed) packed = job_failed(placed.error());
   }
   fs::remove(temporary, ignored);
   return packed;
 }
 
-Result<void> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
-                                    const std::optional<std::string>& tool_path, ProgressTracker& tracker) {
+JobResult<void> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
+                                       const std::optional<std::string>& tool_path, ProgressTracker& tracker) {
   auto folder = make_free_folder(dest_dir);
-  if (!folder) return fail(folder.error());
+  if (!folder) return job_failed(folder.error());
   if (ends_with_zip(archive_path)) return unpack_zip(archive_path, *folder, tracker);
   auto archiver = installed_archiver(tool_path);
-  if (!archiver) return fail(archiver.error());
-  return run_archiver(*archiver, unpacking_arguments(archiver->kind, archive_path, *folder));
+  if (!archiver) return job_failed(archiver.error());
+  return job_result(run_archiver(*archiver, unpacking_arguments(archiver->kind, archive_path, *folder)));
 }
 
 }  // namespace fs_services

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
+#include "fs_services/job_result.h"
 #include "fs_services/transfer_progress.h"
 
 namespace fs_services {
@@ -20,12 +20,12 @@ struct PackRequest {
 
 // Packs `request.sources` into a temporary file that then takes the name `request.dest_path`,
 // or "stem (n).ext" when that is taken: an existing file is never replaced.
-Result<void> create_archive_worker(const PackRequest& request, ProgressTracker& tracker);
+JobResult<void> create_archive_worker(const PackRequest& request, ProgressTracker& tracker);
 
 // Creates `dest_dir` (or "name (n)" beside it when that is taken, so no file already there is
 // written over), then unpacks `archive_path` into it: a ".zip" name (any letter case)
 // in-process, anything else through `tool_path`.
-Result<void> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
-                                    const std::optional<std::string>& tool_path, ProgressTracker& tracker);
+JobResult<void> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
+                                       const std::optional<std::string>& tool_path, ProgressTracker& tracker);
 
 }  // namespace fs_services

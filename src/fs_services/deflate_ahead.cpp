@@ -1,12 +1,11 @@
 #include "fs_services/deflate_ahead.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
 #include "common/system_error.h"
+#include "fs_services/raw_deflate.h"
 
 namespace fs_services {
 
@@ -23,12 +22,12 @@ namespace {
 DeflatedFile deflate_file(const std::string& path, const ProgressTracker& tracker) {
   DeflatedFile deflated;
   if (tracker.cancelled()) {
-    deflated.failure = "CANCELLED";
+    deflated.failure = JobFailure::cancel();
     return deflated;
   }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    deflated.failure = last_system_error_text();
+    deflated.failure = JobFailure::error(last_system_error_text());
     return deflated;
   }
   std::string contents;
@@ -38,22 +37,17 @@ DeflatedFile deflate_file(const std::string& path, const ProgressTracker& tracke
   const int cause = errno;
   std::fclose(file);
   if (failed) {
-    deflated.failure = system_error_text(cause != 0 ? cause : EIO);
+    deflated.failure = JobFailure::error(system_error_text(cause != 0 ? cause : EIO));
     return deflated;
   }
-  z_stream stream{};
-  deflateInit2(&stream, zip_deflate_level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  deflated.compressed.resize(deflateBound(&stream, contents.size()));
-  stream.next_in = reinterpret_cast<Bytef*>(contents.data());
-  stream.avail_in = static_cast<uInt>(contents.size());
-  stream.next_out = reinterpret_cast<Bytef*>(deflated.compressed.data());
-  stream.avail_out = static_cast<uInt>(deflated.compressed.size());
-  deflate(&stream, Z_FINISH);
-  deflated.compressed.resize(stream.total_out);
-  deflateEnd(&stream);
+  auto compressed = raw_deflate(contents, zip_deflate_level);
+  if (!compressed) {
+    deflated.failure = JobFailure::error(std::move(compressed.error()));
+    return deflated;
+  }
+  deflated.compressed = std::move(*compressed);
   deflated.size = contents.size();
-  deflated.crc = static_cast<std::uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(contents.data()), static_cast<uInt>(contents.size())));
+  deflated.crc = crc32_of(contents);
   return deflated;
 }
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "fs_services/job_result.h"
 #include "fs_services/transfer_progress.h"
 
 namespace fs_services {
@@ -22,7 +23,7 @@ struct DeflatedFile {
   std::string compressed;  // raw deflate data
   std::uint64_t size = 0;
   std::uint32_t crc = 0;
-  std::optional<std::string> failure;  // a system error's text, or "CANCELLED"
+  std::optional<JobFailure> failure;  // a cancel, or why the file could not be read or compressed
 };
 
 class DeflateAhead {

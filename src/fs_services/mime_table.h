@@ -1,4 +1,4 @@
-// MIME types by file name extension.
+// MIME types of file entries, by file name extension.
 #pragma once
 
 #include <string_view>

@@ -6,6 +6,7 @@
 #include "common/path_rules.h"
 #include "common/system_error.h"
 #include "fs_services/item_names.h"
+#include "fs_services/source_overlap.h"
 #include "platform/dir_listing.h"
 #include "platform/file_copy.h"
 #include "platform/file_identity.h"
@@ -31,16 +32,6 @@ Result<void> copy_one_file(const std::string& from, const std::string& to) {
   auto copied = platform::file_copy::copy_file(from, to, observer);
   if (!copied) return fail(copied.error().cause);
   return {};
-}
-
-// True when `path` is `folder` or lies somewhere below it, under whatever names.
-bool lies_inside(const std::string& folder, const std::string& path) {
-  auto outer = platform::query_file_info(folder, Links::Follow);
-  if (!outer) return false;
-  for (std::optional<std::string> at = path; at; at = path_rules::parent(*at)) {
-    if (auto info = platform::query_file_info(*at, Links::Follow); info && info->id == outer->id) return true;
-  }
-  return false;
 }
 
 // What a copy made, in the order a move may delete the sources: each folder after its entries.
@@ -84,7 +75,7 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
 }
 
 Result<void> copy_folder(const std::string& source, const std::string& target, std::vector<CopiedItem>& copied_items) {
-  if (lies_inside(source, target)) return fail("Cannot copy a folder into itself");
+  if (writes_into_source(source, target)) return fail("Cannot copy a folder into itself");
   std::vector<platform::FileId> ancestors;
   return copy_tree(source, target, ancestors, copied_items);
 }

@@ -1,12 +1,12 @@
 #include "fs_services/transfer_engine.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <set>
 
 #include "common/path_rules.h"
 #include "common/system_error.h"
+#include "fs_services/abandoned_temporaries.h"
+#include "fs_services/source_overlap.h"
 #include "fs_services/tree_copier.h"
 #include "platform/file_identity.h"
 
@@ -18,22 +18,7 @@ using platform::file_identity::Kind;
 
 bool entry_exists(const std::string& path) { return platform::file_identity::inspect(path).kind != Kind::Missing; }
 
-std::vector<std::string> components_of(const fs::path& path) {
-  std::vector<std::string> parts;
-  for (const auto& part : path) {
-    if (!part.empty() && part != ".") parts.push_back(part.string());
-  }
-  return parts;
-}
-
-// True when `inner` is `outer` or lies below it, after resolving links in both.
-bool lies_within(const std::string& inner, const std::string& outer) {
-  std::error_code inner_error, outer_error;
-  const auto inner_parts = components_of(fs::weakly_canonical(fs::absolute(inner), inner_error));
-  const auto outer_parts = components_of(fs::weakly_canonical(fs::absolute(outer), outer_error));
-  if (inner_error || outer_error || inner_parts.size() < outer_parts.size()) return false;
-  return std::equal(outer_parts.begin(), outer_parts.end(), inner_parts.begin());
-}
+constexpr const char* into_itself = "Cannot copy a folder into itself";
 
 struct PlanEntry {
   std::string source;
@@ -50,11 +35,11 @@ Result<std::vector<PlanEntry>> plan_transfer(const TransferRequest& request, std
     const std::string name = path_rules::file_name(source);
     if (name.empty() || name == "." || name == "..") return fail("Cannot get filename");
     std::string target = path_rules::join(request.destination, name);
+    const bool is_folder = platform::file_identity::inspect(source).kind == Kind::Folder;
     if (platform::file_identity::same_entry(source, target)) {
       target = free_destination_path(request.destination, name, taken);
-    } else if (platform::file_identity::inspect(source).kind == Kind::Folder &&
-               lies_within(request.destination, source)) {
-      return fail("Cannot copy a folder into itself");
+    } else if (is_folder && resolves_within(request.destination, source)) {
+      return fail(into_itself);
     } else if (taken(target)) {
       if (request.conflict == ConflictMode::Skip) {
         ++skipped;
@@ -64,6 +49,9 @@ Result<std::vector<PlanEntry>> plan_transfer(const TransferRequest& request, std
         target = free_destination_path(request.destination, name, taken);
       }
     }
+    // A link where the folder goes (or where its merge goes below) may lead back into the
+    // source: copying through it would put each file onto itself, which a move then deletes.
+    if (is_folder && writes_into_source(source, target)) return fail(into_itself);
     planned.insert(target);
     plan.push_back({source, std::move(target)});
   }
@@ -144,6 +132,8 @@ Result<TransferResult> run_transfer(const TransferRequest& request, ProgressTrac
   }
   tracker.set_totals(totals.files, totals.bytes);
   tracker.emit_forced_blank();
+  // What an earlier run killed part-way left there goes before new temporaries join it.
+  remove_abandoned_temporaries(request.destination);
 
   TreeCopier copier(tracker, request.is_move);
   for (const auto& entry : *plan) {

@@ -6,6 +6,7 @@
 
 #include "common/path_rules.h"
 #include "common/system_error.h"
+#include "fs_services/abandoned_temporaries.h"
 #include "platform/file_copy.h"
 #include "platform/file_identity.h"
 
@@ -86,8 +87,10 @@ Result<void> TreeCopier::walk(const std::string& source, const std::string& targ
 
 Result<void> TreeCopier::copy_folder(const std::string& source, const std::string& target) {
   std::error_code error;
-  fs::create_directories(target, error);
+  const bool made = fs::create_directories(target, error);
   if (error) return fail("Cannot create dir: " + system_error_text(error));
+  // A copy killed part-way may have left its temporaries in a folder that was there already.
+  if (!made) remove_abandoned_temporaries(target);
   std::vector<std::string> names;
   fs::directory_iterator listing(source, error);
   if (error) return fail("Cannot read dir: " + system_error_text(error));

@@ -156,10 +156,10 @@ class DeflatedAheadFile : public EntrySource {
   const DeflatedFile* finished() {
     const DeflatedFile& deflated = run_.deflater.result(job_);
     if (!deflated.failure) return &deflated;
-    if (*deflated.failure == "CANCELLED")
+    if (deflated.failure->cancelled())
       refuse(ZIP_ER_CANCELLED, 0);
     else
-      refuse_read(*deflated.failure, EIO);
+      refuse_read(deflated.failure->cause, EIO);
     return nullptr;
   }
   zip_int64_t open() override {
@@ -201,8 +201,8 @@ void stamp_entry(zip_t* archive, zip_int64_t index, zip_uint32_t mode) {
   zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX, mode << 16);
 }
 
-Result<void> add_file(PackRun& run, const std::string& path, const std::string& name, std::uint64_t size) {
-  if (run.tracker.cancelled()) return fail("CANCELLED");
+JobResult<void> add_file(PackRun& run, const std::string& path, const std::string& name, std::uint64_t size) {
+  if (run.tracker.cancelled()) return job_cancelled();
   EntrySource* state = size > 0 && size <= deflate_ahead_limit
                            ? static_cast<EntrySource*>(new DeflatedAheadFile(run, path))
                            : new StreamedFile(run, path, size);
@@ -213,15 +213,15 @@ Result<void> add_file(PackRun& run, const std::string& path, const std::string& 
     delete state;
     std::string text = zip_error_text(&error);
     zip_error_fini(&error);
-    return fail(text);
+    return job_failed(text);
   }
   zip_error_fini(&error);
   const zip_int64_t index = zip_file_add(run.archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
   if (index < 0) {
     zip_source_free(source);
     if (zip_error_code_zip(zip_get_error(run.archive)) == ZIP_ER_EXISTS)
-      return fail("invalid Zip archive: Duplicate filename");
-    return fail(zip_error_text(zip_get_error(run.archive)));
+      return job_failed("invalid Zip archive: Duplicate filename");
+    return job_failed(zip_error_text(zip_get_error(run.archive)));
   }
   stamp_entry(run.archive, index, file_mode);
   zip_set_file_compression(run.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, zip_deflate_level);
@@ -230,7 +230,7 @@ Result<void> add_file(PackRun& run, const std::string& path, const std::string& 
 
 // Adds `path` as `name`; folders with what they hold. Links met inside a folder are followed
 // only to files, so a link back to an ancestor cannot make the walk endless.
-Result<void> add_to_zip(PackRun& run, const std::string& path, const std::string& name, bool is_source) {
+JobResult<void> add_to_zip(PackRun& run, const std::string& path, const std::string& name, bool is_source) {
   auto entry = platform::file_identity::inspect(path);
   if (entry.kind == Kind::Link) {
     std::error_code error;
@@ -241,7 +241,7 @@ Result<void> add_to_zip(PackRun& run, const std::string& path, const std::string
   }
   switch (entry.kind) {
     case Kind::Missing:
-      return fail(system_error_text(ENOENT));
+      return job_failed(system_error_text(ENOENT));
     case Kind::Other:
       return {};
     case Kind::File:
@@ -257,7 +257,7 @@ Result<void> add_to_zip(PackRun& run, const std::string& path, const std::string
   std::error_code error;
   fs::directory_iterator listing(path, error);
   for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
-    if (run.tracker.cancelled()) return fail("CANCELLED");
+    if (run.tracker.cancelled()) return job_cancelled();
     const std::string child = listing->path().filename().string();
     auto added = add_to_zip(run, listing->path().string(), name.empty() ? child : name + "/" + child, false);
     if (!added) return added;
@@ -278,31 +278,32 @@ int cancel_requested(zip_t*, void* state) { return static_cast<ProgressTracker*>
 
 }  // namespace
 
-Result<void> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path, ProgressTracker& tracker) {
-  if (auto checked = check_destination_folder(dest_path); !checked) return checked;
+JobResult<void> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
+                         ProgressTracker& tracker) {
+  if (auto checked = check_destination_folder(dest_path); !checked) return job_failed(checked.error());
   int open_error = 0;
   zip_t* archive = zip_open(dest_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &open_error);
-  if (archive == nullptr) return fail(zip_error_text(open_error));
+  if (archive == nullptr) return job_failed(zip_error_text(open_error));
   const auto threads = static_cast<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
   DeflateAhead deflater(threads, 4 * threads, tracker);
   PackRun run{archive, tracker, deflater, std::nullopt};
 
-  Result<void> listed;
+  JobResult<void> listed;
   for (const auto& source : sources) {
     listed = add_to_zip(run, source, path_rules::file_name(source), true);
     if (!listed) break;
   }
-  if (!listed && listed.error() == "CANCELLED") {
+  if (!listed && listed.error().cancelled()) {
     zip_discard(archive);
     return listed;
   }
   zip_register_cancel_callback_with_state(archive, &cancel_requested, nullptr, &tracker);
   if (zip_close(archive) != 0) {
-    std::string text = run.read_failure      ? *run.read_failure
-                       : tracker.cancelled() ? std::string("CANCELLED")
-                                             : zip_error_text(zip_get_error(archive));
+    const JobFailure failure = run.read_failure  ? JobFailure::error(*run.read_failure)
+                               : tracker.cancelled() ? JobFailure::cancel()
+                                                     : JobFailure::error(zip_error_text(zip_get_error(archive)));
     zip_discard(archive);
-    return fail(text);
+    return tl::unexpected(failure);
   }
   if (!listed) return listed;
   tracker.emit_forced_blank();

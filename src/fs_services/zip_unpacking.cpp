@@ -68,35 +68,37 @@ Result<Written> write_file_entry(Folder& folder, const std::vector<std::string>&
 
 }  // namespace
 
-Result<void> unpack_zip(const std::string& archive_path, const std::string& dest_dir, ProgressTracker& tracker) {
+JobResult<void> unpack_zip(const std::string& archive_path, const std::string& dest_dir, ProgressTracker& tracker) {
   std::FILE* probe = std::fopen(archive_path.c_str(), "rb");
-  if (probe == nullptr) return fail(last_system_error_text());
+  if (probe == nullptr) return job_failed(last_system_error_text());
   std::fclose(probe);
   int open_error = 0;
   Archive archive(zip_open(archive_path.c_str(), ZIP_RDONLY, &open_error));
-  if (!archive) return fail(zip_error_text(open_error));
+  if (!archive) return job_failed(zip_error_text(open_error));
   auto folder = Folder::open(dest_dir);
-  if (!folder) return fail(folder.error());
+  if (!folder) return job_failed(folder.error());
 
   const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
   tracker.set_totals(static_cast<std::uint64_t>(count), 0);
   for (zip_uint64_t index = 0; index < static_cast<zip_uint64_t>(count); ++index) {
-    if (tracker.cancelled()) return fail("CANCELLED");
+    if (tracker.cancelled()) return job_cancelled();
     zip_stat_t stat;
-    if (zip_stat_index(archive.get(), index, 0, &stat) != 0) return fail(zip_error_text(zip_get_error(archive.get())));
+    if (zip_stat_index(archive.get(), index, 0, &stat) != 0) {
+      return job_failed(zip_error_text(zip_get_error(archive.get())));
+    }
     Entry entry(zip_fopen_index(archive.get(), index, 0));
-    if (!entry) return fail(zip_error_text(zip_get_error(archive.get())));
+    if (!entry) return job_failed(zip_error_text(zip_get_error(archive.get())));
     const std::string name = (stat.valid & ZIP_STAT_NAME) != 0 ? stat.name : "";
     const auto parts = safe_entry_components(name);
     if (!parts || is_link_entry(archive.get(), index)) continue;
     if (is_folder_entry_name(name)) {
       auto created = folder->create_folders(*parts);
-      if (!created) return fail(created.error());
+      if (!created) return job_failed(created.error());
       if (!*created) continue;
     } else {
       if (inflates_too_far(stat)) continue;
       auto written = write_file_entry(*folder, *parts, entry.get(), stat.size);
-      if (!written) return fail(written.error());
+      if (!written) return job_failed(written.error());
       if (*written == Written::Refused) continue;
     }
     tracker.advance(1, 0, parts->back());

@@ -102,7 +102,7 @@ TEST(DiskFullDuringArchives, UnpackKeepsWhatWasFinishedAndNoHalfWrittenFile) {
     auto result = fs_services::extract_archive_worker(scratch.path("tree.zip"), out.path("x"), {}, run.tracker());
     faults.disarm();
     ASSERT_FALSE(result) << label;
-    EXPECT_EQ(result.error(), no_space) << label;
+    EXPECT_EQ(result.error().cause, no_space) << label;
     EXPECT_FALSE(test_support::has_partial_files(out.root())) << label;
     expect_only_whole_files(out.path("x/tree"), files, label);
   }
@@ -118,7 +118,7 @@ TEST(DiskFullDuringArchives, PackLeavesTheOldArchiveAsItWas) {
   auto result = fs_services::create_archive_worker({{scratch.path("src/tree")}, archive, "zip", {}}, run.tracker());
   faults.disarm();
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error().find("No space left on device"), std::string::npos) << result.error();
+  EXPECT_NE(result.error().cause.find("No space left on device"), std::string::npos) << result.error().cause;
   EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"tree.zip", "old archive"}}));
 }
 

@@ -102,7 +102,7 @@ TEST(RefusedItemArchives, PackStopsWithTheSystemTextAndKeepsTheSources) {
                                                    run.tracker());
   faults.disarm();
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error().find(denied), std::string::npos) << result.error();
+  EXPECT_NE(result.error().cause.find(denied), std::string::npos) << result.error().cause;
   EXPECT_EQ(tree_of(scratch.path("src")).size(), names.size() + 1);
 }
 

@@ -134,6 +134,20 @@ TEST(BuildFileEntry, FieldsFromOwnMetadata) {
   EXPECT_EQ(entry.path, "/x/bad\xEF\xBF\xBD.txt");
 }
 
+TEST(BuildFileEntry, ListsTheTypesThatThePageIsServed) {
+  // The asset and media schemes serve these with their types; the list must say the same.
+  const std::pair<const char*, const char*> cases[] = {
+      {"clip.m4v", "video/mp4"},          {"CLIP.M4V", "video/mp4"},         {"talk.opus", "audio/ogg"},
+      {"photo.jfif", "image/jpeg"},       {"app.wasm", "application/wasm"},  {"index.js.map", "application/json"},
+      {"site.webmanifest", "application/manifest+json"},
+  };
+  for (const auto& [name, type] : cases) {
+    EXPECT_EQ(fs_services::build_file_entry(std::string("/x/") + name, name, info_of(platform::FileKind::File)).mime_type,
+              type)
+        << name;
+  }
+}
+
 TEST(BuildFileEntry, JsonKeysInDeclaredOrder) {
   const Json json =
       Json::parse(fs_services::entry_list_json({fs_services::build_file_entry(

@@ -49,6 +49,26 @@ TEST(CopyItems, FolderIntoItselfIsRefused) {
   EXPECT_FALSE(exists_no_follow(scratch.path("tree/tree")));
 }
 
+TEST(CopyItems, FolderOntoALinkIntoItselfIsRefused) {
+  // A link where the copy goes, or where its merge goes below, leads back into the source.
+  struct Link {
+    std::string folder, name, target;
+  };
+  for (const auto& [folder, name, target] :
+       {Link{"dest", "tree", "tree"}, Link{"dest", "tree", "tree/sub"}, Link{"dest/tree", "sub", "tree/sub"}}) {
+    ScratchFolder scratch;
+    scratch.write("tree/sub/a", "a");
+    const std::string link = folder + "/" + name;
+    scratch.make_folder(folder);
+    scratch.make_link(link, scratch.path(target));
+    auto copied = fs_services::copy_items({scratch.path("tree")}, scratch.path("dest"));
+    ASSERT_FALSE(copied) << link << " -> " << target;
+    EXPECT_EQ(copied.error(), "Cannot copy a folder into itself");
+    EXPECT_EQ(read_file(scratch.path("tree/sub/a")), "a");
+    EXPECT_FALSE(exists_no_follow(scratch.path("tree/sub/sub")));
+  }
+}
+
 TEST(CopyDirRecursive, FolderLinksStayLinksFileLinksGiveContents) {
   ScratchFolder scratch;
   scratch.write("elsewhere/big", "far away");

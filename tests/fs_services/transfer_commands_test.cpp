@@ -31,11 +31,14 @@ TEST(TransferCommands, TransferItemsAnswersItsResultAndForgetsItsId) {
   EXPECT_EQ(answer.value.dump(), R"({"cancelled":false,"skipped":1})");
   EXPECT_EQ(answer.times, 1);
   EXPECT_FALSE(harness.transfer_ops.contains("op-7"));
+  // The opening and closing events; how many come between depends on the machine's speed.
   const auto events = harness.shell.events();
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].first, "transfer-progress");
-  EXPECT_EQ(events[0].second.dump(),
+  ASSERT_GE(events.size(), 2u);
+  for (const auto& [name, payload] : events) EXPECT_EQ(name, "transfer-progress");
+  EXPECT_EQ(events.front().second.dump(),
             R"({"op_id":"op-7","current":"","files_done":0,"files_total":1,"bytes_done":0,"bytes_total":1})");
+  EXPECT_EQ(events.back().second.dump(),
+            R"({"op_id":"op-7","current":"","files_done":1,"files_total":1,"bytes_done":1,"bytes_total":1})");
   EXPECT_EQ(test_support::read_file(scratch.path("out/a.txt")), "old");
 }
 

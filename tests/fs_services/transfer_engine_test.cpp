@@ -160,6 +160,86 @@ TEST(TransferPlanning, RefusesBeforeTouchingAnything) {
   EXPECT_TRUE(fs::exists(first));
 }
 
+// A link standing where the source goes: the copy must never write through it into the source.
+struct LinkAtTargetCase {
+  const char* label;
+  bool folder;
+  bool move;
+  const char* link;         // made below the scratch folder
+  const char* link_target;  // relative to the link's folder
+  bool refused;
+  Tree after;  // the whole scratch folder
+};
+
+class LinkAtTarget : public testing::TestWithParam<LinkAtTargetCase> {};
+
+TEST_P(LinkAtTarget, NeverWritesThroughItIntoTheSource) {
+  const auto& param = GetParam();
+  ScratchFolder scratch;
+  const Tree folder_source = {{"src/x/a", "whole a"}, {"src/x/sub/b", "whole b"}};
+  for (const auto& [name, bytes] : param.folder ? folder_source : Tree{{"src/x", "whole x"}}) scratch.write(name, bytes);
+  scratch.make_folder("elsewhere/x");
+  fs::create_directories(fs::path(scratch.path(param.link)).parent_path());
+  fs::create_symlink(param.link_target, scratch.path(param.link));
+  TrackedRun run;
+  auto result = fs_services::run_transfer(
+      {{scratch.path("src/x")}, scratch.path("dst"), param.move, ConflictMode::Overwrite}, run.tracker());
+  if (param.refused) {
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), "Cannot copy a folder into itself");
+    EXPECT_TRUE(run.events().empty());
+  } else {
+    EXPECT_TRUE(result) << result.error();
+  }
+  EXPECT_EQ(tree_of(scratch.root()), param.after);
+  EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
+}
+
+const Tree source_folder = {{"src", "<dir>"}, {"src/x", "<dir>"}, {"src/x/a", "whole a"},
+                            {"src/x/sub", "<dir>"}, {"src/x/sub/b", "whole b"}, {"elsewhere", "<dir>"},
+                            {"elsewhere/x", "<dir>"}, {"dst", "<dir>"}};
+
+Tree with(Tree tree, const Tree& more) {
+  tree.insert(more.begin(), more.end());
+  return tree;
+}
+
+Tree without(Tree tree, const std::vector<std::string>& names) {
+  for (const auto& name : names) tree.erase(name);
+  return tree;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FilesAndFolders, LinkAtTarget,
+    testing::Values(
+        LinkAtTargetCase{"folder_move_onto_link_to_itself", true, true, "dst/x", "../src/x", true,
+                         with(source_folder, {{"dst/x", "-> ../src/x"}})},
+        LinkAtTargetCase{"folder_copy_onto_link_to_itself", true, false, "dst/x", "../src/x", true,
+                         with(source_folder, {{"dst/x", "-> ../src/x"}})},
+        LinkAtTargetCase{"folder_copy_onto_link_into_itself", true, false, "dst/x", "../src/x/sub", true,
+                         with(source_folder, {{"dst/x", "-> ../src/x/sub"}})},
+        LinkAtTargetCase{"folder_move_onto_link_into_itself", true, true, "dst/x", "../src/x/sub", true,
+                         with(source_folder, {{"dst/x", "-> ../src/x/sub"}})},
+        LinkAtTargetCase{"folder_move_merging_into_link_below", true, true, "dst/x/sub", "../../src/x/sub", true,
+                         with(source_folder, {{"dst/x", "<dir>"}, {"dst/x/sub", "-> ../../src/x/sub"}})},
+        LinkAtTargetCase{"folder_copy_merging_into_link_below", true, false, "dst/x/sub", "../../src/x/sub", true,
+                         with(source_folder, {{"dst/x", "<dir>"}, {"dst/x/sub", "-> ../../src/x/sub"}})},
+        // A link to some other folder is merged into, as a folder there would be.
+        LinkAtTargetCase{"folder_move_onto_link_elsewhere", true, true, "dst/x", "../elsewhere/x", false,
+                         with(without(source_folder, {"src/x", "src/x/a", "src/x/sub", "src/x/sub/b"}),
+                              {{"dst/x", "-> ../elsewhere/x"},
+                               {"elsewhere/x/a", "whole a"},
+                               {"elsewhere/x/sub", "<dir>"},
+                               {"elsewhere/x/sub/b", "whole b"}})},
+        // A file replaces the link itself.
+        LinkAtTargetCase{"file_move_onto_link_to_itself", false, true, "dst/x", "../src/x", false,
+                         {{"src", "<dir>"}, {"elsewhere", "<dir>"}, {"elsewhere/x", "<dir>"}, {"dst", "<dir>"},
+                          {"dst/x", "whole x"}}},
+        LinkAtTargetCase{"file_copy_onto_link_to_itself", false, false, "dst/x", "../src/x", false,
+                         {{"src", "<dir>"}, {"src/x", "whole x"}, {"elsewhere", "<dir>"}, {"elsewhere/x", "<dir>"},
+                          {"dst", "<dir>"}, {"dst/x", "whole x"}}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 TEST(TransferPlanning, SameNamesFromDifferentFoldersNeverReplaceEachOther) {
   ScratchFolder scratch;
   const std::string one = scratch.write("one/a.txt", "first");
@@ -216,6 +296,27 @@ TEST(TransferCopy, KeepsThePermissionBitsOfTheSource) {
   transfer({{script}, scratch.root(), false, ConflictMode::Rename}, run);
   EXPECT_EQ(fs::status(scratch.path("run (2).sh")).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
 }
+
+// The writer that ended is a forked process.
+#ifndef _WIN32
+TEST(TransferCopy, ClearsTheTemporariesThatAKilledRunLeftInItsTargets) {
+  ScratchFolder scratch;
+  scratch.write("src/tree/sub/a.txt", "a");
+  const std::string file = scratch.write("src/b.txt", "b");
+  scratch.make_folder("dst/tree/sub");
+  const std::string beside_file = test_support::temporary_of_ended_writer(scratch.path("dst/b.txt"));
+  const std::string below = test_support::temporary_of_ended_writer(scratch.path("dst/tree/sub/a.txt"));
+  // Another run, still going, is writing this one.
+  const std::string live = platform::temporary_path_for(scratch.path("dst/tree/sub/a.txt"));
+  std::ofstream(live) << "being written";
+  TrackedRun run;
+  transfer({{scratch.path("src/tree"), file}, scratch.path("dst"), false, ConflictMode::Overwrite}, run);
+  EXPECT_FALSE(fs::exists(beside_file));
+  EXPECT_FALSE(fs::exists(below));
+  EXPECT_EQ(test_support::read_file(live), "being written");
+  EXPECT_EQ(test_support::read_file(scratch.path("dst/tree/sub/a.txt")), "a");
+}
+#endif
 
 // A named pipe, and devices told apart by stat, are POSIX's.
 #ifndef _WIN32

@@ -9,8 +9,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "fs_services/transfer_progress.h"
+#include "platform/temporary_name.h"
 #include "support/fake_shell.h"
 #include "support/scratch_folder.h"
 
@@ -81,5 +86,28 @@ inline bool has_partial_files(const std::string& root) {
   }
   return false;
 }
+
+#ifndef _WIN32
+// The hidden temporary that a writer of `target` leaves when it is killed: made by another
+// process, which has ended (and been collected) by the answer. Answers its path.
+inline std::string temporary_of_ended_writer(const std::string& target) {
+  int channel[2];
+  if (pipe(channel) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    const std::string path = platform::temporary_path_for(target);
+    std::ofstream(path) << "half";
+    const bool told = write(channel[1], path.data(), path.size()) == static_cast<ssize_t>(path.size());
+    _exit(told ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string path;
+  char buffer[4096];
+  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) path.append(buffer, static_cast<std::size_t>(got));
+  close(channel[0]);
+  waitpid(child, nullptr, 0);
+  return path;
+}
+#endif
 
 }  // namespace test_support

@@ -87,13 +87,14 @@ std::set<std::string> names_of(const std::vector<StoredEntry>& entries) {
   return names;
 }
 
+// Packing and unpacking, answered as the page is answered.
 Result<void> pack(const std::vector<std::string>& sources, const std::string& dest, TrackedRun& run) {
-  return fs_services::create_archive_worker({sources, dest, "zip", std::nullopt}, run.tracker());
+  return fs_services::page_answer(fs_services::create_archive_worker({sources, dest, "zip", std::nullopt}, run.tracker()));
 }
 
 Result<void> unpack(const std::string& archive, const std::string& dest, TrackedRun& run,
                     std::optional<std::string> tool = std::nullopt) {
-  return fs_services::extract_archive_worker(archive, dest, tool, run.tracker());
+  return fs_services::page_answer(fs_services::extract_archive_worker(archive, dest, tool, run.tracker()));
 }
 
 TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {

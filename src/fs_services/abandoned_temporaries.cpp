@@ -1,0 +1,19 @@
+#include "fs_services/abandoned_temporaries.h"
+
+#include "platform/dir_listing.h"
+#include "platform/temporary_name.h"
+
+namespace fs_services {
+
+void remove_abandoned_temporaries(const std::string& folder) {
+  auto listing = platform::Directory::open(folder);
+  if (!listing) return;
+  for (const auto& entry : listing->read_names()) {
+    if (!platform::is_abandoned_temporary(entry.name)) continue;
+    // A copy's temporary is a file or a link, never a folder.
+    const auto own = listing->info_of(entry.name);
+    if (own && own->kind != platform::FileKind::Directory) (void)listing->remove(entry.name, false);
+  }
+}
+
+}  // namespace fs_services
