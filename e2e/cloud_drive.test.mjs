@@ -2,7 +2,7 @@
 // desktop's default browser, browsing, opening and saving files, a refused token renewed once,
 // and the sign-in kept across a restart.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -127,12 +127,17 @@ describe('the cloud drive', () => {
       await waitForTexts(app, '[data-testid="title-bar"] .tab.active .tab-title', ['Projects']);
     }));
 
-  it('opens a file with the program registered for it, downloaded into the temporary folder', () =>
+  it('opens a file with the program registered for it, downloaded into a folder only the user may enter', () =>
     step(world, 'cloud-open', async () => {
       await openItem(app, 'gdrive://file/file-plan');
       const opened = await waitFor('the downloaded file opened', () => opener.calls().find((call) => call.path));
-      assert.equal(opened.path, join(temp, 'Tovimark Drive', 'plan.md'));
+      // The cache folder, not the temporary folder that every account shares.
+      const folder = join(world.folders.cache, 'Tovimark Drive');
+      assert.equal(opened.path, join(folder, 'plan.md'));
       assert.equal(opened.content, '# Plan\n\n1. Browse\n2. Download\n');
+      assert.equal(statSync(folder).mode & 0o777, 0o700);
+      assert.equal(statSync(opened.path).mode & 0o777, 0o600);
+      assert.ok(!existsSync(join(temp, 'Tovimark Drive')), 'a folder in the shared temporary folder');
       await waitForNoElement(app, '.status-progress');
     }));
 
