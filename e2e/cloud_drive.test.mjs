@@ -2,6 +2,7 @@
 // desktop's default browser, browsing, opening and saving files, a refused token renewed once,
 // and the sign-in kept across a restart.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -83,6 +84,13 @@ describe('the cloud drive', () => {
     temp = join(world.root, 'tmp');
     mkdirSync(temp);
     world.env.TMPDIR = temp;
+    // An unlocked keyring of the world's own, as a desktop session has one: the tokens are sealed.
+    const keyring = spawnSync('gnome-keyring-daemon', ['--unlock', '--components=secrets'], {
+      env: world.env,
+      input: 'e2e-password',
+      stdio: ['pipe', 'ignore', 'ignore'],
+    });
+    assert.equal(keyring.status, 0, 'the keyring did not start');
     opener = registerDefaultOpener(world, ['text/markdown', 'text/plain']);
     drive = await startFakeDrive(world);
     const home = world.folders.home;
@@ -114,8 +122,9 @@ describe('the cloud drive', () => {
       assert.equal(browser.status, 200, 'the callback page did not answer the browser');
 
       assert.deepEqual(await drive.requests(), ['GET /o/oauth2/v2/auth', 'POST /token authorization_code', LISTING]);
-      const tokenFile = statSync(join(world.dataDir, 'google_tokens.json'));
-      assert.equal(tokenFile.mode & 0o077, 0, 'the token file is open to other users');
+      const tokenPath = join(world.dataDir, 'google_tokens.json');
+      assert.equal(statSync(tokenPath).mode & 0o077, 0, 'the token file is open to other users');
+      assert.equal(readFileSync(tokenPath)[0], 0x01, 'the tokens are not sealed');
       await waitForTexts(app, CLOUD_ITEM, [translation('en', 'cloud.googleDrive')]);
       captureScreen(world, 'cloud-tab');
     }));
