@@ -5,13 +5,16 @@
 
 #include "common/utf8.h"
 #include "host/data_dir.h"
+#include "host/text_file.h"
 #include "platform/atomic_file.h"
 #include "platform/data_protection.h"
-#include "platform/file_read.h"
 #include "platform/file_ops.h"
 
 namespace cloud_drive {
 namespace {
+
+// A record is a few hundred bytes; a file far larger is no token file and is not read whole.
+constexpr std::uint64_t kMaxTokenFileBytes = 1 << 20;
 
 // Following links, as a stored file that is a link to elsewhere is still the user's file.
 bool token_file_exists(const std::string& path) {
@@ -46,7 +49,7 @@ Result<std::optional<GoogleTokens>> google_get_tokens() {
   auto path = google_tokens_path();
   if (!path) return fail(path.error());
   if (!token_file_exists(*path)) return std::optional<GoogleTokens>();
-  auto content = platform::read_file(*path);
+  auto content = host::read_whole_file(*path, kMaxTokenFileBytes);
   if (!content) return fail("Cannot read tokens: " + content.error());
   if (!content->empty() && content->front() == platform::data_protection::kSealedFormVersion) {
     auto plain = platform::data_protection::unprotect(*content);

@@ -169,6 +169,20 @@ TEST_F(TokenStoreTest, LockedKeyringKeepsTheStoreSealed) {
 }
 #endif
 
+// A file far larger than a record (here 3 GiB, sparse) is refused without being read whole.
+TEST_F(TokenStoreTest, FileFarLargerThanARecordIsRefusedUnread) {
+  constexpr std::uintmax_t huge = std::uintmax_t{3} << 30;
+  write_bytes(token_file(), "{\"access_token\":\"a\"}");
+  cloud_test::fs::resize_file(token_file(), huge);
+  auto answer = call("google_get_tokens");
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, "Cannot read tokens: the file is larger than 1 MiB");
+  EXPECT_EQ(cloud_test::fs::file_size(token_file()), huge);
+  // The next sign-in's record takes its place.
+  ASSERT_TRUE(cloud_drive::save_google_tokens({"b", std::nullopt, std::nullopt}));
+  EXPECT_EQ(call("google_get_tokens").value["access_token"], "b");
+}
+
 // Saves that overlap each other and a reader: every read meets one whole record.
 TEST_F(TokenStoreTest, OverlappingSavesLeaveOneWholeRecord) {
   ASSERT_TRUE(cloud_drive::save_google_tokens({"seed", std::nullopt, std::nullopt}));
