@@ -167,8 +167,9 @@ describe('the cloud drive', () => {
       await clickOn(app, '[data-testid="context-menu"] [data-action="cloudDownload"]');
 
       const saved = join(world.folders.home, 'Downloads', 'Google Drive', 'big.bin');
-      // The notice is the copy notice of the shell, showing the saved file's path.
+      // The notice says the file was saved, and where.
       await waitForTexts(app, '[data-testid="toast"] .toast-path', [saved]);
+      await waitForTexts(app, '[data-testid="toast"] .toast-label', [translation('en', 'toast.saved')]);
       assert.ok(readFileSync(saved).equals(bigContent()), 'the saved file differs from the drive\'s');
       assert.deepEqual(readdirSync(join(world.folders.home, 'Downloads', 'Google Drive')), ['big.bin']);
       await waitForNoElement(app, '.status-progress');

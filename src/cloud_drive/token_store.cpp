@@ -1,6 +1,7 @@
 #include "cloud_drive/token_store.h"
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "common/utf8.h"
@@ -23,18 +24,32 @@ bool token_file_exists(const std::string& path) {
   return !error && std::filesystem::exists(status);
 }
 
-}  // namespace
+// Writes and deletions of the token file one at a time, and the record's generation.
+struct StoreLock {
+  std::mutex mutex;
+  std::uint64_t generation = 0;
+};
 
-Result<std::string> google_tokens_path() { return host::data_file_path("google_tokens.json"); }
+StoreLock& store_lock() {
+  static StoreLock lock;
+  return lock;
+}
 
-Result<void> save_google_tokens(const GoogleTokens& tokens) {
+// Saves `tokens` as a new generation, or only while the generation is still `renewed_from`.
+Result<void> save(const GoogleTokens& tokens, std::optional<std::uint64_t> renewed_from) {
   auto path = google_tokens_path();
   if (!path) return fail(path.error());
   auto dir = host::create_data_dir();
   if (!dir) return fail(dir.error());
+  // Sealed before the lock is taken: a keyring that prompts the user holds up no disconnect.
   const std::string text = write_google_tokens_pretty(tokens);
   auto sealed = platform::data_protection::protect(text);
   if (!sealed) return fail("Cannot save tokens: " + sealed.error());
+
+  StoreLock& store = store_lock();
+  std::lock_guard lock(store.mutex);
+  if (renewed_from && *renewed_from != store.generation) return fail(kRenewalOutdated);
+  if (!renewed_from) ++store.generation;
   if (!*sealed) {
     // No key store answers: the plain text is kept from other accounts by permissions alone.
     if (auto closed = platform::restrict_to_owner(*dir); !closed) return fail("Cannot save tokens: " + closed.error());
@@ -43,6 +58,22 @@ Result<void> save_google_tokens(const GoogleTokens& tokens) {
     return fail("Cannot save tokens: " + written.error());
   }
   return {};
+}
+
+}  // namespace
+
+Result<std::string> google_tokens_path() { return host::data_file_path("google_tokens.json"); }
+
+Result<void> save_google_tokens(const GoogleTokens& tokens) { return save(tokens, std::nullopt); }
+
+std::uint64_t token_generation() {
+  StoreLock& store = store_lock();
+  std::lock_guard lock(store.mutex);
+  return store.generation;
+}
+
+Result<void> save_renewed_google_tokens(const GoogleTokens& tokens, std::uint64_t renewed_from) {
+  return save(tokens, renewed_from);
 }
 
 Result<std::optional<GoogleTokens>> google_get_tokens() {
@@ -65,6 +96,9 @@ Result<std::optional<GoogleTokens>> google_get_tokens() {
 Result<void> google_disconnect() {
   auto path = google_tokens_path();
   if (!path) return fail(path.error());
+  StoreLock& store = store_lock();
+  std::lock_guard lock(store.mutex);
+  ++store.generation;
   if (!token_file_exists(*path)) return {};
   if (auto removed = platform::remove_file(*path); !removed) return fail("Cannot delete tokens: " + removed.error());
   return {};

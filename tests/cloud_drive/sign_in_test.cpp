@@ -1,11 +1,14 @@
 // Sign-in and token refresh against a provider on this computer: the consent redirect, the
 // loopback listener, the token requests and every answer's text.
+#include <future>
 #include <mutex>
+#include <thread>
 
 #include "cloud_drive/callback_listener.h"
 #include "cloud_drive/cloud_fixture.h"
 #include "cloud_drive/pkce.h"
 #include "cloud_drive/sign_in.h"
+#include "cloud_drive/token_refresh.h"
 #include "cloud_drive/token_store.h"
 #include "support/system_error_text.h"
 
@@ -25,6 +28,8 @@ struct Provider {
   std::vector<std::string> token_bodies;
   std::vector<bool> token_authorization;
   std::string challenge;
+  // Runs before each token request is answered, outside the lock.
+  std::function<void()> hold;
 
   std::unique_ptr<LoopbackServer> serve() {
     return std::make_unique<LoopbackServer>([this](httplib::Server& server) {
@@ -35,6 +40,7 @@ struct Provider {
         response.set_redirect(request.get_param_value("redirect_uri") + "?" + query);
       });
       server.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
+        if (hold) hold();
         std::lock_guard lock(mutex);
         token_bodies.push_back(request.body);
         token_authorization.push_back(request.has_header("Authorization"));
@@ -260,6 +266,36 @@ TEST_F(SignInTest, RefreshSendsItsFormAndKeepsTheRefreshToken) {
   const std::string closed = "http://127.0.0.1:" + std::to_string(test_support::closed_loopback_port()) + "/token";
   test_support::ScopedEnv unreachable("FM_GOOGLE_TOKEN_ENDPOINT", closed.c_str());
   EXPECT_EQ(call("google_refresh_token", Json{{"refreshToken", "R0"}}).error.rfind("Refresh token request failed: ", 0), 0u);
+}
+
+// The user disconnects while the provider is still answering a renewal: the renewal saves
+// nothing, so no restart finds the drive connected.
+TEST_F(SignInTest, DisconnectWinsOverARenewalStillRunning) {
+  ASSERT_TRUE(cloud_drive::save_google_tokens({"A0", "R0", 1}));
+  std::promise<void> reached, released;
+  const std::shared_future<void> release = released.get_future().share();
+  provider.hold = [&] {
+    reached.set_value();
+    release.wait();
+  };
+  Result<cloud_drive::GoogleTokens> renewed = fail("not run");
+  std::thread renewal([&] { renewed = cloud_drive::google_refresh_token(config(), "R0"); });
+  ASSERT_EQ(reached.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  const auto disconnected = call("google_disconnect");
+  released.set_value();
+  renewal.join();
+  provider.hold = nullptr;
+
+  ASSERT_TRUE(disconnected.ok) << disconnected.error;
+  ASSERT_FALSE(renewed);
+  EXPECT_EQ(renewed.error(), cloud_drive::kRenewalOutdated);
+  EXPECT_FALSE(cloud_test::fs::exists(token_file()));
+  EXPECT_EQ(call("google_get_tokens").value, Json(nullptr));
+
+  // A renewal begun after it stores its tokens as before.
+  auto again = call("google_refresh_token", Json{{"refreshToken", "R0"}});
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_EQ(call("google_get_tokens").value["access_token"], "A1");
 }
 
 }  // namespace
