@@ -9,7 +9,7 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 add_link_options(-static)
 set(ZLIB_USE_STATIC_LIBS ON)
 # cpp-httplib whole (Debian's package holds only its declarations), staged by
-# scripts/test-windows.sh: the sign-in listener, and the tests' local servers.
+# scripts/test-windows.sh: the tests' local servers.
 find_path(FM_HTTPLIB_INCLUDE httplib.h REQUIRED)
 add_library(fm_httplib INTERFACE)
 target_include_directories(fm_httplib SYSTEM INTERFACE ${FM_HTTPLIB_INCLUDE})

@@ -2,7 +2,8 @@
 // desktop's default browser, browsing, opening and saving files, a refused token renewed once,
 // and the sign-in kept across a restart.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -83,6 +84,13 @@ describe('the cloud drive', () => {
     temp = join(world.root, 'tmp');
     mkdirSync(temp);
     world.env.TMPDIR = temp;
+    // An unlocked keyring of the world's own, as a desktop session has one: the tokens are sealed.
+    const keyring = spawnSync('gnome-keyring-daemon', ['--unlock', '--components=secrets'], {
+      env: world.env,
+      input: 'e2e-password',
+      stdio: ['pipe', 'ignore', 'ignore'],
+    });
+    assert.equal(keyring.status, 0, 'the keyring did not start');
     opener = registerDefaultOpener(world, ['text/markdown', 'text/plain']);
     drive = await startFakeDrive(world);
     const home = world.folders.home;
@@ -114,8 +122,9 @@ describe('the cloud drive', () => {
       assert.equal(browser.status, 200, 'the callback page did not answer the browser');
 
       assert.deepEqual(await drive.requests(), ['GET /o/oauth2/v2/auth', 'POST /token authorization_code', LISTING]);
-      const tokenFile = statSync(join(world.dataDir, 'google_tokens.json'));
-      assert.equal(tokenFile.mode & 0o077, 0, 'the token file is open to other users');
+      const tokenPath = join(world.dataDir, 'google_tokens.json');
+      assert.equal(statSync(tokenPath).mode & 0o077, 0, 'the token file is open to other users');
+      assert.equal(readFileSync(tokenPath)[0], 0x01, 'the tokens are not sealed');
       await waitForTexts(app, CLOUD_ITEM, [translation('en', 'cloud.googleDrive')]);
       captureScreen(world, 'cloud-tab');
     }));
@@ -127,12 +136,17 @@ describe('the cloud drive', () => {
       await waitForTexts(app, '[data-testid="title-bar"] .tab.active .tab-title', ['Projects']);
     }));
 
-  it('opens a file with the program registered for it, downloaded into the temporary folder', () =>
+  it('opens a file with the program registered for it, downloaded into a folder only the user may enter', () =>
     step(world, 'cloud-open', async () => {
       await openItem(app, 'gdrive://file/file-plan');
       const opened = await waitFor('the downloaded file opened', () => opener.calls().find((call) => call.path));
-      assert.equal(opened.path, join(temp, 'Tovimark Drive', 'plan.md'));
+      // The cache folder, not the temporary folder that every account shares.
+      const folder = join(world.folders.cache, 'Tovimark Drive');
+      assert.equal(opened.path, join(folder, 'plan.md'));
       assert.equal(opened.content, '# Plan\n\n1. Browse\n2. Download\n');
+      assert.equal(statSync(folder).mode & 0o777, 0o700);
+      assert.equal(statSync(opened.path).mode & 0o777, 0o600);
+      assert.ok(!existsSync(join(temp, 'Tovimark Drive')), 'a folder in the shared temporary folder');
       await waitForNoElement(app, '.status-progress');
     }));
 
@@ -153,8 +167,9 @@ describe('the cloud drive', () => {
       await clickOn(app, '[data-testid="context-menu"] [data-action="cloudDownload"]');
 
       const saved = join(world.folders.home, 'Downloads', 'Google Drive', 'big.bin');
-      // The notice is the copy notice of the shell, showing the saved file's path.
+      // The notice says the file was saved, and where.
       await waitForTexts(app, '[data-testid="toast"] .toast-path', [saved]);
+      await waitForTexts(app, '[data-testid="toast"] .toast-label', [translation('en', 'toast.saved')]);
       assert.ok(readFileSync(saved).equals(bigContent()), 'the saved file differs from the drive\'s');
       assert.deepEqual(readdirSync(join(world.folders.home, 'Downloads', 'Google Drive')), ['big.bin']);
       await waitForNoElement(app, '.status-progress');

@@ -95,7 +95,7 @@ stage_qpdf() {
   quietly cmake --install "$build_dir/deps/$(basename "$source")" --component dev
 }
 
-# cpp-httplib whole, for the sign-in listener and the tests' servers: Debian's binary package
+# cpp-httplib whole, for the tests' servers: Debian's binary package
 # splits it into a header of declarations and a Linux library; its source package has it whole.
 stage_httplib() {
   local source; source=$(debian_source cpp-httplib)

@@ -44,7 +44,11 @@ std::string shortened(const std::string& name) {
 }  // namespace
 
 Result<std::string> cloud_download_folder(std::string_view kind) {
-  if (kind == "temp") return path_rules::join(known::temp_dir(), "Tovimark Drive");
+  if (kind == "temp") {
+    const auto temp = known::own_temp_dir();
+    if (!temp) return fail(kNoOwnTempDir);
+    return path_rules::join(*temp, "Tovimark Drive");
+  }
   const auto downloads = known::path_of(known::Folder::Downloads);
   if (!downloads) return fail("No Downloads dir");
   return path_rules::join(*downloads, "Google Drive");
@@ -63,7 +67,16 @@ std::string safe_local_name(std::string_view cloud_name) {
 Result<std::string> google_dest_path(const std::string& kind, const std::string& file_name) {
   auto folder = cloud_download_folder(kind);
   if (!folder) return folder;
-  if (auto created = platform::create_folders(*folder); !created) return fail("Cannot create dir: " + created.error());
+  // The temporary one is made for the user alone, below a parent made as any other folder.
+  const bool user_only = kind == "temp";
+  if (auto created = platform::create_folders(user_only ? path_rules::parent(*folder).value_or(*folder) : *folder); !created) {
+    return fail("Cannot create dir: " + created.error());
+  }
+  if (user_only) {
+    if (auto opened = platform::confined_folder::Folder::open_private(*folder); !opened) {
+      return fail("Cannot create dir: " + opened.error());
+    }
+  }
   return path_rules::join(*folder, safe_local_name(file_name));
 }
 
@@ -74,11 +87,17 @@ Result<DestinationInFolder> check_download_destination(const std::string& dest_p
     auto candidate = cloud_download_folder(kind);
     return candidate && folder && *candidate == *folder;
   };
+  const bool temporary = is_cloud_folder("temp");
   if (!folder || name.empty() || name != safe_local_name(name) || path_rules::join(*folder, name) != dest_path ||
-      !(is_cloud_folder("temp") || is_cloud_folder("save"))) {
+      !(temporary || is_cloud_folder("save"))) {
     return fail("Cannot create file: the destination is not a file in the cloud drive's download folders");
   }
-  return DestinationInFolder{*folder, name};
+  return DestinationInFolder{*folder, name, temporary};
+}
+
+Result<platform::confined_folder::Folder> open_destination_folder(const DestinationInFolder& destination) {
+  using platform::confined_folder::Folder;
+  return destination.user_only ? Folder::open_private(destination.folder) : Folder::open(destination.folder);
 }
 
 }  // namespace cloud_drive

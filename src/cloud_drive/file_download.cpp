@@ -30,7 +30,7 @@ class DownloadRun {
     // The complete file would only fail to take a folder's place at the end.
     std::error_code ignored;
     if (std::filesystem::is_directory(download_.dest_path, ignored)) return stop("Cannot create file: " + system_error_text(EISDIR));
-    auto folder = confined::Folder::open(destination_.folder);
+    auto folder = open_destination_folder(destination_);
     if (!folder) return stop("Cannot create file: " + folder.error());
     auto file = folder->create_file({destination_.name});
     if (!file) return stop("Cannot create file: " + file.error());

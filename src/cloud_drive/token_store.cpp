@@ -1,17 +1,21 @@
 #include "cloud_drive/token_store.h"
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "common/utf8.h"
 #include "host/data_dir.h"
+#include "host/text_file.h"
 #include "platform/atomic_file.h"
 #include "platform/data_protection.h"
-#include "platform/file_read.h"
 #include "platform/file_ops.h"
 
 namespace cloud_drive {
 namespace {
+
+// A record is a few hundred bytes; a file far larger is no token file and is not read whole.
+constexpr std::uint64_t kMaxTokenFileBytes = 1 << 20;
 
 // Following links, as a stored file that is a link to elsewhere is still the user's file.
 bool token_file_exists(const std::string& path) {
@@ -20,18 +24,32 @@ bool token_file_exists(const std::string& path) {
   return !error && std::filesystem::exists(status);
 }
 
-}  // namespace
+// Writes and deletions of the token file one at a time, and the record's generation.
+struct StoreLock {
+  std::mutex mutex;
+  std::uint64_t generation = 0;
+};
 
-Result<std::string> google_tokens_path() { return host::data_file_path("google_tokens.json"); }
+StoreLock& store_lock() {
+  static StoreLock lock;
+  return lock;
+}
 
-Result<void> save_google_tokens(const GoogleTokens& tokens) {
+// Saves `tokens` as a new generation, or only while the generation is still `renewed_from`.
+Result<void> save(const GoogleTokens& tokens, std::optional<std::uint64_t> renewed_from) {
   auto path = google_tokens_path();
   if (!path) return fail(path.error());
   auto dir = host::create_data_dir();
   if (!dir) return fail(dir.error());
+  // Sealed before the lock is taken: a keyring that prompts the user holds up no disconnect.
   const std::string text = write_google_tokens_pretty(tokens);
   auto sealed = platform::data_protection::protect(text);
   if (!sealed) return fail("Cannot save tokens: " + sealed.error());
+
+  StoreLock& store = store_lock();
+  std::lock_guard lock(store.mutex);
+  if (renewed_from && *renewed_from != store.generation) return fail(kRenewalOutdated);
+  if (!renewed_from) ++store.generation;
   if (!*sealed) {
     // No key store answers: the plain text is kept from other accounts by permissions alone.
     if (auto closed = platform::restrict_to_owner(*dir); !closed) return fail("Cannot save tokens: " + closed.error());
@@ -42,11 +60,27 @@ Result<void> save_google_tokens(const GoogleTokens& tokens) {
   return {};
 }
 
+}  // namespace
+
+Result<std::string> google_tokens_path() { return host::data_file_path("google_tokens.json"); }
+
+Result<void> save_google_tokens(const GoogleTokens& tokens) { return save(tokens, std::nullopt); }
+
+std::uint64_t token_generation() {
+  StoreLock& store = store_lock();
+  std::lock_guard lock(store.mutex);
+  return store.generation;
+}
+
+Result<void> save_renewed_google_tokens(const GoogleTokens& tokens, std::uint64_t renewed_from) {
+  return save(tokens, renewed_from);
+}
+
 Result<std::optional<GoogleTokens>> google_get_tokens() {
   auto path = google_tokens_path();
   if (!path) return fail(path.error());
   if (!token_file_exists(*path)) return std::optional<GoogleTokens>();
-  auto content = platform::read_file(*path);
+  auto content = host::read_whole_file(*path, kMaxTokenFileBytes);
   if (!content) return fail("Cannot read tokens: " + content.error());
   if (!content->empty() && content->front() == platform::data_protection::kSealedFormVersion) {
     auto plain = platform::data_protection::unprotect(*content);
@@ -62,6 +96,9 @@ Result<std::optional<GoogleTokens>> google_get_tokens() {
 Result<void> google_disconnect() {
   auto path = google_tokens_path();
   if (!path) return fail(path.error());
+  StoreLock& store = store_lock();
+  std::lock_guard lock(store.mutex);
+  ++store.generation;
   if (!token_file_exists(*path)) return {};
   if (auto removed = platform::remove_file(*path); !removed) return fail("Cannot delete tokens: " + removed.error());
   return {};

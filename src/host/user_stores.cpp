@@ -17,6 +17,9 @@ struct TextStore {
   const char* noun;          // in "Cannot read <noun>: " and "Cannot save <noun>: "
 };
 
+// Far beyond what the page writes; a larger file would hold up every window's start.
+constexpr std::uint64_t kMaxStoreBytes = 64 << 20;
+
 constexpr TextStore kSession{"session.json", "null", "session"};
 constexpr TextStore kBookmarks{"bookmarks.json", "[]", "bookmarks"};
 
@@ -26,12 +29,16 @@ Result<std::string> load(const TextStore& store) {
   // The metadata query is the existence test: anything it cannot see counts as missing.
   std::error_code unseen;
   if (!std::filesystem::exists(std::filesystem::status(*path, unseen))) return std::string(store.missing_text);
-  auto text = read_utf8_file(*path);
+  auto text = read_utf8_file(*path, kMaxStoreBytes);
   if (!text) return fail("Cannot read " + std::string(store.noun) + ": " + text.error());
   return text;
 }
 
 Result<void> save(const TextStore& store, const std::string& data) {
+  // What could not be read back is not written over what can.
+  if (data.size() > kMaxStoreBytes) {
+    return fail("Cannot save " + std::string(store.noun) + ": the text is larger than " + size_text(kMaxStoreBytes) + ", the most that is read back");
+  }
   auto dir = create_data_dir();
   if (!dir) return fail(dir.error());
   auto written = platform::write_file_atomically(path_rules::join(*dir, store.file_name), data);

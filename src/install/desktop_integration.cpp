@@ -27,24 +27,138 @@ std::string first_id(const std::string& list) {
   return text.substr(0, text.find(';'));
 }
 
-// The user's mimeapps.list files in the order the XDG rules consult them: one per current
-// desktop ("gnome-mimeapps.list"), then the common one.
-std::vector<std::string> user_mimeapps_files() {
-  std::vector<std::string> files;
-  const auto config = path_of(Folder::RoamingAppData);
-  if (!config) return files;
-  if (const char* desktops = std::getenv("XDG_CURRENT_DESKTOP")) {
-    std::string_view rest = desktops;
-    while (!rest.empty()) {
-      const std::size_t colon = rest.find(':');
-      const std::string name = ascii_lower(rest.substr(0, colon));
-      rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-      if (name.empty() || name.find('/') != std::string::npos) continue;
-      files.push_back(path_rules::join(*config, name + "-mimeapps.list"));
-    }
+// The parts of a ":"-separated list, empty ones left out.
+std::vector<std::string_view> colon_parts(std::string_view list) {
+  std::vector<std::string_view> parts;
+  while (!list.empty()) {
+    const std::size_t colon = list.find(':');
+    if (colon != 0) parts.push_back(list.substr(0, colon));
+    list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
   }
-  files.push_back(path_rules::join(*config, "mimeapps.list"));
+  return parts;
+}
+
+// The current desktops' names as mimeapps.list names them ("ubuntu:GNOME": ubuntu, gnome).
+std::vector<std::string> current_desktops() {
+  const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
+  std::vector<std::string> names;
+  for (const auto part : colon_parts(desktops != nullptr ? desktops : "")) {
+    if (part.find('/') == std::string_view::npos) names.push_back(ascii_lower(part));
+  }
+  return names;
+}
+
+// The absolute folders of an XDG folder list, or of `fallback` when it is unset or empty.
+std::vector<std::string> folder_list(const char* variable, std::string_view fallback) {
+  const char* value = std::getenv(variable);
+  std::vector<std::string> folders;
+  for (const auto part : colon_parts(value != nullptr && *value != '\0' ? value : fallback)) {
+    if (part.starts_with('/')) folders.emplace_back(part);
+  }
+  return folders;
+}
+
+struct ListFile {
+  std::string path;
+  bool users_own;  // in the user's config folder, where this program writes
+};
+
+// Every mimeapps.list in the order the XDG rules consult them: in the user's config folder,
+// the system's config folders, the user's and then the system's applications folders; in each
+// folder one per current desktop first ("gnome-mimeapps.list"), then the common one.
+std::vector<ListFile> mimeapps_lookup_order() {
+  std::vector<std::pair<std::string, bool>> folders;
+  if (const auto config = path_of(Folder::RoamingAppData)) folders.emplace_back(*config, true);
+  for (auto& folder : folder_list("XDG_CONFIG_DIRS", "/etc/xdg")) folders.emplace_back(std::move(folder), false);
+  if (const auto applications = path_of(Folder::Programs)) folders.emplace_back(*applications, false);
+  for (const auto& folder : folder_list("XDG_DATA_DIRS", "/usr/local/share:/usr/share")) {
+    folders.emplace_back(path_rules::join(folder, "applications"), false);
+  }
+  const auto desktops = current_desktops();
+  std::vector<ListFile> files;
+  for (const auto& [folder, users_own] : folders) {
+    for (const auto& desktop : desktops) files.push_back({path_rules::join(folder, desktop + "-mimeapps.list"), users_own});
+    files.push_back({path_rules::join(folder, "mimeapps.list"), users_own});
+  }
   return files;
+}
+
+// The file's folder default, none when it names none.
+std::optional<std::string> folder_default_in(const KeyFile& list) { return list.get(kDefaultsGroup, kFolderType); }
+
+// Where the entry remembers what enabling changed: the list it wrote, and whether it made
+// that list or its group.
+constexpr const char* kEditedListKey = "X-Folder-Handler-List";
+constexpr const char* kMadeKey = "X-Folder-Handler-Made";
+
+// The user's list that decides the folder default: the first of theirs that names one, else
+// their common list, which comes before every other that could. Fails, naming the file, when
+// one before it cannot be read.
+Result<std::string> deciding_user_list() {
+  for (const auto& file : mimeapps_lookup_order()) {
+    if (!file.users_own) break;
+    auto list = load_key_file(file.path);
+    if (!list) return fail("Cannot read " + file.path + ", which may decide the folder handler: " + list.error());
+    if (*list && folder_default_in(**list)) return file.path;
+  }
+  return user_mimeapps_path();
+}
+
+Result<void> enable_default_handler() {
+  if (auto entry = set_context_menu(true); !entry) return entry;
+  auto list_path = deciding_user_list();
+  if (!list_path) return fail(list_path.error());
+  auto loaded = load_key_file(*list_path);
+  if (!loaded) return fail(loaded.error());
+  KeyFile list = loaded->value_or(KeyFile());
+  const auto current = folder_default_in(list);
+  if (!current || first_id(*current) != kFolderEntryId) {
+    // The entry was just written, so it is there to hold what is replaced.
+    const std::string entry_path = folder_entry_path();
+    auto entry_file = load_key_file(entry_path);
+    if (!entry_file) return fail(entry_file.error());
+    KeyFile entry = entry_file->value_or(KeyFile());
+    if (current) entry.set(kDesktopEntryGroup, kPreviousDefaultKey, *current);
+    else entry.remove(kDesktopEntryGroup, kPreviousDefaultKey);
+    entry.set(kDesktopEntryGroup, kEditedListKey, escape_value(*list_path));
+    if (!*loaded) entry.set(kDesktopEntryGroup, kMadeKey, "file");
+    else if (!list.has_group(kDefaultsGroup)) entry.set(kDesktopEntryGroup, kMadeKey, "group");
+    else entry.remove(kDesktopEntryGroup, kMadeKey);
+    if (auto kept = store_key_file(entry_path, entry); !kept) return kept;
+  }
+  list.set(kDefaultsGroup, kFolderType, std::string(kFolderEntryId) + ";");
+  return store_key_file(*list_path, list);
+}
+
+Result<void> disable_default_handler() {
+  const std::string entry_path = folder_entry_path();
+  auto entry_file = load_key_file(entry_path);
+  if (!entry_file) return fail(entry_file.error());
+  KeyFile entry = entry_file->value_or(KeyFile());
+  const auto edited = entry.get(kDesktopEntryGroup, kEditedListKey);
+  const std::string list_path = edited ? unescape_value(*edited) : user_mimeapps_path();
+  auto loaded = load_key_file(list_path);
+  if (!loaded) return fail(loaded.error());
+  if (!*loaded) return {};
+  KeyFile& list = **loaded;
+  const auto current = folder_default_in(list);
+  // Another program's later choice stays.
+  if (!current || first_id(*current) != kFolderEntryId) return {};
+
+  const auto previous = entry.get(kDesktopEntryGroup, kPreviousDefaultKey);
+  const auto made = entry.get(kDesktopEntryGroup, kMadeKey);
+  if (previous && !previous->empty()) list.set(kDefaultsGroup, kFolderType, *previous);
+  else list.remove(kDefaultsGroup, kFolderType);
+  if (made) list.remove_empty_group(kDefaultsGroup);
+  if (made == "file" && list.text().empty()) {
+    if (auto removed = platform::remove_file(list_path); !removed) return removed;
+  } else if (auto restored = store_key_file(list_path, list); !restored) {
+    return restored;
+  }
+  bool forgotten = false;
+  for (const char* key : {kPreviousDefaultKey, kEditedListKey, kMadeKey}) forgotten = entry.remove(kDesktopEntryGroup, key) || forgotten;
+  if (*entry_file && forgotten) return store_key_file(entry_path, entry);
+  return {};
 }
 
 KeyFile folder_entry(KeyFile entry, const std::string& exe) {
@@ -66,7 +180,9 @@ std::string folder_entry_path() {
   return path_rules::join(path_of(Folder::Programs).value_or(""), kFolderEntryId);
 }
 
-std::string user_mimeapps_path() { return user_mimeapps_files().back(); }
+std::string user_mimeapps_path() {
+  return path_rules::join(path_of(Folder::RoamingAppData).value_or(""), "mimeapps.list");
+}
 
 Result<void> set_context_menu(bool enable) {
   auto exe = platform::executable::current_exe_path();
@@ -82,44 +198,7 @@ Result<void> set_context_menu(bool enable) {
   return store_key_file(path, folder_entry(existing->value_or(KeyFile()), *exe));
 }
 
-Result<void> set_default_handler(bool enable) {
-  if (enable) {
-    if (auto entry = set_context_menu(true); !entry) return entry;
-  }
-  const std::string list_path = user_mimeapps_path();
-  auto loaded = load_key_file(list_path);
-  if (!loaded) return fail(loaded.error());
-  KeyFile list = loaded->value_or(KeyFile());
-  const auto current = list.get(kDefaultsGroup, kFolderType);
-  const bool ours = current && first_id(*current) == kFolderEntryId;
-
-  const std::string entry_path = folder_entry_path();
-  auto entry_file = load_key_file(entry_path);
-  if (!entry_file) return fail(entry_file.error());
-
-  if (enable) {
-    if (!ours) {
-      // The entry was just written, so it is there to hold what it replaces.
-      KeyFile entry = entry_file->value_or(KeyFile());
-      if (current) entry.set(kDesktopEntryGroup, kPreviousDefaultKey, *current);
-      else entry.remove(kDesktopEntryGroup, kPreviousDefaultKey);
-      if (auto kept = store_key_file(entry_path, entry); !kept) return kept;
-    }
-    list.set(kDefaultsGroup, kFolderType, std::string(kFolderEntryId) + ";");
-    return store_key_file(list_path, list);
-  }
-
-  if (!ours) return {};
-  std::optional<std::string> previous;
-  if (*entry_file) previous = (*entry_file)->get(kDesktopEntryGroup, kPreviousDefaultKey);
-  if (previous && !previous->empty()) list.set(kDefaultsGroup, kFolderType, *previous);
-  else list.remove(kDefaultsGroup, kFolderType);
-  if (auto restored = store_key_file(list_path, list); !restored) return restored;
-  if (*entry_file && (*entry_file)->remove(kDesktopEntryGroup, kPreviousDefaultKey)) {
-    return store_key_file(entry_path, **entry_file);
-  }
-  return {};
-}
+Result<void> set_default_handler(bool enable) { return enable ? enable_default_handler() : disable_default_handler(); }
 
 Result<void> set_win_e(bool enable) {
   if (enable) return fail(kNoWinE);
@@ -130,10 +209,10 @@ WinIntegrationStatus read_status() {
   WinIntegrationStatus status;
   status.context_menu = path_of(Folder::Programs) && platform::path_exists(folder_entry_path());
   // The first file that names a folder default decides, as the desktop's own lookup does.
-  for (const auto& file : user_mimeapps_files()) {
-    auto list = load_key_file(file);
+  for (const auto& file : mimeapps_lookup_order()) {
+    auto list = load_key_file(file.path);
     if (!list || !*list) continue;
-    if (auto current = (*list)->get(kDefaultsGroup, kFolderType)) {
+    if (auto current = folder_default_in(**list)) {
       status.default_handler = first_id(*current) == kFolderEntryId;
       break;
     }

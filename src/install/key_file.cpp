@@ -28,7 +28,6 @@ std::optional<std::string_view> key_of(std::string_view line) {
 std::string_view value_of(std::string_view line) {
   std::string_view value = line.substr(line.find('=') + 1);
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && value.back() == '\r') value.remove_suffix(1);
   return value;
 }
 
@@ -44,68 +43,107 @@ std::string line_of(std::string_view key, std::string_view value) {
 KeyFile::KeyFile(std::string_view text) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    lines_.emplace_back(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    std::string_view content = text.substr(0, end);
+    if (end == std::string_view::npos) {
+      lines_.push_back({std::string(content), ""});
+      break;
+    }
+    const bool crlf = content.ends_with('\r');
+    if (crlf) content.remove_suffix(1);
+    lines_.push_back({std::string(content), crlf ? "\r\n" : "\n"});
+    text.remove_prefix(end + 1);
   }
+}
+
+std::string KeyFile::line_break() const {
+  return !lines_.empty() && lines_.front().end == "\r\n" ? "\r\n" : "\n";
+}
+
+void KeyFile::insert(std::size_t at, std::string content) {
+  Line line{std::move(content), line_break()};
+  // A file without a final break keeps none: the new last line takes over the old one's end.
+  if (at == lines_.size() && !lines_.empty() && lines_.back().end.empty()) std::swap(line.end, lines_.back().end);
+  lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+}
+
+void KeyFile::erase(std::size_t at) {
+  if (at + 1 == lines_.size() && at > 0 && lines_[at].end.empty()) lines_[at - 1].end.clear();
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 std::optional<std::size_t> KeyFile::find(std::string_view group, std::string_view key) const {
   bool inside = false;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (auto header = header_of(lines_[i])) {
+    if (auto header = header_of(lines_[i].content)) {
       inside = *header == group;
-    } else if (inside && key_of(lines_[i]) == key) {
+    } else if (inside && key_of(lines_[i].content) == key) {
       return i;
     }
   }
   return std::nullopt;
 }
 
+bool KeyFile::has_group(std::string_view group) const {
+  for (const auto& line : lines_) {
+    if (header_of(line.content) == group) return true;
+  }
+  return false;
+}
+
 std::optional<std::string> KeyFile::get(std::string_view group, std::string_view key) const {
   auto at = find(group, key);
   if (!at) return std::nullopt;
-  return std::string(value_of(lines_[*at]));
+  return std::string(value_of(lines_[*at].content));
 }
 
 void KeyFile::set(std::string_view group, std::string_view key, std::string_view value) {
   if (auto at = find(group, key)) {
-    lines_[*at] = line_of(key, value);
+    lines_[*at].content = line_of(key, value);
     return;
   }
   // After the group's last key line, so that blank lines before the next group stay there.
   std::optional<std::size_t> after;
   bool inside = false;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (auto header = header_of(lines_[i])) {
+    if (auto header = header_of(lines_[i].content)) {
       inside = *header == group;
       if (inside) after = i;
-    } else if (inside && !trimmed(lines_[i]).empty()) {
+    } else if (inside && !trimmed(lines_[i].content).empty()) {
       after = i;
     }
   }
   if (after) {
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*after + 1), line_of(key, value));
+    insert(*after + 1, line_of(key, value));
     return;
   }
-  if (!lines_.empty() && !trimmed(lines_.back()).empty()) lines_.emplace_back();
-  lines_.push_back("[" + std::string(group) + "]");
-  lines_.push_back(line_of(key, value));
+  insert(lines_.size(), "[" + std::string(group) + "]");
+  insert(lines_.size(), line_of(key, value));
 }
 
 bool KeyFile::remove(std::string_view group, std::string_view key) {
   bool removed = false;
   while (auto at = find(group, key)) {
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*at));
+    erase(*at);
     removed = true;
   }
   return removed;
 }
 
+bool KeyFile::remove_empty_group(std::string_view group) {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (header_of(lines_[i].content) != group) continue;
+    if (i + 1 < lines_.size() && !header_of(lines_[i + 1].content)) return false;
+    erase(i);
+    return true;
+  }
+  return false;
+}
+
 std::string KeyFile::text() const {
   std::string text;
   for (const auto& line : lines_) {
-    text += line;
-    text += '\n';
+    text += line.content;
+    text += line.end;
   }
   return text;
 }

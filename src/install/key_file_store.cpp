@@ -9,11 +9,18 @@
 #include "platform/file_ops.h"
 
 namespace install {
+namespace {
+
+// A desktop's lists and entries are a few KiB; a file far larger would hold up every call
+// that reads it.
+constexpr std::uint64_t kMaxKeyFileBytes = 4 << 20;
+
+}  // namespace
 
 Result<std::optional<KeyFile>> load_key_file(const std::string& path) {
   auto info = platform::query_file_info(path, platform::Links::Follow);
   if (!info) return std::optional<KeyFile>();
-  auto text = host::read_utf8_file(path);
+  auto text = host::read_utf8_file(path, kMaxKeyFileBytes);
   if (!text) return fail(text.error());
   return std::optional<KeyFile>(KeyFile(*text));
 }

@@ -12,7 +12,16 @@
 
 namespace platform::confined_folder {
 
+// An open folder or file of the system's own kind; each system's half defines it.
 struct Handle;
+struct HandleRelease {
+  void operator()(Handle* handle) const noexcept;
+};
+using HandlePtr = std::unique_ptr<Handle, HandleRelease>;
+
+// Who may enter what is made below the folder: everyone the system's defaults let in, or only
+// the user (folders 0700 and files 0600 here; on Windows what the folder's access list gives).
+enum class Access { Shared, OwnerOnly };
 
 // A file being written under a hidden temporary name; it takes its place only on `commit`
 // and is discarded when dropped uncommitted.
@@ -29,10 +38,9 @@ class PendingFile {
 
  private:
   friend class Folder;
-  explicit PendingFile(std::unique_ptr<Handle> folder, std::unique_ptr<Handle> file, std::string temporary,
-                       std::string name);
-  std::unique_ptr<Handle> folder_;
-  std::unique_ptr<Handle> file_;
+  PendingFile(HandlePtr folder, HandlePtr file, std::string temporary, std::string name);
+  HandlePtr folder_;
+  HandlePtr file_;
   std::string temporary_;
   std::string name_;
 };
@@ -41,6 +49,10 @@ class Folder {
  public:
   // Opens `path` (created beforehand by the caller) as the root.
   static Result<Folder> open(const std::string& path);
+  // Opens `path` as a root only the user may enter, making it in its existing parent when
+  // absent. An existing one is taken only when it is a real folder, not a link, that belongs to
+  // the user and lets no one else in; otherwise fails with a text that names `path` and why.
+  static Result<Folder> open_private(const std::string& path);
   Folder(Folder&&) noexcept;
   Folder& operator=(Folder&&) noexcept;
   ~Folder();
@@ -53,10 +65,11 @@ class Folder {
   Result<std::optional<PendingFile>> create_file(const std::vector<std::string>& parts);
 
  private:
-  explicit Folder(std::unique_ptr<Handle> root);
+  Folder(HandlePtr root, Access access);
   // The folder `parts` opened without following links; none when something else is in the way.
-  Result<std::optional<std::unique_ptr<Handle>>> descend(const std::vector<std::string>& parts, std::size_t count);
-  std::unique_ptr<Handle> root_;
+  Result<std::optional<HandlePtr>> descend(const std::vector<std::string>& parts, std::size_t count);
+  HandlePtr root_;
+  Access access_;
 };
 
 }  // namespace platform::confined_folder

@@ -14,13 +14,19 @@ namespace platform::data_protection {
 // content can be told apart by their first byte.
 inline constexpr char kSealedFormVersion = '\x01';
 
-// The sealed form of `plain`, or none when this desktop has no key store that answers: the
-// caller then keeps the plain bytes private by file permissions alone. Fails with the key
-// store's or the cipher's text.
+// The answers while the desktop's keyring stays locked (the user did not unlock it when asked).
+inline constexpr const char* kLockedForSaving = "The keyring is locked: nothing is saved until it is unlocked";
+inline constexpr const char* kLockedForReading = "The keyring is locked: the protected data cannot be read until it is unlocked";
+
+// The sealed form of `plain`, or none when this desktop has no key store at all: the caller
+// then keeps the plain bytes private by file permissions alone. A key store that is there but
+// locked or failing is no reason for plain bytes: that fails (kLockedForSaving, or the key
+// store's text), as does the cipher.
 Result<std::optional<std::string>> protect(std::string_view plain);
 
 // The plain bytes of a form that `protect` sealed for this user; fails when the key is not
-// to be had, or the bytes were altered or sealed for someone else.
+// to be had (kLockedForReading while the keyring is locked), or the bytes were altered or
+// sealed for someone else.
 Result<std::string> unprotect(std::string_view sealed);
 
 }  // namespace platform::data_protection

@@ -59,6 +59,7 @@ class CloudTest : public ::testing::Test {
       unset("DBUS_SESSION_BUS_ADDRESS");
     }
     set("TMPDIR", temp_.root());
+    set("XDG_CACHE_HOME", cache_.root());
 #endif
     set("FM_GOOGLE_CLIENT_ID", kClientId);
     set("FM_GOOGLE_CLIENT_SECRET", kClientSecret);
@@ -87,6 +88,15 @@ class CloudTest : public ::testing::Test {
   fs::path token_file() const { return home.data_dir() / "google_tokens.json"; }
   // The test's own temporary folder, outside the download folders.
   const std::string& temp_dir() const { return temp_.root(); }
+  // Where the temporary download folder goes: the temporary folder on Windows, the cache
+  // folder here.
+  const std::string& own_temp_dir() const {
+#ifdef _WIN32
+    return temp_.root();
+#else
+    return cache_.root();
+#endif
+  }
   std::string downloads_dir() const {
 #ifdef _WIN32
     return platform::known_folders::path_of(platform::known_folders::Folder::Downloads).value();
@@ -106,6 +116,7 @@ class CloudTest : public ::testing::Test {
   }
 #else
   test_support::ScratchFolder runtime_;
+  test_support::ScratchFolder cache_;
 #endif
   test_support::ScratchFolder temp_;
   std::vector<std::unique_ptr<test_support::ScopedEnv>> env_;

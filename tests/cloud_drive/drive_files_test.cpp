@@ -1,5 +1,9 @@
 // Folder listing, download destinations and downloads through the real dispatcher, against a
 // files endpoint on this computer.
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -155,7 +159,7 @@ TEST_F(DriveFilesTest, ListingAnswersByStatusAndBody) {
 }
 
 TEST_F(DriveFilesTest, DestinationsAndSafeNames) {
-  const std::string temp = temp_dir() + path_separator + "Tovimark Drive";
+  const std::string temp = own_temp_dir() + path_separator + "Tovimark Drive";
   const std::string saved = downloads_dir() + path_separator + "Google Drive";
   EXPECT_EQ(dest("temp", "a.txt"), temp + path_separator + "a.txt");
   EXPECT_TRUE(cloud_test::fs::is_directory(test_support::fs_path(temp)));
@@ -180,6 +184,31 @@ TEST_F(DriveFilesTest, DestinationsAndSafeNames) {
                                                  "Cannot create dir: ", "File exists (os error 17)", 183));
   EXPECT_FALSE(call("google_dest_path", Json{{"kind", "temp"}}).ok);
 }
+
+#ifndef _WIN32
+unsigned mode_of(const path& p) {
+  struct stat info {};
+  EXPECT_EQ(stat(p.c_str(), &info), 0) << p;
+  return info.st_mode & 07777;
+}
+
+TEST_F(DriveFilesTest, OpenedFilesGoWhereOnlyTheUserMayEnter) {
+  endpoint.media = [](const httplib::Request&, httplib::Response& r) { r.set_content("private", "text/plain"); };
+  const std::string target = dest("temp", "notes.txt");
+  const path folder = path(target).parent_path();
+  ASSERT_EQ(folder, path(own_temp_dir()) / "Tovimark Drive");
+  ASSERT_TRUE(download(target).ok);
+  EXPECT_EQ(mode_of(folder), 0700u);
+  EXPECT_EQ(mode_of(target), 0600u);
+
+  // Opened to others after it was made: the download refuses it as the next destination does.
+  cloud_test::fs::permissions(folder, cloud_test::fs::perms::all);
+  const std::string why = folder.string() + " is open to other accounts (mode 0777)";
+  EXPECT_EQ(download(target).error, "Cannot create file: " + why);
+  EXPECT_EQ(call("google_dest_path", Json{{"kind", "temp"}, {"fileName", "a"}}).error, "Cannot create dir: " + why);
+  EXPECT_EQ(host_test::read_bytes(target), "private");
+}
+#endif
 
 TEST_F(DriveFilesTest, DownloadWritesTheFileAndReportsProgress) {
   const std::string content(300000, 'c');

@@ -1,11 +1,16 @@
 // Sign-in and token refresh against a provider on this computer: the consent redirect, the
 // loopback listener, the token requests and every answer's text.
+#include <atomic>
+#include <future>
 #include <mutex>
+#include <thread>
 
 #include "cloud_drive/callback_listener.h"
+#include "cloud_drive/callback_request.h"
 #include "cloud_drive/cloud_fixture.h"
 #include "cloud_drive/pkce.h"
 #include "cloud_drive/sign_in.h"
+#include "cloud_drive/token_refresh.h"
 #include "cloud_drive/token_store.h"
 #include "support/system_error_text.h"
 
@@ -13,6 +18,42 @@ namespace {
 
 namespace http = platform::http;
 using test_support::LoopbackServer;
+
+#ifdef _WIN32
+using RawSocket = SOCKET;
+void close_socket(RawSocket socket) { closesocket(socket); }
+constexpr int kNoSignal = 0;
+#else
+using RawSocket = int;
+void close_socket(RawSocket socket) { close(socket); }
+constexpr int kNoSignal = MSG_NOSIGNAL;
+#endif
+
+// Another program on this computer that connects to the listener and sends a request head one
+// header line at a time, never ending it, for as long as the listener keeps the connection.
+class SlowClient {
+ public:
+  explicit SlowClient(int port) : socket_(socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    open_ = connect(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            put("GET /callback?state=guess HTTP/1.1\r\nHost: localhost\r\n");
+  }
+  SlowClient(const SlowClient&) = delete;
+  SlowClient& operator=(const SlowClient&) = delete;
+  ~SlowClient() { close_socket(socket_); }
+
+  // One more header line; false once the listener has closed the connection.
+  bool trickle() { return open_ = open_ && put("X-Slow: 1\r\n"); }
+
+ private:
+  bool put(std::string_view line) { return send(socket_, line.data(), static_cast<int>(line.size()), kNoSignal) == static_cast<int>(line.size()); }
+
+  RawSocket socket_;
+  bool open_ = false;
+};
 
 // The provider: the consent page redirects to the loopback listener with `code_sent` (or with
 // `consent_query` as the whole query); the token endpoint answers `status` and `body`.
@@ -25,6 +66,8 @@ struct Provider {
   std::vector<std::string> token_bodies;
   std::vector<bool> token_authorization;
   std::string challenge;
+  // Runs before each token request is answered, outside the lock.
+  std::function<void()> hold;
 
   std::unique_ptr<LoopbackServer> serve() {
     return std::make_unique<LoopbackServer>([this](httplib::Server& server) {
@@ -35,6 +78,7 @@ struct Provider {
         response.set_redirect(request.get_param_value("redirect_uri") + "?" + query);
       });
       server.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
+        if (hold) hold();
         std::lock_guard lock(mutex);
         token_bodies.push_back(request.body);
         token_authorization.push_back(request.has_header("Authorization"));
@@ -260,6 +304,87 @@ TEST_F(SignInTest, RefreshSendsItsFormAndKeepsTheRefreshToken) {
   const std::string closed = "http://127.0.0.1:" + std::to_string(test_support::closed_loopback_port()) + "/token";
   test_support::ScopedEnv unreachable("FM_GOOGLE_TOKEN_ENDPOINT", closed.c_str());
   EXPECT_EQ(call("google_refresh_token", Json{{"refreshToken", "R0"}}).error.rfind("Refresh token request failed: ", 0), 0u);
+}
+
+// The user disconnects while the provider is still answering a renewal: the renewal saves
+// nothing, so no restart finds the drive connected.
+TEST_F(SignInTest, DisconnectWinsOverARenewalStillRunning) {
+  ASSERT_TRUE(cloud_drive::save_google_tokens({"A0", "R0", 1}));
+  std::promise<void> reached, released;
+  const std::shared_future<void> release = released.get_future().share();
+  provider.hold = [&] {
+    reached.set_value();
+    release.wait();
+  };
+  Result<cloud_drive::GoogleTokens> renewed = fail("not run");
+  std::thread renewal([&] { renewed = cloud_drive::google_refresh_token(config(), "R0"); });
+  ASSERT_EQ(reached.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  const auto disconnected = call("google_disconnect");
+  released.set_value();
+  renewal.join();
+  provider.hold = nullptr;
+
+  ASSERT_TRUE(disconnected.ok) << disconnected.error;
+  ASSERT_FALSE(renewed);
+  EXPECT_EQ(renewed.error(), cloud_drive::kRenewalOutdated);
+  EXPECT_FALSE(cloud_test::fs::exists(token_file()));
+  EXPECT_EQ(call("google_get_tokens").value, Json(nullptr));
+
+  // A renewal begun after it stores its tokens as before.
+  auto again = call("google_refresh_token", Json{{"refreshToken", "R0"}});
+  ASSERT_TRUE(again.ok) << again.error;
+  EXPECT_EQ(call("google_get_tokens").value["access_token"], "A1");
+}
+
+// Local programs that connect and then dribble their request heads hold no slot past the
+// deadline, so the browser's redirect behind them is answered. The listener here serves 8 at
+// once with a deadline of 300 ms; 64 slow connections come first.
+TEST(CallbackListenerTest, SlowLocalClientsCannotKeepTheRedirectOut) {
+  const int port = test_support::closed_loopback_port();
+  auto listener = cloud_drive::CallbackListener::open(port, "S", {std::chrono::milliseconds(300), 8});
+  ASSERT_TRUE(listener) << listener.error();
+  std::vector<std::unique_ptr<SlowClient>> slow;
+  for (int i = 0; i < 64; ++i) slow.push_back(std::make_unique<SlowClient>(port));
+  std::atomic<bool> redirected{false};
+  std::thread dribbling([&] {
+    while (!redirected) {
+      for (auto& client : slow) client->trickle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  });
+
+  http::Request redirect = http::get_request("http://127.0.0.1:" + std::to_string(port) + "/callback?code=C&state=S");
+  redirect.timeouts = {std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(90)};
+  auto answer = http::fetch(redirect);
+  redirected = true;
+  dribbling.join();
+  ASSERT_TRUE(answer) << answer.error().text;
+  EXPECT_EQ(answer->head.status, 200);
+  const auto callback = (*listener)->wait(std::chrono::milliseconds(0));
+  EXPECT_EQ(callback.kind, cloud_drive::Callback::Kind::Code);
+  EXPECT_EQ(callback.detail, "C");
+}
+
+// The listener reads the redirect's query as a form, the way the provider encodes it.
+TEST(CallbackRequest, QueryPairsHeadEndAndRequestLine) {
+  const std::pair<std::string, std::optional<std::string>> codes[] = {
+      {"code=4%2Fabc&state=S", "4/abc"}, {"code=a+b%20c", "a b c"}, {"x=1&code=&code=2", ""}, {"code", ""},
+      {"%63ode=named", "named"},         {"code=%zz%4", "%zz%4"},  {"codex=1&state=S", std::nullopt}, {"", std::nullopt},
+  };
+  for (const auto& [query, code] : codes) EXPECT_EQ(cloud_drive::form_value(query, "code"), code) << query;
+
+  EXPECT_EQ(cloud_drive::request_head_length("GET / HTTP/1.1\r\nHost: a\r\n"), std::nullopt);
+  EXPECT_EQ(cloud_drive::request_head_length("GET / HTTP/1.1\r\nHost: a\r\n\r\nrest"), 27u);
+  EXPECT_EQ(cloud_drive::request_head_length("GET / HTTP/1.0\n\n"), 16u);
+
+  const auto line = cloud_drive::read_request_line("GET /callback?code=C HTTP/1.1\r\nHost: a\r\n\r\n");
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->method, "GET");
+  EXPECT_EQ(line->path, "/callback");
+  EXPECT_EQ(line->query, "code=C");
+  for (const char* malformed : {"GET  /callback HTTP/1.1\r\n", "GET /callback\r\n", " /callback HTTP/1.1\r\n", "GET /a HTTP/1.1 x\r\n"}) {
+    EXPECT_EQ(cloud_drive::read_request_line(malformed), std::nullopt) << malformed;
+  }
 }
 
 }  // namespace

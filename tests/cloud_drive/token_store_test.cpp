@@ -1,6 +1,7 @@
 // The token file through the real dispatcher: absent, saved, read back, protected at rest,
 // refused when damaged, and whole after overlapping saves.
 #ifndef _WIN32
+#include <libsecret/secret.h>
 #include <sys/stat.h>
 #endif
 
@@ -24,6 +25,22 @@ unsigned mode_of(const path& p) {
   struct stat info {};
   stat(p.c_str(), &info);
   return info.st_mode & 0777;
+}
+
+// Locks the keyring's default collection, as the desktop does when the screen locks; with no
+// one to answer the unlock prompt, it stays locked.
+void lock_keyring() {
+  GError* error = nullptr;
+  SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+  ASSERT_TRUE(service) << error->message;
+  SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+  ASSERT_TRUE(collection) << (error ? error->message : "no default collection");
+  GList* objects = g_list_append(nullptr, collection);
+  EXPECT_EQ(secret_service_lock_sync(service, objects, nullptr, nullptr, &error), 1) << (error ? error->message : "");
+  g_list_free(objects);
+  EXPECT_TRUE(secret_collection_get_locked(collection));
+  g_object_unref(collection);
+  g_object_unref(service);
 }
 #endif
 
@@ -125,6 +142,45 @@ TEST_F(TokenStoreTest, DamagedOrBlockedFilesGiveTheirTexts) {
   saved = cloud_drive::save_google_tokens({"a", std::nullopt, std::nullopt});
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().rfind("Cannot create config dir: ", 0), 0u) << saved.error();
+}
+
+#ifndef _WIN32
+// Runs alone under with_keyring.sh (its keyring stays locked afterwards).
+TEST_F(TokenStoreTest, LockedKeyringKeepsTheStoreSealed) {
+  if (!cloud_test::sealing_expected()) GTEST_SKIP() << "runs under with_keyring.sh";
+  ASSERT_TRUE(cloud_drive::save_google_tokens({"A", "R", 1}));
+  const std::string sealed = read_bytes(token_file());
+  ASSERT_EQ(sealed[0], platform::data_protection::kSealedFormVersion);
+  lock_keyring();
+
+  const std::string refused_save = std::string("Cannot save tokens: ") + platform::data_protection::kLockedForSaving;
+  auto saved = cloud_drive::save_google_tokens({"B", "R", 2});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), refused_save);
+  EXPECT_EQ(read_bytes(token_file()), sealed);
+  EXPECT_EQ(call("google_get_tokens").error, std::string("Cannot read tokens: ") + platform::data_protection::kLockedForReading);
+
+  // Nor does a first save fall back to plain text while the keyring is there but locked.
+  ASSERT_TRUE(call("google_disconnect").ok);
+  saved = cloud_drive::save_google_tokens({"B", "R", 2});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error(), refused_save);
+  EXPECT_FALSE(cloud_test::fs::exists(token_file()));
+}
+#endif
+
+// A file far larger than a record (here 3 GiB, sparse) is refused without being read whole.
+TEST_F(TokenStoreTest, FileFarLargerThanARecordIsRefusedUnread) {
+  constexpr std::uintmax_t huge = std::uintmax_t{3} << 30;
+  write_bytes(token_file(), "{\"access_token\":\"a\"}");
+  cloud_test::fs::resize_file(token_file(), huge);
+  auto answer = call("google_get_tokens");
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, "Cannot read tokens: the file is larger than 1 MiB");
+  EXPECT_EQ(cloud_test::fs::file_size(token_file()), huge);
+  // The next sign-in's record takes its place.
+  ASSERT_TRUE(cloud_drive::save_google_tokens({"b", std::nullopt, std::nullopt}));
+  EXPECT_EQ(call("google_get_tokens").value["access_token"], "b");
 }
 
 // Saves that overlap each other and a reader: every read meets one whole record.

@@ -33,7 +33,8 @@ build dispatch_fuzz "$root/tests/fuzz/dispatch_fuzz.cpp" "$root/src/host/dispatc
 build zip_names_fuzz "$root/tests/fuzz/zip_names_fuzz.cpp" "$root/src/fs_services/zip_entry_names.cpp" &
 build unzip_fuzz "$root/tests/fuzz/unzip_fuzz.cpp" "$root/src/fs_services/zip_unpacking.cpp" \
   "$root/src/fs_services/zip_errors.cpp" "$root/src/fs_services/zip_entry_names.cpp" \
-  "$root/src/fs_services/transfer_progress.cpp" "$root/src/platform/posix/confined_folder_posix.cpp" \
+  "$root/src/fs_services/transfer_progress.cpp" "$root/src/platform/confined_folder.cpp" \
+  "$root/src/platform/posix/confined_folder_posix.cpp" \
   "$root/src/platform/temporary_name.cpp" "${common[@]}" -lzip &
 build token_reader_fuzz "$root/tests/fuzz/token_reader_fuzz.cpp" "$root/src/cloud_drive/google_tokens.cpp" \
   "$root/src/cloud_drive/google_tokens_reader.cpp" "${common[@]}" &

@@ -81,6 +81,24 @@ TEST_P(UserStoresTest, UnreadableFileFailsWithTheReadError) {
   EXPECT_EQ(read_bytes(home.data_dir() / GetParam().file), "ok \xC3\x28 broken");
 }
 
+// A store far larger than the page ever writes is refused unread, and none is written.
+TEST_P(UserStoresTest, FilesBeyondTheLimitAreRefusedUnread) {
+  constexpr std::uintmax_t limit = std::uintmax_t{64} << 20;
+  const fs::path target = home.data_dir() / GetParam().file;
+  write_bytes(target, "[");
+  fs::resize_file(target, std::uintmax_t{2} << 30);  // sparse: nothing to read but its length
+  auto loaded = harness.call(GetParam().load, Json::object());
+  EXPECT_FALSE(loaded.ok);
+  EXPECT_EQ(loaded.error, std::string("Cannot read ") + GetParam().noun + ": the file is larger than 64 MiB");
+
+  fs::resize_file(target, limit);
+  EXPECT_TRUE(harness.call(GetParam().load, Json::object()).ok) << "the limit itself is read";
+  auto saved = harness.call(GetParam().save, Json{{"data", std::string(limit + 1, ' ')}});
+  EXPECT_FALSE(saved.ok);
+  EXPECT_EQ(saved.error, std::string("Cannot save ") + GetParam().noun + ": the text is larger than 64 MiB, the most that is read back");
+  EXPECT_EQ(fs::file_size(target), limit);
+}
+
 TEST_P(UserStoresTest, SaveFailuresNameTheirStep) {
   const fs::path target = home.data_dir() / GetParam().file;
   fs::create_directories(target);

@@ -39,6 +39,11 @@ class DesktopIntegrationTest : public ::testing::Test {
   host_test::FreshHome home;
   test_support::ScopedEnv data_home{"XDG_DATA_HOME", (home.root() / "data").c_str()};
   test_support::ScopedEnv desktops{"XDG_CURRENT_DESKTOP", nullptr};
+  // The system's lists, away from this computer's own.
+  std::filesystem::path system_config = home.root() / "etc" / "xdg";
+  std::filesystem::path system_data = home.root() / "share";
+  test_support::ScopedEnv config_dirs{"XDG_CONFIG_DIRS", system_config.c_str()};
+  test_support::ScopedEnv data_dirs{"XDG_DATA_DIRS", system_data.c_str()};
   test_support::CommandHarness harness{test_support::table_of(install::add_install_commands)};
   std::filesystem::path entry = home.root() / "data" / "applications" / desktop::kFolderEntryId;
   std::filesystem::path mimeapps = home.root() / "config" / "mimeapps.list";
@@ -104,12 +109,74 @@ TEST_F(DesktopIntegrationTest, AnotherProgramsLaterChoiceIsNeverUndone) {
   EXPECT_EQ(folder_default(), "nemo.desktop;");
 }
 
-TEST_F(DesktopIntegrationTest, DesktopSpecificListDecidesTheStatus) {
-  test_support::ScopedEnv gnome{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"};
-  write_bytes(home.root() / "config" / "gnome-mimeapps.list",
-              "[Default Applications]\ninode/directory=org.gnome.Nautilus.desktop;\n");
-  ASSERT_TRUE(set("default_handler", true).ok);
-  EXPECT_EQ(folder_default(), std::string(desktop::kFolderEntryId) + ";");
+// The default goes into the list that decides it in the desktop's lookup, whatever that list's
+// line breaks, and turning it off gives back the bytes that were there (or no file).
+TEST_F(DesktopIntegrationTest, DefaultIsWrittenWhereItWinsAndTakenBackByteForByte) {
+  const std::string ours = std::string("inode/directory=") + desktop::kFolderEntryId + ";";
+  const std::string nautilus = "[Default Applications]\ninode/directory=org.gnome.Nautilus.desktop;\n";
+  struct Case {
+    const char* label;
+    const char* desktops;  // XDG_CURRENT_DESKTOP
+    std::string list;      // the user's list that gets the default
+    std::optional<std::string> before;
+    std::string enabled;
+  } cases[] = {
+      {"the desktop's own list names another", "ubuntu:GNOME", "gnome-mimeapps.list", nautilus, "[Default Applications]\n" + ours + "\n"},
+      {"the first desktop's list comes first", "ubuntu:GNOME", "ubuntu-mimeapps.list",
+       "[Default Applications]\r\ninode/directory=nemo.desktop;\r\n", "[Default Applications]\r\n" + ours + "\r\n"},
+      {"a CRLF line replaced", nullptr, "mimeapps.list", "[Default Applications]\r\ninode/directory=a.desktop;\r\ntext/plain=b;\r\n",
+       "[Default Applications]\r\n" + ours + "\r\ntext/plain=b;\r\n"},
+      {"a CRLF line added", nullptr, "mimeapps.list", "[Default Applications]\r\ntext/plain=b;\r\n",
+       "[Default Applications]\r\ntext/plain=b;\r\n" + ours + "\r\n"},
+      {"no final line break", nullptr, "mimeapps.list", "[Default Applications]\ntext/plain=b;", "[Default Applications]\ntext/plain=b;\n" + ours},
+      {"the group added", nullptr, "mimeapps.list", "[Added Associations]\nx/y=z;\n",
+       "[Added Associations]\nx/y=z;\n[Default Applications]\n" + ours + "\n"},
+      {"the group added to CRLF without a final break", nullptr, "mimeapps.list", "[Added Associations]\r\nx/y=z;",
+       "[Added Associations]\r\nx/y=z;\r\n[Default Applications]\r\n" + ours},
+      {"the user's empty group stays", nullptr, "mimeapps.list", "[Default Applications]\n", "[Default Applications]\n" + ours + "\n"},
+      {"no list at all", "GNOME", "mimeapps.list", std::nullopt, "[Default Applications]\n" + ours + "\n"},
+  };
+  const auto config = home.root() / "config";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    test_support::ScopedEnv current{"XDG_CURRENT_DESKTOP", c.desktops};
+    std::filesystem::remove_all(config);
+    std::filesystem::create_directories(config);
+    if (c.before) write_bytes(config / c.list, *c.before);
+    // The system's lists name another handler too; the user's come first.
+    write_bytes(system_config / "gnome-mimeapps.list", nautilus);
+    write_bytes(system_data / "applications" / "mimeapps.list", nautilus);
+
+    ASSERT_TRUE(set("default_handler", true).ok);
+    EXPECT_EQ(read_bytes(config / c.list), c.enabled);
+    expect_status(true, true);
+    std::size_t lists = 0;
+    for (const auto& file : std::filesystem::directory_iterator(config)) lists += file.path().filename() != "velmora-labs";
+    EXPECT_EQ(lists, 1u) << "no other list is written";
+
+    ASSERT_TRUE(set("default_handler", false).ok);
+    if (c.before) {
+      EXPECT_EQ(read_bytes(config / c.list), *c.before);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(config / c.list));
+    }
+    expect_status(true, false);
+    EXPECT_EQ(install::KeyFile(read_bytes(entry)).get("Desktop Entry", "X-Folder-Handler-List"), std::nullopt);
+  }
+}
+
+// A list that would decide but cannot be read whole (here far too large) is named, and
+// neither it nor any other list is written.
+TEST_F(DesktopIntegrationTest, ListTooLargeToReadIsNamedAndLeftAlone) {
+  test_support::ScopedEnv gnome{"XDG_CURRENT_DESKTOP", "GNOME"};
+  const auto huge = home.root() / "config" / "gnome-mimeapps.list";
+  write_bytes(huge, "[Default Applications]\n");
+  std::filesystem::resize_file(huge, std::uintmax_t{100} << 20);
+  const auto answer = set("default_handler", true);
+  ASSERT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, "Cannot read " + huge.string() + ", which may decide the folder handler: the file is larger than 4 MiB");
+  EXPECT_EQ(std::filesystem::file_size(huge), std::uintmax_t{100} << 20);
+  EXPECT_FALSE(std::filesystem::exists(mimeapps));
   expect_status(true, false);
 }
 

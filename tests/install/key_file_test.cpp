@@ -14,10 +14,11 @@ TEST(KeyFileTest, EditsKeepEverythingElse) {
   file.set("A", "z", "3");
   file.set("B", "y", "4");
   file.set("C", "w", "5");
-  EXPECT_EQ(file.text(), "# comment\n[A]\nx=1\nz=3\n\n[B]\ny=4\n\n[C]\nw=5\n");
+  // A new group is one header line more, and nothing else: no blank line before it.
+  EXPECT_EQ(file.text(), "# comment\n[A]\nx=1\nz=3\n\n[B]\ny=4\n[C]\nw=5\n");
   EXPECT_TRUE(file.remove("A", "x"));
   EXPECT_FALSE(file.remove("A", "x"));
-  EXPECT_EQ(file.text(), "# comment\n[A]\nz=3\n\n[B]\ny=4\n\n[C]\nw=5\n");
+  EXPECT_EQ(file.text(), "# comment\n[A]\nz=3\n\n[B]\ny=4\n[C]\nw=5\n");
 }
 
 TEST(KeyFileTest, ExecArgumentsReadBackAsWritten) {

@@ -345,6 +345,7 @@ export const en: Record<TranslationKey, string> = {
 
   'toast.copied': 'Copied:',
   'toast.failed': 'Failed:',
+  'toast.saved': 'Saved:',
 
   'toolbar.copy': 'Copy',
   'toolbar.create': 'Create',

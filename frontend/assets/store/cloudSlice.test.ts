@@ -200,7 +200,7 @@ describe('downloading a cloud file', () => {
     const [download] = callsOf(calls, 'google_download_file');
     expect(download).toEqual({ opId: expect.stringMatching(/^gd-\d+-[0-9a-z]{0,6}$/), fileId: 'f1', fileName: 'report.pdf', accessToken: 'a-old', destPath: '/dl/save/report.pdf' });
     expect(seen).toEqual([{ opId: download.opId, isMove: false, isDownload: true, current: 'report.pdf', files_done: 0, files_total: 1, bytes_done: 0, bytes_total: 0 }]);
-    expect(store.getState()).toMatchObject({ fileOp: null, toast: '/dl/save/report.pdf' });
+    expect(store.getState()).toMatchObject({ fileOp: null, toast: '/dl/save/report.pdf', toastKind: 'saved' });
     expect(callsOf(calls, 'open_in_system')).toEqual([]);
   });
 

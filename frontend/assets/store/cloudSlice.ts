@@ -177,7 +177,7 @@ export function createCloudSlice(set: SetState, get: GetState, requests: StoreRe
       const destPath = await destinationOf('save', fileName, 'dest path error:');
       if (destPath === null) return;
       const saved = await get()._googleDownloadTo(fileId, fileName, destPath);
-      if (saved) get().showToast(saved);
+      if (saved) get().showSaved(saved);
     },
 
     async googleOpenFile(fileId, fileName) {

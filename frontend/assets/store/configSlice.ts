@@ -92,6 +92,7 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
     contextMenuConfig: null,
 
     showToast: (text) => notice(text, 'copied', TOAST_MS),
+    showSaved: (path) => notice(path, 'saved', TOAST_MS),
     showFailure: (text) => notice(text, 'failure', FAILURE_MS),
 
     reportFailure(prefix, error) {

@@ -214,7 +214,7 @@ export interface SelectionSlice {
   clearSearch(): void;
 }
 
-export type ToastKind = 'copied' | 'failure';
+export type ToastKind = 'copied' | 'saved' | 'failure';
 
 export interface FileOpsSlice {
   clipboard: FileClipboard;
@@ -274,7 +274,7 @@ export interface ConfigSlice {
   previewFile: FileEntry | null;
   contextMenu: ContextMenuRequest | null;
   toast: string | null;
-  /** What the notice tells: a copied text, or why an action the user started failed. */
+  /** What the notice tells: a copied text, where a download was saved, or why an action the user started failed. */
   toastKind: ToastKind;
   _toastTimer: ReturnType<typeof setTimeout> | null;
   theme: string;
@@ -296,6 +296,8 @@ export interface ConfigSlice {
   createOrder: string[];
   contextMenuConfig: Record<string, unknown> | null;
   showToast(text: string): void;
+  /** Shows the path a download was saved to. */
+  showSaved(path: string): void;
   /** Shows the failure text of an action in the notice. */
   showFailure(text: string): void;
   /** A failure of an action the user started: written to the console with `prefix` and shown. */

@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "common/system_error.h"
-#include "platform/confined_folder.h"
-#include "platform/temporary_name.h"
+#include "platform/confined_folder_system.h"
 
 namespace platform::confined_folder {
 
@@ -14,105 +14,100 @@ struct Handle {
   explicit Handle(int descriptor) : fd(descriptor) {}
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (fd >= 0) close(fd);
+  ~Handle() { close_now(); }
+  void close_now() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
   }
   int fd;
 };
 
+void HandleRelease::operator()(Handle* handle) const noexcept { delete handle; }
+
+namespace system {
 namespace {
 
-// Errors that mean something other than a plain folder stands in the way.
-bool blocked(int error) { return error == ELOOP || error == ENOTDIR || error == EMLINK; }
+mode_t folder_mode(Access access) { return access == Access::OwnerOnly ? 0700 : 0777; }
+mode_t file_mode(Access access) { return access == Access::OwnerOnly ? 0600 : 0666; }
 
-int open_folder_at(int parent, const std::string& name) {
-  return openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
+HandlePtr handle_of(int fd) { return HandlePtr(new Handle(fd)); }
 
 }  // namespace
 
-PendingFile::PendingFile(std::unique_ptr<Handle> folder, std::unique_ptr<Handle> file, std::string temporary,
-                         std::string name)
-    : folder_(std::move(folder)), file_(std::move(file)), temporary_(std::move(temporary)), name_(std::move(name)) {}
-PendingFile::PendingFile(PendingFile&&) noexcept = default;
-PendingFile& PendingFile::operator=(PendingFile&&) noexcept = default;
-
-PendingFile::~PendingFile() {
-  if (!folder_ || temporary_.empty()) return;
-  file_.reset();
-  unlinkat(folder_->fd, temporary_.c_str(), 0);
-}
-
-Result<void> PendingFile::write(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(file_->fd, data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return fail(put < 0 ? last_system_error_text() : system_error_text(EIO));
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return {};
-}
-
-Result<void> PendingFile::commit() {
-  const int fd = file_->fd;
-  file_->fd = -1;
-  if (close(fd) != 0) return fail(last_system_error_text());
-  if (renameat(folder_->fd, temporary_.c_str(), folder_->fd, name_.c_str()) != 0) return fail(last_system_error_text());
-  temporary_.clear();
-  return {};
-}
-
-Folder::Folder(std::unique_ptr<Handle> root) : root_(std::move(root)) {}
-Folder::Folder(Folder&&) noexcept = default;
-Folder& Folder::operator=(Folder&&) noexcept = default;
-Folder::~Folder() = default;
-
-Result<Folder> Folder::open(const std::string& path) {
+Result<HandlePtr> open_root(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return fail(last_system_error_text());
-  return Folder(std::make_unique<Handle>(fd));
+  return handle_of(fd);
 }
 
-Result<std::optional<std::unique_ptr<Handle>>> Folder::descend(const std::vector<std::string>& parts,
-                                                               std::size_t count) {
-  auto current = std::make_unique<Handle>(dup(root_->fd));
-  if (current->fd < 0) return fail(last_system_error_text());
-  for (std::size_t i = 0; i < count; ++i) {
-    int next = open_folder_at(current->fd, parts[i]);
-    if (next < 0 && errno == ENOENT) {
-      if (mkdirat(current->fd, parts[i].c_str(), 0777) != 0 && errno != EEXIST) return fail(last_system_error_text());
-      next = open_folder_at(current->fd, parts[i]);
-    }
-    if (next < 0) {
-      if (blocked(errno)) return std::optional<std::unique_ptr<Handle>>();
-      return fail(last_system_error_text());
-    }
-    current = std::make_unique<Handle>(next);
+Result<HandlePtr> duplicate(const Handle& folder) {
+  const int fd = fcntl(folder.fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return fail(last_system_error_text());
+  return handle_of(fd);
+}
+
+bool plain_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+Result<Entry> enter(Handle& folder, const std::string& name) {
+  const int next = openat(folder.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (next < 0) {
+    if (errno == ENOENT) return Entry::Missing;
+    // A link, or something other than a folder.
+    if (errno == ELOOP || errno == ENOTDIR || errno == EMLINK) return Entry::Blocked;
+    return fail(last_system_error_text());
   }
-  return std::optional<std::unique_ptr<Handle>>(std::move(current));
+  folder.close_now();
+  folder.fd = next;
+  return Entry::Entered;
 }
 
-Result<bool> Folder::create_folders(const std::vector<std::string>& parts) {
-  auto folder = descend(parts, parts.size());
-  if (!folder) return fail(folder.error());
-  return folder->has_value();
+Result<void> make_folder(const Handle& folder, const std::string& name, Access access) {
+  if (mkdirat(folder.fd, name.c_str(), folder_mode(access)) != 0 && errno != EEXIST) return fail(last_system_error_text());
+  return {};
 }
 
-Result<std::optional<PendingFile>> Folder::create_file(const std::vector<std::string>& parts) {
-  if (parts.empty()) return std::optional<PendingFile>();
-  auto folder = descend(parts, parts.size() - 1);
-  if (!folder) return fail(folder.error());
-  if (!folder->has_value()) return std::optional<PendingFile>();
+Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access access) {
+  const int fd = openat(folder.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, file_mode(access));
+  if (fd < 0 && errno == EEXIST) return std::optional<HandlePtr>();
+  if (fd < 0) return fail(last_system_error_text());
+  return std::optional<HandlePtr>(handle_of(fd));
+}
+
+Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size) {
   for (;;) {
-    std::string temporary = hidden_temporary_name(parts.back());
-    const int fd =
-        openat((**folder)->fd, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) return fail(last_system_error_text());
-    return std::optional<PendingFile>(
-        PendingFile(std::move(**folder), std::make_unique<Handle>(fd), std::move(temporary), parts.back()));
+    const ssize_t put = ::write(file.fd, data, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return fail(put < 0 ? last_system_error_text() : system_error_text(EIO));
+    return static_cast<std::size_t>(put);
   }
 }
 
+Result<void> place(const Handle& folder, Handle& file, const std::string& temporary, const std::string& name) {
+  const int fd = file.fd;
+  file.fd = -1;
+  if (::close(fd) != 0) return fail(last_system_error_text());
+  if (renameat(folder.fd, temporary.c_str(), folder.fd, name.c_str()) != 0) return fail(last_system_error_text());
+  return {};
+}
+
+void discard(const Handle& folder, HandlePtr file, const std::string& temporary) {
+  file.reset();
+  unlinkat(folder.fd, temporary.c_str(), 0);
+}
+
+std::optional<std::string> not_private(const Handle& folder) {
+  struct stat info {};
+  if (fstat(folder.fd, &info) != 0) return "cannot be looked at: " + last_system_error_text();
+  if (info.st_uid != geteuid()) return std::string("belongs to another account");
+  if ((info.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    return "is open to other accounts (mode " + std::string(mode) + ")";
+  }
+  return std::nullopt;
+}
+
+}  // namespace system
 }  // namespace platform::confined_folder

@@ -77,35 +77,81 @@ struct GErrorFree {
 };
 using ErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
-// The stored key, none when the keyring holds none; fails when no key store answers.
-Result<std::optional<std::string>> look_up_key() {
-  Deadline deadline;
-  GError* raw_error = nullptr;
-  gchar* secret = secret_password_lookup_sync(key_schema(), deadline.cancellable(), &raw_error, "purpose", kPurpose, nullptr);
-  ErrorPtr error(raw_error);
-  if (error) return fail(error->message);
-  if (secret == nullptr) return std::optional<std::string>();
-  gsize length = 0;
-  guchar* decoded = g_base64_decode(secret, &length);
-  secret_password_free(secret);
-  std::string key(reinterpret_cast<const char*>(decoded), length);
-  OPENSSL_cleanse(decoded, length);
-  g_free(decoded);
-  if (key.size() != kKeyBytes) return fail("The keyring's key for this program is damaged");
-  return std::optional<std::string>(std::move(key));
+bool is_locked(const GError* error) { return g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED); }
+
+// The bus knows no Secret Service and cannot start one.
+bool no_secret_service(const GError* error) {
+  return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+         g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
 }
 
-Result<void> store_key(const std::string& key) {
-  Deadline deadline;
+struct ServiceUnref {
+  void operator()(SecretService* service) const { g_object_unref(service); }
+};
+using ServicePtr = std::unique_ptr<SecretService, ServiceUnref>;
+
+struct ItemsFree {
+  void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
+using ItemsPtr = std::unique_ptr<GList, ItemsFree>;
+
+// What the keyring holds for this program.
+struct StoredKey {
+  enum class State { Found, Absent, Locked } state;
+  std::string key;  // when found
+};
+
+// The keyring's key; none when no Secret Service answers at all (no bus, or none on it). A
+// locked keyring is asked to unlock (the desktop prompts the user) before it counts as locked.
+Result<std::optional<StoredKey>> look_up_key(GCancellable* cancellable) {
+  GError* raw_error = nullptr;
+  ServicePtr service(secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &raw_error));
+  ErrorPtr error(raw_error);
+  if (!service) return std::optional<StoredKey>();
+  GHashTable* attributes = secret_attributes_build(key_schema(), "purpose", kPurpose, nullptr);
+  raw_error = nullptr;
+  ItemsPtr items(secret_service_search_sync(service.get(), key_schema(), attributes,
+                                            static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
+                                                                           SECRET_SEARCH_LOAD_SECRETS),
+                                            cancellable, &raw_error));
+  g_hash_table_unref(attributes);
+  error.reset(raw_error);
+  if (error) {
+    if (no_secret_service(error.get())) return std::optional<StoredKey>();
+    return fail(error->message);
+  }
+  bool locked = false;
+  for (GList* each = items.get(); each != nullptr; each = each->next) {
+    auto* item = static_cast<SecretItem*>(each->data);
+    SecretValue* value = secret_item_get_locked(item) ? nullptr : secret_item_get_secret(item);
+    if (value == nullptr) {
+      locked = true;
+      continue;
+    }
+    gsize length = 0;
+    guchar* decoded = g_base64_decode(secret_value_get_text(value), &length);
+    secret_value_unref(value);
+    std::string key(reinterpret_cast<const char*>(decoded), length);
+    OPENSSL_cleanse(decoded, length);
+    g_free(decoded);
+    if (key.size() != kKeyBytes) return fail("The keyring's key for this program is damaged");
+    return std::optional<StoredKey>(StoredKey{StoredKey::State::Found, std::move(key)});
+  }
+  return std::optional<StoredKey>(StoredKey{locked ? StoredKey::State::Locked : StoredKey::State::Absent, {}});
+}
+
+// Fails with kLockedForSaving when the keyring's collection stays locked.
+Result<void> store_key(const std::string& key, GCancellable* cancellable) {
   gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(key.data()), key.size());
   GError* raw_error = nullptr;
   const gboolean stored = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, "Zemrath Tovimark data key", encoded,
-                                                     deadline.cancellable(), &raw_error, "purpose", kPurpose, nullptr);
+                                                     cancellable, &raw_error, "purpose", kPurpose, nullptr);
   ErrorPtr error(raw_error);
   OPENSSL_cleanse(encoded, std::strlen(encoded));
   g_free(encoded);
-  if (!stored) return fail(error ? error->message : "The keyring did not store the key");
-  return {};
+  if (stored) return {};
+  if (is_locked(error.get())) return fail(kLockedForSaving);
+  return fail(error ? error->message : "The keyring did not store the key");
 }
 
 // One key for every save: two first saves at once must not each make their own.
@@ -165,27 +211,40 @@ Result<std::string> open_sealed(const std::string& key, std::string_view sealed)
 Result<std::optional<std::string>> protect(std::string_view plain) {
   if (!session_bus_known()) return std::optional<std::string>();
   std::lock_guard lock(key_creation());
-  auto key = look_up_key();
-  if (!key) return std::optional<std::string>();
-  if (!*key) {
-    std::string fresh(kKeyBytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), kKeyBytes) != 1) return fail("No random bytes for a key");
-    if (!store_key(fresh)) return std::optional<std::string>();
-    *key = std::move(fresh);
+  Deadline deadline;
+  auto stored = look_up_key(deadline.cancellable());
+  if (!stored) return fail("The keyring failed: " + stored.error());
+  if (!*stored) return std::optional<std::string>();
+  // A key the keyring holds locked is not replaced: what it sealed stays readable.
+  if ((*stored)->state == StoredKey::State::Locked) return fail(kLockedForSaving);
+  std::string& key = (*stored)->key;
+  if ((*stored)->state == StoredKey::State::Absent) {
+    key.assign(kKeyBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1) return fail("No random bytes for a key");
+    if (auto kept = store_key(key, deadline.cancellable()); !kept) {
+      OPENSSL_cleanse(key.data(), key.size());
+      return fail(kept.error() == kLockedForSaving ? kept.error() : "The keyring failed: " + kept.error());
+    }
   }
-  auto sealed = seal(**key, plain);
-  OPENSSL_cleanse((*key)->data(), (*key)->size());
+  auto sealed = seal(key, plain);
+  OPENSSL_cleanse(key.data(), key.size());
   if (!sealed) return fail(sealed.error());
   return std::optional<std::string>(std::move(*sealed));
 }
 
 Result<std::string> unprotect(std::string_view sealed) {
   if (!session_bus_known()) return fail("No Secret Service answers: there is no session bus");
-  auto key = look_up_key();
-  if (!key) return fail("No Secret Service answers: " + key.error());
-  if (!*key) return fail("The key that protected this data is not in the user's keyring");
-  auto plain = open_sealed(**key, sealed);
-  OPENSSL_cleanse((*key)->data(), (*key)->size());
+  Deadline deadline;
+  auto stored = look_up_key(deadline.cancellable());
+  if (!stored) return fail("The keyring failed: " + stored.error());
+  if (!*stored) return fail("No Secret Service answers on the session bus");
+  switch ((*stored)->state) {
+    case StoredKey::State::Locked: return fail(kLockedForReading);
+    case StoredKey::State::Absent: return fail("The key that protected this data is not in the user's keyring");
+    case StoredKey::State::Found: break;
+  }
+  auto plain = open_sealed((*stored)->key, sealed);
+  OPENSSL_cleanse((*stored)->key.data(), (*stored)->key.size());
   return plain;
 }
 

@@ -83,4 +83,10 @@ std::string temp_dir() {
   return "/tmp";
 }
 
+std::optional<std::string> own_temp_dir() {
+  if (auto value = env_path("XDG_CACHE_HOME")) return value;
+  if (auto profile = home()) return *profile + "/.cache";
+  return std::nullopt;
+}
+
 }  // namespace platform::known_folders

@@ -5,11 +5,11 @@
 // handle.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "platform/confined_folder.h"
-#include "platform/temporary_name.h"
+#include "platform/confined_folder_system.h"
 #include "platform/win32/folder_handle.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
@@ -24,6 +24,9 @@ struct Handle {
   std::vector<win32::UniqueHandle> above;
 };
 
+void HandleRelease::operator()(Handle* handle) const noexcept { delete handle; }
+
+namespace system {
 namespace {
 
 // Others may read and write below a held folder, but not move or delete it.
@@ -33,128 +36,93 @@ bool blocked(DWORD code) { return code == ERROR_CANT_RESOLVE_FILENAME || code ==
 
 bool missing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
-tl::expected<win32::FolderHandle, DWORD> open_held(const std::wstring& path) {
-  return win32::open_folder(path, true, share_held);
+std::wstring child_path(const Handle& folder, const std::string& name) { return folder.path + L"\\" + win32::to_wide(name); }
+
+Result<HandlePtr> open_following(std::wstring path) {
+  auto folder = win32::open_folder(path, false, share_held);
+  if (!folder) return fail(win32::error_text(folder.error()));
+  return HandlePtr(new Handle{std::move(folder->handle), std::move(path), {}});
 }
 
 }  // namespace
 
-PendingFile::PendingFile(std::unique_ptr<Handle> folder, std::unique_ptr<Handle> file, std::string temporary,
-                         std::string name)
-    : folder_(std::move(folder)), file_(std::move(file)), temporary_(std::move(temporary)), name_(std::move(name)) {}
-PendingFile::PendingFile(PendingFile&&) noexcept = default;
-PendingFile& PendingFile::operator=(PendingFile&&) noexcept = default;
+Result<HandlePtr> open_root(const std::string& path) { return open_following(win32::long_path(path)); }
 
-PendingFile::~PendingFile() {
-  if (!file_ || temporary_.empty()) return;
-  // Deleted through its own handle: nothing else can be deleted in its place.
-  FILE_DISPOSITION_INFO dispose{TRUE};
-  SetFileInformationByHandle(file_->handle.get(), FileDispositionInfo, &dispose, sizeof dispose);
+Result<HandlePtr> duplicate(const Handle& folder) { return open_following(folder.path); }
+
+// A separator, "..", or a stream's ":" would lead elsewhere than into a sub-folder.
+bool plain_name(const std::string& name) { return win32::is_plain_name(name); }
+
+Result<Entry> enter(Handle& folder, const std::string& name) {
+  const std::wstring path = child_path(folder, name);
+  auto next = win32::open_folder(path, true, share_held);
+  if (!next) {
+    if (missing(next.error())) return Entry::Missing;
+    if (blocked(next.error())) return Entry::Blocked;
+    return fail(win32::error_text(next.error()));
+  }
+  folder.above.push_back(std::move(folder.handle));
+  folder.handle = std::move(next->handle);
+  folder.path = path;
+  return Entry::Entered;
 }
 
-Result<void> PendingFile::write(const char* data, std::size_t size) {
-  while (size > 0) {
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(file_->handle.get(), data, wanted, &written, nullptr)) return fail(win32::last_error_text());
-    if (written == 0) return fail(win32::error_text(ERROR_WRITE_FAULT));
-    data += written;
-    size -= written;
+// What is made inherits the folder's access list: below the user's own temporary folder, that
+// is the user's alone.
+Result<void> make_folder(const Handle& folder, const std::string& name, Access) {
+  if (!CreateDirectoryW(child_path(folder, name).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    return fail(win32::last_error_text());
   }
   return {};
 }
 
-Result<void> PendingFile::commit() {
-  const HANDLE file = file_->handle.get();
+Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access) {
+  const std::wstring path = child_path(folder, name);
+  // A new file only, never through a link: a name taken by anything is tried again.
+  win32::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid() && GetLastError() == ERROR_FILE_EXISTS) return std::optional<HandlePtr>();
+  if (!file.valid()) return fail(win32::last_error_text());
+  return std::optional<HandlePtr>(HandlePtr(new Handle{std::move(file), path, {}}));
+}
+
+Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size) {
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+  DWORD written = 0;
+  if (!WriteFile(file.handle.get(), data, wanted, &written, nullptr)) return fail(win32::last_error_text());
+  if (written == 0) return fail(win32::error_text(ERROR_WRITE_FAULT));
+  return std::size_t{written};
+}
+
+Result<void> place(const Handle& folder, Handle& file, const std::string&, const std::string& name) {
+  const HANDLE handle = file.handle.get();
   FILE_BASIC_INFO basic{};
-  if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
+  if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
     basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-    SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+    SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
   }
   // By the full path: the held folders keep it naming the folder that was checked.
-  const std::wstring name = folder_->path + L"\\" + win32::to_wide(name_);
-  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+  const std::wstring target = child_path(folder, name);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
   rename->ReplaceIfExists = TRUE;
   rename->RootDirectory = nullptr;
-  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
-  std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
-  if (!SetFileInformationByHandle(file, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
+  rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, target.data(), rename->FileNameLength);
+  if (!SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
     return fail(win32::last_error_text());
   }
-  temporary_.clear();
-  file_->handle.reset();
   return {};
 }
 
-Folder::Folder(std::unique_ptr<Handle> root) : root_(std::move(root)) {}
-Folder::Folder(Folder&&) noexcept = default;
-Folder& Folder::operator=(Folder&&) noexcept = default;
-Folder::~Folder() = default;
-
-Result<Folder> Folder::open(const std::string& path) {
-  std::wstring wide = win32::long_path(path);
-  auto root = win32::open_folder(wide, false, share_held);
-  if (!root) return fail(win32::error_text(root.error()));
-  return Folder(std::make_unique<Handle>(Handle{std::move(root->handle), std::move(wide), {}}));
+void discard(const Handle&, HandlePtr file, const std::string&) {
+  // Deleted through its own handle: nothing else can be deleted in its place.
+  FILE_DISPOSITION_INFO dispose{TRUE};
+  SetFileInformationByHandle(file->handle.get(), FileDispositionInfo, &dispose, sizeof dispose);
 }
 
-Result<std::optional<std::unique_ptr<Handle>>> Folder::descend(const std::vector<std::string>& parts,
-                                                               std::size_t count) {
-  auto current = std::make_unique<Handle>();
-  current->path = root_->path;
-  for (std::size_t i = 0; i < count; ++i) {
-    // A separator, "..", or a stream's ":" would lead elsewhere than into a sub-folder.
-    if (!win32::is_plain_name(parts[i])) return std::optional<std::unique_ptr<Handle>>();
-    const std::wstring path = current->path + L"\\" + win32::to_wide(parts[i]);
-    auto next = open_held(path);
-    if (!next && missing(next.error())) {
-      if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        return fail(win32::last_error_text());
-      }
-      next = open_held(path);
-    }
-    if (!next) {
-      if (blocked(next.error())) return std::optional<std::unique_ptr<Handle>>();
-      return fail(win32::error_text(next.error()));
-    }
-    if (current->handle.valid()) current->above.push_back(std::move(current->handle));
-    current->handle = std::move(next->handle);
-    current->path = path;
-  }
-  if (!current->handle.valid()) {
-    // The root itself: a second handle of its own, so that the result outlives the folder.
-    auto root = win32::open_folder(root_->path, false, share_held);
-    if (!root) return fail(win32::error_text(root.error()));
-    current->handle = std::move(root->handle);
-  }
-  return std::optional<std::unique_ptr<Handle>>(std::move(current));
-}
+// The folder stands in the user's own temporary folder, whose access list lets no one else in.
+std::optional<std::string> not_private(const Handle&) { return std::nullopt; }
 
-Result<bool> Folder::create_folders(const std::vector<std::string>& parts) {
-  auto folder = descend(parts, parts.size());
-  if (!folder) return fail(folder.error());
-  return folder->has_value();
-}
-
-Result<std::optional<PendingFile>> Folder::create_file(const std::vector<std::string>& parts) {
-  if (parts.empty() || !win32::is_plain_name(parts.back())) return std::optional<PendingFile>();
-  auto folder = descend(parts, parts.size() - 1);
-  if (!folder) return fail(folder.error());
-  if (!folder->has_value()) return std::optional<PendingFile>();
-  const std::wstring& folder_path = (**folder)->path;
-  for (;;) {
-    std::string temporary = hidden_temporary_name(parts.back());
-    const std::wstring path = folder_path + L"\\" + win32::to_wide(temporary);
-    // A new file only, never through a link: a name taken by anything is tried again.
-    win32::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-    if (!file.valid() && GetLastError() == ERROR_FILE_EXISTS) continue;
-    if (!file.valid()) return fail(win32::last_error_text());
-    auto handle = std::make_unique<Handle>(Handle{std::move(file), path, {}});
-    return std::optional<PendingFile>(
-        PendingFile(std::move(**folder), std::move(handle), std::move(temporary), parts.back()));
-  }
-}
-
+}  // namespace system
 }  // namespace platform::confined_folder

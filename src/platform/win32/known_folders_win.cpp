@@ -45,4 +45,6 @@ std::string temp_dir() {
   return length > 0 ? win32::to_utf8(path) : "C:\\Windows\\Temp";
 }
 
+std::optional<std::string> own_temp_dir() { return temp_dir(); }
+
 }  // namespace platform::known_folders

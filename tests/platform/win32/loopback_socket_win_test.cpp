@@ -2,11 +2,11 @@
 // asks to share addresses. Wine binds by Linux rules, which refuse the rival either way, so
 // the listening socket's own options are read back too.
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include <winsock2.h>
 
 #include <optional>
 
-#include "platform/exclusive_port.h"
+#include "platform/loopback_socket.h"
 
 namespace {
 
@@ -43,36 +43,16 @@ bool socket_flag(SOCKET socket, int option) {
   return getsockopt(socket, SOL_SOCKET, option, reinterpret_cast<char*>(&value), &size) == 0 && value != FALSE;
 }
 
-struct Bound {
-  int port = 0;
-  SOCKET socket = INVALID_SOCKET;
-};
-
-// Binds `server` to an ephemeral loopback port and finds its socket.
-Bound bind_and_find(httplib::Server& server) {
-  Bound bound;
-  bound.port = server.bind_to_any_port("127.0.0.1");
-  if (bound.port > 0) bound.socket = socket_bound_to(bound.port).value_or(INVALID_SOCKET);
-  return bound;
-}
-
-TEST(ExclusivePortWin, NoOtherSocketBindsTheListenersPort) {
-  httplib::Server server;
-  platform::network::use_exclusive_port(server);
-  const Bound bound = bind_and_find(server);
-  ASSERT_NE(bound.socket, INVALID_SOCKET);
-  EXPECT_TRUE(socket_flag(bound.socket, SO_EXCLUSIVEADDRUSE));
-  EXPECT_FALSE(socket_flag(bound.socket, SO_REUSEADDR));
-  EXPECT_FALSE(rival_can_bind(bound.port));
-}
-
-// What the exclusive option mends: the library's own default leaves the port open to sharing.
-TEST(ExclusivePortWin, TheLibrarysDefaultWouldShareThePort) {
-  httplib::Server server;
-  const Bound bound = bind_and_find(server);
-  ASSERT_NE(bound.socket, INVALID_SOCKET);
-  EXPECT_FALSE(socket_flag(bound.socket, SO_EXCLUSIVEADDRUSE));
-  EXPECT_TRUE(socket_flag(bound.socket, SO_REUSEADDR));
+TEST(LoopbackSocketWin, NoOtherSocketBindsTheListenersPort) {
+  auto listener = platform::network::Socket::listen_loopback(0, 128);
+  ASSERT_TRUE(listener) << listener.error();
+  const int port = listener->port();
+  ASSERT_GT(port, 0);
+  const auto socket = socket_bound_to(port);
+  ASSERT_TRUE(socket);
+  EXPECT_TRUE(socket_flag(*socket, SO_EXCLUSIVEADDRUSE));
+  EXPECT_FALSE(socket_flag(*socket, SO_REUSEADDR));
+  EXPECT_FALSE(rival_can_bind(port));
 }
 
 }  // namespace

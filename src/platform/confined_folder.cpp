@@ -1,0 +1,98 @@
+// The rules of a confined folder, the same on every system; confined_folder_system.h holds
+// the calls each system makes for them.
+#include "platform/confined_folder.h"
+
+#include "common/path_rules.h"
+#include "platform/confined_folder_system.h"
+#include "platform/temporary_name.h"
+
+namespace platform::confined_folder {
+
+PendingFile::PendingFile(HandlePtr folder, HandlePtr file, std::string temporary, std::string name)
+    : folder_(std::move(folder)), file_(std::move(file)), temporary_(std::move(temporary)), name_(std::move(name)) {}
+PendingFile::PendingFile(PendingFile&&) noexcept = default;
+PendingFile& PendingFile::operator=(PendingFile&&) noexcept = default;
+
+PendingFile::~PendingFile() {
+  if (folder_ && file_) system::discard(*folder_, std::move(file_), temporary_);
+}
+
+Result<void> PendingFile::write(const char* data, std::size_t size) {
+  while (size > 0) {
+    auto put = system::write_some(*file_, data, size);
+    if (!put) return fail(put.error());
+    data += *put;
+    size -= *put;
+  }
+  return {};
+}
+
+Result<void> PendingFile::commit() {
+  if (auto placed = system::place(*folder_, *file_, temporary_, name_); !placed) return placed;
+  file_.reset();
+  return {};
+}
+
+Folder::Folder(HandlePtr root, Access access) : root_(std::move(root)), access_(access) {}
+Folder::Folder(Folder&&) noexcept = default;
+Folder& Folder::operator=(Folder&&) noexcept = default;
+Folder::~Folder() = default;
+
+Result<Folder> Folder::open(const std::string& path) {
+  auto root = system::open_root(path);
+  if (!root) return fail(root.error());
+  return Folder(std::move(*root), Access::Shared);
+}
+
+Result<Folder> Folder::open_private(const std::string& path) {
+  const auto parent = path_rules::parent(path);
+  const std::string name = path_rules::file_name(path);
+  if (!parent || !system::plain_name(name)) return fail(path + " names no folder inside another one");
+  auto folder = system::open_root(*parent);
+  if (!folder) return fail(folder.error());
+  if (auto made = system::make_folder(**folder, name, Access::OwnerOnly); !made) return fail(made.error());
+  auto entered = system::enter(**folder, name);
+  if (!entered) return fail(entered.error());
+  if (*entered != system::Entry::Entered) return fail(path + " is a link or something other than a folder");
+  if (auto why = system::not_private(**folder)) return fail(path + " " + *why);
+  return Folder(std::move(*folder), Access::OwnerOnly);
+}
+
+Result<std::optional<HandlePtr>> Folder::descend(const std::vector<std::string>& parts, std::size_t count) {
+  auto current = system::duplicate(*root_);
+  if (!current) return fail(current.error());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!system::plain_name(parts[i])) return std::optional<HandlePtr>();
+    auto entered = system::enter(**current, parts[i]);
+    if (entered && *entered == system::Entry::Missing) {
+      if (auto made = system::make_folder(**current, parts[i], access_); !made) return fail(made.error());
+      entered = system::enter(**current, parts[i]);
+    }
+    if (!entered) return fail(entered.error());
+    if (*entered != system::Entry::Entered) return std::optional<HandlePtr>();
+  }
+  return std::optional<HandlePtr>(std::move(*current));
+}
+
+Result<bool> Folder::create_folders(const std::vector<std::string>& parts) {
+  auto folder = descend(parts, parts.size());
+  if (!folder) return fail(folder.error());
+  return folder->has_value();
+}
+
+Result<std::optional<PendingFile>> Folder::create_file(const std::vector<std::string>& parts) {
+  if (parts.empty() || !system::plain_name(parts.back())) return std::optional<PendingFile>();
+  auto folder = descend(parts, parts.size() - 1);
+  if (!folder) return fail(folder.error());
+  if (!folder->has_value()) return std::optional<PendingFile>();
+  for (;;) {
+    std::string temporary = hidden_temporary_name(parts.back());
+    auto file = system::create_new_file(***folder, temporary, access_);
+    if (!file) return fail(file.error());
+    // The random name was taken: another one.
+    if (!*file) continue;
+    return std::optional<PendingFile>(PendingFile(std::move(**folder), std::move(**file), std::move(temporary), parts.back()));
+  }
+}
+
+}  // namespace platform::confined_folder

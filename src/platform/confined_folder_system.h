@@ -1,0 +1,43 @@
+// The system calls that the confined folder's rules (confined_folder.cpp) stand on; each
+// system's half defines them with its own Handle.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "common/result.h"
+#include "platform/confined_folder.h"
+
+namespace platform::confined_folder::system {
+
+// The folder at `path`, links on the way followed.
+Result<HandlePtr> open_root(const std::string& path);
+// A handle of its own on the same folder.
+Result<HandlePtr> duplicate(const Handle& folder);
+
+// True when `name` can only name an entry directly inside a folder.
+bool plain_name(const std::string& name);
+
+enum class Entry { Entered, Missing, Blocked };
+// Moves `folder` on to its entry `name` without following a link there: Missing when nothing
+// stands there, Blocked when a link or something other than a folder does.
+Result<Entry> enter(Handle& folder, const std::string& name);
+// Makes the folder `name` inside `folder`; one already there is success.
+Result<void> make_folder(const Handle& folder, const std::string& name, Access access);
+
+// Makes the new file `name` inside `folder`, never through a link; none when anything already
+// has the name.
+Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access access);
+// Writes at least one of `size` bytes; answers how many.
+Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size);
+// Gives `file`, written as `temporary` inside `folder`, the name `name` there, replacing a file
+// (or link) of that name. The file may be closed by then, whether it succeeds or not.
+Result<void> place(const Handle& folder, Handle& file, const std::string& temporary, const std::string& name);
+// Deletes the file `temporary` inside `folder`, which `file` holds open.
+void discard(const Handle& folder, HandlePtr file, const std::string& temporary);
+
+// What lets someone else into `folder` ("belongs to another account", …), or none.
+std::optional<std::string> not_private(const Handle& folder);
+
+}  // namespace platform::confined_folder::system

@@ -1,0 +1,127 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+
+#include "common/system_error.h"
+#include "platform/loopback_socket.h"
+
+namespace platform::network {
+
+// A socket, or for a Wakeup the read end of a pipe with its write end beside it.
+struct SocketHandle {
+  int fd = -1;
+  int wake_fd = -1;
+};
+
+void SocketClose::operator()(SocketHandle* handle) const noexcept {
+  if (handle->fd >= 0) ::close(handle->fd);
+  if (handle->wake_fd >= 0) ::close(handle->wake_fd);
+  delete handle;
+}
+
+namespace {
+
+using HandlePtr = std::unique_ptr<SocketHandle, SocketClose>;
+
+HandlePtr handle_of(int fd) { return HandlePtr(new SocketHandle{fd, -1}); }
+
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+}  // namespace
+
+Result<Socket> Socket::listen_loopback(int port, int backlog) {
+  HandlePtr handle = handle_of(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (handle->fd < 0) return fail(last_system_error_text());
+  // Address reuse only lets a restarted listener take the port back from its own closing
+  // connections; port reuse, which sharing needs, stays off.
+  const int yes = 1;
+  ::setsockopt(handle->fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  if (::bind(handle->fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(handle->fd, backlog) != 0) {
+    return fail(last_system_error_text());
+  }
+  return Socket(std::move(handle));
+}
+
+int Socket::port() const {
+  sockaddr_in address{};
+  socklen_t length = sizeof address;
+  if (::getsockname(handle_->fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  return ntohs(address.sin_port);
+}
+
+Result<std::optional<Socket>> Socket::accept() const {
+  for (;;) {
+    const int fd = ::accept4(handle_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0) return std::optional<Socket>(Socket(handle_of(fd)));
+    // A connection that was reset while it waited is simply gone.
+    if (errno == EINTR || errno == ECONNABORTED) continue;
+    if (would_block(errno)) return std::optional<Socket>();
+    return fail(last_system_error_text());
+  }
+}
+
+Result<std::optional<std::size_t>> Socket::receive(char* buffer, std::size_t size) const {
+  for (;;) {
+    const ssize_t count = ::recv(handle_->fd, buffer, size, 0);
+    if (count >= 0) return std::optional<std::size_t>(static_cast<std::size_t>(count));
+    if (errno == EINTR) continue;
+    if (would_block(errno)) return std::optional<std::size_t>();
+    return fail(last_system_error_text());
+  }
+}
+
+Result<std::size_t> Socket::send(std::string_view data) const {
+  for (;;) {
+    // A peer that has gone answers EPIPE here rather than killing the process.
+    const ssize_t count = ::send(handle_->fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (count >= 0) return static_cast<std::size_t>(count);
+    if (errno == EINTR) continue;
+    if (would_block(errno)) return std::size_t{0};
+    return fail(last_system_error_text());
+  }
+}
+
+Result<Wakeup> Wakeup::make() {
+  int ends[2];
+  if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return fail(last_system_error_text());
+  return Wakeup(HandlePtr(new SocketHandle{ends[0], ends[1]}));
+}
+
+void Wakeup::wake() const {
+  const char byte = 1;
+  // A full pipe already holds a wake.
+  [[maybe_unused]] const ssize_t written = ::write(handle_->wake_fd, &byte, 1);
+}
+
+Result<bool> wait(std::vector<Interest>& interests, const Wakeup& wakeup, std::chrono::milliseconds timeout) {
+  std::vector<pollfd> polled;
+  polled.reserve(interests.size() + 1);
+  polled.push_back({wakeup.handle().fd, POLLIN, 0});
+  for (const Interest& interest : interests) {
+    polled.push_back({interest.socket->handle().fd, static_cast<short>(interest.write ? POLLOUT : POLLIN), 0});
+  }
+  const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, std::numeric_limits<int>::max());
+  const int count = ::poll(polled.data(), polled.size(), static_cast<int>(milliseconds));
+  if (count < 0 && errno != EINTR) return fail(last_system_error_text());
+  for (std::size_t i = 0; i < interests.size(); ++i) interests[i].ready = count > 0 && polled[i + 1].revents != 0;
+  if (count <= 0 || polled[0].revents == 0) return false;
+  char drained[64];
+  while (::read(wakeup.handle().fd, drained, sizeof drained) > 0) {
+  }
+  return true;
+}
+
+}  // namespace platform::network

@@ -1,0 +1,154 @@
+// Winsock's sockets in non-blocking mode, waited on with WSAPoll. WSAPoll takes only sockets,
+// so a wake up is a datagram that a loopback UDP socket sends to itself.
+#include <winsock2.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "platform/loopback_socket.h"
+#include "platform/win32/win32_error.h"
+
+namespace platform::network {
+
+struct SocketHandle {
+  SOCKET socket = INVALID_SOCKET;
+};
+
+void SocketClose::operator()(SocketHandle* handle) const noexcept {
+  if (handle->socket != INVALID_SOCKET) closesocket(handle->socket);
+  delete handle;
+}
+
+namespace {
+
+using HandlePtr = std::unique_ptr<SocketHandle, SocketClose>;
+
+std::string last_socket_error_text() { return win32::error_text(static_cast<DWORD>(WSAGetLastError())); }
+
+// Winsock is started once for the program and stays up.
+Result<void> start_winsock() {
+  static const int started = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data);
+  }();
+  if (started != 0) return fail(win32::error_text(static_cast<DWORD>(started)));
+  return {};
+}
+
+Result<HandlePtr> open_socket(int type, int protocol) {
+  if (auto started = start_winsock(); !started) return fail(started.error());
+  HandlePtr handle(new SocketHandle{::socket(AF_INET, type, protocol)});
+  if (handle->socket == INVALID_SOCKET) return fail(last_socket_error_text());
+  u_long non_blocking = 1;
+  if (ioctlsocket(handle->socket, FIONBIO, &non_blocking) != 0) return fail(last_socket_error_text());
+  return handle;
+}
+
+sockaddr_in loopback(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  return address;
+}
+
+int bound_port(SOCKET socket) {
+  sockaddr_in address{};
+  int length = sizeof address;
+  if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+Result<Socket> Socket::listen_loopback(int port, int backlog) {
+  auto handle = open_socket(SOCK_STREAM, IPPROTO_TCP);
+  if (!handle) return fail(handle.error());
+  // Not SO_REUSEADDR: on Windows it would let another program bind the same port, and it makes
+  // the exclusive option fail.
+  const BOOL yes = TRUE;
+  setsockopt((*handle)->socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+  const sockaddr_in address = loopback(port);
+  if (bind((*handle)->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      listen((*handle)->socket, backlog) != 0) {
+    return fail(last_socket_error_text());
+  }
+  return Socket(std::move(*handle));
+}
+
+int Socket::port() const { return bound_port(handle_->socket); }
+
+Result<std::optional<Socket>> Socket::accept() const {
+  for (;;) {
+    const SOCKET accepted = ::accept(handle_->socket, nullptr, nullptr);
+    if (accepted != INVALID_SOCKET) {
+      HandlePtr handle(new SocketHandle{accepted});
+      u_long non_blocking = 1;
+      if (ioctlsocket(accepted, FIONBIO, &non_blocking) != 0) return fail(last_socket_error_text());
+      return std::optional<Socket>(Socket(std::move(handle)));
+    }
+    const int error = WSAGetLastError();
+    // A connection that was reset while it waited is simply gone.
+    if (error == WSAECONNRESET) continue;
+    if (error == WSAEWOULDBLOCK) return std::optional<Socket>();
+    return fail(last_socket_error_text());
+  }
+}
+
+Result<std::optional<std::size_t>> Socket::receive(char* buffer, std::size_t size) const {
+  const int wanted = static_cast<int>(std::min<std::size_t>(size, std::numeric_limits<int>::max()));
+  const int count = recv(handle_->socket, buffer, wanted, 0);
+  if (count >= 0) return std::optional<std::size_t>(static_cast<std::size_t>(count));
+  if (WSAGetLastError() == WSAEWOULDBLOCK) return std::optional<std::size_t>();
+  return fail(last_socket_error_text());
+}
+
+Result<std::size_t> Socket::send(std::string_view data) const {
+  const int wanted = static_cast<int>(std::min<std::size_t>(data.size(), std::numeric_limits<int>::max()));
+  const int count = ::send(handle_->socket, data.data(), wanted, 0);
+  if (count >= 0) return static_cast<std::size_t>(count);
+  if (WSAGetLastError() == WSAEWOULDBLOCK) return std::size_t{0};
+  return fail(last_socket_error_text());
+}
+
+Result<Wakeup> Wakeup::make() {
+  auto handle = open_socket(SOCK_DGRAM, IPPROTO_UDP);
+  if (!handle) return fail(handle.error());
+  sockaddr_in address = loopback(0);
+  if (bind((*handle)->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    return fail(last_socket_error_text());
+  }
+  // Connected to itself: what it sends comes back to it, and nothing from elsewhere does.
+  address.sin_port = htons(static_cast<std::uint16_t>(bound_port((*handle)->socket)));
+  if (connect((*handle)->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    return fail(last_socket_error_text());
+  }
+  return Wakeup(std::move(*handle));
+}
+
+void Wakeup::wake() const {
+  const char byte = 1;
+  ::send(handle_->socket, &byte, 1, 0);
+}
+
+Result<bool> wait(std::vector<Interest>& interests, const Wakeup& wakeup, std::chrono::milliseconds timeout) {
+  std::vector<WSAPOLLFD> polled;
+  polled.reserve(interests.size() + 1);
+  polled.push_back({wakeup.handle().socket, POLLRDNORM, 0});
+  for (const Interest& interest : interests) {
+    polled.push_back({interest.socket->handle().socket, static_cast<SHORT>(interest.write ? POLLWRNORM : POLLRDNORM), 0});
+  }
+  const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, std::numeric_limits<INT>::max());
+  const int count = WSAPoll(polled.data(), static_cast<ULONG>(polled.size()), static_cast<INT>(milliseconds));
+  if (count == SOCKET_ERROR) return fail(last_socket_error_text());
+  for (std::size_t i = 0; i < interests.size(); ++i) interests[i].ready = count > 0 && polled[i + 1].revents != 0;
+  if (count <= 0 || polled[0].revents == 0) return false;
+  char drained[64];
+  while (recv(wakeup.handle().socket, drained, sizeof drained, 0) > 0) {
+  }
+  return true;
+}
+
+}  // namespace platform::network

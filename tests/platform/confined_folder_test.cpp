@@ -1,0 +1,120 @@
+// A root only the user may enter: made 0700 with files 0600 whatever the umask, and refused
+// when what stands there already is a link, no folder, another account's or open to others.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "platform/confined_folder.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using platform::confined_folder::Folder;
+using test_support::ScratchFolder;
+
+constexpr uid_t kOtherAccount = 65534;
+
+struct Status {
+  uid_t owner;
+  unsigned mode;
+};
+
+Status status_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return {info.st_uid, static_cast<unsigned>(info.st_mode & 07777)};
+}
+
+// Sets the process's umask for one scope.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+  ~Umask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+TEST(PrivateFolder, IsMadeForTheUserAloneWhateverTheUmask) {
+  const ScratchFolder scratch;
+  const Umask open_to_all(0);
+  const std::string path = scratch.path("Drive");
+  auto folder = Folder::open_private(path);
+  ASSERT_TRUE(folder) << folder.error();
+  EXPECT_EQ(status_of(path).mode, 0700u);
+  EXPECT_EQ(status_of(path).owner, geteuid());
+
+  auto file = folder->create_file({"report.pdf"});
+  ASSERT_TRUE(file && *file);
+  ASSERT_TRUE((*file)->write("pdf", 3));
+  ASSERT_TRUE((*file)->commit());
+  EXPECT_EQ(status_of(path + "/report.pdf").mode, 0600u);
+  ASSERT_TRUE(*folder->create_folders({"sub"}));
+  EXPECT_EQ(status_of(path + "/sub").mode, 0700u);
+
+  // Opened again as it is; a folder opened as a shared root keeps the system's defaults.
+  EXPECT_TRUE(Folder::open_private(path));
+  auto shared = Folder::open(scratch.root());
+  ASSERT_TRUE(shared);
+  auto plain = shared->create_file({"plain.txt"});
+  ASSERT_TRUE(plain && *plain && (*plain)->commit());
+  EXPECT_EQ(status_of(scratch.path("plain.txt")).mode, 0666u);
+}
+
+TEST(PrivateFolder, WhatAlreadyStandsThereIsTakenOnlyWhenItIsTheUsersAlone) {
+  struct Case {
+    const char* label;
+    std::function<void(const ScratchFolder&, const std::string&)> prepare;
+    const char* why;  // what the refusal says after the path; empty: taken
+  } cases[] = {
+      {"the user's own 0700 folder", [](const ScratchFolder&, const std::string& path) { ::mkdir(path.c_str(), 0700); }, ""},
+      {"a folder anyone may write to",
+       [](const ScratchFolder&, const std::string& path) {
+         ::mkdir(path.c_str(), 0700);
+         ::chmod(path.c_str(), 0777);
+       },
+       " is open to other accounts (mode 0777)"},
+      {"a folder others may read",
+       [](const ScratchFolder&, const std::string& path) {
+         ::mkdir(path.c_str(), 0700);
+         ::chmod(path.c_str(), 0750);
+       },
+       " is open to other accounts (mode 0750)"},
+      {"another account's private folder",
+       [](const ScratchFolder&, const std::string& path) {
+         ::mkdir(path.c_str(), 0700);
+         ASSERT_EQ(::chown(path.c_str(), kOtherAccount, kOtherAccount), 0) << "the tests run as root";
+       },
+       " belongs to another account"},
+      {"a link to the user's own private folder",
+       [](const ScratchFolder& scratch, const std::string&) {
+         ::mkdir(scratch.path("elsewhere").c_str(), 0700);
+         scratch.make_link("Drive", scratch.path("elsewhere"));
+       },
+       " is a link or something other than a folder"},
+      {"a file", [](const ScratchFolder& scratch, const std::string&) { scratch.write("Drive", "x"); },
+       " is a link or something other than a folder"},
+  };
+  for (const auto& c : cases) {
+    const ScratchFolder scratch;
+    const std::string path = scratch.path("Drive");
+    c.prepare(scratch, path);
+    const Status before = status_of(path);
+    auto folder = Folder::open_private(path);
+    if (std::string(c.why).empty()) {
+      EXPECT_TRUE(folder) << c.label << ": " << folder.error();
+    } else {
+      ASSERT_FALSE(folder) << c.label;
+      EXPECT_EQ(folder.error(), path + c.why) << c.label;
+    }
+    // Nothing is mended in place: what stood there stays as it was.
+    EXPECT_EQ(status_of(path).mode, before.mode) << c.label;
+    EXPECT_EQ(status_of(path).owner, before.owner) << c.label;
+  }
+}
+
+}  // namespace
