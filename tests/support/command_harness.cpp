@@ -20,6 +20,7 @@ Answer CommandHarness::call(const std::string& name, const std::optional<Json>& 
   host::CommandCall call{name, args, window, [shared](Result<Json> result) {
                            std::lock_guard lock(shared->mutex);
                            ++shared->answer.times;
+                           shared->answer.answered_on = std::this_thread::get_id();
                            shared->answer.ok = result.has_value();
                            if (result) {
                              // A carried text reaches the page as the JSON it spells.

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/dispatcher.h"
@@ -24,6 +25,7 @@ struct Answer {
   Json value;         // the result when ok
   std::string error;  // the rejection text otherwise
   int times = 0;      // how often the call was answered
+  std::thread::id answered_on;  // the thread of the (last) answer
 };
 
 class CommandHarness {
