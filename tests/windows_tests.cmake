@@ -9,6 +9,7 @@ set(FM_WINDOWS_TESTS
   cloud_drive/google_tokens_test.cpp
   cloud_drive/pkce_test.cpp
   common/path_rules_test.cpp
+  common/task_runtime_test.cpp
   common/windows_command_line_test.cpp
   fs_services/directory_listing_test.cpp
   fs_services/entry_list_json_test.cpp

@@ -1,25 +1,58 @@
 #include "task_runtime.h"
 
 #include <exception>
+#include <utility>
 
 #include "panic.h"
 
-TaskRuntime::~TaskRuntime() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+namespace {
+
+void run_task(const std::function<void()>& task) {
+  try {
+    task();
+  } catch (const Panic&) {
+    // Already reported by the hook; the task is over.
+  } catch (const std::exception& error) {
+    report_as_panic(error.what(), __FILE__, __LINE__);
+  } catch (...) {
+    report_as_panic("panic", __FILE__, __LINE__);
   }
+}
+
+}  // namespace
+
+TaskRuntime::TaskRuntime(std::size_t max_threads, std::chrono::milliseconds idle_limit)
+    : max_threads_(max_threads), idle_limit_(idle_limit) {}
+
+TaskRuntime::~TaskRuntime() {
+  std::unique_lock lock(mutex_);
+  stopping_ = true;
   wake_.notify_all();
-  for (auto& thread : threads_) thread.join();
+  all_ended_.wait(lock, [this] { return threads_.empty(); });
+  // Each worker joined the one that left before it; this one is the last.
+  std::thread last = std::move(ended_);
+  lock.unlock();
+  if (last.joinable()) last.join();
 }
 
 void TaskRuntime::spawn(std::function<void()> task) {
   std::lock_guard lock(mutex_);
   queue_.push_back(std::move(task));
-  if (idle_ >= queue_.size()) {
+  if (idle_ >= queue_.size() || threads_.size() >= max_threads_) {
     wake_.notify_one();
-  } else {
-    threads_.emplace_back([this] { worker_loop(); });
+    return;
+  }
+  const auto self = threads_.emplace(threads_.end());
+  try {
+    *self = std::thread([this, self] { worker_loop(self); });
+  } catch (...) {
+    // No thread to be had: a running worker takes the task when it is free; with none, the
+    // caller hears of it and the task is not left behind to run later.
+    threads_.erase(self);
+    if (threads_.empty()) {
+      queue_.pop_back();
+      throw;
+    }
   }
 }
 
@@ -28,25 +61,29 @@ std::size_t TaskRuntime::thread_count() const {
   return threads_.size();
 }
 
-void TaskRuntime::worker_loop() {
+void TaskRuntime::worker_loop(Threads::iterator self) {
   std::unique_lock lock(mutex_);
   for (;;) {
     ++idle_;
-    wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    wake_.wait_for(lock, idle_limit_, [this] { return stopping_ || !queue_.empty(); });
     --idle_;
-    if (queue_.empty()) return;  // stopping with nothing left
-    auto task = std::move(queue_.front());
-    queue_.pop_front();
-    lock.unlock();
-    try {
-      task();
-    } catch (const Panic&) {
-      // Already reported by the hook; the task is over.
-    } catch (const std::exception& error) {
-      report_as_panic(error.what(), __FILE__, __LINE__);
-    } catch (...) {
-      report_as_panic("panic", __FILE__, __LINE__);
+    if (queue_.empty()) break;  // idle for too long, or stopping with nothing left
+    {
+      auto task = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      run_task(task);
+      // What the task holds goes before the lock is taken again.
     }
     lock.lock();
   }
+  leave(self, lock);
+}
+
+void TaskRuntime::leave(Threads::iterator self, std::unique_lock<std::mutex>& lock) {
+  std::thread previous = std::exchange(ended_, std::move(*self));
+  threads_.erase(self);
+  if (threads_.empty()) all_ended_.notify_all();
+  lock.unlock();
+  if (previous.joinable()) previous.join();
 }

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
+#include "common/blank_text.h"
 #include "common/json.h"
 #include "host/app_identity.h"
-#include "host/blank_text.h"
 #include "host/error_log.h"
 #include "host/http_status.h"
 #include "host/secure_address.h"

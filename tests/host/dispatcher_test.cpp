@@ -101,9 +101,19 @@ TEST_F(DispatcherTest, OptionalResultsAnswerNull) {
 }
 
 TEST_F(DispatcherTest, AsyncCommandsRunOffTheCallingThreadAndAnswerArgumentErrorsThere) {
-  EXPECT_EQ(harness.call("transfer_items", Json{{"opId", "op-1"}}).value, "op-1");
-  EXPECT_EQ(harness.call("transfer_items", Json::object()).error,
+  const auto caller = std::this_thread::get_id();
+  const Answer ran = harness.call("transfer_items", Json{{"opId", "op-1"}});
+  EXPECT_EQ(ran.value, "op-1");
+  EXPECT_NE(probe.body_thread.load(), caller);
+  EXPECT_NE(ran.answered_on, caller);
+  const Answer rejected = harness.call("transfer_items", Json::object());
+  EXPECT_EQ(rejected.error,
             "invalid args `opId` for command `transfer_items`: command transfer_items missing required key opId");
+  EXPECT_NE(rejected.answered_on, caller);
+  // Sync commands, by contrast, run and answer on the thread that dispatched them.
+  const Answer sync = harness.call("read_directory", Json{{"path", "/x"}, {"showHidden", true}});
+  EXPECT_EQ(probe.body_thread.load(), caller);
+  EXPECT_EQ(sync.answered_on, caller);
 }
 
 }  // namespace

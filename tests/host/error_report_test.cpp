@@ -161,7 +161,7 @@ TEST_F(ErrorReportTest, UntrustedCertificateIsRefused) {
 
 TEST_F(ErrorReportTest, EntriesWrittenDuringTheUploadStay) {
   write_bytes(home.log_file(), "{\"old\":1}\n{\"old\":2}\n");
-  ReportServer server(204, [] { host::append_error_log("js", "while sending"); });
+  ReportServer server(204, [](const std::string&) { host::append_error_log("js", "while sending"); });
   auto answer = send(server.url());
   ASSERT_TRUE(answer.ok) << answer.error;
   EXPECT_EQ(answer.value, Json(2));
@@ -176,7 +176,7 @@ TEST_F(ErrorReportTest, EntriesWrittenDuringTheUploadStayAcrossATrim) {
   std::string sent;
   for (int i = 0; i < 150; ++i) sent += "{\"old\":" + std::to_string(i) + "}\n";
   write_bytes(home.log_file(), sent);
-  ReportServer server(204, [] {
+  ReportServer server(204, [](const std::string&) {
     for (int i = 0; i < 100; ++i) host::append_error_log("js", "new " + std::to_string(i) + std::string(3000, 'n'));
   });
   auto answer = send(server.url());

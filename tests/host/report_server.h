@@ -10,11 +10,11 @@
 
 namespace host_test {
 
-// Answers every POST to /reports with `status`, after running `during` (if set), and keeps
-// the requests it saw.
+// Answers every POST to /reports with `status`, after running `during` (if set) with the
+// request's body, and keeps the requests it saw.
 class ReportServer {
  public:
-  explicit ReportServer(int status, std::function<void()> during = {})
+  explicit ReportServer(int status, std::function<void(const std::string& body)> during = {})
       : server_([this, status, during](httplib::Server& server) {
           server.Post("/reports", [this, status, during](const httplib::Request& request, httplib::Response& response) {
             {
@@ -22,7 +22,7 @@ class ReportServer {
               bodies_.push_back(request.body);
               content_types_.push_back(request.get_header_value("Content-Type"));
             }
-            if (during) during();
+            if (during) during(request.body);
             response.status = status;
           });
         }) {}

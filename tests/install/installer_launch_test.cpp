@@ -2,15 +2,14 @@
 // the very file that was checked, with nothing of ours inherited; then the program ends.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "fs_services/scoped_env.h"
 #include "host/fresh_home.h"
 #include "install/installer_launch.h"
 #include "install/signing_key.h"
 #include "platform/installer.h"
+#include "support/eventually.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -34,9 +33,10 @@ class InstallerLaunchTest : public ::testing::Test {
     key.sign(path);
     return path;
   }
-  // The stand-in's record, once it has written one (it runs on after the program ended).
+  // The stand-in's record, once it has written one (it runs on after the program ended, and
+  // puts its record in place whole).
   std::string record() const {
-    for (int i = 0; i < 200 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    test_support::eventually([&] { return fs::exists(log); });
     return read_file(log);
   }
 

@@ -17,15 +17,25 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::ScratchFolder;
 
-// The notices a watcher sent, kept for the test thread.
+// The notices a watcher sent, kept for the test thread. With `hold_first`, the watcher's thread
+// stays in its first notice until `release`, so that changes made meanwhile wait in the
+// system's queue and reach the watcher together.
 class Notices {
  public:
+  explicit Notices(bool hold_first = false) : holding_(hold_first) {}
+
   shell::FolderWatcher::Notify sink() {
     return [this](std::vector<std::string> paths) {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       received_.push_back(std::move(paths));
       arrived_.notify_all();
+      if (received_.size() == 1) arrived_.wait_for(lock, 60s, [&] { return !holding_; });
     };
+  }
+  void release() {
+    std::lock_guard lock(mutex_);
+    holding_ = false;
+    arrived_.notify_all();
   }
   // Waits until `count` notices came; the bound only keeps a broken watch from hanging the test.
   std::vector<std::vector<std::string>> wait_for(std::size_t count) {
@@ -38,23 +48,29 @@ class Notices {
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::vector<std::vector<std::string>> received_;
+  bool holding_;
 };
 
 TEST(FolderWatcher, ABurstOfChangesIsOneNoticeNamingEachEntryOnce) {
   ScratchFolder folder;
-  Notices notices;
-  // Far longer than the burst takes, so that the burst falls in one wait.
-  auto watcher = shell::FolderWatcher::start(folder.root(), 1500ms, notices.sink());
+  Notices notices(true);
+  auto watcher = shell::FolderWatcher::start(folder.root(), 0ms, notices.sink());
   ASSERT_TRUE(watcher.has_value()) << watcher.error();
+  // A change the system reports as one event, so that none of it comes after its notice.
+  folder.make_folder("first");
+  const auto first = notices.wait_for(1);
   std::vector<std::string> expected;
   for (int i = 0; i < 10; ++i) {
     folder.write("file-" + std::to_string(i) + ".txt", "first");
     folder.write("file-" + std::to_string(i) + ".txt", "second");
     expected.push_back(folder.path("file-" + std::to_string(i) + ".txt"));
   }
-  auto received = notices.wait_for(1);
-  ASSERT_GE(received.size(), 1u);
-  EXPECT_EQ(received[0], expected);
+  notices.release();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0], std::vector<std::string>{folder.path("first")});
+  auto received = notices.wait_for(2);
+  ASSERT_GE(received.size(), 2u);
+  EXPECT_EQ(received[1], expected);
 }
 
 TEST(FolderWatcher, TheFolderItselfIsNamedWhenItGoes) {

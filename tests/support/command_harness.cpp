@@ -3,23 +3,41 @@
 #include <memory>
 
 namespace test_support {
+namespace {
+
+// What the answer callback and the waiting test share.
+struct Shared {
+  std::mutex mutex;
+  std::condition_variable changed;
+  Answer answer;
+  bool released = false;  // every copy of the callback is gone
+};
+
+// Held by the callback alone: its end is the callback's last copy going.
+struct ReleaseSignal {
+  std::shared_ptr<Shared> shared;
+  ~ReleaseSignal() {
+    std::lock_guard lock(shared->mutex);
+    shared->released = true;
+    shared->changed.notify_all();
+  }
+};
+
+}  // namespace
 
 Answer CommandHarness::call(const std::string& name, const std::optional<Json>& args, const std::string& label,
                             bool* known, std::chrono::seconds timeout) {
-  struct Shared {
-    std::mutex mutex;
-    std::condition_variable done;
-    Answer answer;
-  };
   auto shared = std::make_shared<Shared>();
   std::shared_ptr<shell::Window> window;
   if (!label.empty()) {
     window = shell.find_window(label);
     if (!window) window = shell.add_window(label);
   }
-  host::CommandCall call{name, args, window, [shared](Result<Json> result) {
+  host::CommandCall call{name, args, window,
+                         [shared, signal = std::make_shared<ReleaseSignal>(shared)](Result<Json> result) {
                            std::lock_guard lock(shared->mutex);
                            ++shared->answer.times;
+                           shared->answer.answered_on = std::this_thread::get_id();
                            shared->answer.ok = result.has_value();
                            if (result) {
                              // A carried text reaches the page as the JSON it spells.
@@ -28,16 +46,13 @@ Answer CommandHarness::call(const std::string& name, const std::optional<Json>& 
                            } else {
                              shared->answer.error = result.error();
                            }
-                           shared->done.notify_all();
+                           shared->changed.notify_all();
                          }};
   const bool taken = dispatcher_.dispatch(std::move(call));
   if (known != nullptr) *known = taken;
+  // Once the dispatcher holds no copy of the callback, every answer it would give has come.
   std::unique_lock lock(shared->mutex);
-  if (taken) shared->done.wait_for(lock, timeout, [&] { return shared->answer.times > 0; });
-  // A second answer would arrive right after the first; give it a moment to show up.
-  lock.unlock();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  lock.lock();
+  shared->changed.wait_for(lock, timeout, [&] { return shared->released; });
   return shared->answer;
 }
 

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/dispatcher.h"
@@ -24,6 +25,7 @@ struct Answer {
   Json value;         // the result when ok
   std::string error;  // the rejection text otherwise
   int times = 0;      // how often the call was answered
+  std::thread::id answered_on;  // the thread of the (last) answer
 };
 
 class CommandHarness {
@@ -32,7 +34,8 @@ class CommandHarness {
       : dispatcher_(std::move(table), host::AppHandle{detach_paths, transfer_ops, shell}, runtime_) {}
 
   // Sends `name` with `args` from the window `label` (null window when `label` is empty) and
-  // waits up to `timeout` for the answer; `known` tells whether the dispatcher took the call.
+  // waits up to `timeout` for the answer and for the dispatcher to let go of the call, so that
+  // no second answer can come later; `known` tells whether the dispatcher took the call.
   Answer call(const std::string& name, const std::optional<Json>& args, const std::string& label = "main",
               bool* known = nullptr, std::chrono::seconds timeout = std::chrono::seconds(30));
 

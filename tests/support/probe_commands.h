@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 
 #include "common/panic.h"
 #include "host/command_table.h"
@@ -12,6 +13,7 @@ namespace test_support {
 
 struct Probe {
   std::atomic<int> body_runs{0};
+  std::atomic<std::thread::id> body_thread;  // where the last body of read_directory or transfer_items ran
 };
 
 inline host::CommandTable probe_table(Probe& probe) {
@@ -21,6 +23,7 @@ inline host::CommandTable probe_table(Probe& probe) {
     auto show_hidden = a.boolean("showHidden");
     return a.answer([&] {
       ++probe.body_runs;
+      probe.body_thread = std::this_thread::get_id();
       return Json::array({path, show_hidden});
     });
   });
@@ -63,6 +66,7 @@ inline host::CommandTable probe_table(Probe& probe) {
     auto op_id = a.text("opId");
     return a.answer([&] {
       ++probe.body_runs;
+      probe.body_thread = std::this_thread::get_id();
       return op_id;
     });
   });

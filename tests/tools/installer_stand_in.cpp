@@ -1,9 +1,13 @@
 // Stands in for a downloaded installer: writes its own path and every descriptor it was
 // started with beyond the standard three, one per line, to the file FM_STAND_IN_LOG names.
+// The file is written whole under another name and then renamed, so that a reader who sees
+// it sees all of it.
 #include <dirent.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 int main(int, char** argv) {
@@ -17,9 +21,14 @@ int main(int, char** argv) {
     }
     closedir(fds);
   }
-  if (std::FILE* log = std::fopen(log_path, "a")) {
-    std::fputs(lines.c_str(), log);
-    std::fclose(log);
+  // A record already there (an earlier start) is kept before this one.
+  std::ostringstream earlier;
+  earlier << std::ifstream(log_path, std::ios::binary).rdbuf();
+  const std::string partial = std::string(log_path) + ".partial";
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << earlier.str() << lines;
+    if (!out.flush()) return 1;
   }
-  return 0;
+  return std::rename(partial.c_str(), log_path) == 0 ? 0 : 1;
 }

@@ -1,9 +1,8 @@
-#include "host/blank_text.h"
+#include "blank_text.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace host {
 namespace {
 
 // Code point at the start of `text` and its length in bytes (text is valid UTF-8).
@@ -33,5 +32,3 @@ bool is_blank(std::string_view text) {
   }
   return true;
 }
-
-}  // namespace host

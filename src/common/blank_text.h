@@ -3,9 +3,5 @@
 
 #include <string_view>
 
-namespace host {
-
 // True when valid UTF-8 `text` is empty or holds only Unicode white space.
 bool is_blank(std::string_view text);
-
-}  // namespace host
