@@ -6,12 +6,12 @@
 #include "common/path_rules.h"
 #include "common/utf8.h"
 #include "host/http_status.h"
-#include "host/secure_address.h"
 #include "install/installer_name.h"
 #include "platform/confined_folder.h"
 #include "platform/file_ops.h"
 #include "platform/http_client.h"
 #include "platform/known_folders.h"
+#include "platform/network_address.h"
 
 namespace install {
 namespace {
@@ -53,7 +53,7 @@ std::uint32_t whole_percent(std::uint64_t done, std::uint64_t total) {
 }
 
 Result<std::string> check_for_updates(const std::string& url) {
-  if (auto secure = host::check_secure_address(url); !secure) return fail(secure.error());
+  if (auto secure = platform::network::check_secure_address(url); !secure) return fail(secure.error());
   http::Request request = http::get_request(url);
   request.timeouts = http::Timeouts{.connect = std::chrono::seconds(10), .read = std::chrono::seconds(10),
                                     .total = std::chrono::seconds(10)};
