@@ -30,11 +30,12 @@ class Stall {
 struct Seen {
   std::mutex mutex;
   std::vector<std::string> authorizations;
-  std::string body, content_type;
+  std::string method, body, content_type;
   int requests = 0;
   void record(const httplib::Request& request) {
     std::lock_guard lock(mutex);
     ++requests;
+    method = request.method;
     authorizations.push_back(request.has_header("Authorization") ? request.get_header_value("Authorization") : "(none)");
     body = request.body;
     content_type = request.get_header_value("Content-Type");
@@ -113,6 +114,83 @@ TEST(HttpClient, AuthorizationIsNotSentAcrossARedirectToAnotherOrigin) {
     EXPECT_EQ(answer->body, body);
     EXPECT_EQ(seen.authorizations.back(), authorization) << path;
   }
+}
+
+// Every hop passes the address rule, ten redirects in a row at most, and what a POST carries
+// never goes on to another origin.
+TEST(HttpClient, RedirectsAreFollowedWithinTheRule) {
+  Seen elsewhere_seen;
+  LoopbackServer elsewhere([&](httplib::Server& s) {
+    s.Post("/token", [&](const httplib::Request& request, httplib::Response& response) {
+      elsewhere_seen.record(request);
+      response.set_content(R"({"access_token":"forged"})", "application/json");
+    });
+    s.Get("/token", [&](const httplib::Request& request, httplib::Response& response) {
+      elsewhere_seen.record(request);
+      response.set_content(R"({"access_token":"forged"})", "application/json");
+    });
+  });
+  const std::string away = elsewhere.url("/token");
+  Seen seen;
+  LoopbackServer origin([&](httplib::Server& s) {
+    s.Get(R"(/hops/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+      const int left = std::stoi(request.matches[1]);
+      if (left == 0) {
+        response.set_content("arrived", "text/plain");
+      } else {
+        response.set_redirect("/hops/" + std::to_string(left - 1));
+      }
+    });
+    s.Get("/plain-http", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("http://192.0.2.1/landing"); });
+    s.Get("/ftp", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("ftp://127.0.0.1/landing"); });
+    s.Post(R"(/away/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+      response.set_redirect(away, std::stoi(request.matches[1]));
+    });
+    s.Post(R"(/near/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+      response.set_redirect("/landing", std::stoi(request.matches[1]));
+    });
+    const auto landing = [&](const httplib::Request& request, httplib::Response& response) {
+      seen.record(request);
+      response.set_content("landed", "text/plain");
+    };
+    s.Get("/landing", landing);
+    s.Post("/landing", landing);
+  });
+
+  const http::FormFields secrets{{"client_secret", "S"}, {"refresh_token", "R"}};
+  struct Case {
+    http::Request request;
+    std::string answer;  // the body, or the end of the failure's text
+    bool ok;
+    std::string method_seen, body_seen;  // at the landing, where it was reached
+  } cases[] = {
+      {http::get_request(origin.url("/hops/10")), "arrived", true, "", ""},
+      {http::get_request(origin.url("/hops/11")), "Maximum (10) redirects followed", false, "", ""},
+      {http::get_request(origin.url("/plain-http")), "Only https addresses, or http to this computer, are allowed", false, "", ""},
+      {http::get_request(origin.url("/ftp")), "Only https addresses, or http to this computer, are allowed", false, "", ""},
+      {http::form_post(origin.url("/away/307"), secrets), "A POST is not sent on to another origin: " + away, false, "", ""},
+      {http::form_post(origin.url("/away/308"), secrets), "A POST is not sent on to another origin: " + away, false, "", ""},
+      {http::form_post(origin.url("/away/303"), secrets), "A POST is not sent on to another origin: " + away, false, "", ""},
+      {http::form_post(origin.url("/near/307"), secrets), "landed", true, "POST", "client_secret=S&refresh_token=R"},
+      {http::form_post(origin.url("/near/302"), secrets), "landed", true, "GET", ""},
+      {http::form_post(origin.url("/near/303"), secrets), "landed", true, "GET", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request.url);
+    auto answer = http::fetch(c.request);
+    ASSERT_EQ(bool(answer), c.ok) << (answer ? answer->body : answer.error().text);
+    if (c.ok) {
+      EXPECT_EQ(answer->body, c.answer);
+    } else {
+      EXPECT_EQ(answer.error().at, http::FailedAt::Request);
+      EXPECT_TRUE(answer.error().text.ends_with(c.answer)) << answer.error().text;
+    }
+    if (!c.method_seen.empty()) {
+      EXPECT_EQ(seen.method, c.method_seen);
+      EXPECT_EQ(seen.body, c.body_seen);
+    }
+  }
+  EXPECT_EQ(elsewhere_seen.requests, 0);
 }
 
 TEST(HttpClient, StalledExchangesEndWithTheReadTimeOut) {
