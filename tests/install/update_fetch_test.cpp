@@ -101,6 +101,8 @@ class UpdateDownloadTest : public ::testing::Test {
     s.Get("/status/404/setup.run", [](const auto&, auto& res) { res.status = 404; });
     s.Get("/status/599/setup.run", [](const auto&, auto& res) { res.status = 599; });
     s.Get("/away/setup.run", [](const auto&, auto& res) { res.set_redirect("http://192.0.2.1/setup.run"); });
+    s.Get("/trickle/setup.run", [](const auto&, auto& res) { serve_pieces(res, {100}, 100); });
+    s.Get("/trickle/setup.run.sig", [](const auto&, auto& res) { serve_pieces(res, std::vector<std::size_t>(64, 1), 64); });
   }};
 };
 
@@ -125,6 +127,15 @@ TEST_F(UpdateDownloadTest, OnePieceSendsOneHundredAndNoLengthSendsNothing) {
   ASSERT_TRUE(download("/empty/setup.run").ok);
   EXPECT_EQ(percents(), (std::vector<Json>{100}));
   EXPECT_EQ(read_file(temp.path("setup.run")), "");
+}
+
+// The signature's bytes come slower than its deadline allows: the download answers all the same,
+// without one.
+TEST_F(UpdateDownloadTest, ASignatureThatTricklesInCountsAsNone) {
+  auto answer = install::download_update(server.url("/trickle/setup.run"), [](std::uint32_t) {}, std::chrono::seconds(1));
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(*answer, temp.path("setup.run"));
+  EXPECT_EQ(folder_names(temp.root()), (std::vector<std::string>{"setup.run"}));
 }
 
 TEST_F(UpdateDownloadTest, FailuresLeaveTheFolderAsItWas) {
