@@ -34,10 +34,15 @@ class InstallerLaunchTest : public ::testing::Test {
     key.sign(path);
     return path;
   }
-  // The stand-in's record, once it has written one (it runs on after the program ended).
+  // The stand-in's record, once it has written a whole one (it runs on after the program ended):
+  // the file may exist a moment before its line is in it.
   std::string record() const {
-    for (int i = 0; i < 200 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return read_file(log);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+      const std::string text = fs::exists(log) ? read_file(log) : "";
+      if (text.ends_with('\n') || std::chrono::steady_clock::now() >= give_up) return text;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
   }
 
   host_test::FreshHome home;

@@ -4,8 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 #include "platform/http_client.h"
 #include "support/loopback_server.h"
@@ -15,16 +15,23 @@ namespace {
 namespace http = platform::http;
 using test_support::LoopbackServer;
 
-// Holds a handler until the test lets it go (or ten seconds pass), to play a server that stalls.
+// Holds a handler until the test lets it go (or a minute passes), to play a server that stalls.
 class Stall {
  public:
   void wait() {
-    for (int i = 0; i < 1000 && !released_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::unique_lock lock(mutex_);
+    released_changed_.wait_for(lock, std::chrono::minutes(1), [&] { return released_; });
   }
-  void release() { released_ = true; }
+  void release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    released_changed_.notify_all();
+  }
 
  private:
-  std::atomic<bool> released_{false};
+  std::mutex mutex_;
+  std::condition_variable released_changed_;
+  bool released_ = false;
 };
 
 struct Seen {
@@ -42,9 +49,10 @@ struct Seen {
   }
 };
 
-http::Request quick(http::Request request) {
-  request.timeouts.connect = std::chrono::seconds(2);
-  request.timeouts.read = std::chrono::seconds(1);
+// Exchanges that should complete keep the client's own time-outs: on a busy machine a second
+// can pass before a local server answers. Only a stall test shortens the read time-out.
+http::Request with_read_limit(http::Request request, std::chrono::seconds limit) {
+  request.timeouts.read = limit;
   return request;
 }
 
@@ -65,7 +73,7 @@ TEST(HttpClient, GetAndPostCarryTheirHeadersAndBodies) {
 
   http::Request get = http::get_request(server.url("/thing"));
   http::add_bearer(get, "t0k/en");
-  auto answer = http::fetch(quick(get));
+  auto answer = http::fetch(get);
   ASSERT_TRUE(answer) << answer.error().text;
   EXPECT_EQ(answer->head.status, 418);
   EXPECT_EQ(answer->body, "hello");
@@ -73,7 +81,7 @@ TEST(HttpClient, GetAndPostCarryTheirHeadersAndBodies) {
   EXPECT_EQ(answer->head.header("x-echo"), "yes");
   EXPECT_EQ(seen.authorizations.back(), "Bearer t0k/en");
 
-  auto posted = http::fetch(quick(http::form_post(server.url("/form"), {{"a b", "x&y=z"}, {"code", "4/é+~"}})));
+  auto posted = http::fetch(http::form_post(server.url("/form"), {{"a b", "x&y=z"}, {"code", "4/é+~"}}));
   ASSERT_TRUE(posted) << posted.error().text;
   EXPECT_EQ(seen.body, "a+b=x%26y%3Dz&code=4%2F%C3%A9%2B%7E");
   EXPECT_EQ(seen.content_type, "application/x-www-form-urlencoded");
@@ -109,7 +117,7 @@ TEST(HttpClient, AuthorizationIsNotSentAcrossARedirectToAnotherOrigin) {
         std::tuple{"/dir/near", "next door", "Bearer secret"}}) {
     http::Request request = http::get_request(origin.url(path));
     http::add_bearer(request, "secret");
-    auto answer = http::fetch(quick(request));
+    auto answer = http::fetch(request);
     ASSERT_TRUE(answer) << answer.error().text;
     EXPECT_EQ(answer->body, body);
     EXPECT_EQ(seen.authorizations.back(), authorization) << path;
@@ -206,12 +214,14 @@ TEST(HttpClient, StalledExchangesEndWithTheReadTimeOut) {
     });
   });
 
-  auto no_head = http::fetch(quick(http::get_request(server.url("/no-head"))));
+  // No head ever comes: however busy the machine, the exchange ends before it.
+  auto no_head = http::fetch(with_read_limit(http::get_request(server.url("/no-head")), std::chrono::seconds(1)));
   ASSERT_FALSE(no_head);
   EXPECT_EQ(no_head.error().at, http::FailedAt::Request);
 
+  // The head and the first piece must come within the limit, so it is a generous one.
   std::string received;
-  const auto outcome = http::stream(quick(http::get_request(server.url("/half-body"))),
+  const auto outcome = http::stream(with_read_limit(http::get_request(server.url("/half-body")), std::chrono::seconds(5)),
                                     {[](const http::ResponseHead& head) { return head.status == 200; },
                                      [&](std::string_view chunk) {
                                        received += chunk;
@@ -250,7 +260,7 @@ TEST(HttpClient, CancelFlagAndHandlersStopTheExchange) {
   EXPECT_EQ(cancelled.end, http::StreamEnd::Cancelled);
 
   int chunks = 0;
-  const auto refused_head = http::stream(quick(http::get_request(server.url("/small"))),
+  const auto refused_head = http::stream(http::get_request(server.url("/small")),
                                          {[](const http::ResponseHead&) { return false; }, [&](std::string_view) {
                                             ++chunks;
                                             return true;
@@ -273,7 +283,7 @@ TEST(HttpClient, RequestsThatCannotBeSentFailBeforeTheHead) {
       http::get_request("ftp://127.0.0.1/file"),
   };
   for (const auto& request : cases) {
-    auto answer = http::fetch(quick(request));
+    auto answer = http::fetch(request);
     ASSERT_FALSE(answer) << request.url;
     EXPECT_EQ(answer.error().at, http::FailedAt::Request);
     EXPECT_FALSE(answer.error().text.empty());
