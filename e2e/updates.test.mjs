@@ -31,8 +31,9 @@ function settingsSession(section) {
   return sessionDocument({ tabs: [tab], onboardingDone: true, language: 'en' });
 }
 
-// The manifest, the installer in ten slow pieces under its announced length, and its signature.
-function startUpdateServer(installer, signature) {
+// The manifest, the installer in ten slow pieces under its announced length, and its signature;
+// with `trickle`, the signature comes one byte every two seconds, far slower than it may.
+function startUpdateServer(installer, signature, { trickle = false } = {}) {
   const server = createServer((request, response) => {
     const base = `http://127.0.0.1:${server.address().port}/linux`;
     if (request.url === '/linux/version.json') {
@@ -48,6 +49,14 @@ function startUpdateServer(installer, signature) {
         else response.end();
       };
       next();
+    } else if (request.url === '/linux/setup-stand-in.sig' && trickle) {
+      response.writeHead(200, { 'Content-Length': signature.length });
+      let sent = 0;
+      const drip = setInterval(() => {
+        response.write(signature.subarray(sent, ++sent));
+        if (sent === signature.length) response.end();
+      }, 2000);
+      response.on('close', () => clearInterval(drip));
     } else if (request.url === '/linux/setup-stand-in.sig') {
       response.end(signature);
     } else {
@@ -55,6 +64,26 @@ function startUpdateServer(installer, signature) {
     }
   });
   return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
+}
+
+// A world whose settings point the updates at `server` and trust `publicKey`, its temporary
+// folder and the stand-in's record inside it.
+function updateWorld(world, server, publicKey) {
+  const rawKey = publicKey.export({ format: 'der', type: 'spki' }).subarray(-32);
+  mkdirSync(world.dataDir, { recursive: true });
+  writeFileSync(
+    join(world.dataDir, 'settings.json'),
+    JSON.stringify({
+      update_base: `http://127.0.0.1:${server.address().port}/linux`,
+      update_publisher: rawKey.toString('base64'),
+    }),
+  );
+  const temp = join(world.root, 'tmp');
+  mkdirSync(temp);
+  const log = join(world.root, 'installer-started.log');
+  Object.assign(world.env, { TMPDIR: temp, FM_STAND_IN_LOG: log });
+  writeSession(world, settingsSession('updates'));
+  return { temp, log };
 }
 
 describe('updates from the settings page', () => {
@@ -69,20 +98,7 @@ describe('updates from the settings page', () => {
     const installer = readFileSync(STAND_IN);
     const { publicKey, privateKey } = generateKeyPairSync('ed25519');
     server = await startUpdateServer(installer, sign(null, installer, privateKey));
-    const rawKey = publicKey.export({ format: 'der', type: 'spki' }).subarray(-32);
-    mkdirSync(world.dataDir, { recursive: true });
-    writeFileSync(
-      join(world.dataDir, 'settings.json'),
-      JSON.stringify({
-        update_base: `http://127.0.0.1:${server.address().port}/linux`,
-        update_publisher: rawKey.toString('base64'),
-      }),
-    );
-    temp = join(world.root, 'tmp');
-    mkdirSync(temp);
-    log = join(world.root, 'installer-started.log');
-    Object.assign(world.env, { TMPDIR: temp, FM_STAND_IN_LOG: log });
-    writeSession(world, settingsSession('updates'));
+    ({ temp, log } = updateWorld(world, server, publicKey));
     app = await App.launch(world, { ready: '.settings-page' });
   });
 
@@ -123,6 +139,38 @@ describe('updates from the settings page', () => {
           return true;
         }
       });
+    }));
+});
+
+describe('an update whose signature trickles in', () => {
+  let world;
+  let app;
+  let server;
+  let temp;
+
+  before(async () => {
+    world = await createWorld();
+    const installer = readFileSync(STAND_IN);
+    const { publicKey, privateKey } = generateKeyPairSync('ed25519');
+    server = await startUpdateServer(installer, sign(null, installer, privateKey), { trickle: true });
+    ({ temp } = updateWorld(world, server, publicKey));
+    app = await App.launch(world, { ready: '.settings-page' });
+  });
+
+  after(async () => {
+    await app?.close();
+    server?.closeAllConnections();
+    server?.close();
+    await world?.stop();
+  });
+
+  it('ends the download without the signature', () =>
+    step(world, 'updates-trickled-signature', async () => {
+      await app.session.click(await waitForSettingsRow(app, t('settings.checkUpdates')));
+      await app.session.click(await waitForSettingsRow(app, 'v1.10.23'));
+      await waitFor('the download to end', () => waitForSettingsRow(app, t('settings.installRestart')), 60000);
+      assert.ok(existsSync(join(temp, 'setup-stand-in')), 'the installer is under its name');
+      assert.ok(!existsSync(join(temp, 'setup-stand-in.sig')), 'no signature was saved');
     }));
 });
 

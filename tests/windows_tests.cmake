@@ -27,8 +27,8 @@ set(FM_WINDOWS_TESTS
   fs_services/transfer_engine_test.cpp
   fs_services/zip_archive_test.cpp
   host/dispatcher_test.cpp
-  host/secure_address_test.cpp
   platform/http_client_test.cpp
+  platform/network_address_test.cpp
 )
 # The host's commands and the cloud drive's, through the dispatcher; they share the profile's one
 # data folder (and the cloud drive's, its folder in Downloads).

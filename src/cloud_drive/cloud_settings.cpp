@@ -3,7 +3,7 @@
 
 #include "cloud_drive/cloud_config.h"
 #include "host/app_settings.h"
-#include "host/secure_address.h"
+#include "platform/network_address.h"
 
 namespace cloud_drive {
 namespace {
@@ -43,7 +43,7 @@ Result<CloudConfig> load_cloud_config() {
     if (!value) return fail(value.error());
     const std::string address = value->value_or(setting.default_value);
     // The access token goes to these addresses: never in the clear beyond this computer.
-    if (auto allowed = host::check_secure_address(address); !allowed) {
+    if (auto allowed = platform::network::check_secure_address(address); !allowed) {
       return fail("Setting " + std::string(setting.key) + ": " + allowed.error());
     }
     config.*setting.field = address + setting.path;

@@ -7,8 +7,8 @@
 #include "host/app_identity.h"
 #include "host/error_log.h"
 #include "host/http_status.h"
-#include "host/secure_address.h"
 #include "platform/http_client.h"
+#include "platform/network_address.h"
 
 namespace host {
 namespace {
@@ -30,7 +30,7 @@ Result<int> post_json(const std::string& endpoint, std::string body) {
 Result<std::uint32_t> send_error_reports(const std::string& endpoint) {
   const std::string log = read_error_log();
   if (is_blank(log)) return 0;
-  if (auto allowed = check_secure_address(endpoint); !allowed) return fail(allowed.error());
+  if (auto allowed = platform::network::check_secure_address(endpoint); !allowed) return fail(allowed.error());
 
   Json reports = Json::array();
   for (const std::string_view line : split_log_lines(log)) {

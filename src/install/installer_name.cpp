@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "host/secure_address.h"
 #include "install/ascii_case.h"
+#include "platform/network_address.h"
 
 namespace install {
 namespace {
@@ -34,7 +34,7 @@ Result<void> check_name(std::string_view name) {
 }  // namespace
 
 Result<std::string> installer_file_name(std::string_view url) {
-  if (auto secure = host::check_secure_address(std::string(url)); !secure) return fail(secure.error());
+  if (auto secure = platform::network::check_secure_address(std::string(url)); !secure) return fail(secure.error());
   const std::size_t scheme_end = url.find("://");
   if (scheme_end == std::string_view::npos) return fail("The installer's address names no file");
   std::string_view rest = url.substr(scheme_end + 3);

@@ -6,12 +6,12 @@
 #include "common/path_rules.h"
 #include "common/utf8.h"
 #include "host/http_status.h"
-#include "host/secure_address.h"
 #include "install/installer_name.h"
 #include "platform/confined_folder.h"
 #include "platform/file_ops.h"
 #include "platform/http_client.h"
 #include "platform/known_folders.h"
+#include "platform/network_address.h"
 
 namespace install {
 namespace {
@@ -29,12 +29,19 @@ std::string signature_address(const std::string& url) {
   return url.substr(0, path_end) + ".sig";
 }
 
-// The detached signature at `url`, or none when the server has none to give.
-std::optional<std::string> fetch_signature(const std::string& url) {
+// The detached signature at `url`: exactly its size, whole within `deadline`, or none at all.
+std::optional<std::string> fetch_signature(const std::string& url, std::chrono::seconds deadline) {
   http::Request request = http::get_request(signature_address(url));
-  auto answer = http::fetch(request);
-  if (!answer || !is_success(answer->head.status) || answer->body.size() != kSignatureSize) return std::nullopt;
-  return answer->body;
+  request.timeouts.total = deadline;
+  std::string signature;
+  const http::BodyStream capped{[](const http::ResponseHead& head) { return is_success(head.status); },
+                                [&](std::string_view piece) {
+                                  signature.append(piece);
+                                  return signature.size() <= kSignatureSize;
+                                }};
+  const http::StreamOutcome outcome = http::stream(request, capped);
+  if (outcome.end != http::StreamEnd::Complete || signature.size() != kSignatureSize) return std::nullopt;
+  return signature;
 }
 
 Result<void> save_whole(platform::confined_folder::Folder& folder, const std::string& name, const std::string& bytes) {
@@ -53,7 +60,7 @@ std::uint32_t whole_percent(std::uint64_t done, std::uint64_t total) {
 }
 
 Result<std::string> check_for_updates(const std::string& url) {
-  if (auto secure = host::check_secure_address(url); !secure) return fail(secure.error());
+  if (auto secure = platform::network::check_secure_address(url); !secure) return fail(secure.error());
   http::Request request = http::get_request(url);
   request.timeouts = http::Timeouts{.connect = std::chrono::seconds(10), .read = std::chrono::seconds(10),
                                     .total = std::chrono::seconds(10)};
@@ -62,7 +69,8 @@ Result<std::string> check_for_updates(const std::string& url) {
   return repair_utf8(answer->body);
 }
 
-Result<std::string> download_update(const std::string& url, const ProgressSink& progress) {
+Result<std::string> download_update(const std::string& url, const ProgressSink& progress,
+                                    std::chrono::seconds signature_deadline) {
   auto name = installer_file_name(url);
   if (!name) return fail(name.error());
   const std::string temp = platform::known_folders::temp_dir();
@@ -117,7 +125,7 @@ Result<std::string> download_update(const std::string& url, const ProgressSink& 
 
   // The signature first, so that a stale one never sits beside the new installer.
   const std::string signature_name = *name + ".sig";
-  if (auto signature = fetch_signature(url)) {
+  if (auto signature = fetch_signature(url, signature_deadline)) {
     if (auto saved = save_whole(*folder, signature_name, *signature); !saved) return fail(saved.error());
   } else {
     [[maybe_unused]] auto ignored = platform::remove_file(path_rules::join(temp, signature_name));

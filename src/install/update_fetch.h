@@ -2,6 +2,7 @@
 // folder with its detached signature.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -16,11 +17,15 @@ Result<std::string> check_for_updates(const std::string& url);
 // The whole percents of a download as they change; never 0, and none without an announced length.
 using ProgressSink = std::function<void(std::uint32_t percent)>;
 
+// How long the signature beside an installer may take, all of it, before it counts as none.
+inline constexpr std::chrono::seconds kSignatureDeadline{10};
+
 // Saves the installer at `url` in the temporary folder under its file name and answers its full
 // path; the signature beside it on the server ("<path>.sig") is saved beside it when there is
-// one. Until the body is complete nothing is in place: a failed download leaves no file, and a
-// file of that name stays as it was.
-Result<std::string> download_update(const std::string& url, const ProgressSink& progress);
+// one whole within `signature_deadline`. Until the body is complete nothing is in place: a
+// failed download leaves no file, and a file of that name stays as it was.
+Result<std::string> download_update(const std::string& url, const ProgressSink& progress,
+                                    std::chrono::seconds signature_deadline = kSignatureDeadline);
 
 // The whole percent of `done` of `total` bytes, computed as the divide, then the multiply.
 std::uint32_t whole_percent(std::uint64_t done, std::uint64_t total);

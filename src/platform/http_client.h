@@ -1,5 +1,6 @@
 // One HTTP exchange at a time, over http or https (libcurl here, WinHTTP on Windows). Every
-// exchange has a connect and a read time-out: no request can hang its caller forever.
+// exchange has a connect and a read time-out: no request can hang its caller forever. Only
+// addresses that network_address.h allows are reached, by the request and by every redirect.
 #pragma once
 
 #include <chrono>
@@ -37,7 +38,8 @@ struct Request {
   std::vector<Header> headers;
   std::string body;  // sent as it stands with a POST; its Content-Type is one of `headers`
   Timeouts timeouts;
-  // Off: a redirect is answered as it stands, with its 3xx status.
+  // On: redirects are followed by the rule of http_redirect.h. Off: a redirect is answered as it
+  // stands, with its 3xx status.
   bool follow_redirects = true;
   // Asked about once a second and after each piece of the body; true ends the exchange as
   // cancelled. Called on the thread that sends the request.

@@ -1,8 +1,10 @@
-// The parts of an HTTP request that are the same whatever client sends it.
+// The parts of an HTTP request that are the same whatever client sends it, its redirects included.
 #include <algorithm>
 #include <cctype>
 
 #include "platform/http_client.h"
+#include "platform/http_redirect.h"
+#include "platform/network_address.h"
 
 namespace platform::http {
 namespace {
@@ -34,6 +36,10 @@ bool same_name(std::string_view a, std::string_view b) {
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   }
   return true;
+}
+
+void drop_header(Hop& hop, std::string_view name) {
+  std::erase_if(hop.headers, [&](const Header& header) { return same_name(header.name, name); });
 }
 
 }  // namespace
@@ -110,6 +116,37 @@ tl::expected<Response, Failure> fetch(const Request& request) {
   if (outcome.end == StreamEnd::Cancelled) return tl::unexpected(Failure{FailedAt::Request, "Cancelled"});
   if (outcome.failure) return tl::unexpected(std::move(*outcome.failure));
   return response;
+}
+
+Result<Hop> first_hop(const Request& request) {
+  if (!headers_are_safe(request)) return fail("A header of the request holds a line break");
+  if (auto allowed = network::check_secure_address(request.url); !allowed) return fail(std::move(allowed.error()));
+  return Hop{request.url, request.method, request.body, request.headers};
+}
+
+bool is_followed_redirect(const Request& request, int status) {
+  return request.follow_redirects && (status == 301 || status == 302 || status == 303 || status == 307 || status == 308);
+}
+
+Result<void> follow_redirect(Hop& hop, int status, std::string next, int redirects) {
+  if (redirects > kMaxRedirects) return fail("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed");
+  if (auto allowed = network::check_secure_address(next); !allowed) {
+    return fail("The redirect to " + next + " was refused: " + allowed.error());
+  }
+  const auto from = network::origin_of(hop.url);
+  const auto to = network::origin_of(next);
+  const bool same_origin = from && to && *from == *to;
+  // What a POST carries (credentials, a code) was meant for its own origin, and so is its answer.
+  if (hop.method == Method::Post && !same_origin) return fail("A POST is not sent on to another origin: " + next);
+  if (!same_origin) drop_header(hop, "Authorization");
+  // As browsers do: a 303, and a 301 or 302 after a POST, go on as a GET without the body.
+  if (status == 303 || (hop.method == Method::Post && status <= 302)) {
+    hop.method = Method::Get;
+    hop.body = {};
+    drop_header(hop, "Content-Type");
+  }
+  hop.url = std::move(next);
+  return {};
 }
 
 }  // namespace platform::http

@@ -18,13 +18,15 @@ inline constexpr const char* kNotByPublisher = "The installer is not signed by t
 // handle, and does not wait for it; "program not found" where there is none.
 Result<void> start_installer_service(const std::vector<std::string>& arguments);
 
-// A downloaded installer opened once: the signature check reads these very bytes and the
-// start runs this very file, whatever happens to its path in between.
+// A downloaded installer opened once: the start runs the very bytes that the signature check
+// read, whatever happens to the file or its path in between.
 class InstallerFile {
  public:
-  // Opens the file at the absolute `path` so that it cannot be changed, renamed or removed while
-  // open; fails with the system's text, or for a relative path. On Windows a program's path
+  // Opens the file at the absolute `path`; fails with the system's text, or for a relative path.
+  // Windows: nobody can change, rename or remove it while it is open, and a program's path
   // without ".exe" means the file with ".exe" appended where that exists, as its start would.
+  // Here: the check reads a sealed copy of it in memory, which nobody can change, and the start
+  // runs that copy (a script's interpreter reads it as /dev/fd/N).
   static Result<InstallerFile> open(const std::string& path);
   InstallerFile(InstallerFile&&) noexcept;
   InstallerFile& operator=(InstallerFile&&) noexcept;
@@ -36,8 +38,8 @@ class InstallerFile {
   // simple display name. Here: a detached signature beside the file (".sig") made with the
   // publisher's Ed25519 key, `publisher` being its public key (base64 of its 32 bytes, or PEM).
   Result<void> verify_publisher(const std::string& publisher);
-  // Starts the opened file, once verified, with no arguments, inheriting no handle, and does
-  // not wait for it.
+  // Starts the opened file, once verified, with no arguments, inheriting no handle (a script
+  // but its own text), and does not wait for it.
   Result<void> start() const;
 
   struct Handle;

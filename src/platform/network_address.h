@@ -1,9 +1,29 @@
-// Numeric network addresses.
+// Which addresses the program may reach: every request it sends, and every redirect it follows,
+// passes the one rule here.
 #pragma once
 
 #include <string>
 
+#include "common/result.h"
+
 namespace platform::network {
+
+// Accepts an https address, or an http one whose host is this computer (localhost, 127.0.0.0/8,
+// ::1). A malformed address fails with "URL rejected: " and what is wrong, any other with a
+// fixed text.
+Result<void> check_secure_address(const std::string& address);
+
+// Where an http or https address goes: two addresses of one origin share their credentials.
+struct Origin {
+  std::string scheme;  // lower case
+  std::string host;    // lower case; an IPv6 address within its brackets
+  unsigned port = 0;   // the scheme's own where none is written
+  bool operator==(const Origin&) const = default;
+};
+
+// The origin of `address`, or the failure check_secure_address gives it when it is malformed or
+// of another scheme.
+Result<Origin> origin_of(const std::string& address);
 
 // True when `host` is a numeric address of this computer: 127.0.0.0/8 or ::1.
 bool is_loopback_address(const std::string& host);

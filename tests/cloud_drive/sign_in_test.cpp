@@ -63,6 +63,7 @@ struct Provider {
   std::optional<std::string> consent_query;
   int status = 200;
   std::string body = R"({"access_token":"A1","refresh_token":"R1","expires_in":3599,"token_type":"Bearer"})";
+  std::string location;  // where the token endpoint redirects with `status`, when not empty
   std::vector<std::string> token_bodies;
   std::vector<bool> token_authorization;
   std::string challenge;
@@ -82,6 +83,10 @@ struct Provider {
         std::lock_guard lock(mutex);
         token_bodies.push_back(request.body);
         token_authorization.push_back(request.has_header("Authorization"));
+        if (!location.empty()) {
+          response.set_redirect(location, status);
+          return;
+        }
         response.status = status;
         response.set_content(body, "application/json");
       });
@@ -181,6 +186,29 @@ TEST_F(SignInTest, TokenRepliesGiveTheirTexts) {
   auto html = cloud_drive::google_auth(config(), browser.hooks());
   ASSERT_FALSE(html);
   EXPECT_EQ(html.error().rfind("Cannot parse token response: ", 0), 0u) << html.error();
+}
+
+// A token endpoint that sends its POST on to another host gets neither the secrets re-sent there
+// nor that host's answer stored as the tokens.
+TEST_F(SignInTest, TokenRequestsAreNotSentOnToAnotherOrigin) {
+  std::atomic<int> forged{0};
+  LoopbackServer elsewhere([&](httplib::Server& s) {
+    s.Post("/token", [&](const httplib::Request&, httplib::Response& response) {
+      ++forged;
+      response.set_content(R"({"access_token":"forged","refresh_token":"forged"})", "application/json");
+    });
+  });
+  provider.location = elsewhere.url("/token");
+  const std::string refused = "A POST is not sent on to another origin: " + provider.location;
+  for (const int status : {307, 308}) {
+    provider.status = status;
+    EXPECT_EQ(call("google_refresh_token", Json{{"refreshToken", "R0"}}).error, "Refresh token request failed: " + refused) << status;
+    EXPECT_EQ(cloud_drive::google_auth(config(), browser.hooks()),
+              Result<cloud_drive::GoogleTokens>(fail("Token exchange request failed: " + refused)))
+        << status;
+  }
+  EXPECT_EQ(forged, 0);
+  EXPECT_FALSE(std::filesystem::exists(token_file()));
 }
 
 TEST_F(SignInTest, CallbackWithoutCodeOrWithoutAnyRequestEndsTheRun) {

@@ -54,6 +54,18 @@ TEST_F(InstallerLaunchTest, SignedProgramIsStartedAloneAndTheProgramEnds) {
   EXPECT_EQ(record(), "started " + path + "\n") << "no descriptor of ours may reach the installer";
 }
 
+// Self-extracting installers are scripts that read their own text from "$0".
+TEST_F(InstallerLaunchTest, SignedScriptIsStartedAndReadsItself) {
+  const std::string path = scratch.write("setup.run",
+                                         "#!/bin/sh\n"
+                                         "tail -n 1 \"$0\" >> \"$FM_STAND_IN_LOG\"\n"
+                                         "exit 0\n"
+                                         "the payload\n");
+  publisher.sign(path);
+  EXPECT_EXIT([[maybe_unused]] auto never = install::install_update(path), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(record(), "the payload\n");
+}
+
 TEST_F(InstallerLaunchTest, EveryFlawRefusesAndStartsNothing) {
   install_test::SigningKey stranger;
   const std::string good = signed_installer("good", publisher);
@@ -105,16 +117,30 @@ TEST_F(InstallerLaunchTest, NoPublisherSettingAtAllRefuses) {
   EXPECT_EQ(answer.error(), kNotByPublisher);
 }
 
-TEST_F(InstallerLaunchTest, FileSwappedAfterTheCheckIsNotWhatStarts) {
-  const std::string path = signed_installer("setup", publisher);
-  auto installer = platform::installer::InstallerFile::open(path);
-  ASSERT_TRUE(installer) << installer.error();
-  ASSERT_TRUE(installer->verify_publisher(publisher.public_base64()));
-  // Another program takes the checked file's place.
-  fs::copy_file(tool("archiver_stand_in"), path + ".other");
-  fs::rename(path + ".other", path);
-  ASSERT_TRUE(installer->start());
-  EXPECT_EQ(record(), "started " + path + "\n");
+TEST_F(InstallerLaunchTest, FileChangedAfterTheCheckIsNotWhatStarts) {
+  // Another program takes the checked file's place, or its bytes, between the check and the start.
+  const std::pair<const char*, std::function<void(const std::string&)>> changes[] = {
+      {"swapped by a rename",
+       [](const std::string& path) {
+         fs::copy_file(tool("archiver_stand_in"), path + ".other");
+         fs::rename(path + ".other", path);
+       }},
+      {"rewritten in place",
+       [](const std::string& path) {
+         std::ofstream(path, std::ios::binary | std::ios::trunc) << read_file(tool("archiver_stand_in"));
+       }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    fs::remove(log);
+    const std::string path = signed_installer(std::string("setup ") + what, publisher);
+    auto installer = platform::installer::InstallerFile::open(path);
+    ASSERT_TRUE(installer) << installer.error();
+    ASSERT_TRUE(installer->verify_publisher(publisher.public_base64()));
+    change(path);
+    ASSERT_TRUE(installer->start());
+    EXPECT_EQ(record(), "started " + path + "\n");
+  }
 }
 
 TEST_F(InstallerLaunchTest, UncheckedFileIsNeverStarted) {

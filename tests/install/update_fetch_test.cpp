@@ -52,6 +52,14 @@ TEST(UpdateCheckTest, RefusesBeforeSendingAndReportsTheClientsFailure) {
   for (const char* url : {"file:///etc/passwd", "not a url", "http://example.com/version.json"}) {
     EXPECT_FALSE(install::check_for_updates(url)) << url;
   }
+  // What is refused when given is refused when redirected to.
+  LoopbackServer server([](httplib::Server& s) {
+    s.Get("/version.json", [](const auto&, auto& res) { res.set_redirect("http://192.0.2.1/version.json"); });
+  });
+  auto redirected = install::check_for_updates(server.url("/version.json"));
+  ASSERT_FALSE(redirected);
+  EXPECT_EQ(redirected.error(),
+            "The redirect to http://192.0.2.1/version.json was refused: Only https addresses, or http to this computer, are allowed");
   auto closed = install::check_for_updates("http://127.0.0.1:" + std::to_string(test_support::closed_loopback_port()) + "/v");
   ASSERT_FALSE(closed);
   EXPECT_FALSE(closed.error().empty());
@@ -92,6 +100,9 @@ class UpdateDownloadTest : public ::testing::Test {
     s.Get("/empty/setup.run", [](const auto&, auto& res) { res.set_content("", "application/octet-stream"); });
     s.Get("/status/404/setup.run", [](const auto&, auto& res) { res.status = 404; });
     s.Get("/status/599/setup.run", [](const auto&, auto& res) { res.status = 599; });
+    s.Get("/away/setup.run", [](const auto&, auto& res) { res.set_redirect("http://192.0.2.1/setup.run"); });
+    s.Get("/trickle/setup.run", [](const auto&, auto& res) { serve_pieces(res, {100}, 100); });
+    s.Get("/trickle/setup.run.sig", [](const auto&, auto& res) { serve_pieces(res, std::vector<std::size_t>(64, 1), 64); });
   }};
 };
 
@@ -118,6 +129,15 @@ TEST_F(UpdateDownloadTest, OnePieceSendsOneHundredAndNoLengthSendsNothing) {
   EXPECT_EQ(read_file(temp.path("setup.run")), "");
 }
 
+// The signature's bytes come slower than its deadline allows: the download answers all the same,
+// without one.
+TEST_F(UpdateDownloadTest, ASignatureThatTricklesInCountsAsNone) {
+  auto answer = install::download_update(server.url("/trickle/setup.run"), [](std::uint32_t) {}, std::chrono::seconds(1));
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(*answer, temp.path("setup.run"));
+  EXPECT_EQ(folder_names(temp.root()), (std::vector<std::string>{"setup.run"}));
+}
+
 TEST_F(UpdateDownloadTest, FailuresLeaveTheFolderAsItWas) {
   temp.write("setup.run", "the earlier download");
   temp.write("setup.run.sig", "the earlier signature");
@@ -142,6 +162,8 @@ TEST_F(UpdateDownloadTest, RefusedNamesAndAddressesSendNothing) {
     EXPECT_FALSE(download(url).ok) << url;
   }
   EXPECT_FALSE(harness.call("download_update", Json{{"url", "http://example.com/setup.run"}}).ok);
+  EXPECT_EQ(download("/away/setup.run").error,
+            "The redirect to http://192.0.2.1/setup.run was refused: Only https addresses, or http to this computer, are allowed");
   EXPECT_TRUE(folder_names(temp.root()).empty());
 }
 

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -13,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -26,6 +29,10 @@ namespace platform::installer {
 
 struct InstallerFile::Handle {
   UniqueFd fd;
+  // The copy that the check read and the start runs: sealed, so that nobody can change it.
+  UniqueFd sealed;
+  // Anything but an ELF program is run by an interpreter that opens it again as /dev/fd/N.
+  bool needs_interpreter = false;
   bool verified = false;
 };
 
@@ -81,11 +88,62 @@ std::optional<std::string> read_signature(const std::string& installer) {
   return *bytes;
 }
 
+// Kernels before 6.3 know no MFD_EXEC; later ones may make a memfd without it unexecutable.
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U
+#endif
+
+// A copy of the whole file in memory that can no longer be written, grown or shrunk.
+Result<UniqueFd> sealed_copy(int file) {
+  const unsigned flags = MFD_CLOEXEC | MFD_ALLOW_SEALING;
+  UniqueFd copy(::memfd_create("installer", flags | MFD_EXEC));
+  if (!copy.valid() && errno == EINVAL) copy.reset(::memfd_create("installer", flags));
+  if (!copy.valid()) return fail(last_system_error_text());
+  for (off_t offset = 0;;) {
+    const ssize_t sent = ::sendfile(copy.get(), file, &offset, 1 << 30);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0) return fail(last_system_error_text());
+    if (sent == 0) break;
+  }
+  if (::fcntl(copy.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
+    return fail(last_system_error_text());
+  }
+  return copy;
+}
+
+// The sealed copy's bytes, read in place: they are the ones that start.
+class SealedBytes {
+ public:
+  static Result<SealedBytes> map(int sealed) {
+    struct stat info {};
+    if (::fstat(sealed, &info) != 0) return fail(last_system_error_text());
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size == 0) return SealedBytes(nullptr, 0);
+    void* start = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, sealed, 0);
+    if (start == MAP_FAILED) return fail(last_system_error_text());
+    return SealedBytes(static_cast<const unsigned char*>(start), size);
+  }
+  SealedBytes(SealedBytes&& other) noexcept : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  SealedBytes& operator=(SealedBytes&&) = delete;
+  ~SealedBytes() {
+    if (data_ != nullptr) ::munmap(const_cast<unsigned char*>(data_), size_);
+  }
+  const unsigned char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  bool is_elf_program() const { return size_ >= 4 && std::memcmp(data_, "\x7f" "ELF", 4) == 0; }
+
+ private:
+  SealedBytes(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+  const unsigned char* data_;
+  std::size_t size_;
+};
+
 // Runs in the forked child: only async-signal-safe calls until the program replaces it.
-[[noreturn]] void become(int program, int report, const char* path) {
+[[noreturn]] void become(int program, bool needs_interpreter, int report, const char* path) {
   ::setsid();
-  // Nothing of ours reaches the installer but the standard streams.
+  // Nothing of ours reaches the installer but the standard streams, and a script its own text.
   ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
+  if (needs_interpreter) ::fcntl(program, F_SETFD, 0);
   char* const argv[] = {const_cast<char*>(path), nullptr};
   ::fexecve(program, argv, environ);
   const int error = errno;
@@ -127,32 +185,32 @@ Result<void> InstallerFile::verify_publisher(const std::string& publisher) {
   if (!key) return fail(kNotByPublisher);
   const auto signature = read_signature(path_);
   if (!signature) return fail(kBadSignature);
-  auto bytes = read_whole(handle_->fd.get());
-  if (!bytes) return fail(kBadSignature);
+  auto sealed = sealed_copy(handle_->fd.get());
+  if (!sealed) return fail(sealed.error());
+  auto bytes = SealedBytes::map(sealed->get());
+  if (!bytes) return fail(bytes.error());
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   const bool valid =
       context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
       EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
-                       reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()) == 1;
+                       bytes->data(), bytes->size()) == 1;
   // A well-formed signature that this key does not confirm was made by someone else, or over
   // other bytes: the two cannot be told apart.
   if (!valid) return fail(kBadSignature);
+  handle_->sealed = std::move(*sealed);
+  handle_->needs_interpreter = !bytes->is_elf_program();
   handle_->verified = true;
   return {};
 }
 
 Result<void> InstallerFile::start() const {
   if (!handle_->verified) return fail(kBadSignature);
-  const int program = handle_->fd.get();
-  struct stat info {};
-  // A download lands without the execute bit; the verified file itself gets it, not its path.
-  if (::fstat(program, &info) == 0 && (info.st_mode & S_IXUSR) == 0) ::fchmod(program, info.st_mode | S_IXUSR);
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return fail(last_system_error_text());
   UniqueFd read_end(report[0]), write_end(report[1]);
   const pid_t child = ::fork();
   if (child < 0) return fail(last_system_error_text());
-  if (child == 0) become(program, write_end.get(), path_.c_str());
+  if (child == 0) become(handle_->sealed.get(), handle_->needs_interpreter, write_end.get(), path_.c_str());
   write_end.reset();
   int error = 0;
   ssize_t got = 0;

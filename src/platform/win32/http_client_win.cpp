@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cwctype>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
 #include "platform/http_client.h"
+#include "platform/http_redirect.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_error.h"
 
@@ -21,14 +21,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kMaxRedirects = 5;
 constexpr DWORD kChunkSize = 64 * 1024;
 constexpr auto kWaitSlice = std::chrono::milliseconds(200);
-
-bool same_text_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y)); });
-}
 
 // WinHTTP's own codes have no system message on every system; the ones a user meets get a text.
 std::string winhttp_error_text(DWORD code) {
@@ -70,19 +64,11 @@ struct Target {
   std::wstring host;
   INTERNET_PORT port = 0;
   std::wstring object;  // path and query
-  std::string url;      // as given, without its fragment
-
-  std::wstring origin() const {
-    std::wstring folded = host;
-    for (wchar_t& c : folded) c = static_cast<wchar_t>(std::towlower(c));
-    return (secure ? L"https://" : L"http://") + folded + L":" + std::to_wstring(port);
-  }
 };
 
 tl::expected<Target, std::string> crack(const std::string& url) {
   Target target;
-  target.url = url.substr(0, url.find('#'));
-  const std::wstring wide = win32::to_wide(target.url);
+  const std::wstring wide = win32::to_wide(url.substr(0, url.find('#')));
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
   parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
@@ -120,8 +106,6 @@ std::string resolve_location(const Target& base, const std::string& location) {
   if (location.starts_with("?")) return origin + path + location;
   return origin + path.substr(0, path.rfind('/') + 1) + location;
 }
-
-bool is_followed_redirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 // What WinHTTP's callback reports about the one call in flight on a request handle, and the
 // buffers that call works on. WinHTTP may finish a call after its handle was closed (Wine lets go
@@ -292,7 +276,9 @@ DWORD milliseconds_at_least_one_second(std::chrono::seconds limit) {
 }  // namespace
 
 StreamOutcome stream(const Request& request, const BodyStream& stream) {
-  if (!headers_are_safe(request)) return failed(FailedAt::Request, "A header of the request holds a line break");
+  auto first = first_hop(request);
+  if (!first) return failed(FailedAt::Request, first.error());
+  Hop hop = std::move(*first);
   std::optional<Clock::time_point> deadline;
   if (request.timeouts.total.count() > 0) deadline = Clock::now() + request.timeouts.total;
   const auto connect_limit = std::chrono::milliseconds(milliseconds_at_least_one_second(request.timeouts.connect));
@@ -307,20 +293,16 @@ StreamOutcome stream(const Request& request, const BodyStream& stream) {
   WinHttpSetTimeouts(session.get(), static_cast<int>(connect_limit.count()), static_cast<int>(connect_limit.count()),
                      static_cast<int>(backstop.count()), static_cast<int>(backstop.count()));
 
-  std::string url = request.url;
-  Method method = request.method;
-  std::string_view body = request.body;
-  std::vector<Header> headers = request.headers;
   for (int redirects = 0;; ++redirects) {
-    auto target = crack(url);
+    auto target = crack(hop.url);
     if (!target) return failed(FailedAt::Request, target.error());
     InternetHandle connection(WinHttpConnect(session.get(), target->host.c_str(), target->port, 0));
     if (connection.get() == nullptr) return failed(FailedAt::Request, winhttp_error_text(GetLastError()));
     PendingRequest pending(request, deadline);
-    if (!pending.open(connection.get(), *target, method)) return failed(FailedAt::Request, winhttp_error_text(GetLastError()));
+    if (!pending.open(connection.get(), *target, hop.method)) return failed(FailedAt::Request, winhttp_error_text(GetLastError()));
     CallState& call = pending.state();
-    call.headers = header_block(headers);
-    call.body = body;
+    call.headers = header_block(hop.headers);
+    call.body = hop.body;
 
     if (auto ended = pending.run(FailedAt::Request, connect_limit + read_limit, [&] {
           return WinHttpSendRequest(pending.get(), call.headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : call.headers.c_str(),
@@ -333,20 +315,10 @@ StreamOutcome stream(const Request& request, const BodyStream& stream) {
     const ResponseHead head = read_head(pending.get());
 
     const auto location = head.header("Location");
-    if (request.follow_redirects && is_followed_redirect(head.status) && location) {
-      if (redirects == kMaxRedirects) return failed(FailedAt::Request, "Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed");
-      const std::string next = resolve_location(*target, *location);
-      const auto next_target = crack(next);
-      if (!next_target) return failed(FailedAt::Request, next_target.error());
-      if (next_target->origin() != target->origin()) {
-        std::erase_if(headers, [](const Header& header) { return same_text_ignoring_case(header.name, "Authorization"); });
+    if (location && is_followed_redirect(request, head.status)) {
+      if (auto followed = follow_redirect(hop, head.status, resolve_location(*target, *location), redirects + 1); !followed) {
+        return failed(FailedAt::Request, followed.error());
       }
-      // As browsers do: a 303, and a 301 or 302 after a POST, go on as a GET without the body.
-      if (head.status == 303 || (method == Method::Post && head.status <= 302)) {
-        method = Method::Get;
-        body = {};
-      }
-      url = next;
       continue;
     }
 

@@ -1,11 +1,12 @@
-// Which addresses the program sends its own data to: the same answers in both builds.
-#include "host/secure_address.h"
+// Which addresses the program sends its own data to, and which of them share an origin: the same
+// answers in both builds.
+#include "platform/network_address.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(SecureAddress, HttpsAnywhereAndHttpToThisComputerOnly) {
+TEST(NetworkAddress, HttpsAnywhereAndHttpToThisComputerOnly) {
   const std::string refused = "Only https addresses, or http to this computer, are allowed";
   struct Case {
     std::string address, error;  // an empty error: accepted
@@ -46,9 +47,34 @@ TEST(SecureAddress, HttpsAnywhereAndHttpToThisComputerOnly) {
       {"http://[::1]x/", "URL rejected: Port number was not a decimal number between 0 and 65535"},
   };
   for (const auto& c : cases) {
-    const auto answer = host::check_secure_address(c.address);
+    const auto answer = platform::network::check_secure_address(c.address);
     EXPECT_EQ(answer ? std::string() : answer.error(), c.error) << c.address;
   }
+}
+
+TEST(NetworkAddress, AnOriginIsSchemeHostAndPort) {
+  struct Case {
+    const char *one, *other;
+    bool same;
+  } cases[] = {
+      {"HTTPS://Example.COM/a?b", "https://example.com:443/c#d", true},
+      {"http://127.0.0.1/", "http://127.0.0.1:80/x", true},
+      {"http://user:pw@localhost:8080/", "http://localhost:8080", true},
+      {"http://[::1]:/", "http://[::1]:80/", true},
+      {"http://127.0.0.1:8080/", "http://127.0.0.1:8081/", false},
+      {"http://127.0.0.1/", "http://127.0.0.2/", false},
+      {"http://127.0.0.1/", "http://localhost/", false},
+      {"http://example.com/", "https://example.com/", false},
+      {"https://example.com:443/", "https://example.com:8443/", false},
+  };
+  for (const auto& c : cases) {
+    const auto one = platform::network::origin_of(c.one);
+    const auto other = platform::network::origin_of(c.other);
+    ASSERT_TRUE(one && other) << c.one << " " << c.other;
+    EXPECT_EQ(*one == *other, c.same) << c.one << " " << c.other;
+  }
+  EXPECT_EQ(platform::network::origin_of("file:///etc/passwd").error(), "Only https addresses, or http to this computer, are allowed");
+  EXPECT_EQ(platform::network::origin_of("https://[::1/").error(), "URL rejected: Bad IPv6 address");
 }
 
 }  // namespace
