@@ -4,7 +4,7 @@ import { useAppStore } from '../store';
 import { fileEntry, folderEntry } from '../store/testSupport';
 import { ContextMenu } from './ContextMenu';
 import { contextMenuEntries, contextMenuPosition, type MenuContext } from './contextMenuEntries';
-import { key, mount, mouse, resetStore, unmountAll } from './testSupport';
+import { key, mount, mouse, resetStore, unmountAll } from './shared/testSupport';
 
 vi.mock('../bridge', () => ({
   invokeCommand: vi.fn(async () => null),

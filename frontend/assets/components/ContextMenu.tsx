@@ -8,7 +8,7 @@ import { translateKey } from '../i18n';
 import type { FileEntry } from '../lib/records';
 import { useAppStore, type AppStore } from '../store';
 import { contextMenuEntries, contextMenuPosition, type MenuAction, type MenuIcon, type MenuSize } from './contextMenuEntries';
-import { useEscapeFirst } from './useEscapeFirst';
+import { useEscapeFirst } from './shared/useEscapeFirst';
 
 const ICONS: Record<MenuIcon, LucideIcon> = {
   AppWindow, ClipboardPaste, Copy, ExternalLink, FileArchive, FilePlus, FolderPlus, FolderSearch, Info, Link2,

@@ -5,7 +5,7 @@ import type { ConflictAnswer } from '../store';
 import { fileEntry, folderEntry, gate } from '../store/testSupport';
 import { ConflictDialog } from './ConflictDialog';
 import { PropertiesDialog } from './PropertiesDialog';
-import { flush, key, mount, mouse, resetStore, unmountAll } from './testSupport';
+import { flush, key, mount, mouse, resetStore, unmountAll } from './shared/testSupport';
 
 vi.mock('../bridge', () => ({
   invokeCommand: vi.fn(async () => null),

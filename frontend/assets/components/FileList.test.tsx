@@ -4,7 +4,7 @@ import * as bridge from '../bridge';
 import { useAppStore } from '../store';
 import { fileEntry, folderEntry, gate } from '../store/testSupport';
 import { FileView } from './FileView';
-import { files, giveSize, key, mount, mouse, storeShowing, unmountAll } from './testSupport';
+import { files, giveSize, key, mount, mouse, storeShowing, unmountAll } from './shared/testSupport';
 
 vi.mock('../bridge', () => ({
   invokeCommand: vi.fn(async () => null),

@@ -9,7 +9,7 @@ import { ClosedTabsMenu } from './ClosedTabsMenu';
 import { SearchBox } from './SearchBox';
 import { SearchFilterPanel } from './SearchFilterPanel';
 import { anyFilterField, breadcrumbOf, buildSearchFilters, emptyFilterFields, filtersSet, type FilterFields } from './navLogic';
-import { tooltip } from './tooltip';
+import { tooltip } from './shared/tooltip';
 
 /** The row under the tab strip: history buttons, the address and the search of the active tab. */
 export function NavBar() {

@@ -5,7 +5,7 @@ import { useAppStore } from '../store';
 import type { FileEntry } from '../lib/records';
 import { fileEntry, fileOp, folderEntry, gate } from '../store/testSupport';
 import { SecondPane } from './SecondPane';
-import { flush, mount, mouse, storeShowing, unmountAll } from './testSupport';
+import { flush, mount, mouse, storeShowing, unmountAll } from './shared/testSupport';
 
 vi.mock('../bridge', () => ({
   invokeCommand: vi.fn(async () => null),

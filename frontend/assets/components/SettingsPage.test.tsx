@@ -6,7 +6,7 @@ import { useAppStore } from '../store';
 import { SETTINGS_PATH } from '../store/defaults';
 import { FileView } from './FileView';
 import { SettingsPage } from './SettingsPage';
-import { flush, mount, mouse, resetStore, scriptShell, typeInto, unmount, type Call, type Handler } from './testPage';
+import { flush, mount, mouse, resetStore, scriptShell, typeInto, unmount, type Call, type Handler } from './shared/testPage';
 
 const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 const en = (key: string) => translate(TRANSLATIONS, 'en', key);

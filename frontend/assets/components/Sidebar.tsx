@@ -10,10 +10,10 @@ import { useAppStore } from '../store';
 import { CLOUD_ROOT } from '../store/defaults';
 import { activeTab } from '../store/helpers';
 import type { AppStore } from '../store/types';
-import { firstUnder, setDragCursor, trackDrag } from './pointerDrag';
+import { firstUnder, setDragCursor, trackDrag } from './shared/pointerDrag';
 import { DRAG_THRESHOLD_PX } from './tabStrip';
 import { RECENT_SHOWN, itemMenuPosition, recentLabel, visibleSections, type SectionId } from './sidebarLogic';
-import { useEscapeFirst } from './useEscapeFirst';
+import { useEscapeFirst } from './shared/useEscapeFirst';
 
 type ItemKind = 'folder' | 'gdrive' | 'bookmark' | 'recent';
 

@@ -4,7 +4,7 @@ import * as bridge from '../bridge';
 import { useAppStore } from '../store';
 import { fileEntry, fileOp, folderEntry, gate } from '../store/testSupport';
 import { StatusBar, progressPercent } from './StatusBar';
-import { mount, mouse, storeShowing, unmountAll } from './testSupport';
+import { mount, mouse, storeShowing, unmountAll } from './shared/testSupport';
 import { translate, TRANSLATIONS } from '../i18n';
 
 vi.mock('../bridge', () => ({

@@ -11,7 +11,7 @@ import { GroupMenu, TabMenu, type MenuPlace } from './TabMenus';
 import { tabMenuActions } from './tabMenuActions';
 import { dropQuestion, groupEdges, scrollingItems, shiftSelect, tabLabel, toggleSelect } from './tabStrip';
 import { WindowCaption } from './WindowCaption';
-import { useEscapeFirst } from './useEscapeFirst';
+import { useEscapeFirst } from './shared/useEscapeFirst';
 import { useTabDrag } from './useTabDrag';
 
 interface Renaming {

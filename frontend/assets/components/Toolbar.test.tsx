@@ -6,7 +6,7 @@ import { SETTINGS_PATH } from '../store/defaults';
 import { NavBar } from './NavBar';
 import { StatusBar } from './StatusBar';
 import { Toolbar } from './Toolbar';
-import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount } from './testPage';
+import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount } from './shared/testPage';
 
 let page: HTMLDivElement;
 const created: [string, string][] = [];

@@ -9,13 +9,13 @@ import { useAppStore } from '../store';
 import { SETTINGS_PATH } from '../store/defaults';
 import { activeTab } from '../store/helpers';
 import type { AppStore } from '../store/types';
-import { ACCENT_TEXT } from './accent';
+import { ACCENT_TEXT } from './shared/accent';
 import { CreateDialog } from './CreateDialog';
-import { firstUnder, setDragCursor, trackDrag } from './pointerDrag';
+import { firstUnder, setDragCursor, trackDrag } from './shared/pointerDrag';
 import { CreateMenu, FilterMenu, SortMenu, ViewMenu } from './ToolbarMenus';
 import { LEFT_ITEMS, createItem, filterName, toolbarGroups, type DialogKind } from './toolbarLogic';
-import { tooltip } from './tooltip';
-import { useEscapeFirst } from './useEscapeFirst';
+import { tooltip } from './shared/tooltip';
+import { useEscapeFirst } from './shared/useEscapeFirst';
 
 type DropdownKey = 'create' | 'sort' | 'view' | 'filter';
 

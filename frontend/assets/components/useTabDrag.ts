@@ -2,7 +2,7 @@
 import { useRef, useState, type MouseEvent } from 'react';
 import { useAppStore } from '../store';
 import type { TabEntry, TabGroup } from '../store/types';
-import { firstUnder, setDragCursor, trackDrag, type DragPoint } from './pointerDrag';
+import { firstUnder, setDragCursor, trackDrag, type DragPoint } from './shared/pointerDrag';
 import { DRAG_THRESHOLD_PX, canDetach, dragTitle, isOutsideWindow, passedThreshold } from './tabStrip';
 import { DragGhostWindow, detachTab } from './tabWindows';
 

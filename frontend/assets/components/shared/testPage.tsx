@@ -2,12 +2,12 @@
 // and a fresh window store for each test.
 import { act, type ReactElement } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { useAppStore } from '../store';
-import { defaultTab } from '../store/defaults';
-import type { Call, Handler } from '../store/testSupport';
-import type { TabEntry } from '../store/types';
+import { useAppStore } from '../../store';
+import { defaultTab } from '../../store/defaults';
+import type { Call, Handler } from '../../store/testSupport';
+import type { TabEntry } from '../../store/types';
 
-export type { Call, Handler } from '../store/testSupport';
+export type { Call, Handler } from '../../store/testSupport';
 export { flush, key, mouse } from './testSupport';
 
 const quiet: Record<string, Handler> = {

@@ -1,9 +1,9 @@
 // Helpers for the components' tests: a fresh window store, mounting with act, and events.
 import { act, type ReactNode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { useAppStore, type AppStore } from '../store';
-import { createSessionSlice } from '../store/sessionSlice';
-import { fileEntry } from '../store/testSupport';
+import { useAppStore, type AppStore } from '../../store';
+import { createSessionSlice } from '../../store/sessionSlice';
+import { fileEntry } from '../../store/testSupport';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
