@@ -5,7 +5,7 @@ import { useAppStore } from '../store';
 import { activeTabShows } from '../store/helpers';
 import { SETTINGS_PATH } from '../store/defaults';
 import { FileList } from './FileList';
-import { SettingsPage } from './SettingsPage';
+import { SettingsPage } from './settings/SettingsPage';
 
 function EmptyFolder() {
   const t = translateKey();

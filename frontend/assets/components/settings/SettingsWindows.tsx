@@ -1,6 +1,6 @@
 import { FolderUp, Monitor, Plus, type LucideIcon } from 'lucide-react';
-import { translateKey } from '../i18n';
-import { ON_WINDOWS } from '../lib/desktop';
+import { translateKey } from '../../i18n';
+import { ON_WINDOWS } from '../../lib/desktop';
 import { SectionTitle, ToggleRow } from './SettingsRows';
 import type { IntegrationFeature, WinIntegration } from './useWinIntegration';
 

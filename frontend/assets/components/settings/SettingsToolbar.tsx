@@ -2,12 +2,12 @@ import {
   AppWindow, ArrowUpNarrowWide, Bookmark, Columns2, Eye, Filter, FolderPlus, FolderSearch, Info, LayoutGrid, Link2,
   PanelLeft, PanelRight, RefreshCw, Scissors, Star, type LucideIcon,
 } from 'lucide-react';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
 import { SectionTitle, SettingRow, Toggle, ToggleRow } from './SettingsRows';
 import { contextEntryOn, defaultNameSuffix, flipContextEntry, swapEntries } from './settingsLogic';
-import { CREATE_ICONS } from './ToolbarMenus';
-import { CREATE_ITEMS, labelText, type CreateItem } from './toolbarLogic';
+import { CREATE_ICONS } from '../ToolbarMenus';
+import { CREATE_ITEMS, labelText, type CreateItem } from '../toolbarLogic';
 
 const TOOLBAR_ITEMS: readonly [string, string, LucideIcon][] = [
   ['create', 'toolbarCfg.create', FolderPlus],

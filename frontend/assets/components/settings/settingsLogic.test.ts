@@ -1,9 +1,9 @@
-import { THEMES } from '../theme/themes';
+import { THEMES } from '../../theme/themes';
 import {
   contextEntryOn, defaultNameSuffix, filterLanguages, flipContextEntry, nativeLanguageName, swapEntries, themeDisplayName,
   withSettingsScroll, withSettingsSection,
 } from './settingsLogic';
-import { defaultTab, SETTINGS_PATH } from '../store/defaults';
+import { defaultTab, SETTINGS_PATH } from '../../store/defaults';
 
 describe('the language search', () => {
   it.each([

@@ -1,8 +1,8 @@
 // What the settings page derives from the store and its tables, kept apart from the drawing.
-import { LANGUAGES, type LanguageEntry } from '../i18n';
-import { SETTINGS_PATH } from '../store/defaults';
-import type { TabEntry } from '../store/types';
-import type { ThemeDefinition } from '../theme/themes';
+import { LANGUAGES, type LanguageEntry } from '../../i18n';
+import { SETTINGS_PATH } from '../../store/defaults';
+import type { TabEntry } from '../../store/types';
+import type { ThemeDefinition } from '../../theme/themes';
 
 /** The languages whose native or English name, or code, contains `search` (any case). */
 export function filterLanguages(search: string): readonly LanguageEntry[] {

@@ -1,8 +1,8 @@
 import { ExternalLink, RotateCcw, Trash2 } from 'lucide-react';
-import { invokeCommand } from '../bridge';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
-import { PAGE_VERSION } from './pageVersion';
+import { invokeCommand } from '../../bridge';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
+import { PAGE_VERSION } from '../pageVersion';
 import { DANGER_TEXT, SectionTitle, SettingRow, ToggleRow } from './SettingsRows';
 import type { ArmedConfirmations } from './useArmedConfirmations';
 

@@ -1,9 +1,9 @@
 import { vi } from 'vitest';
-import { TRANSLATIONS, translate } from '../i18n';
-import { useAppStore } from '../store';
-import { SETTINGS_PATH } from '../store/defaults';
+import { TRANSLATIONS, translate } from '../../i18n';
+import { useAppStore } from '../../store';
+import { SETTINGS_PATH } from '../../store/defaults';
 import { SettingsPage } from './SettingsPage';
-import { flush, mount, mouse, namesOf, resetStore, scriptShell, unmount, type Call, type Handler } from './shared/testPage';
+import { flush, mount, mouse, namesOf, resetStore, scriptShell, unmount, type Call, type Handler } from '../shared/testPage';
 
 const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 

@@ -1,8 +1,8 @@
 import { Check } from 'lucide-react';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
-import { ICON_STYLES } from '../theme/icon_styles';
-import { THEMES, type ThemeGroup } from '../theme/themes';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
+import { ICON_STYLES } from '../../theme/icon_styles';
+import { THEMES, type ThemeGroup } from '../../theme/themes';
 import { SettingsBackground } from './SettingsBackground';
 import { ACCENT_TEXT, SectionTitle, SettingRow } from './SettingsRows';
 import { SettingsThemeCard } from './SettingsThemeCard';

@@ -2,10 +2,10 @@ import {
   Cloud, Download, HardDrive, Monitor, Palette, PanelLeft, PanelsTopLeft, Settings2, type LucideIcon,
 } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
-import { invokeCommand } from '../bridge';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
-import { activeTab } from '../store/helpers';
+import { invokeCommand } from '../../bridge';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
+import { activeTab } from '../../store/helpers';
 import { SettingsAbout } from './SettingsAbout';
 import { SettingsAppearance } from './SettingsAppearance';
 import { SettingsCloud } from './SettingsCloud';
@@ -16,7 +16,7 @@ import { SettingsUpdates } from './SettingsUpdates';
 import { SettingsWindows } from './SettingsWindows';
 import { withSettingsScroll, withSettingsSection } from './settingsLogic';
 import { useArmedConfirmations } from './useArmedConfirmations';
-import { useUpdateFlow } from './useUpdateFlow';
+import { useUpdateFlow } from '../useUpdateFlow';
 import { useWinIntegration } from './useWinIntegration';
 
 const SECTIONS: readonly [string, string, LucideIcon][] = [

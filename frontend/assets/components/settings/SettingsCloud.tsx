@@ -1,6 +1,6 @@
 import { Cloud } from 'lucide-react';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
 import { ACCENT_TEXT, DANGER_TEXT, SectionTitle, SettingRow } from './SettingsRows';
 import type { ArmedConfirmations } from './useArmedConfirmations';
 

@@ -1,9 +1,9 @@
 import { act } from 'react';
 import { vi } from 'vitest';
-import { TRANSLATIONS, translate } from '../i18n';
-import { SETTINGS_PATH } from '../store/defaults';
+import { TRANSLATIONS, translate } from '../../i18n';
+import { SETTINGS_PATH } from '../../store/defaults';
 import { SettingsPage } from './SettingsPage';
-import { flush, mount, mouse, resetStore, scriptShell, unmount, type Call, type Handler } from './shared/testPage';
+import { flush, mount, mouse, resetStore, scriptShell, unmount, type Call, type Handler } from '../shared/testPage';
 
 const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 const BASE = 'http://127.0.0.1:9/linux';

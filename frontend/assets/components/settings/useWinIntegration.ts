@@ -1,8 +1,8 @@
 // The shell integrations as the back end reports them, asked once per mounted settings page.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invokeCommand } from '../bridge';
-import type { WinIntegrationStatus } from '../lib/records';
-import { logError } from '../store/helpers';
+import { invokeCommand } from '../../bridge';
+import type { WinIntegrationStatus } from '../../lib/records';
+import { logError } from '../../store/helpers';
 
 export type IntegrationFeature = keyof WinIntegrationStatus;
 

@@ -1,9 +1,9 @@
 import { Clock, Eye, EyeOff, FileText, FolderUp, LayoutGrid, Monitor, PanelsTopLeft, Plus, X } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
-import { translateKey } from '../i18n';
-import { LanguageRunners } from '../icons/LanguageRunners';
-import { useAppStore } from '../store';
-import { IconSizeSlider } from './IconSizeSlider';
+import { translateKey } from '../../i18n';
+import { LanguageRunners } from '../../icons/LanguageRunners';
+import { useAppStore } from '../../store';
+import { IconSizeSlider } from '../IconSizeSlider';
 import { DANGER_TEXT, SectionTitle, SelectRow, SettingRow, ToggleRow } from './SettingsRows';
 import { SettingsLanguagePopup } from './SettingsLanguagePopup';
 import { nativeLanguageName } from './settingsLogic';

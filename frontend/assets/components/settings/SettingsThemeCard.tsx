@@ -1,5 +1,5 @@
 import { Check } from 'lucide-react';
-import type { ThemeDefinition } from '../theme/themes';
+import type { ThemeDefinition } from '../../theme/themes';
 
 const LINE = { height: 3, borderRadius: 1 } as const;
 

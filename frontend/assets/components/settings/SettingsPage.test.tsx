@@ -1,12 +1,12 @@
 import { act } from 'react';
 import { vi } from 'vitest';
-import { TRANSLATIONS, translate } from '../i18n';
-import { assetProtocolUrl } from '../icons/icon_look';
-import { useAppStore } from '../store';
-import { SETTINGS_PATH } from '../store/defaults';
-import { FileView } from './FileView';
+import { TRANSLATIONS, translate } from '../../i18n';
+import { assetProtocolUrl } from '../../icons/icon_look';
+import { useAppStore } from '../../store';
+import { SETTINGS_PATH } from '../../store/defaults';
+import { FileView } from '../FileView';
 import { SettingsPage } from './SettingsPage';
-import { flush, mount, mouse, resetStore, scriptShell, typeInto, unmount, type Call, type Handler } from './shared/testPage';
+import { flush, mount, mouse, resetStore, scriptShell, typeInto, unmount, type Call, type Handler } from '../shared/testPage';
 
 const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 const en = (key: string) => translate(TRANSLATIONS, 'en', key);

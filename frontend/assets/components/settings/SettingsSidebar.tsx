@@ -1,6 +1,6 @@
 import { Bookmark, Clock, HardDrive, Star, type LucideIcon } from 'lucide-react';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
 import { SectionTitle, ToggleRow } from './SettingsRows';
 
 const SECTIONS: readonly [string, string, LucideIcon][] = [
