@@ -3,7 +3,7 @@ import { useState, type ReactNode } from 'react';
 import { invokeCommand } from '../bridge';
 import { LANGUAGES, translateKey } from '../i18n';
 import { useAppStore } from '../store';
-import { PAGE_VERSION } from './pageVersion';
+import { PAGE_VERSION } from './updates/pageVersion';
 import { ONBOARDING_LINKS, ONBOARDING_PAGES, detailText, type DetailLine } from './onboardingPages';
 
 const LANGUAGE_GRID = {

@@ -2,7 +2,7 @@ import { ExternalLink, RotateCcw, Trash2 } from 'lucide-react';
 import { invokeCommand } from '../../bridge';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
-import { PAGE_VERSION } from '../pageVersion';
+import { PAGE_VERSION } from '../updates/pageVersion';
 import { DANGER_TEXT, SectionTitle, SettingRow, ToggleRow } from './SettingsRows';
 import type { ArmedConfirmations } from './useArmedConfirmations';
 

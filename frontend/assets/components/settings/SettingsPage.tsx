@@ -16,7 +16,7 @@ import { SettingsUpdates } from './SettingsUpdates';
 import { SettingsWindows } from './SettingsWindows';
 import { withSettingsScroll, withSettingsSection } from './settingsLogic';
 import { useArmedConfirmations } from './useArmedConfirmations';
-import { useUpdateFlow } from '../useUpdateFlow';
+import { useUpdateFlow } from '../updates/useUpdateFlow';
 import { useWinIntegration } from './useWinIntegration';
 
 const SECTIONS: readonly [string, string, LucideIcon][] = [

@@ -2,9 +2,9 @@ import { Download, FlaskConical } from 'lucide-react';
 import { translateKey } from '../../i18n';
 import { UpdateProgressScene } from '../../icons/UpdateProgressScene';
 import { useAppStore } from '../../store';
-import { PAGE_VERSION } from '../pageVersion';
+import { PAGE_VERSION } from '../updates/pageVersion';
 import { ACCENT_TEXT, SectionTitle, SettingRow, ToggleRow } from './SettingsRows';
-import type { UpdateFlow, UpdateRowState } from '../useUpdateFlow';
+import type { UpdateFlow, UpdateRowState } from '../updates/useUpdateFlow';
 
 const VERSION_LINE = { padding: '8px 12px', opacity: 0.6, fontSize: 11 } as const;
 

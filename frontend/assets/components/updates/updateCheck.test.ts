@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { callsOf, scriptBackend } from '../store/testSupport';
+import { callsOf, scriptBackend } from '../../store/testSupport';
 import { compareVersions, localizeNotes, runUpdateCheck } from './updateCheck';
 
-vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn() }));
+vi.mock('../../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn() }));
 
 describe('compareVersions', () => {
   it.each([

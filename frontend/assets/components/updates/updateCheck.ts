@@ -1,7 +1,7 @@
 // Whether a newer build exists: the page fetches the manifests through the back end, picks the
 // winner and compares it with its own version.
-import { invokeCommand } from '../bridge';
-import { outsideAddress } from '../app/outsideAddresses';
+import { invokeCommand } from '../../bridge';
+import { outsideAddress } from '../../app/outsideAddresses';
 import { PAGE_VERSION } from './pageVersion';
 
 export type ManifestNotes = string | { ru?: string; en?: string } | null | undefined;

@@ -1,7 +1,7 @@
 // The update row's state on a mounted settings page: check, download with progress, install.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invokeCommand, listenEvent } from '../bridge';
-import { useAppStore } from '../store';
+import { invokeCommand, listenEvent } from '../../bridge';
+import { useAppStore } from '../../store';
 import { runUpdateCheck, type UpdateCheckResult } from './updateCheck';
 
 export type UpdateRowState = null | 'checking' | UpdateCheckResult | 'downloading' | 'ready' | { failed: string };
