@@ -18,7 +18,7 @@ import { PropertiesHost } from './PropertiesHost';
 import { SecondPane } from './SecondPane';
 import { Sidebar } from './Sidebar';
 import { StatusBar } from './StatusBar';
-import { TabBar } from './TabBar';
+import { TabBar } from './tabs/TabBar';
 import { Toast } from './Toast';
 import { Toolbar } from './Toolbar';
 

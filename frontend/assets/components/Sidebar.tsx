@@ -11,7 +11,7 @@ import { CLOUD_ROOT } from '../store/defaults';
 import { activeTab } from '../store/helpers';
 import type { AppStore } from '../store/types';
 import { firstUnder, setDragCursor, trackDrag } from './shared/pointerDrag';
-import { DRAG_THRESHOLD_PX } from './tabStrip';
+import { DRAG_THRESHOLD_PX } from './tabs/tabStrip';
 import { RECENT_SHOWN, itemMenuPosition, recentLabel, visibleSections, type SectionId } from './sidebarLogic';
 import { useEscapeFirst } from './shared/useEscapeFirst';
 

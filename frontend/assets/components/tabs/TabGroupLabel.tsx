@@ -1,5 +1,5 @@
 import type { MouseEvent } from 'react';
-import type { TabGroup } from '../store/types';
+import type { TabGroup } from '../../store/types';
 import { RenameField } from './RenameField';
 import type { TabRename } from './TabItem';
 

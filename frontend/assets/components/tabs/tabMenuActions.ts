@@ -1,7 +1,7 @@
 // What the entries of the tab menu do to their targets: the clicked tab, or the
 // multi-selection that holds it.
-import { useAppStore } from '../store';
-import type { TabEntry } from '../store/types';
+import { useAppStore } from '../../store';
+import type { TabEntry } from '../../store/types';
 import type { ConfirmRequest } from './ConfirmPopup';
 import type { MenuPlace, TabMenuActions } from './TabMenus';
 import { TAB_COLORS, groupsEmptiedBy, menuTargets } from './tabStrip';

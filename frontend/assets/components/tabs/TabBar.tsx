@@ -1,9 +1,9 @@
 import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
 import { ChevronLeft, ChevronRight, Folder, Plus } from 'lucide-react';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
-import { SETTINGS_PATH } from '../store/defaults';
-import type { TabEntry, TabGroup } from '../store/types';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
+import { SETTINGS_PATH } from '../../store/defaults';
+import type { TabEntry, TabGroup } from '../../store/types';
 import { ConfirmPopup, type ConfirmRequest } from './ConfirmPopup';
 import { TabGroupLabel } from './TabGroupLabel';
 import { TabItem, type TabRename } from './TabItem';
@@ -11,7 +11,7 @@ import { GroupMenu, TabMenu, type MenuPlace } from './TabMenus';
 import { tabMenuActions } from './tabMenuActions';
 import { dropQuestion, groupEdges, scrollingItems, shiftSelect, tabLabel, toggleSelect } from './tabStrip';
 import { WindowCaption } from './WindowCaption';
-import { useEscapeFirst } from './shared/useEscapeFirst';
+import { useEscapeFirst } from '../shared/useEscapeFirst';
 import { useTabDrag } from './useTabDrag';
 
 interface Renaming {

@@ -1,7 +1,7 @@
 import type { MouseEvent } from 'react';
 import { Folder, Pin, Settings, X } from 'lucide-react';
-import { SETTINGS_PATH } from '../store/defaults';
-import type { TabEntry, TabGroup } from '../store/types';
+import { SETTINGS_PATH } from '../../store/defaults';
+import type { TabEntry, TabGroup } from '../../store/types';
 import { RenameField } from './RenameField';
 
 export interface TabRename {

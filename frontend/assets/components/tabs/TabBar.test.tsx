@@ -1,8 +1,8 @@
 import { act } from 'react';
-import { useAppStore } from '../store';
-import { SETTINGS_PATH } from '../store/defaults';
+import { useAppStore } from '../../store';
+import { SETTINGS_PATH } from '../../store/defaults';
 import { TabBar } from './TabBar';
-import { flush, key, mount, mouse, namesOf, resetStore, scriptShell, typeInto, unmount, type Call } from './shared/testPage';
+import { flush, key, mount, mouse, namesOf, resetStore, scriptShell, typeInto, unmount, type Call } from '../shared/testPage';
 
 let page: HTMLDivElement;
 const tabEl = (id: string) => page.querySelector(`[data-tab-id="${id}"]`) as HTMLElement;

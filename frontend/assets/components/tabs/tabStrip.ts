@@ -1,7 +1,7 @@
 // How the tab strip reads the store's tabs and groups: drawing order, group edges, the
 // multi-selection, the targets of the tab menu and the texts of its questions.
-import { SETTINGS_PATH } from '../store/defaults';
-import type { TabEntry, TabGroup } from '../store/types';
+import { SETTINGS_PATH } from '../../store/defaults';
+import type { TabEntry, TabGroup } from '../../store/types';
 
 export const TAB_COLORS = ['#e74856', '#ff8c00', '#ffb900', '#16c60c', '#0078d4', '#886ce4', '#e81c8b', '#00b7c3'];
 

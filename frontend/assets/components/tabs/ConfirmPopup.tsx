@@ -1,5 +1,5 @@
-import { translateKey } from '../i18n';
-import { useEscapeFirst } from './shared/useEscapeFirst';
+import { translateKey } from '../../i18n';
+import { useEscapeFirst } from '../shared/useEscapeFirst';
 
 export interface ConfirmRequest {
   x: number;

@@ -1,7 +1,7 @@
 import { Pin, PinOff, Plus, X } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { translateKey } from '../i18n';
-import type { TabEntry, TabGroup } from '../store/types';
+import { translateKey } from '../../i18n';
+import type { TabEntry, TabGroup } from '../../store/types';
 import { TAB_COLORS, withCount } from './tabStrip';
 
 export interface MenuPlace {

@@ -1,5 +1,5 @@
 import { Minus, Square, X } from 'lucide-react';
-import { windowOperation } from '../shellApi';
+import { windowOperation } from '../../shellApi';
 
 // The caption's operations fail only when the shell refuses them; there is nothing to show then.
 const runWindow = (operation: string) => () => void windowOperation(operation).catch(() => undefined);

@@ -1,7 +1,7 @@
 // Further windows of a dragged-out tab and the small ghost window that follows the pointer.
-import { invokeCommand } from '../bridge';
-import { FOLDER_WINDOW_OPTIONS, GHOST_WINDOW_OPTIONS, createWindow, setWindowPosition, windowOperation } from '../shellApi';
-import type { TabEntry } from '../store/types';
+import { invokeCommand } from '../../bridge';
+import { FOLDER_WINDOW_OPTIONS, GHOST_WINDOW_OPTIONS, createWindow, setWindowPosition, windowOperation } from '../../shellApi';
+import type { TabEntry } from '../../store/types';
 
 /** Opens `tab`'s folder in a window of its own and closes the tab once that window exists. */
 export async function detachTab(tab: TabEntry, closeTab: (id: string) => void, now: () => number = Date.now): Promise<boolean> {

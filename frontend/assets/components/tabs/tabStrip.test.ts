@@ -1,5 +1,5 @@
-import { defaultTab } from '../store/defaults';
-import type { TabEntry, TabGroup } from '../store/types';
+import { defaultTab } from '../../store/defaults';
+import type { TabEntry, TabGroup } from '../../store/types';
 import {
   dropQuestion,
   groupEdges,

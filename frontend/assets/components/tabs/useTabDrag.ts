@@ -1,8 +1,8 @@
 // Dragging a tab (reorder it, or pull it out into a window of its own) and dragging a group.
 import { useRef, useState, type MouseEvent } from 'react';
-import { useAppStore } from '../store';
-import type { TabEntry, TabGroup } from '../store/types';
-import { firstUnder, setDragCursor, trackDrag, type DragPoint } from './shared/pointerDrag';
+import { useAppStore } from '../../store';
+import type { TabEntry, TabGroup } from '../../store/types';
+import { firstUnder, setDragCursor, trackDrag, type DragPoint } from '../shared/pointerDrag';
 import { DRAG_THRESHOLD_PX, canDetach, dragTitle, isOutsideWindow, passedThreshold } from './tabStrip';
 import { DragGhostWindow, detachTab } from './tabWindows';
 
