@@ -11,7 +11,7 @@ import { ConflictDialog } from './ConflictDialog';
 import { ContextMenu } from './ContextMenu';
 import { DeleteForeverDialog } from './DeleteForeverDialog';
 import { FileView } from './FileView';
-import { NavBar } from './NavBar';
+import { NavBar } from './navigation/NavBar';
 import { OnboardingHost } from './OnboardingHost';
 import { PreviewPanel } from './PreviewPanel';
 import { PropertiesHost } from './PropertiesHost';

@@ -3,7 +3,7 @@ import { vi } from 'vitest';
 import { useAppStore } from '../store';
 import { fileEntry } from '../store/testSupport';
 import { SETTINGS_PATH } from '../store/defaults';
-import { NavBar } from './NavBar';
+import { NavBar } from './navigation/NavBar';
 import { StatusBar } from './StatusBar';
 import { Toolbar } from './Toolbar';
 import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount } from './shared/testPage';

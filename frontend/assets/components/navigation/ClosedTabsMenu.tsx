@@ -1,12 +1,12 @@
 import { useEffect, useRef, useState } from 'react';
 import { ChevronDown, Folder, RotateCcw } from 'lucide-react';
-import { translateKey } from '../i18n';
-import { lastSegment } from '../lib/paths';
-import { useAppStore } from '../store';
-import { ACCENT_TEXT } from './shared/accent';
+import { translateKey } from '../../i18n';
+import { lastSegment } from '../../lib/paths';
+import { useAppStore } from '../../store';
+import { ACCENT_TEXT } from '../shared/accent';
 import { recentClosedTabs, shortDate } from './navLogic';
-import { tooltip } from './shared/tooltip';
-import { useEscapeFirst } from './shared/useEscapeFirst';
+import { tooltip } from '../shared/tooltip';
+import { useEscapeFirst } from '../shared/useEscapeFirst';
 
 const SHORT_LIST = 10;
 

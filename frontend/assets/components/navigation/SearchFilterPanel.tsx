@@ -1,4 +1,4 @@
-import { translateKey } from '../i18n';
+import { translateKey } from '../../i18n';
 import { SIZE_UNITS, TYPE_GROUPS, type FilterFields } from './navLogic';
 
 interface SearchFilterPanelProps {

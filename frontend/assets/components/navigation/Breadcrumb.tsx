@@ -1,7 +1,7 @@
 import { Fragment, useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { translateKey } from '../i18n';
-import { copyTextToClipboard } from '../shellApi';
-import { useAppStore } from '../store';
+import { translateKey } from '../../i18n';
+import { copyTextToClipboard } from '../../shellApi';
+import { useAppStore } from '../../store';
 import { addressKey, breadcrumbOf } from './navLogic';
 
 /** The active tab's folder as crumbs; a click on free space turns it into an address field. */

@@ -1,15 +1,15 @@
 import { useEffect, useRef, useState } from 'react';
 import { ArrowLeft, ArrowRight, ArrowUp, Copy, RefreshCw, SlidersHorizontal } from 'lucide-react';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
-import { SETTINGS_PATH } from '../store/defaults';
-import { activeTab } from '../store/helpers';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
+import { SETTINGS_PATH } from '../../store/defaults';
+import { activeTab } from '../../store/helpers';
 import { Breadcrumb } from './Breadcrumb';
 import { ClosedTabsMenu } from './ClosedTabsMenu';
 import { SearchBox } from './SearchBox';
 import { SearchFilterPanel } from './SearchFilterPanel';
 import { anyFilterField, breadcrumbOf, buildSearchFilters, emptyFilterFields, filtersSet, type FilterFields } from './navLogic';
-import { tooltip } from './shared/tooltip';
+import { tooltip } from '../shared/tooltip';
 
 /** The row under the tab strip: history buttons, the address and the search of the active tab. */
 export function NavBar() {

@@ -1,7 +1,7 @@
 import { act } from 'react';
-import { useAppStore } from '../store';
+import { useAppStore } from '../../store';
 import { NavBar } from './NavBar';
-import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount, type Call } from './shared/testPage';
+import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount, type Call } from '../shared/testPage';
 
 let page: HTMLDivElement;
 let calls: Call[];

@@ -1,9 +1,9 @@
 // What the navigation bar derives from the store and its own fields: the breadcrumb, the
 // recent closed tabs, the search filters and the address field's clipboard keys.
-import { latinLetter } from '../app/globalShortcuts';
-import { splitPathCrumbs, type PathCrumb } from '../lib/paths';
-import { CLOUD_ROOT, SETTINGS_PATH, isCloudPath } from '../store/defaults';
-import type { ClosedTabEntry, SearchFilters } from '../store/types';
+import { latinLetter } from '../../app/globalShortcuts';
+import { splitPathCrumbs, type PathCrumb } from '../../lib/paths';
+import { CLOUD_ROOT, SETTINGS_PATH, isCloudPath } from '../../store/defaults';
+import type { ClosedTabEntry, SearchFilters } from '../../store/types';
 
 const DAY_MS = 86_400_000;
 

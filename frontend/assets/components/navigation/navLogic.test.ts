@@ -1,4 +1,4 @@
-import { SETTINGS_PATH } from '../store/defaults';
+import { SETTINGS_PATH } from '../../store/defaults';
 import { addressKey, breadcrumbOf, buildSearchFilters, emptyFilterFields, filtersSet, recentClosedTabs, shortDate, type FilterFields } from './navLogic';
 
 describe('breadcrumb crumbs', () => {
