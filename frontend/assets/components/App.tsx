@@ -20,7 +20,7 @@ import { Sidebar } from './Sidebar';
 import { StatusBar } from './StatusBar';
 import { TabBar } from './tabs/TabBar';
 import { Toast } from './Toast';
-import { Toolbar } from './Toolbar';
+import { Toolbar } from './toolbar/Toolbar';
 
 /** The window: bars, the body with its panels, the status bar and the overlays. */
 export function App() {

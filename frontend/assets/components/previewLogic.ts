@@ -2,7 +2,7 @@
 // which frames of a video it takes.
 import { isImageExtension, isPdfExtension, isTextExtension, isVideoExtension } from '../lib/fileTypes';
 import type { FileEntry } from '../lib/records';
-import { splitName } from './toolbarLogic';
+import { splitName } from './toolbar/toolbarLogic';
 
 export type PreviewKind = 'image' | 'text' | 'pdf' | 'video';
 

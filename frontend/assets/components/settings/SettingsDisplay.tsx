@@ -3,7 +3,7 @@ import { useState, type ReactNode } from 'react';
 import { translateKey } from '../../i18n';
 import { LanguageRunners } from '../../icons/LanguageRunners';
 import { useAppStore } from '../../store';
-import { IconSizeSlider } from '../IconSizeSlider';
+import { IconSizeSlider } from '../toolbar/IconSizeSlider';
 import { DANGER_TEXT, SectionTitle, SelectRow, SettingRow, ToggleRow } from './SettingsRows';
 import { SettingsLanguagePopup } from './SettingsLanguagePopup';
 import { nativeLanguageName } from './settingsLogic';

@@ -6,8 +6,8 @@ import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
 import { SectionTitle, SettingRow, Toggle, ToggleRow } from './SettingsRows';
 import { contextEntryOn, defaultNameSuffix, flipContextEntry, swapEntries } from './settingsLogic';
-import { CREATE_ICONS } from '../ToolbarMenus';
-import { CREATE_ITEMS, labelText, type CreateItem } from '../toolbarLogic';
+import { CREATE_ICONS } from '../toolbar/ToolbarMenus';
+import { CREATE_ITEMS, labelText, type CreateItem } from '../toolbar/toolbarLogic';
 
 const TOOLBAR_ITEMS: readonly [string, string, LucideIcon][] = [
   ['create', 'toolbarCfg.create', FolderPlus],

@@ -4,18 +4,18 @@ import {
   ArrowDownWideNarrow, ArrowUpNarrowWide, Bookmark, ChevronDown, ClipboardPaste, Columns2, Copy, Eye, EyeOff, Filter, FolderPlus,
   LayoutGrid, List, PanelLeft, PanelLeftClose, PanelRight, PenLine, Scissors, Settings, Trash2,
 } from 'lucide-react';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
-import { SETTINGS_PATH } from '../store/defaults';
-import { activeTab } from '../store/helpers';
-import type { AppStore } from '../store/types';
-import { ACCENT_TEXT } from './shared/accent';
-import { CreateDialog } from './CreateDialog';
-import { firstUnder, setDragCursor, trackDrag } from './shared/pointerDrag';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
+import { SETTINGS_PATH } from '../../store/defaults';
+import { activeTab } from '../../store/helpers';
+import type { AppStore } from '../../store/types';
+import { ACCENT_TEXT } from '../shared/accent';
+import { CreateDialog } from '../CreateDialog';
+import { firstUnder, setDragCursor, trackDrag } from '../shared/pointerDrag';
 import { CreateMenu, FilterMenu, SortMenu, ViewMenu } from './ToolbarMenus';
 import { LEFT_ITEMS, createItem, filterName, toolbarGroups, type DialogKind } from './toolbarLogic';
-import { tooltip } from './shared/tooltip';
-import { useEscapeFirst } from './shared/useEscapeFirst';
+import { tooltip } from '../shared/tooltip';
+import { useEscapeFirst } from '../shared/useEscapeFirst';
 
 type DropdownKey = 'create' | 'sort' | 'view' | 'filter';
 

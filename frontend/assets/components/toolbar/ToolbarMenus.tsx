@@ -3,8 +3,8 @@ import {
   Database, FileArchive, FileCode, FileSpreadsheet, FileText, FolderPlus, FolderUp, Globe, Image, Layers, Minus, Music, Plus,
   Presentation, Settings, Terminal, Type, Video, X,
 } from 'lucide-react';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
 import { IconSizeSlider } from './IconSizeSlider';
 import {
   CUSTOM_FILTER_PREFIX, FILTER_ITEMS, GROUPINGS, SORT_FIELDS, VIEW_SIZES, createMenu, customFilterExtension, labelText,

@@ -1,4 +1,4 @@
-import { useAppStore } from '../store';
+import { useAppStore } from '../../store';
 
 /** The icon size range of the view menu and the settings page; moving it sets the size for the window. */
 export function IconSizeSlider({ iconSize }: { iconSize: number }) {

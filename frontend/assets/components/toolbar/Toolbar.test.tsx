@@ -1,12 +1,12 @@
 import { act } from 'react';
 import { vi } from 'vitest';
-import { useAppStore } from '../store';
-import { fileEntry } from '../store/testSupport';
-import { SETTINGS_PATH } from '../store/defaults';
-import { NavBar } from './navigation/NavBar';
-import { StatusBar } from './StatusBar';
+import { useAppStore } from '../../store';
+import { fileEntry } from '../../store/testSupport';
+import { SETTINGS_PATH } from '../../store/defaults';
+import { NavBar } from '../navigation/NavBar';
+import { StatusBar } from '../StatusBar';
 import { Toolbar } from './Toolbar';
-import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount } from './shared/testPage';
+import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount } from '../shared/testPage';
 
 let page: HTMLDivElement;
 const created: [string, string][] = [];
