@@ -7,19 +7,19 @@ import { useResizeDrag } from '../app/useResizeDrag';
 import { useStartAndTheme } from '../app/useStartAndTheme';
 import { useWindowBehaviour } from '../app/useWindowBehaviour';
 import { useAppStore } from '../store';
-import { ConflictDialog } from './ConflictDialog';
+import { ConflictDialog } from './dialogs/ConflictDialog';
 import { ContextMenu } from './ContextMenu';
-import { DeleteForeverDialog } from './DeleteForeverDialog';
+import { DeleteForeverDialog } from './dialogs/DeleteForeverDialog';
 import { FileView } from './FileView';
 import { NavBar } from './navigation/NavBar';
 import { OnboardingHost } from './OnboardingHost';
 import { PreviewPanel } from './PreviewPanel';
-import { PropertiesHost } from './PropertiesHost';
+import { PropertiesHost } from './dialogs/PropertiesHost';
 import { SecondPane } from './SecondPane';
 import { Sidebar } from './Sidebar';
 import { StatusBar } from './StatusBar';
 import { TabBar } from './tabs/TabBar';
-import { Toast } from './Toast';
+import { Toast } from './dialogs/Toast';
 import { Toolbar } from './toolbar/Toolbar';
 
 /** The window: bars, the body with its panels, the status bar and the overlays. */

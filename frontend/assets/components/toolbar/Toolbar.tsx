@@ -10,7 +10,7 @@ import { SETTINGS_PATH } from '../../store/defaults';
 import { activeTab } from '../../store/helpers';
 import type { AppStore } from '../../store/types';
 import { ACCENT_TEXT } from '../shared/accent';
-import { CreateDialog } from '../CreateDialog';
+import { CreateDialog } from '../dialogs/CreateDialog';
 import { firstUnder, setDragCursor, trackDrag } from '../shared/pointerDrag';
 import { CreateMenu, FilterMenu, SortMenu, ViewMenu } from './ToolbarMenus';
 import { LEFT_ITEMS, createItem, filterName, toolbarGroups, type DialogKind } from './toolbarLogic';

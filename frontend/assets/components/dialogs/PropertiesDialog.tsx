@@ -1,10 +1,10 @@
 import { useEffect, useState } from 'react';
-import { invokeCommand } from '../bridge';
-import { translateKey } from '../i18n';
-import { FileIcon } from '../icons/FileIcon';
-import { describeFileType } from '../lib/fileTypes';
-import { formatSize } from '../lib/formatSize';
-import type { FileEntry } from '../lib/records';
+import { invokeCommand } from '../../bridge';
+import { translateKey } from '../../i18n';
+import { FileIcon } from '../../icons/FileIcon';
+import { describeFileType } from '../../lib/fileTypes';
+import { formatSize } from '../../lib/formatSize';
+import type { FileEntry } from '../../lib/records';
 import { DialogFrame } from './DialogFrame';
 
 const UNKNOWN = '—';

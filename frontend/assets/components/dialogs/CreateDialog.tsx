@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
-import { EXTENSION_CHOICES, extensionOptionText, fileName, nameRefusal, splitName, startName, type DialogKind } from './toolbar/toolbarLogic';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
+import { EXTENSION_CHOICES, extensionOptionText, fileName, nameRefusal, splitName, startName, type DialogKind } from '../toolbar/toolbarLogic';
 
 interface CreateDialogProps {
   kind: DialogKind;

@@ -1,5 +1,5 @@
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
 import { DialogFrame } from './DialogFrame';
 
 /** The question before items are deleted for good, bypassing the Recycle Bin. */

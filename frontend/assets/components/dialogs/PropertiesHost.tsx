@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import type { FileEntry } from '../lib/records';
+import type { FileEntry } from '../../lib/records';
 import { PropertiesDialog } from './PropertiesDialog';
 
 /** Shows the properties of the entry the last "show-properties" event named, until closed. */

@@ -1,13 +1,13 @@
 import { act } from 'react';
 import { vi } from 'vitest';
-import * as bridge from '../bridge';
-import type { ConflictAnswer } from '../store';
-import { fileEntry, folderEntry, gate } from '../store/testSupport';
+import * as bridge from '../../bridge';
+import type { ConflictAnswer } from '../../store';
+import { fileEntry, folderEntry, gate } from '../../store/testSupport';
 import { ConflictDialog } from './ConflictDialog';
 import { PropertiesDialog } from './PropertiesDialog';
-import { flush, key, mount, mouse, resetStore, unmountAll } from './shared/testSupport';
+import { flush, key, mount, mouse, resetStore, unmountAll } from '../shared/testSupport';
 
-vi.mock('../bridge', () => ({
+vi.mock('../../bridge', () => ({
   invokeCommand: vi.fn(async () => null),
   listenEvent: vi.fn(async () => () => undefined),
   windowLabel: () => 'main',

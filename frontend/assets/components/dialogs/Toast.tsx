@@ -1,5 +1,5 @@
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
 
 /** The short notice: a path that was copied, or why an action failed. */
 export function Toast() {

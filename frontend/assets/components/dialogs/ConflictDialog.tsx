@@ -1,5 +1,5 @@
-import { translateKey } from '../i18n';
-import { useAppStore, type ConflictAnswer } from '../store';
+import { translateKey } from '../../i18n';
+import { useAppStore, type ConflictAnswer } from '../../store';
 import { DialogFrame } from './DialogFrame';
 
 const NAMES_SHOWN = 3;

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { useEscapeFirst } from './shared/useEscapeFirst';
+import { useEscapeFirst } from '../shared/useEscapeFirst';
 
 export interface DialogFrameProps {
   onDismiss: () => void;
