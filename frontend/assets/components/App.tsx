@@ -13,7 +13,7 @@ import { DeleteForeverDialog } from './dialogs/DeleteForeverDialog';
 import { FileView } from './FileView';
 import { NavBar } from './navigation/NavBar';
 import { OnboardingHost } from './OnboardingHost';
-import { PreviewPanel } from './PreviewPanel';
+import { PreviewPanel } from './preview/PreviewPanel';
 import { PropertiesHost } from './dialogs/PropertiesHost';
 import { SecondPane } from './SecondPane';
 import { Sidebar } from './Sidebar';

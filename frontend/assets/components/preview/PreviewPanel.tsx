@@ -1,11 +1,11 @@
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
-import { invokeCommand } from '../bridge';
-import { translateKey } from '../i18n';
-import { FileIcon } from '../icons/FileIcon';
-import { describeFileType } from '../lib/fileTypes';
-import { formatSize } from '../lib/formatSize';
-import type { FileEntry } from '../lib/records';
-import { useAppStore } from '../store';
+import { invokeCommand } from '../../bridge';
+import { translateKey } from '../../i18n';
+import { FileIcon } from '../../icons/FileIcon';
+import { describeFileType } from '../../lib/fileTypes';
+import { formatSize } from '../../lib/formatSize';
+import type { FileEntry } from '../../lib/records';
+import { useAppStore } from '../../store';
 import { previewKind } from './previewLogic';
 import { captureVideoFrames } from './videoFrames';
 

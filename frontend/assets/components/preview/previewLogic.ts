@@ -1,8 +1,8 @@
 // What the preview panel decides without a browser: the kind of preview an item gets and
 // which frames of a video it takes.
-import { isImageExtension, isPdfExtension, isTextExtension, isVideoExtension } from '../lib/fileTypes';
-import type { FileEntry } from '../lib/records';
-import { splitName } from './toolbar/toolbarLogic';
+import { isImageExtension, isPdfExtension, isTextExtension, isVideoExtension } from '../../lib/fileTypes';
+import type { FileEntry } from '../../lib/records';
+import { splitName } from '../toolbar/toolbarLogic';
 
 export type PreviewKind = 'image' | 'text' | 'pdf' | 'video';
 

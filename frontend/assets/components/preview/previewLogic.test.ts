@@ -1,4 +1,4 @@
-import { fileEntry, folderEntry } from '../store/testSupport';
+import { fileEntry, folderEntry } from '../../store/testSupport';
 import { frameSize, frameTimes, previewKind } from './previewLogic';
 
 describe('preview kinds', () => {

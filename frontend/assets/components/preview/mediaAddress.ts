@@ -1,6 +1,6 @@
 // Where a video element reads a local file. The web view's media player cannot read the asset
 // scheme, so the shell streams videos from a loopback server whose address the scheme tells.
-import { assetProtocolUrl } from '../icons/icon_look';
+import { assetProtocolUrl } from '../../icons/icon_look';
 
 const MEDIA_BASE_ADDRESS = 'asset://localhost/media-base';
 

@@ -1,8 +1,8 @@
 import { act } from 'react';
-import { useAppStore } from '../store';
-import { fileEntry, folderEntry, gate } from '../store/testSupport';
+import { useAppStore } from '../../store';
+import { fileEntry, folderEntry, gate } from '../../store/testSupport';
 import { PreviewPanel } from './PreviewPanel';
-import { flush, mount, resetStore, scriptShell, unmount, type Handler } from './shared/testPage';
+import { flush, mount, resetStore, scriptShell, unmount, type Handler } from '../shared/testPage';
 import { captureVideoFrames } from './videoFrames';
 
 vi.mock('./videoFrames', () => ({ captureVideoFrames: vi.fn() }));
