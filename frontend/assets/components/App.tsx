@@ -12,7 +12,7 @@ import { ContextMenu } from './ContextMenu';
 import { DeleteForeverDialog } from './dialogs/DeleteForeverDialog';
 import { FileView } from './FileView';
 import { NavBar } from './navigation/NavBar';
-import { OnboardingHost } from './OnboardingHost';
+import { OnboardingHost } from './onboarding/OnboardingHost';
 import { PreviewPanel } from './preview/PreviewPanel';
 import { PropertiesHost } from './dialogs/PropertiesHost';
 import { SecondPane } from './SecondPane';

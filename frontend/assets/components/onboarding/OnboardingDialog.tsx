@@ -1,9 +1,9 @@
 import { ArrowRight, Check, MessageCircle, MousePointer2 } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
-import { invokeCommand } from '../bridge';
-import { LANGUAGES, translateKey } from '../i18n';
-import { useAppStore } from '../store';
-import { PAGE_VERSION } from './updates/pageVersion';
+import { invokeCommand } from '../../bridge';
+import { LANGUAGES, translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
+import { PAGE_VERSION } from '../updates/pageVersion';
 import { ONBOARDING_LINKS, ONBOARDING_PAGES, detailText, type DetailLine } from './onboardingPages';
 
 const LANGUAGE_GRID = {

@@ -1,4 +1,4 @@
-import { useAppStore } from '../store';
+import { useAppStore } from '../../store';
 import { OnboardingDialog } from './OnboardingDialog';
 
 /** Shows the welcome dialog once the window has started and until the user has been through it. */

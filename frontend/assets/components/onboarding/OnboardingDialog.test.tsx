@@ -1,7 +1,7 @@
-import { TRANSLATIONS, translate } from '../i18n';
-import { useAppStore } from '../store';
+import { TRANSLATIONS, translate } from '../../i18n';
+import { useAppStore } from '../../store';
 import { OnboardingHost } from './OnboardingHost';
-import { flush, mount, mouse, resetStore, scriptShell, unmount, type Call } from './shared/testPage';
+import { flush, mount, mouse, resetStore, scriptShell, unmount, type Call } from '../shared/testPage';
 
 const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 const en = (key: string) => translate(TRANSLATIONS, 'en', key);
