@@ -16,7 +16,7 @@ import { OnboardingHost } from './onboarding/OnboardingHost';
 import { PreviewPanel } from './preview/PreviewPanel';
 import { PropertiesHost } from './dialogs/PropertiesHost';
 import { SecondPane } from './SecondPane';
-import { Sidebar } from './Sidebar';
+import { Sidebar } from './sidebar/Sidebar';
 import { StatusBar } from './StatusBar';
 import { TabBar } from './tabs/TabBar';
 import { Toast } from './dialogs/Toast';

@@ -4,16 +4,16 @@ import {
   Image, Monitor, Music, Plus, Settings, Star, Trash, Video,
 } from 'lucide-react';
 import { useShallow } from 'zustand/react/shallow';
-import { translateKey } from '../i18n';
-import { copyTextToClipboard } from '../shellApi';
-import { useAppStore } from '../store';
-import { CLOUD_ROOT } from '../store/defaults';
-import { activeTab } from '../store/helpers';
-import type { AppStore } from '../store/types';
-import { firstUnder, setDragCursor, trackDrag } from './shared/pointerDrag';
-import { DRAG_THRESHOLD_PX } from './tabs/tabStrip';
+import { translateKey } from '../../i18n';
+import { copyTextToClipboard } from '../../shellApi';
+import { useAppStore } from '../../store';
+import { CLOUD_ROOT } from '../../store/defaults';
+import { activeTab } from '../../store/helpers';
+import type { AppStore } from '../../store/types';
+import { firstUnder, setDragCursor, trackDrag } from '../shared/pointerDrag';
+import { DRAG_THRESHOLD_PX } from '../tabs/tabStrip';
 import { RECENT_SHOWN, itemMenuPosition, recentLabel, visibleSections, type SectionId } from './sidebarLogic';
-import { useEscapeFirst } from './shared/useEscapeFirst';
+import { useEscapeFirst } from '../shared/useEscapeFirst';
 
 type ItemKind = 'folder' | 'gdrive' | 'bookmark' | 'recent';
 

@@ -1,6 +1,6 @@
 // What the sidebar derives from the store: which sections show, the labels of recent folders,
 // and where its item menu fits in the window.
-import { lastSegment } from '../lib/paths';
+import { lastSegment } from '../../lib/paths';
 
 export type SectionId = 'quickAccess' | 'googleDrive' | 'bookmarks' | 'drives' | 'recent';
 

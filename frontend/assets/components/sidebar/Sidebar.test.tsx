@@ -1,7 +1,7 @@
 import { act } from 'react';
-import { useAppStore } from '../store';
+import { useAppStore } from '../../store';
 import { Sidebar } from './Sidebar';
-import { mount, mouse, resetStore, scriptShell, unmount, type Call } from './shared/testPage';
+import { mount, mouse, resetStore, scriptShell, unmount, type Call } from '../shared/testPage';
 
 let page: HTMLDivElement;
 let calls: Call[];
