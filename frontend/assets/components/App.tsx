@@ -8,7 +8,7 @@ import { useStartAndTheme } from '../app/useStartAndTheme';
 import { useWindowBehaviour } from '../app/useWindowBehaviour';
 import { useAppStore } from '../store';
 import { ConflictDialog } from './dialogs/ConflictDialog';
-import { ContextMenu } from './ContextMenu';
+import { ContextMenu } from './contextMenu/ContextMenu';
 import { DeleteForeverDialog } from './dialogs/DeleteForeverDialog';
 import { FileView } from './FileView';
 import { NavBar } from './navigation/NavBar';

@@ -3,12 +3,12 @@ import {
   PackageOpen, PanelRight, PenLine, RefreshCw, Scissors, SquarePlus, Star, Trash2, type LucideIcon,
 } from 'lucide-react';
 import { useLayoutEffect, useRef, useState } from 'react';
-import { invokeCommand } from '../bridge';
-import { translateKey } from '../i18n';
-import type { FileEntry } from '../lib/records';
-import { useAppStore, type AppStore } from '../store';
+import { invokeCommand } from '../../bridge';
+import { translateKey } from '../../i18n';
+import type { FileEntry } from '../../lib/records';
+import { useAppStore, type AppStore } from '../../store';
 import { contextMenuEntries, contextMenuPosition, type MenuAction, type MenuIcon, type MenuSize } from './contextMenuEntries';
-import { useEscapeFirst } from './shared/useEscapeFirst';
+import { useEscapeFirst } from '../shared/useEscapeFirst';
 
 const ICONS: Record<MenuIcon, LucideIcon> = {
   AppWindow, ClipboardPaste, Copy, ExternalLink, FileArchive, FilePlus, FolderPlus, FolderSearch, Info, Link2,

@@ -1,12 +1,12 @@
 import { vi } from 'vitest';
-import * as bridge from '../bridge';
-import { useAppStore } from '../store';
-import { fileEntry, folderEntry } from '../store/testSupport';
+import * as bridge from '../../bridge';
+import { useAppStore } from '../../store';
+import { fileEntry, folderEntry } from '../../store/testSupport';
 import { ContextMenu } from './ContextMenu';
 import { contextMenuEntries, contextMenuPosition, type MenuContext } from './contextMenuEntries';
-import { key, mount, mouse, resetStore, unmountAll } from './shared/testSupport';
+import { key, mount, mouse, resetStore, unmountAll } from '../shared/testSupport';
 
-vi.mock('../bridge', () => ({
+vi.mock('../../bridge', () => ({
   invokeCommand: vi.fn(async () => null),
   listenEvent: vi.fn(async () => () => undefined),
   windowLabel: () => 'main',

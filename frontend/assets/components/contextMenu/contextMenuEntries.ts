@@ -1,6 +1,6 @@
 // Which entries the file context menu offers for an item or the empty area.
-import type { FileEntry } from '../lib/records';
-import type { ArchiverPaths } from '../lib/records';
+import type { FileEntry } from '../../lib/records';
+import type { ArchiverPaths } from '../../lib/records';
 
 export type MenuIcon =
   | 'ExternalLink' | 'SquarePlus' | 'ClipboardPaste' | 'Star' | 'AppWindow' | 'FolderSearch' | 'Scissors' | 'Copy'
