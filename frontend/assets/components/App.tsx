@@ -10,7 +10,7 @@ import { useAppStore } from '../store';
 import { ConflictDialog } from './dialogs/ConflictDialog';
 import { ContextMenu } from './contextMenu/ContextMenu';
 import { DeleteForeverDialog } from './dialogs/DeleteForeverDialog';
-import { FileView } from './FileView';
+import { FileView } from './fileList/FileView';
 import { NavBar } from './navigation/NavBar';
 import { OnboardingHost } from './onboarding/OnboardingHost';
 import { PreviewPanel } from './preview/PreviewPanel';

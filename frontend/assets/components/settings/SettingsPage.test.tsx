@@ -4,7 +4,7 @@ import { TRANSLATIONS, translate } from '../../i18n';
 import { assetProtocolUrl } from '../../icons/icon_look';
 import { useAppStore } from '../../store';
 import { SETTINGS_PATH } from '../../store/defaults';
-import { FileView } from '../FileView';
+import { FileView } from '../fileList/FileView';
 import { SettingsPage } from './SettingsPage';
 import { flush, mount, mouse, resetStore, scriptShell, typeInto, unmount, type Call, type Handler } from '../shared/testPage';
 

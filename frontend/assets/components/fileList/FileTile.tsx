@@ -1,8 +1,8 @@
 import { memo } from 'react';
-import { FileIcon } from '../icons/FileIcon';
-import type { FileEntry } from '../lib/records';
-import { displayName } from './fileList/displayName';
-import { useItemState } from './fileList/useItemState';
+import { FileIcon } from '../../icons/FileIcon';
+import type { FileEntry } from '../../lib/records';
+import { displayName } from './displayName';
+import { useItemState } from './useItemState';
 import { RenameInput } from './RenameInput';
 
 export interface FileTileProps {

@@ -1,15 +1,15 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
-import { markFirstRowsPainted } from '../lib/paintMarks';
-import type { FileEntry } from '../lib/records';
-import { useAppStore } from '../store';
-import { activeTab } from '../store/helpers';
+import { markFirstRowsPainted } from '../../lib/paintMarks';
+import type { FileEntry } from '../../lib/records';
+import { useAppStore } from '../../store';
+import { activeTab } from '../../store/helpers';
 import { DragGhost } from './DragGhost';
 import { FileAreaBackground } from './FileAreaBackground';
 import { FileListHeader } from './FileListHeader';
 import { FileRow } from './FileRow';
 import { FileTile } from './FileTile';
-import { drawnColumns } from './fileList/columnWidths';
-import { groupFiles } from './fileList/grouping';
+import { drawnColumns } from './columnWidths';
+import { groupFiles } from './grouping';
 import {
   GRID_GAP,
   GROUP_HEADER_PITCH,
@@ -21,12 +21,12 @@ import {
   revealInArea,
   visibleLines,
   type ListLayout,
-} from './fileList/listLayout';
-import { useAreaSize } from './fileList/useAreaSize';
-import { useItemDrag } from './fileList/useItemDrag';
-import { useListKeys } from './fileList/useListKeys';
-import { startsBand, useRubberBand } from './fileList/useRubberBand';
-import { useScrollMemory } from './fileList/useScrollMemory';
+} from './listLayout';
+import { useAreaSize } from './useAreaSize';
+import { useItemDrag } from './useItemDrag';
+import { useListKeys } from './useListKeys';
+import { startsBand, useRubberBand } from './useRubberBand';
+import { useScrollMemory } from './useScrollMemory';
 import { GroupHeader } from './GroupHeader';
 
 /** Lines drawn beyond each edge of the visible part, so that fast scrolling shows no gap. */

@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
-import { useEscapeFirst } from './shared/useEscapeFirst';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
+import { useEscapeFirst } from '../shared/useEscapeFirst';
 
 const MENU_WIDTH = 220;
 const MENU_HEIGHT = 200;

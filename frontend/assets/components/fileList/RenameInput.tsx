@@ -1,6 +1,6 @@
 import { useEffect, useRef, type KeyboardEvent } from 'react';
-import { withoutExtension } from '../lib/paths';
-import type { FileEntry } from '../lib/records';
+import { withoutExtension } from '../../lib/paths';
+import type { FileEntry } from '../../lib/records';
 
 const FOCUS_DELAY_MS = 10;
 

@@ -1,9 +1,9 @@
 import { ArrowDown, ArrowUp } from 'lucide-react';
 import { useCallback, useState, type MouseEvent as ReactMouseEvent } from 'react';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
 import { ColumnMenu, HEADER_KEYS } from './ColumnMenu';
-import { beginColumnResize, resizedWidths } from './fileList/columnWidths';
+import { beginColumnResize, resizedWidths } from './columnWidths';
 
 // Every column sorts by its own key.
 /** The details view's header row: sorting, column borders and the column menu. */

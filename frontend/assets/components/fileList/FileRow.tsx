@@ -1,11 +1,11 @@
 import { memo } from 'react';
-import { translateKey } from '../i18n';
-import { FileIcon } from '../icons/FileIcon';
-import { describeFileType } from '../lib/fileTypes';
-import { formatSize } from '../lib/formatSize';
-import type { FileEntry } from '../lib/records';
-import { displayName } from './fileList/displayName';
-import { useItemState } from './fileList/useItemState';
+import { translateKey } from '../../i18n';
+import { FileIcon } from '../../icons/FileIcon';
+import { describeFileType } from '../../lib/fileTypes';
+import { formatSize } from '../../lib/formatSize';
+import type { FileEntry } from '../../lib/records';
+import { displayName } from './displayName';
+import { useItemState } from './useItemState';
 import { RenameInput } from './RenameInput';
 
 export interface FileRowProps {

@@ -1,5 +1,5 @@
-import { FileIcon } from '../icons/FileIcon';
-import type { DragGhostState } from './fileList/useItemDrag';
+import { FileIcon } from '../../icons/FileIcon';
+import type { DragGhostState } from './useItemDrag';
 
 const OFFSET = 12;
 

@@ -1,6 +1,6 @@
-import { assetProtocolUrl } from '../icons/icon_look';
-import { useAppStore } from '../store';
-import { themePattern } from '../theme/themes';
+import { assetProtocolUrl } from '../../icons/icon_look';
+import { useAppStore } from '../../store';
+import { themePattern } from '../../theme/themes';
 
 const PATTERN_OPACITY = 0.4;
 

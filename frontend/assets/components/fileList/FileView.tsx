@@ -1,11 +1,11 @@
 import { FolderOpen } from 'lucide-react';
 import { useCallback, useMemo, useState, type MouseEvent as ReactMouseEvent } from 'react';
-import { translateKey } from '../i18n';
-import { useAppStore } from '../store';
-import { activeTabShows } from '../store/helpers';
-import { SETTINGS_PATH } from '../store/defaults';
+import { translateKey } from '../../i18n';
+import { useAppStore } from '../../store';
+import { activeTabShows } from '../../store/helpers';
+import { SETTINGS_PATH } from '../../store/defaults';
 import { FileList } from './FileList';
-import { SettingsPage } from './settings/SettingsPage';
+import { SettingsPage } from '../settings/SettingsPage';
 
 function EmptyFolder() {
   const t = translateKey();

@@ -1,12 +1,12 @@
 import { act } from 'react';
 import { vi } from 'vitest';
-import * as bridge from '../bridge';
-import { useAppStore } from '../store';
-import { fileEntry, folderEntry, gate } from '../store/testSupport';
+import * as bridge from '../../bridge';
+import { useAppStore } from '../../store';
+import { fileEntry, folderEntry, gate } from '../../store/testSupport';
 import { FileView } from './FileView';
-import { files, giveSize, key, mount, mouse, storeShowing, unmountAll } from './shared/testSupport';
+import { files, giveSize, key, mount, mouse, storeShowing, unmountAll } from '../shared/testSupport';
 
-vi.mock('../bridge', () => ({
+vi.mock('../../bridge', () => ({
   invokeCommand: vi.fn(async () => null),
   listenEvent: vi.fn(async () => () => undefined),
   windowLabel: () => 'main',
@@ -14,7 +14,7 @@ vi.mock('../bridge', () => ({
 
 // Every drawing of an item draws its icon once: counting icons counts item drawings.
 const iconDraws = vi.hoisted(() => ({ count: 0 }));
-vi.mock('../icons/FileIcon', () => ({
+vi.mock('../../icons/FileIcon', () => ({
   FileIcon: () => {
     iconDraws.count += 1;
     return null;
