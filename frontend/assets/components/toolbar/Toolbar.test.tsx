@@ -4,7 +4,7 @@ import { useAppStore } from '../../store';
 import { fileEntry } from '../../store/testSupport';
 import { SETTINGS_PATH } from '../../store/defaults';
 import { NavBar } from '../navigation/NavBar';
-import { StatusBar } from '../StatusBar';
+import { StatusBar } from '../statusBar/StatusBar';
 import { Toolbar } from './Toolbar';
 import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount } from '../shared/testPage';
 

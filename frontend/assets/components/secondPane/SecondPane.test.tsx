@@ -1,13 +1,13 @@
 import { act } from 'react';
 import { vi } from 'vitest';
-import * as bridge from '../bridge';
-import { useAppStore } from '../store';
-import type { FileEntry } from '../lib/records';
-import { fileEntry, fileOp, folderEntry, gate } from '../store/testSupport';
+import * as bridge from '../../bridge';
+import { useAppStore } from '../../store';
+import type { FileEntry } from '../../lib/records';
+import { fileEntry, fileOp, folderEntry, gate } from '../../store/testSupport';
 import { SecondPane } from './SecondPane';
-import { flush, mount, mouse, storeShowing, unmountAll } from './shared/testSupport';
+import { flush, mount, mouse, storeShowing, unmountAll } from '../shared/testSupport';
 
-vi.mock('../bridge', () => ({
+vi.mock('../../bridge', () => ({
   invokeCommand: vi.fn(async () => null),
   listenEvent: vi.fn(async () => () => undefined),
   windowLabel: () => 'main',

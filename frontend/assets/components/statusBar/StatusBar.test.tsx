@@ -1,13 +1,13 @@
 import { act } from 'react';
 import { vi } from 'vitest';
-import * as bridge from '../bridge';
-import { useAppStore } from '../store';
-import { fileEntry, fileOp, folderEntry, gate } from '../store/testSupport';
+import * as bridge from '../../bridge';
+import { useAppStore } from '../../store';
+import { fileEntry, fileOp, folderEntry, gate } from '../../store/testSupport';
 import { StatusBar, progressPercent } from './StatusBar';
-import { mount, mouse, storeShowing, unmountAll } from './shared/testSupport';
-import { translate, TRANSLATIONS } from '../i18n';
+import { mount, mouse, storeShowing, unmountAll } from '../shared/testSupport';
+import { translate, TRANSLATIONS } from '../../i18n';
 
-vi.mock('../bridge', () => ({
+vi.mock('../../bridge', () => ({
   invokeCommand: vi.fn(async () => null),
   listenEvent: vi.fn(async () => () => undefined),
   windowLabel: () => 'main',

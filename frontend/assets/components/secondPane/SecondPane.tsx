@@ -1,13 +1,13 @@
 import { ArrowUp, RefreshCw } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { invokeCommand } from '../bridge';
-import { translateKey } from '../i18n';
-import { FileIcon } from '../icons/FileIcon';
-import { formatSize } from '../lib/formatSize';
-import type { FileEntry } from '../lib/records';
-import { useAppStore } from '../store';
-import { DirectoryReader } from '../store/directoryReader';
-import { activeTab } from '../store/helpers';
+import { invokeCommand } from '../../bridge';
+import { translateKey } from '../../i18n';
+import { FileIcon } from '../../icons/FileIcon';
+import { formatSize } from '../../lib/formatSize';
+import type { FileEntry } from '../../lib/records';
+import { useAppStore } from '../../store';
+import { DirectoryReader } from '../../store/directoryReader';
+import { activeTab } from '../../store/helpers';
 
 const nameCollator = new Intl.Collator('ru', { sensitivity: 'base' });
 
