@@ -1,8 +1,8 @@
 import { act, useEffect } from 'react';
 import { vi } from 'vitest';
 import * as bridge from '../bridge';
-import { App } from '../components/App';
-import { CrashScreen } from '../components/CrashScreen';
+import { App } from './App';
+import { CrashScreen } from './CrashScreen';
 import { flush, key, mount, mouse, resetStore, resetStoreBeforeStart, storeShowing, unmountAll } from '../components/shared/testSupport';
 import { useAppStore } from '../store';
 import { fileEntry } from '../store/testSupport';

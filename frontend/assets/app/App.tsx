@@ -1,26 +1,26 @@
 import { useState } from 'react';
-import { useDetachedHandOver } from '../app/useDetachedHandOver';
-import { useFolderWatch } from '../app/useFolderWatch';
-import { useGlobalShortcuts } from '../app/useGlobalShortcuts';
-import { useMainWindowDuties } from '../app/useMainWindowDuties';
-import { useResizeDrag } from '../app/useResizeDrag';
-import { useStartAndTheme } from '../app/useStartAndTheme';
-import { useWindowBehaviour } from '../app/useWindowBehaviour';
+import { useDetachedHandOver } from './useDetachedHandOver';
+import { useFolderWatch } from './useFolderWatch';
+import { useGlobalShortcuts } from './useGlobalShortcuts';
+import { useMainWindowDuties } from './useMainWindowDuties';
+import { useResizeDrag } from './useResizeDrag';
+import { useStartAndTheme } from './useStartAndTheme';
+import { useWindowBehaviour } from './useWindowBehaviour';
 import { useAppStore } from '../store';
-import { ConflictDialog } from './dialogs/ConflictDialog';
-import { ContextMenu } from './contextMenu/ContextMenu';
-import { DeleteForeverDialog } from './dialogs/DeleteForeverDialog';
-import { FileView } from './fileList/FileView';
-import { NavBar } from './navigation/NavBar';
-import { OnboardingHost } from './onboarding/OnboardingHost';
-import { PreviewPanel } from './preview/PreviewPanel';
-import { PropertiesHost } from './dialogs/PropertiesHost';
-import { SecondPane } from './secondPane/SecondPane';
-import { Sidebar } from './sidebar/Sidebar';
-import { StatusBar } from './statusBar/StatusBar';
-import { TabBar } from './tabs/TabBar';
-import { Toast } from './dialogs/Toast';
-import { Toolbar } from './toolbar/Toolbar';
+import { ConflictDialog } from '../components/dialogs/ConflictDialog';
+import { ContextMenu } from '../components/contextMenu/ContextMenu';
+import { DeleteForeverDialog } from '../components/dialogs/DeleteForeverDialog';
+import { FileView } from '../components/fileList/FileView';
+import { NavBar } from '../components/navigation/NavBar';
+import { OnboardingHost } from '../components/onboarding/OnboardingHost';
+import { PreviewPanel } from '../components/preview/PreviewPanel';
+import { PropertiesHost } from '../components/dialogs/PropertiesHost';
+import { SecondPane } from '../components/secondPane/SecondPane';
+import { Sidebar } from '../components/sidebar/Sidebar';
+import { StatusBar } from '../components/statusBar/StatusBar';
+import { TabBar } from '../components/tabs/TabBar';
+import { Toast } from '../components/dialogs/Toast';
+import { Toolbar } from '../components/toolbar/Toolbar';
 
 /** The window: bars, the body with its panels, the status bar and the overlays. */
 export function App() {
