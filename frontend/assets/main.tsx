@@ -1,6 +1,6 @@
 import { createRoot } from 'react-dom/client';
-import { App } from './components/App';
-import { CrashScreen } from './components/CrashScreen';
+import { App } from './app/App';
+import { CrashScreen } from './app/CrashScreen';
 import './styles/index.css';
 
 createRoot(document.getElementById('root')!).render(

@@ -1,9 +1,9 @@
 import { act, useEffect } from 'react';
 import { vi } from 'vitest';
 import * as bridge from '../bridge';
-import { App } from '../components/App';
-import { CrashScreen } from '../components/CrashScreen';
-import { flush, key, mount, mouse, resetStore, resetStoreBeforeStart, storeShowing, unmountAll } from '../components/testSupport';
+import { App } from './App';
+import { CrashScreen } from './CrashScreen';
+import { flush, key, mount, mouse, resetStore, resetStoreBeforeStart, storeShowing, unmountAll } from '../components/shared/testSupport';
 import { useAppStore } from '../store';
 import { fileEntry } from '../store/testSupport';
 import { isWatchable } from './useFolderWatch';

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { useAppStore } from '../store';
 import { activeTab } from '../store/helpers';
-import { isTypingTarget } from '../components/keyTargets';
+import { isTypingTarget } from '../components/shared/keyTargets';
 import { shortcutFor, type ShortcutAction } from './globalShortcuts';
 
 function run(action: ShortcutAction, openDeleteForever: () => void) {

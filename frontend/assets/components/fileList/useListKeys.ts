@@ -2,7 +2,7 @@
 import { useEffect, useRef, type MutableRefObject, type RefObject } from 'react';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
-import { isTypingTarget } from '../keyTargets';
+import { isTypingTarget } from '../shared/keyTargets';
 import { listKeyAction, pageStep, stepTarget } from './keyMoves';
 import { revealInArea, type ListLayout } from './listLayout';
 import { typeAhead, type TypeAheadBuffer } from './typeAhead';

@@ -1,0 +1,85 @@
+import { useState } from 'react';
+import { useDetachedHandOver } from './useDetachedHandOver';
+import { useFolderWatch } from './useFolderWatch';
+import { useGlobalShortcuts } from './useGlobalShortcuts';
+import { useMainWindowDuties } from './useMainWindowDuties';
+import { useResizeDrag } from './useResizeDrag';
+import { useStartAndTheme } from './useStartAndTheme';
+import { useWindowBehaviour } from './useWindowBehaviour';
+import { useAppStore } from '../store';
+import { ConflictDialog } from '../components/dialogs/ConflictDialog';
+import { ContextMenu } from '../components/contextMenu/ContextMenu';
+import { DeleteForeverDialog } from '../components/dialogs/DeleteForeverDialog';
+import { FileView } from '../components/fileList/FileView';
+import { NavBar } from '../components/navigation/NavBar';
+import { OnboardingHost } from '../components/onboarding/OnboardingHost';
+import { PreviewPanel } from '../components/preview/PreviewPanel';
+import { PropertiesHost } from '../components/dialogs/PropertiesHost';
+import { SecondPane } from '../components/secondPane/SecondPane';
+import { Sidebar } from '../components/sidebar/Sidebar';
+import { StatusBar } from '../components/statusBar/StatusBar';
+import { TabBar } from '../components/tabs/TabBar';
+import { Toast } from '../components/dialogs/Toast';
+import { Toolbar } from '../components/toolbar/Toolbar';
+
+/** The window: bars, the body with its panels, the status bar and the overlays. */
+export function App() {
+  const loading = useAppStore((state) => state.loading);
+  const sidebarCollapsed = useAppStore((state) => state.sidebarCollapsed);
+  const sidebarWidth = useAppStore((state) => state.sidebarWidth);
+  const previewWidth = useAppStore((state) => state.previewWidth);
+  const showPreview = useAppStore((state) => state.showPreview);
+  const dualPane = useAppStore((state) => state.dualPane);
+  const hasContextMenu = useAppStore((state) => state.contextMenu !== null);
+  const [deleteForever, setDeleteForever] = useState(false);
+  const resize = useResizeDrag();
+
+  useStartAndTheme();
+  useMainWindowDuties();
+  useDetachedHandOver();
+  useWindowBehaviour();
+  useFolderWatch();
+  useGlobalShortcuts(() => setDeleteForever(true));
+
+  const handle = (drag: 'sidebar' | 'preview') => (
+    <div
+      className={`resize-handle${resize.dragging === drag ? ' dragging' : ''}`}
+      data-resize={drag}
+      onMouseDown={(event) => resize.start(drag, event)}
+    />
+  );
+
+  return (
+    <div className="app" data-testid="app">
+      <TabBar />
+      <NavBar />
+      <Toolbar />
+      {loading && <div className="loading-bar" />}
+      <div className="app-body">
+        {!sidebarCollapsed && (
+          <>
+            <Sidebar style={{ width: sidebarWidth }} />
+            {handle('sidebar')}
+          </>
+        )}
+        <div className="main-content">
+          <FileView />
+        </div>
+        {dualPane && <SecondPane />}
+        {showPreview && (
+          <>
+            {handle('preview')}
+            <PreviewPanel style={{ width: previewWidth }} />
+          </>
+        )}
+      </div>
+      <StatusBar />
+      {hasContextMenu && <ContextMenu />}
+      <Toast />
+      <ConflictDialog />
+      <PropertiesHost />
+      {deleteForever && <DeleteForeverDialog onClose={() => setDeleteForever(false)} />}
+      <OnboardingHost />
+    </div>
+  );
+}

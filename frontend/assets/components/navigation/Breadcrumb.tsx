@@ -1,0 +1,87 @@
+import { Fragment, useEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { translateKey } from '../../i18n';
+import { copyTextToClipboard } from '../../shellApi';
+import { useAppStore } from '../../store';
+import { addressKey, breadcrumbOf } from './navLogic';
+
+/** The active tab's folder as crumbs; a click on free space turns it into an address field. */
+export function Breadcrumb({ path, title }: { path: string; title: string }) {
+  const t = translateKey();
+  const [editing, setEditing] = useState<string | null>(null);
+  const field = useRef<HTMLInputElement>(null);
+  const crumbs = breadcrumbOf(path, t('cloud.googleDrive'), title);
+
+  // Selected once, when the field appears; typing must not select again.
+  const isEditing = editing !== null;
+  useEffect(() => {
+    if (!isEditing) return;
+    field.current?.focus();
+    field.current?.select();
+  }, [isEditing]);
+
+  const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
+    const input = event.currentTarget;
+    if (event.key === 'Escape') {
+      setEditing(null);
+      return;
+    }
+    const action = addressKey(event);
+    if (action === 'selectAll') {
+      event.preventDefault();
+      input.select();
+      return;
+    }
+    if (action === null) return;
+    const start = input.selectionStart ?? 0;
+    const end = input.selectionEnd ?? 0;
+    const text = start === end ? input.value : input.value.slice(start, end);
+    if (text === '') return;
+    event.preventDefault();
+    copyTextToClipboard(text).catch(() => undefined);
+    useAppStore.getState().showToast(text);
+    if (action === 'cut' && start !== end) setEditing(input.value.slice(0, start) + input.value.slice(end));
+  };
+
+  if (editing !== null) {
+    return (
+      <form
+        className="breadcrumb-edit-form"
+        onSubmit={(event) => {
+          event.preventDefault();
+          const target = editing.trim();
+          setEditing(null);
+          if (target) void useAppStore.getState().goToTypedPath(target);
+        }}
+      >
+        <input
+          ref={field}
+          className="breadcrumb-edit-input"
+          value={editing}
+          onChange={(event) => setEditing(event.target.value)}
+          onKeyDown={onKeyDown}
+          onBlur={() => setEditing(null)}
+        />
+      </form>
+    );
+  }
+  return (
+    <div className="breadcrumb" data-testid="breadcrumb" onClick={() => setEditing(path)}>
+      <div className="breadcrumb-trail">
+        {crumbs.map((crumb, i) => (
+          <Fragment key={crumb.path}>
+            {i > 0 && <span className="breadcrumb-separator">›</span>}
+            <span
+              className="breadcrumb-item"
+              onClick={(event) => {
+                event.stopPropagation();
+                void useAppStore.getState().navigateTo(crumb.path);
+              }}
+            >
+              {crumb.name}
+            </span>
+          </Fragment>
+        ))}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,141 @@
+import { useEffect, useRef, useState, type CSSProperties } from 'react';
+import { invokeCommand } from '../../bridge';
+import { translateKey } from '../../i18n';
+import { FileIcon } from '../../icons/FileIcon';
+import { describeFileType } from '../../lib/fileTypes';
+import { formatSize } from '../../lib/formatSize';
+import type { FileEntry } from '../../lib/records';
+import { useAppStore } from '../../store';
+import { previewKind } from './previewLogic';
+import { captureVideoFrames } from './videoFrames';
+
+const IMAGE_LIMIT_BYTES = 10_000_000;
+const TEXT_LIMIT_BYTES = 5000;
+const FRAME_INTERVAL_MS = 1500;
+
+interface Content {
+  image: string | null;
+  text: string | null;
+  pdfText: string | null;
+  frames: string[] | null;
+  loading: boolean;
+}
+
+const EMPTY: Content = { image: null, text: null, pdfText: null, frames: null, loading: false };
+
+/** The store's item to preview: the one asked for, else the first selected. */
+function shownItem(previewFile: FileEntry | null, selected: FileEntry[]): FileEntry | null {
+  return previewFile ?? selected[0] ?? null;
+}
+
+function InfoRow({ label, value }: { label: string; value: string }) {
+  return (
+    <div className="preview-info-row">
+      <span className="preview-info-label">{label}</span>
+      <span className="preview-info-value">{value}</span>
+    </div>
+  );
+}
+
+/** The column at the right of the list: the item's content by kind and its properties. */
+export function PreviewPanel({ style }: { style?: CSSProperties }) {
+  const t = translateKey();
+  const previewFile = useAppStore((s) => s.previewFile);
+  const selected = useAppStore((s) => s.selectedFiles);
+  const item = shownItem(previewFile, selected);
+  const [content, setContent] = useState<Content>(EMPTY);
+  const [frame, setFrame] = useState(0);
+  // Numbers the loads: an answer that arrives after the item changed again is dropped.
+  const request = useRef(0);
+  // Only the path starts a load: the translator is read when it runs, not watched.
+  const translator = useRef(t);
+  translator.current = t;
+  const path = item?.path ?? null;
+  const kind = item ? previewKind(item) : null;
+
+  useEffect(() => {
+    const id = ++request.current;
+    setContent(EMPTY);
+    setFrame(0);
+    if (path === null || kind === null) return;
+    const apply = (change: Partial<Content>) => {
+      if (request.current === id) setContent((current) => ({ ...current, ...change }));
+    };
+    const readError = translator.current('preview.readError');
+    if (kind === 'image') {
+      invokeCommand<string>('get_image_preview_base64', { path, maxBytes: IMAGE_LIMIT_BYTES }).then(
+        (image) => apply({ image }),
+        () => undefined,
+      );
+    } else if (kind === 'text') {
+      invokeCommand<string>('get_file_content_preview', { path, maxBytes: TEXT_LIMIT_BYTES }).then(
+        (text) => apply({ text }),
+        () => apply({ text: readError }),
+      );
+    } else if (kind === 'pdf') {
+      apply({ loading: true });
+      invokeCommand<string>('get_pdf_preview', { path }).then(
+        (pdfText) => apply({ pdfText, loading: false }),
+        () => apply({ pdfText: readError, loading: false }),
+      );
+    } else {
+      apply({ loading: true });
+      captureVideoFrames(path).then(
+        (frames) => apply({ frames, loading: false }),
+        () => apply({ frames: [], loading: false }),
+      );
+    }
+  }, [path, kind]);
+
+  const frameCount = content.frames?.length ?? 0;
+  useEffect(() => {
+    if (frameCount <= 1) return;
+    const timer = setInterval(() => setFrame((current) => (current + 1) % frameCount), FRAME_INTERVAL_MS);
+    return () => clearInterval(timer);
+  }, [frameCount]);
+
+  if (!item) {
+    return (
+      <div className="preview-panel" style={style}>
+        <div className="empty-state">{t('preview.select')}</div>
+      </div>
+    );
+  }
+  return (
+    <div className="preview-panel" style={style}>
+      <FileIcon file={item} size={32} />
+      <div className="preview-title">{item.name}</div>
+      {content.loading && <div>{t('preview.loading')}</div>}
+      {kind === 'image' && content.image && (
+        <img
+          className="preview-image"
+          src={content.image}
+          alt=""
+          onError={(event) => {
+            event.currentTarget.style.display = 'none';
+          }}
+        />
+      )}
+      {kind === 'text' && content.text && <pre className="preview-text">{content.text}</pre>}
+      {kind === 'pdf' && content.pdfText && <pre className="preview-text">{content.pdfText}</pre>}
+      {kind === 'video' && frameCount > 0 && (
+        <div className="preview-video-cycle">
+          <img className="preview-video-frame" src={content.frames![frame % frameCount]} alt="" />
+          <div className="preview-video-dots">
+            {content.frames!.map((_, i) => (
+              <span key={i} className={i === frame % frameCount ? 'preview-video-dot active' : 'preview-video-dot'} />
+            ))}
+          </div>
+        </div>
+      )}
+      {kind === 'video' && content.frames !== null && frameCount === 0 && !content.loading && <em>{t('preview.readError')}</em>}
+      <div className="preview-info">
+        <InfoRow label={t('preview.type')} value={item.is_dir ? t('file.folder') : describeFileType(item.extension)} />
+        {!item.is_dir && <InfoRow label={t('preview.size')} value={formatSize(item.size)} />}
+        <InfoRow label={t('preview.modified')} value={item.modified} />
+        <InfoRow label={t('preview.created')} value={item.created} />
+        {item.readonly && <InfoRow label={t('prop.attributes')} value={t('preview.readonly')} />}
+      </div>
+    </div>
+  );
+}

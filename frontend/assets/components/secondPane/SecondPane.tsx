@@ -1,0 +1,102 @@
+import { ArrowUp, RefreshCw } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { invokeCommand } from '../../bridge';
+import { translateKey } from '../../i18n';
+import { FileIcon } from '../../icons/FileIcon';
+import { formatSize } from '../../lib/formatSize';
+import type { FileEntry } from '../../lib/records';
+import { useAppStore } from '../../store';
+import { DirectoryReader } from '../../store/directoryReader';
+import { activeTab } from '../../store/helpers';
+
+const nameCollator = new Intl.Collator('ru', { sensitivity: 'base' });
+
+/** The pane's order: folders first when asked, then by name; always ascending. */
+export function sortPaneEntries(entries: readonly FileEntry[], foldersFirst: boolean): FileEntry[] {
+  return [...entries].sort((a, b) => {
+    if (foldersFirst && a.is_dir !== b.is_dir) return a.is_dir ? -1 : 1;
+    return nameCollator.compare(a.name, b.name);
+  });
+}
+
+/** A second, simpler list beside the main one, with a folder of its own. */
+export function SecondPane() {
+  const t = translateKey();
+  const storedPath = useAppStore((state) => state.secondPanePath);
+  const activePath = useAppStore((state) => activeTab(state)?.path ?? '');
+  const showHidden = useAppStore((state) => state.showHidden);
+  const foldersFirst = useAppStore((state) => state.foldersFirst);
+  const clickToOpen = useAppStore((state) => state.clickToOpen);
+  const operationRuns = useAppStore((state) => state.fileOp !== null);
+  // Every operation that has ended (an undo, a rename, a delete as much as a move) may have changed this folder.
+  const fileChanges = useAppStore((state) => state.fileChanges);
+  // Without a folder of its own the pane starts on the tab's folder as it was when drawn.
+  const [initialPath] = useState(activePath);
+  const folder = storedPath || initialPath;
+
+  const [listing, setListing] = useState<FileEntry[]>([]);
+  const [error, setError] = useState<string | null>(null);
+  // Every read, of another folder or of the same one again, makes the answers of earlier ones stale.
+  const [reader] = useState(() => new DirectoryReader());
+
+  const read = useCallback(() => {
+    if (folder === '') return;
+    void reader.read(folder, showHidden).then((answer) => {
+      if (!answer) return;
+      setListing(answer.files);
+      setError(answer.error);
+    });
+  }, [reader, folder, showHidden]);
+
+  useEffect(read, [read, operationRuns, fileChanges]);
+
+  const rows = useMemo(() => sortPaneEntries(listing, foldersFirst), [listing, foldersFirst]);
+
+  const goUp = () => {
+    invokeCommand<string | null>('get_parent_path', { path: folder }).then(
+      (parent) => parent && useAppStore.getState().setSecondPanePath(parent),
+      () => undefined,
+    );
+  };
+  const activate = (entry: FileEntry) => {
+    if (entry.is_dir) useAppStore.getState().setSecondPanePath(entry.path);
+    else void useAppStore.getState().openFile(entry);
+  };
+
+  return (
+    <div className="second-pane" data-drop-path={folder} data-testid="second-pane">
+      <div className="second-pane-header">
+        <button type="button" className="nav-btn" data-tip={t('nav.up')} onClick={goUp}>
+          <ArrowUp size={14} />
+        </button>
+        <button type="button" className="nav-btn" data-tip={t('nav.refresh')} onClick={read}>
+          <RefreshCw size={14} />
+        </button>
+        <span className="second-pane-path" title={folder}>
+          {/* Cut at its start when long, yet read left to right: the slashes stay where they are. */}
+          <bdi dir="ltr">{folder}</bdi>
+        </span>
+      </div>
+      {error && <div className="second-pane-error">{error}</div>}
+      <div className="second-pane-list">
+        {rows.map((entry) => (
+          <div
+            key={entry.path}
+            className="file-row"
+            style={clickToOpen === 'single' ? { cursor: 'pointer' } : undefined}
+            data-file-path={entry.path}
+            data-is-dir={entry.is_dir ? '1' : undefined}
+            onClick={() => clickToOpen === 'single' && activate(entry)}
+            onDoubleClick={() => activate(entry)}
+          >
+            <span className="file-cell">
+              <FileIcon file={entry} size={16} />
+              <span className="file-name">{entry.name}</span>
+            </span>
+            <span className="file-cell secondary">{entry.is_dir ? '' : formatSize(entry.size)}</span>
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}

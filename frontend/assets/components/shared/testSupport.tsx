@@ -1,0 +1,106 @@
+// Helpers for the components' tests: a fresh window store, mounting with act, and events.
+import { act, type ReactNode } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { useAppStore, type AppStore } from '../../store';
+import { createSessionSlice } from '../../store/sessionSlice';
+import { fileEntry } from '../../store/testSupport';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const pristine = useAppStore.getState();
+
+/** Puts the window's store back to its first state, with `change` on top. */
+export function resetStore(change: Partial<AppStore> = {}) {
+  useAppStore.setState({ ...pristine, _sessionLoaded: true, initialized: true, ...change }, true);
+}
+
+/** A store that has not started yet, whose start action runs anew (it runs once per page). */
+export function resetStoreBeforeStart() {
+  const { init } = createSessionSlice(useAppStore.setState, useAppStore.getState);
+  resetStore({ initialized: false, _sessionLoaded: false, init });
+}
+
+/** The store with its active tab at `path` listing `files`. */
+export function storeShowing(path: string, files = useAppStore.getState().files, change: Partial<AppStore> = {}) {
+  const tab = pristine.tabs[0];
+  resetStore({ tabs: [{ ...tab, path, history: [path], historyIndex: 0 }], activeTabId: tab.id, files, ...change });
+}
+
+export interface Mounted {
+  container: HTMLElement;
+  unmount(): void;
+}
+
+let mounted: { root: Root; container: HTMLElement }[] = [];
+
+export async function mount(node: ReactNode): Promise<Mounted> {
+  const container = document.createElement('div');
+  document.body.appendChild(container);
+  const root = createRoot(container);
+  await act(async () => root.render(node));
+  const entry = { root, container };
+  mounted.push(entry);
+  return {
+    container,
+    unmount: () => {
+      act(() => root.unmount());
+      container.remove();
+      mounted = mounted.filter((other) => other !== entry);
+    },
+  };
+}
+
+export function unmountAll() {
+  for (const { root, container } of mounted) {
+    act(() => root.unmount());
+    container.remove();
+  }
+  mounted = [];
+}
+
+/** Lets pending promise callbacks and timers of zero delay run inside act. */
+export async function flush() {
+  await act(async () => {
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  });
+}
+
+export function mouse(element: EventTarget, type: string, init: MouseEventInit = {}) {
+  act(() => {
+    element.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 0, ...init }));
+  });
+}
+
+export function key(target: EventTarget, init: KeyboardEventInit) {
+  const event = new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init });
+  act(() => {
+    target.dispatchEvent(event);
+  });
+  return event;
+}
+
+export function files(count: number, folder = '/d'): ReturnType<typeof fileEntry>[] {
+  return Array.from({ length: count }, (_, i) => fileEntry(`${folder}/file-${String(i).padStart(6, '0')}.txt`, { size: 10 }));
+}
+
+/** Gives elements matching `selector` a layout size, which jsdom does not compute. */
+export function giveSize(selector: string, width: number, height: number) {
+  const width0 = Object.getOwnPropertyDescriptor(Element.prototype, 'clientWidth')!;
+  const height0 = Object.getOwnPropertyDescriptor(Element.prototype, 'clientHeight')!;
+  Object.defineProperty(HTMLElement.prototype, 'clientWidth', {
+    configurable: true,
+    get(this: HTMLElement) {
+      return this.matches(selector) ? width : width0.get!.call(this);
+    },
+  });
+  Object.defineProperty(HTMLElement.prototype, 'clientHeight', {
+    configurable: true,
+    get(this: HTMLElement) {
+      return this.matches(selector) ? height : height0.get!.call(this);
+    },
+  });
+  return () => {
+    delete (HTMLElement.prototype as { clientWidth?: number }).clientWidth;
+    delete (HTMLElement.prototype as { clientHeight?: number }).clientHeight;
+  };
+}

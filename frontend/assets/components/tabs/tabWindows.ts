@@ -1,0 +1,73 @@
+// Further windows of a dragged-out tab and the small ghost window that follows the pointer.
+import { invokeCommand } from '../../bridge';
+import { FOLDER_WINDOW_OPTIONS, GHOST_WINDOW_OPTIONS, createWindow, setWindowPosition, windowOperation } from '../../shellApi';
+import type { TabEntry } from '../../store/types';
+
+/** Opens `tab`'s folder in a window of its own and closes the tab once that window exists. */
+export async function detachTab(tab: TabEntry, closeTab: (id: string) => void, now: () => number = Date.now): Promise<boolean> {
+  const label = `detached-${now()}`;
+  try {
+    await invokeCommand('store_detach_path', { label, path: tab.path });
+  } catch (error) {
+    console.error('Tab detach failed:', error);
+    return false;
+  }
+  try {
+    await createWindow(label, FOLDER_WINDOW_OPTIONS);
+  } catch (error) {
+    // The tab stays; nobody will ever take the folder stored for the window that never came.
+    console.error('Window creation error:', error);
+    invokeCommand('discard_detach_path', { label }).catch(() => undefined);
+    return false;
+  }
+  closeTab(tab.id);
+  return true;
+}
+
+const GHOST_MOVE_INTERVAL_MS = 16;
+
+const ignore = () => undefined;
+
+/** The always-on-top pill that shows where a detaching tab will land; its failures are ignored. */
+export class DragGhostWindow {
+  destroyed = false;
+  hidden = false;
+  lastMove = 0;
+  readonly label: string;
+
+  constructor(title: string, x: number, y: number, private readonly clock: () => number = Date.now) {
+    this.label = `tab-ghost-${clock()}`;
+    createWindow(this.label, { url: `ghost.html#${encodeURIComponent(title)}`, x, y, ...GHOST_WINDOW_OPTIONS }).then(
+      () => {
+        if (this.destroyed) windowOperation('close', this.label).catch(ignore);
+      },
+      () => {
+        this.destroyed = true;
+      },
+    );
+  }
+
+  update(x: number, y: number): void {
+    if (this.destroyed) return;
+    if (this.hidden) {
+      this.hidden = false;
+      windowOperation('show', this.label).catch(ignore);
+    }
+    const now = this.clock();
+    if (now - this.lastMove < GHOST_MOVE_INTERVAL_MS) return;
+    this.lastMove = now;
+    setWindowPosition(this.label, x, y).catch(ignore);
+  }
+
+  hide(): void {
+    if (this.destroyed || this.hidden) return;
+    this.hidden = true;
+    windowOperation('hide', this.label).catch(ignore);
+  }
+
+  destroy(): void {
+    if (this.destroyed) return;
+    this.destroyed = true;
+    windowOperation('close', this.label).catch(ignore);
+  }
+}

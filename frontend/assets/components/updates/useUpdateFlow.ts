@@ -1,0 +1,73 @@
+// The update row's state on a mounted settings page: check, download with progress, install.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { invokeCommand, listenEvent } from '../../bridge';
+import { useAppStore } from '../../store';
+import { runUpdateCheck, type UpdateCheckResult } from './updateCheck';
+
+export type UpdateRowState = null | 'checking' | UpdateCheckResult | 'downloading' | 'ready' | { failed: string };
+
+export interface UpdateFlow {
+  state: UpdateRowState;
+  percent: number;
+  /** What a click on the update row does in the current state. */
+  click(): void;
+  /** Back to the first state (the beta switch changed). */
+  reset(): void;
+}
+
+export function useUpdateFlow(): UpdateFlow {
+  const [state, setState] = useState<UpdateRowState>(null);
+  const [percent, setPercent] = useState(0);
+  const path = useRef('');
+  const mounted = useRef(true);
+
+  useEffect(() => {
+    mounted.current = true;
+    let stop: (() => void) | null = null;
+    let live = true;
+    listenEvent<number>('update-progress', (payload) => {
+      if (mounted.current && typeof payload === 'number') setPercent(payload);
+    })
+      .then((unlisten) => (live ? (stop = unlisten) : unlisten()))
+      .catch(() => undefined);
+    return () => {
+      live = false;
+      mounted.current = false;
+      stop?.();
+    };
+  }, []);
+
+  const check = useCallback(() => {
+    setState('checking');
+    const { betaUpdates, language } = useAppStore.getState();
+    void runUpdateCheck(betaUpdates, language).then((result) => mounted.current && setState(result));
+  }, []);
+
+  const download = useCallback((url: string) => {
+    setState('downloading');
+    setPercent(0);
+    invokeCommand<string>('download_update', { url })
+      .then((saved) => {
+        path.current = saved;
+        if (mounted.current) setState('ready');
+      })
+      .catch((error) => mounted.current && setState({ failed: `Error: ${String(error)}` }));
+  }, []);
+
+  const click = useCallback(() => {
+    if (state === 'checking' || state === 'downloading') return;
+    if (state === 'ready') {
+      // On success the program ends while this call is pending; a refusal leaves the row ready.
+      void invokeCommand('install_update', { path: path.current });
+      return;
+    }
+    if (state !== null && typeof state === 'object' && 'hasUpdate' in state && state.hasUpdate && state.url !== '') {
+      download(state.url);
+      return;
+    }
+    check();
+  }, [state, check, download]);
+
+  const reset = useCallback(() => setState(null), []);
+  return { state, percent, click, reset };
+}
