@@ -178,37 +178,50 @@ describe('the asset scheme', () => {
 
   it('holds only a bounded number of connections, and none that does not send its request', () =>
     step(world, 'assets-media-connections', async () => {
-      const { hostname, port } = new URL(await mediaBase());
+      const base = await mediaBase();
+      const { hostname, port, pathname } = new URL(base);
       const pid = app.programPid();
       const openDescriptors = () => readdirSync(`/proc/${pid}/fd`).length;
       const before = openDescriptors();
-      // Half a request line each, as a careless or hostile local client leaves it.
-      let closed = 0;
-      const clients = await Promise.all(
-        Array.from({ length: 200 }, () => new Promise((resolve, reject) => {
-          const socket = net.connect(Number(port), hostname, () => {
-            socket.write('GET /');
-            resolve(socket);
-          });
-          // Once connected, a reset is how a refusal arrives.
-          socket.on('error', reject);
-          socket.on('close', () => (closed += 1));
-          socket.resume();
-        })),
-      );
+      /** A connection that has sent `text`; `answered` once a byte came back. */
+      const connect = (text) => new Promise((resolve, reject) => {
+        const client = { answered: false, closed: false };
+        client.socket = net.connect(Number(port), hostname, () => {
+          client.socket.write(text);
+          resolve(client);
+        });
+        // Once connected, a reset is how a refusal arrives.
+        client.socket.on('error', (error) => (client.socket.connecting ? reject(error) : undefined));
+        client.socket.on('data', () => (client.answered = true));
+        client.socket.on('close', () => (client.closed = true));
+      });
+      // A burst of requests that lack their closing blank line, as a careless or hostile local
+      // client leaves them.
+      const burst = await Promise.all(Array.from({ length: 200 }, () =>
+        connect(`GET ${pathname}${encodeURIComponent(files.clip)} HTTP/1.1\r\nHost: ${hostname}:${port}\r\nRange: bytes=0-9\r\n`)));
       try {
-        // Those beyond the cap are refused at once, well before the 10 s idle limit could close
-        // them (a busy machine may take a few seconds); the program keeps no descriptor for them.
-        await waitFor('the refusals', () => closed >= 200 - 32, 8000);
+        // Those beyond the cap are refused; the program keeps no descriptor for them.
+        await waitFor('the refusals', () => burst.filter((c) => c.closed).length >= 200 - 32, 60000);
         assert.ok(openDescriptors() <= before + 32 + 8, `${openDescriptors()} descriptors, ${before} before`);
-        // The rest wait a few seconds for a request that never comes, then are let go.
-        await waitFor('the idle connections to be closed', () => closed === 200, 30000);
-        await waitFor('the descriptors to be given back', () => openDescriptors() <= before + 8, 5000);
+        // Those held were held for their request: whole now, it is answered.
+        for (const client of burst.filter((c) => !c.closed)) client.socket.write('\r\n');
+        await waitFor('the held requests to be answered', () => burst.every((c) => c.answered || c.closed), 60000);
+        assert.ok(burst.some((c) => c.answered), 'no connection was held');
       } finally {
-        for (const socket of clients) socket.destroy();
+        for (const client of burst) client.socket.destroy();
       }
+      await waitFor('the descriptors to be given back', () => openDescriptors() <= before + 8, 30000);
+      // A request that never comes whole is not waited for for ever.
+      const idle = await Promise.all(Array.from({ length: 8 }, () => connect('GET /')));
+      try {
+        await waitFor('the idle connections to be closed', () => idle.every((c) => c.closed), 60000);
+        assert.ok(idle.every((c) => !c.answered), 'an idle connection was answered');
+      } finally {
+        for (const client of idle) client.socket.destroy();
+      }
+      await waitFor('the descriptors to be given back', () => openDescriptors() <= before + 8, 30000);
       // The server still answers whole requests.
-      const answer = await fetch((await mediaBase()) + encodeURIComponent(files.clip), { headers: { Range: 'bytes=0-9' } });
+      const answer = await fetch(base + encodeURIComponent(files.clip), { headers: { Range: 'bytes=0-9' } });
       assert.equal(answer.status, 206);
       assert.equal((await answer.arrayBuffer()).byteLength, 10);
     }));

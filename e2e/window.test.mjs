@@ -42,10 +42,16 @@ describe('the main window', () => {
 
   it('keeps the page on its own origin when it tries to navigate away', () =>
     step(world, 'main-window-navigation', async () => {
-      await app.session.execute('location.href = "https://example.invalid/";');
-      await new Promise((resolve) => setTimeout(resolve, 500));
-      const origin = await app.session.execute('return location.origin;');
-      assert.equal(origin, 'app://localhost');
+      // The navigation's own task runs before the script's answer, and the shell decides as the
+      // page asks: once the answer is back, the decision is made, and the next command reaches
+      // the page after it. A navigation let through begins with "beforeunload".
+      await app.session.executeAsync(`
+        const [done] = arguments;
+        window.addEventListener('beforeunload', () => (window.leavingTheOrigin = true));
+        location.href = 'https://example.invalid/';
+        setTimeout(done, 0);`);
+      const page = await app.session.execute('return { origin: location.origin, leaving: window.leavingTheOrigin === true };');
+      assert.deepEqual(page, { origin: 'app://localhost', leaving: false });
     }));
 
   it('carries the application image as its window icon', () =>

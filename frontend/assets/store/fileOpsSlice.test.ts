@@ -58,7 +58,8 @@ describe('transfers and the conflict question', () => {
     expect(store.getState().fileOp).toBeNull();
   });
 
-  it('moves without a question when nothing conflicts, empties the cut clipboard and can undo', async () => {
+  // Without a question (no names found, or the check failed) nothing shows the names were free.
+  it('moves without a question when nothing conflicts, empties the cut clipboard and records no undo', async () => {
     const calls = scriptBackend({ transfer_items: () => ({ cancelled: true, skipped: 0 }), move_items: () => null });
     const store = storeAt('/dst');
     store.setState({ selectedFiles: [fileEntry('/src/a.txt')] });
@@ -66,14 +67,17 @@ describe('transfers and the conflict question', () => {
     await store.getState().paste();
     expect(callsOf(calls, 'transfer_items')[0]).toMatchObject({ isMove: true, conflict: 'overwrite' });
     expect(store.getState().clipboard).toEqual({ items: [], operation: null });
+    expect(store.getState().undoStack).toEqual([]);
     await store.getState().undo();
-    expect(callsOf(calls, 'move_items')).toEqual([{ sources: ['/dst/a.txt'], destination: '/src' }]);
+    expect(callsOf(calls, 'move_items')).toEqual([]);
   });
 
   it('returns each moved item to its own folder on undo', async () => {
-    const calls = scriptBackend({ transfer_items: () => done, move_items: () => null });
+    const calls = scriptBackend({ check_conflicts: () => ['w'], transfer_items: () => done, move_items: () => null });
     const store = storeAt('/dst');
-    await store.getState().moveFilesToPath(['/a/x', '/b/y', '/a/z', '/q'], '/dst');
+    const move = store.getState().moveFilesToPath(['/a/x', '/b/y', '/a/z', '/q', '/c/w'], '/dst');
+    await answerQuestion(store, 'skip');
+    await move;
     await store.getState().undo();
     expect(callsOf(calls, 'move_items')).toEqual([
       { sources: ['/dst/x', '/dst/z'], destination: '/a' },
