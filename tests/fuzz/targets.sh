@@ -43,7 +43,8 @@ build_targets() {
     "$root/src/fs_services/zip_errors.cpp" "$root/src/fs_services/zip_entry_names.cpp" \
     "$root/src/fs_services/transfer_progress.cpp" "$root/src/platform/confined_folder.cpp" \
     "$root/src/platform/posix/confined_folder_posix.cpp" \
-    "$root/src/platform/temporary_name.cpp" "${common[@]}" -lzip &
+    "$root/src/platform/temporary_name.cpp" "$root/src/platform/process_instance.cpp" \
+    "$root/src/platform/posix/process_instance_posix.cpp" "${common[@]}" -lzip &
   build_one token_reader_fuzz "$root/tests/fuzz/token_reader_fuzz.cpp" "$root/src/cloud_drive/google_tokens.cpp" \
     "$root/src/cloud_drive/google_tokens_reader.cpp" "${common[@]}" &
   local failed=0 job
