@@ -39,6 +39,13 @@ struct Connection {
   std::string received = {};
   std::optional<std::string> answer = {};  // once the head is complete: what is still to be sent
   bool done = false;
+
+  // Sends what the connection takes now of the answer; done once it is all sent or broke.
+  void send_answer() {
+    auto sent = socket.send(*answer);
+    if (sent) answer->erase(0, *sent);
+    done = !sent || answer->empty();
+  }
 };
 
 }  // namespace
@@ -97,16 +104,21 @@ void CallbackListener::serve() {
       failure = woken.error();
       break;
     }
-    if (*woken) return;
+    if (*woken) {
+      // Stopped: what was answered goes out before its connection closes (the socket's buffer
+      // takes a whole answer at once).
+      for (Connection& connection : connections) {
+        if (connection.answer) connection.send_answer();
+      }
+      return;
+    }
 
     char buffer[4096];
     for (std::size_t i = 0; i < connections.size(); ++i) {
       if (!interests[i].ready) continue;
       Connection& connection = connections[i];
       if (connection.answer) {
-        auto sent = connection.socket.send(*connection.answer);
-        if (sent) connection.answer->erase(0, *sent);
-        connection.done = !sent || connection.answer->empty();
+        connection.send_answer();
         continue;
       }
       auto received = connection.socket.receive(buffer, sizeof buffer);
@@ -121,6 +133,8 @@ void CallbackListener::serve() {
       } else if (connection.received.size() > kMaxHeadBytes) {
         connection.answer = response(431);
       }
+      // At once: the redirect's answer must be out before the stop that its arrival brings on.
+      if (connection.answer) connection.send_answer();
     }
     if (accepting && interests.back().ready) {
       while (connections.size() < limits_.connections) {

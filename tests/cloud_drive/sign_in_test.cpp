@@ -393,6 +393,22 @@ TEST(CallbackListenerTest, SlowLocalClientsCannotKeepTheRedirectOut) {
   EXPECT_EQ(callback.detail, "C");
 }
 
+// The sign-in closes the listener as soon as the redirect has come, while a browser opened by
+// the desktop (not waited for) is still reading: the page reaches it all the same.
+TEST(CallbackListenerTest, ClosingRightAfterTheRedirectStillAnswersIt) {
+  const int port = test_support::closed_loopback_port();
+  auto listener = cloud_drive::CallbackListener::open(port, "S");
+  ASSERT_TRUE(listener) << listener.error();
+  std::optional<tl::expected<http::Response, http::Failure>> answer;
+  std::thread browser([&] { answer = http::fetch(http::get_request("http://127.0.0.1:" + std::to_string(port) + "/callback?code=C&state=S")); });
+  EXPECT_EQ((*listener)->wait(std::chrono::seconds(60)).kind, cloud_drive::Callback::Kind::Code);
+  listener->reset();
+  browser.join();
+  ASSERT_TRUE(*answer) << (*answer).error().text;
+  EXPECT_EQ((*answer)->head.status, 200);
+  EXPECT_NE((*answer)->body.find("Google Drive connected!"), std::string::npos);
+}
+
 // The listener reads the redirect's query as a form, the way the provider encodes it.
 TEST(CallbackRequest, QueryPairsHeadEndAndRequestLine) {
   const std::pair<std::string, std::optional<std::string>> codes[] = {

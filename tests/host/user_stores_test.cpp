@@ -7,6 +7,8 @@
 #include "platform/atomic_file.h"
 #include "host/fresh_home.h"
 #include "host/host_table.h"
+#include "host/text_file.h"
+#include "host/user_stores.h"
 #include "support/command_harness.h"
 
 namespace {
@@ -81,9 +83,8 @@ TEST_P(UserStoresTest, UnreadableFileFailsWithTheReadError) {
   EXPECT_EQ(read_bytes(home.data_dir() / GetParam().file), "ok \xC3\x28 broken");
 }
 
-// A store far larger than the page ever writes is refused unread, and none is written.
+// A store far larger than the page ever writes is refused unread.
 TEST_P(UserStoresTest, FilesBeyondTheLimitAreRefusedUnread) {
-  constexpr std::uintmax_t limit = std::uintmax_t{64} << 20;
   const fs::path target = home.data_dir() / GetParam().file;
   write_bytes(target, "[");
   fs::resize_file(target, std::uintmax_t{2} << 30);  // sparse: nothing to read but its length
@@ -91,12 +92,7 @@ TEST_P(UserStoresTest, FilesBeyondTheLimitAreRefusedUnread) {
   EXPECT_FALSE(loaded.ok);
   EXPECT_EQ(loaded.error, std::string("Cannot read ") + GetParam().noun + ": the file is larger than 64 MiB");
 
-  fs::resize_file(target, limit);
-  EXPECT_TRUE(harness.call(GetParam().load, Json::object()).ok) << "the limit itself is read";
-  auto saved = harness.call(GetParam().save, Json{{"data", std::string(limit + 1, ' ')}});
-  EXPECT_FALSE(saved.ok);
-  EXPECT_EQ(saved.error, std::string("Cannot save ") + GetParam().noun + ": the text is larger than 64 MiB, the most that is read back");
-  EXPECT_EQ(fs::file_size(target), limit);
+  EXPECT_EQ(fs::file_size(target), std::uintmax_t{2} << 30);
 }
 
 TEST_P(UserStoresTest, SaveFailuresNameTheirStep) {
@@ -112,6 +108,31 @@ TEST_P(UserStoresTest, SaveFailuresNameTheirStep) {
   auto no_folder = harness.call(GetParam().save, Json{{"data", "x"}});
   EXPECT_FALSE(no_folder.ok);
   EXPECT_EQ(no_folder.error, "Cannot create config dir: Not a directory (os error 20)");
+}
+
+// Nor is one written that could not be read back; the stored one stays.
+TEST(UserStoresLimit, TextsLargerThanIsReadBackAreNotSaved) {
+  host_test::FreshHome home;
+  const std::string too_large(std::size_t{64} << 20 | 1, ' ');
+  for (const auto& [save, noun] : {std::pair{&host::save_session, "session"}, std::pair{&host::save_bookmarks, "bookmarks"}}) {
+    ASSERT_TRUE(save("[]"));
+    auto saved = save(too_large);
+    ASSERT_FALSE(saved) << noun;
+    EXPECT_EQ(saved.error(), std::string("Cannot save ") + noun + ": the text is larger than 64 MiB, the most that is read back");
+  }
+  EXPECT_EQ(host::load_session().value(), "[]");
+  EXPECT_EQ(host::load_bookmarks().value(), "[]");
+}
+
+TEST(ReadWholeFile, TakesTheLimitItselfAndRefusesOneByteMore) {
+  host_test::FreshHome home;
+  const fs::path file = home.root() / "ten";
+  write_bytes(file, "0123456789");
+  EXPECT_EQ(host::read_whole_file(file.string(), 10).value(), "0123456789");
+  auto over = host::read_whole_file(file.string(), 9);
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error(), "the file is larger than 9 bytes");
+  EXPECT_EQ(host::read_whole_file(file.string(), 1 << 20).value(), "0123456789");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, UserStoresTest, ::testing::ValuesIn(kStores),

@@ -128,10 +128,11 @@ Result<std::optional<StoredKey>> look_up_key(GCancellable* cancellable) {
       locked = true;
       continue;
     }
+    const gchar* text = secret_value_get_text(value);
     gsize length = 0;
-    guchar* decoded = g_base64_decode(secret_value_get_text(value), &length);
+    guchar* decoded = text != nullptr ? g_base64_decode(text, &length) : nullptr;
     secret_value_unref(value);
-    std::string key(reinterpret_cast<const char*>(decoded), length);
+    std::string key = decoded != nullptr ? std::string(reinterpret_cast<const char*>(decoded), length) : std::string();
     OPENSSL_cleanse(decoded, length);
     g_free(decoded);
     if (key.size() != kKeyBytes) return fail("The keyring's key for this program is damaged");
