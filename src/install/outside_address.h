@@ -1,5 +1,6 @@
 // The outside addresses the page may be pointed elsewhere for (a test server on this computer):
-// the setting of the same name, when there is one.
+// the setting of the same name, when there is one. Which addresses may be reached at all is
+// platform/network_address.h's rule, applied where each request is sent.
 #pragma once
 
 #include <optional>

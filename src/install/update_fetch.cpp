@@ -10,6 +10,7 @@
 #include "platform/confined_folder.h"
 #include "platform/file_ops.h"
 #include "platform/http_client.h"
+#include "platform/installer.h"
 #include "platform/known_folders.h"
 #include "platform/network_address.h"
 
@@ -17,8 +18,7 @@ namespace install {
 namespace {
 
 namespace http = platform::http;
-
-constexpr std::size_t kSignatureSize = 64;
+using platform::installer::kDetachedSignatureSize;
 
 bool is_success(int status) { return status >= 200 && status <= 299; }
 
@@ -37,10 +37,10 @@ std::optional<std::string> fetch_signature(const std::string& url, std::chrono::
   const http::BodyStream capped{[](const http::ResponseHead& head) { return is_success(head.status); },
                                 [&](std::string_view piece) {
                                   signature.append(piece);
-                                  return signature.size() <= kSignatureSize;
+                                  return signature.size() <= kDetachedSignatureSize;
                                 }};
   const http::StreamOutcome outcome = http::stream(request, capped);
-  if (outcome.end != http::StreamEnd::Complete || signature.size() != kSignatureSize) return std::nullopt;
+  if (outcome.end != http::StreamEnd::Complete || signature.size() != kDetachedSignatureSize) return std::nullopt;
   return signature;
 }
 

@@ -2,6 +2,7 @@
 // so it has none to offer), the start of a downloaded installer, and the program's own end.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "common/result.h"
 
 namespace platform::installer {
+
+// The detached signature beside an installer (Ed25519) that the check reads on this desktop.
+inline constexpr std::size_t kDetachedSignatureSize = 64;
 
 // The refusals of an installer that fails its check.
 inline constexpr const char* kBadSignature = "The installer's signature is missing or invalid";
@@ -42,12 +46,18 @@ class InstallerFile {
   // but its own text), and does not wait for it.
   Result<void> start() const;
 
+  // The system's hold on the file, defined with the rest of its half (installer_system.h).
   struct Handle;
+  struct HandleCloser {
+    void operator()(Handle* handle) const;
+  };
+  using Held = std::unique_ptr<Handle, HandleCloser>;
 
  private:
-  InstallerFile(std::string path, std::unique_ptr<Handle> handle);
+  InstallerFile(std::string path, Held handle);
   std::string path_;
-  std::unique_ptr<Handle> handle_;
+  Held handle_;
+  bool verified_ = false;
 };
 
 // Flushes standard output and ends the process at once with `code`: no window closes first.

@@ -214,8 +214,11 @@ TEST(HttpClient, StalledExchangesEndWithTheReadTimeOut) {
     });
   });
 
-  // No head ever comes: however busy the machine, the exchange ends before it.
-  auto no_head = http::fetch(with_read_limit(http::get_request(server.url("/no-head")), std::chrono::seconds(1)));
+  // No head ever comes: however busy the machine, the exchange ends before it. (Wine's WinHTTP
+  // completes the send only with the head, so there the connect limit counts as well.)
+  http::Request headless = with_read_limit(http::get_request(server.url("/no-head")), std::chrono::seconds(1));
+  headless.timeouts.connect = std::chrono::seconds(1);
+  auto no_head = http::fetch(headless);
   ASSERT_FALSE(no_head);
   EXPECT_EQ(no_head.error().at, http::FailedAt::Request);
 

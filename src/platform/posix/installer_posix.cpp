@@ -13,7 +13,6 @@
 #include <openssl/pem.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -21,6 +20,7 @@
 #include <thread>
 
 #include "common/system_error.h"
+#include "platform/installer_system.h"
 #include "platform/posix/posix_fd.h"
 
 extern char** environ;
@@ -33,12 +33,11 @@ struct InstallerFile::Handle {
   UniqueFd sealed;
   // Anything but an ELF program is run by an interpreter that opens it again as /dev/fd/N.
   bool needs_interpreter = false;
-  bool verified = false;
 };
 
-namespace {
+void InstallerFile::HandleCloser::operator()(Handle* handle) const { delete handle; }
 
-constexpr std::size_t kSignatureSize = 64;
+namespace {
 
 using PublicKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
@@ -84,7 +83,7 @@ std::optional<std::string> read_signature(const std::string& installer) {
   UniqueFd file(::open((installer + ".sig").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (!file.valid()) return std::nullopt;
   auto bytes = read_whole(file.get());
-  if (!bytes || bytes->size() != kSignatureSize) return std::nullopt;
+  if (!bytes || bytes->size() != kDetachedSignatureSize) return std::nullopt;
   return *bytes;
 }
 
@@ -161,31 +160,31 @@ void reap_in_background(pid_t child) {
 
 }  // namespace
 
-InstallerFile::InstallerFile(std::string path, std::unique_ptr<Handle> handle)
-    : path_(std::move(path)), handle_(std::move(handle)) {}
-InstallerFile::InstallerFile(InstallerFile&&) noexcept = default;
-InstallerFile& InstallerFile::operator=(InstallerFile&&) noexcept = default;
-InstallerFile::~InstallerFile() = default;
+namespace native {
 
-Result<InstallerFile> InstallerFile::open(const std::string& path) {
-  if (path.empty() || path.front() != '/') return fail("The installer's path is not absolute: " + path);
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+bool is_absolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+std::string file_to_run(const std::string& path) { return path; }
+
+Result<InstallerFile::Held> hold(const std::string& file) {
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return fail(last_system_error_text());
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return fail(last_system_error_text());
-  if (!S_ISREG(info.st_mode)) return fail("The installer is not a file: " + path);
-  auto handle = std::make_unique<Handle>();
+  InstallerFile::Held handle(new InstallerFile::Handle);
   handle->fd = std::move(fd);
-  return InstallerFile(path, std::move(handle));
+  return handle;
 }
 
-Result<void> InstallerFile::verify_publisher(const std::string& publisher) {
-  handle_->verified = false;
+bool is_file(const InstallerFile::Handle& handle) {
+  struct stat info {};
+  return ::fstat(handle.fd.get(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+Result<void> check_publisher(InstallerFile::Handle& handle, const std::string& file, const std::string& publisher) {
   PublicKey key = publisher_key(publisher);
   if (!key) return fail(kNotByPublisher);
-  const auto signature = read_signature(path_);
+  const auto signature = read_signature(file);
   if (!signature) return fail(kBadSignature);
-  auto sealed = sealed_copy(handle_->fd.get());
+  auto sealed = sealed_copy(handle.fd.get());
   if (!sealed) return fail(sealed.error());
   auto bytes = SealedBytes::map(sealed->get());
   if (!bytes) return fail(bytes.error());
@@ -197,20 +196,18 @@ Result<void> InstallerFile::verify_publisher(const std::string& publisher) {
   // A well-formed signature that this key does not confirm was made by someone else, or over
   // other bytes: the two cannot be told apart.
   if (!valid) return fail(kBadSignature);
-  handle_->sealed = std::move(*sealed);
-  handle_->needs_interpreter = !bytes->is_elf_program();
-  handle_->verified = true;
+  handle.sealed = std::move(*sealed);
+  handle.needs_interpreter = !bytes->is_elf_program();
   return {};
 }
 
-Result<void> InstallerFile::start() const {
-  if (!handle_->verified) return fail(kBadSignature);
+Result<void> run(const InstallerFile::Handle& handle, const std::string& file) {
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return fail(last_system_error_text());
   UniqueFd read_end(report[0]), write_end(report[1]);
   const pid_t child = ::fork();
   if (child < 0) return fail(last_system_error_text());
-  if (child == 0) become(handle_->sealed.get(), handle_->needs_interpreter, write_end.get(), path_.c_str());
+  if (child == 0) become(handle.sealed.get(), handle.needs_interpreter, write_end.get(), file.c_str());
   write_end.reset();
   int error = 0;
   ssize_t got = 0;
@@ -225,11 +222,10 @@ Result<void> InstallerFile::start() const {
   return {};
 }
 
-Result<void> start_installer_service(const std::vector<std::string>&) { return fail("program not found"); }
+void end_process(int code) { std::_Exit(code); }
 
-void exit_process(int code) {
-  std::fflush(stdout);
-  std::_Exit(code);
-}
+}  // namespace native
+
+Result<void> start_installer_service(const std::vector<std::string>&) { return fail("program not found"); }
 
 }  // namespace platform::installer

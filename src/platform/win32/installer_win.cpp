@@ -6,9 +6,8 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
-#include <cstdio>
-
 #include "common/path_rules.h"
+#include "platform/installer_system.h"
 #include "platform/win32/system_program.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
@@ -18,8 +17,9 @@ namespace platform::installer {
 
 struct InstallerFile::Handle {
   win32::UniqueHandle file;
-  bool verified = false;
 };
+
+void InstallerFile::HandleCloser::operator()(Handle* handle) const { delete handle; }
 
 namespace {
 
@@ -34,13 +34,6 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
 }
 
 bool exists(const std::string& path) { return GetFileAttributesW(win32::to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// The file that starting `path` runs: a program named without ".exe" is the one with it,
-// where that exists. A package is opened as named.
-std::string file_to_run(const std::string& path) {
-  if (ends_with_ignoring_case(path, ".exe") || ends_with_ignoring_case(path, ".msi")) return path;
-  return exists(path + ".exe") ? path + ".exe" : path;
-}
 
 // The signer's name, as the certificate's subject shows it, of a verification that succeeded.
 std::optional<std::wstring> signer_name(HANDLE state) {
@@ -59,35 +52,36 @@ std::optional<std::wstring> signer_name(HANDLE state) {
 
 }  // namespace
 
-InstallerFile::InstallerFile(std::string path, std::unique_ptr<Handle> handle)
-    : path_(std::move(path)), handle_(std::move(handle)) {}
-InstallerFile::InstallerFile(InstallerFile&&) noexcept = default;
-InstallerFile& InstallerFile::operator=(InstallerFile&&) noexcept = default;
-InstallerFile::~InstallerFile() = default;
+namespace native {
 
-Result<InstallerFile> InstallerFile::open(const std::string& path) {
-  if (!path_rules::is_windows_form(path)) return fail("The installer's path is not absolute: " + path);
-  const std::string file = file_to_run(path);
+bool is_absolute(const std::string& path) { return path_rules::is_windows_form(path); }
+
+// A package is opened as named.
+std::string file_to_run(const std::string& path) {
+  if (ends_with_ignoring_case(path, ".exe") || ends_with_ignoring_case(path, ".msi")) return path;
+  return exists(path + ".exe") ? path + ".exe" : path;
+}
+
+Result<InstallerFile::Held> hold(const std::string& file) {
   // Others may read it, as the installer service and the loader will; nobody may write,
   // rename or delete it while it is held.
   win32::UniqueHandle opened(CreateFileW(win32::to_wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!opened.valid()) return fail(win32::last_error_text());
-  if (GetFileType(opened.get()) != FILE_TYPE_DISK) return fail("The installer is not a file: " + file);
-  auto handle = std::make_unique<Handle>();
+  InstallerFile::Held handle(new InstallerFile::Handle);
   handle->file = std::move(opened);
-  return InstallerFile(file, std::move(handle));
+  return handle;
 }
 
-Result<void> InstallerFile::verify_publisher(const std::string& publisher) {
-  handle_->verified = false;
-  if (publisher.empty()) return fail(kNotByPublisher);
-  const std::wstring path = win32::to_wide(path_);
+bool is_file(const InstallerFile::Handle& handle) { return GetFileType(handle.file.get()) == FILE_TYPE_DISK; }
+
+Result<void> check_publisher(InstallerFile::Handle& handle, const std::string& path, const std::string& publisher) {
+  const std::wstring wide_path = win32::to_wide(path);
   WINTRUST_FILE_INFO file{};
   file.cbStruct = sizeof file;
-  file.pcwszFilePath = path.c_str();
+  file.pcwszFilePath = wide_path.c_str();
   // The very bytes held open are checked, not whatever the path names by then.
-  file.hFile = handle_->file.get();
+  file.hFile = handle.file.get();
   WINTRUST_DATA trust{};
   trust.cbStruct = sizeof trust;
   trust.dwUIChoice = WTD_UI_NONE;
@@ -105,24 +99,21 @@ Result<void> InstallerFile::verify_publisher(const std::string& publisher) {
   WinVerifyTrust(no_user, &policy, &trust);
   if (status != ERROR_SUCCESS) return fail(kBadSignature);
   if (signer != win32::to_wide(publisher)) return fail(kNotByPublisher);
-  handle_->verified = true;
   return {};
 }
 
-Result<void> InstallerFile::start() const {
-  if (!handle_->verified) return fail(kBadSignature);
-  return win32::start_program(path_, {});
-}
+// The loader opens the file again by its path; the held handle lets it read but keeps every
+// writer out, so what it reads is what was checked.
+Result<void> run(const InstallerFile::Handle&, const std::string& path) { return win32::start_program(path, {}); }
+
+void end_process(int code) { ExitProcess(static_cast<UINT>(code)); }
+
+}  // namespace native
 
 Result<void> start_installer_service(const std::vector<std::string>& arguments) {
   auto program = win32::system_program("msiexec.exe");
   if (!program) return fail(program.error());
   return win32::start_program(*program, arguments);
-}
-
-void exit_process(int code) {
-  std::fflush(stdout);
-  ExitProcess(static_cast<UINT>(code));
 }
 
 }  // namespace platform::installer

@@ -48,6 +48,8 @@ class UpdateDownloadWin : public ::testing::Test {
     s.Get("/thirds/setup.msi", [](const auto&, auto& res) { serve_pieces(res, {29, 28, 43}, 100); });
     s.Get("/cut/setup.msi", [](const auto&, auto& res) { serve_pieces(res, {50}, 100); });
     s.Get("/status/404/setup.msi", [](const auto&, auto& res) { res.status = 404; });
+    s.Get("/trickle/setup.msi", [](const auto&, auto& res) { serve_pieces(res, {100}, 100); });
+    s.Get("/trickle/setup.msi.sig", [](const auto&, auto& res) { serve_pieces(res, std::vector<std::size_t>(64, 1), 64); });
   }};
 };
 
@@ -58,6 +60,15 @@ TEST_F(UpdateDownloadWin, PercentsFollowTheBytesAndThePathIsAnswered) {
   EXPECT_EQ(scratch_.read("setup.msi"), std::string(100, 'x'));
   // 29 of 100 is 28 in double precision, 57 of 100 is 56.
   EXPECT_EQ(percents_, (std::vector<std::uint32_t>{28, 56, 100}));
+}
+
+// The signature's bytes come slower than its deadline allows: the download answers all the same,
+// without one.
+TEST_F(UpdateDownloadWin, ASignatureThatTricklesInCountsAsNone) {
+  const auto answer = install::download_update(server_.url("/trickle/setup.msi"), [](std::uint32_t) {}, std::chrono::seconds(1));
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(*answer, scratch_.path("setup.msi"));
+  EXPECT_FALSE(std::filesystem::exists(scratch_.fs_path("setup.msi.sig")));
 }
 
 TEST_F(UpdateDownloadWin, FailuresAndRefusedNamesLeaveWhatWasThere) {
