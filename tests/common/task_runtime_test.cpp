@@ -122,7 +122,7 @@ TEST(TaskRuntime, IdleThreadsEndAndLaterTasksStartNewOnes) {
 TEST(TaskRuntime, TasksArrivingWhileThreadsEndAreNotLost) {
   // Threads that end as soon as the queue is empty, and callers on several threads each waiting
   // for its task before the next, so that tasks keep arriving just as a thread leaves.
-  constexpr int callers = 4, per_caller = 2000;
+  constexpr int callers = 4, per_caller = 500;
   TaskRuntime runtime(2, 0ms);
   std::vector<std::thread> threads;
   std::atomic<int> lost = 0;

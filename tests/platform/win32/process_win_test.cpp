@@ -1,8 +1,11 @@
 // Arguments reach a started program exactly: our command line, split by CommandLineToArgvW in
-// the child (its own_arguments), gives back the list we passed. Start failures are reported.
+// the child (its own_arguments), gives back the list we passed. A child inherits only its own
+// handles. Start failures are reported.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shellapi.h>
+
+#include <future>
 
 #include "child_role.h"
 #include "platform/process.h"
@@ -22,6 +25,27 @@ const bool child_ran = win32_test::run_child_role(kEchoVariable, [](const std::s
   for (std::size_t i = 1; i < arguments.size(); ++i) std::printf("[%s]\n", arguments[i].c_str());
   std::fflush(stdout);
   return std::stoi(exit_code);
+});
+
+constexpr const wchar_t* kHoldVariable = L"FM_HOLD_UNTIL_RELEASED";
+
+// Named events between the test and a held child: it sets "<name>-started", then runs on until
+// "<name>-released" is set.
+struct HoldEvents {
+  explicit HoldEvents(const std::string& name)
+      : started(CreateEventW(nullptr, TRUE, FALSE, to_wide(name + "-started").c_str())),
+        released(CreateEventW(nullptr, TRUE, FALSE, to_wide(name + "-released").c_str())) {}
+  platform::win32::UniqueHandle started, released;
+};
+
+// The child: holds until released; the limit only keeps a broken test from leaving it behind.
+const bool held_child_ran = win32_test::run_child_role(kHoldVariable, [](const std::string& name) {
+  HoldEvents events(name);
+  SetEvent(events.started.get());
+  const bool released = WaitForSingleObject(events.released.get(), 120'000) == WAIT_OBJECT_0;
+  std::printf("held\n");
+  std::fflush(stdout);
+  return released ? 0 : 1;
 });
 
 const std::vector<std::string> kTrickyArguments = {
@@ -55,6 +79,46 @@ TEST(ProcessWin, ChildSeesExactlyTheArgumentsAndItsExitCodeComesBack) {
   std::erase(output, '\r');
   EXPECT_EQ(output, expected);
   EXPECT_EQ(finished->exit_code, 7);
+}
+
+// Two jobs starting at once: while one hands its pipe to its child, the pipe's end is
+// inheritable, and a child that the other job starts at that moment must not take it along, or
+// the first job's output would not end before that child does. Here the first job's pipe is
+// made as run_and_wait makes it, and the second job's child is started while its end is
+// inheritable and held running (it ends only when released, with code 0).
+TEST(ProcessWin, AChildStartedMeanwhileDoesNotHoldAnotherJobsPipe) {
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, &inheritable, 0));
+  platform::win32::UniqueHandle other_job_output(read_end);
+  platform::win32::UniqueHandle other_job_child_end(write_end);
+
+  const std::string name = "fm-process-test-" + std::to_string(GetCurrentProcessId());
+  HoldEvents events(name);
+  SetEnvironmentVariableW(kHoldVariable, to_wide(name).c_str());
+  auto held = std::async(std::launch::async, [] { return platform::process::run_and_wait({to_utf8(win32_test::own_program())}); });
+  const bool started = WaitForSingleObject(events.started.get(), 60'000) == WAIT_OBJECT_0;
+  SetEnvironmentVariableW(kHoldVariable, nullptr);
+  EXPECT_TRUE(started);
+
+  // The first job's own copy of its child's end goes, as run_and_wait's does once the child has
+  // started: the output ends now unless someone else holds that end.
+  other_job_child_end.reset();
+  auto read_to_end = std::async(std::launch::async, [&] {
+    char byte;
+    DWORD count = 0;
+    return ReadFile(other_job_output.get(), &byte, 1, &count, nullptr) ? count : 0;
+  });
+  const bool ended_while_held = read_to_end.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_TRUE(ended_while_held) << "the held child keeps the other job's pipe open";
+
+  SetEvent(events.released.get());
+  const auto finished = held.get();
+  ASSERT_TRUE(finished) << finished.error();
+  EXPECT_EQ(finished->exit_code, 0);
+  EXPECT_EQ(finished->output.substr(0, 4), "held");
+  EXPECT_EQ(read_to_end.get(), 0u);
 }
 
 TEST(ProcessWin, StartFailuresAreReported) {
