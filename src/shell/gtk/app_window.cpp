@@ -202,12 +202,13 @@ void AppWindow::run_script(const std::string& script) {
 }
 
 void AppWindow::call_function(std::string_view body, GVariant* arguments) {
-  if (view_ == nullptr || closing_) {
-    g_variant_unref(g_variant_ref_sink(arguments));
-    return;
+  // WebKit reads the arguments without taking them: a floating variant left to it is never freed.
+  GVariant* owned = g_variant_ref_sink(arguments);
+  if (view_ != nullptr && !closing_) {
+    webkit_web_view_call_async_javascript_function(view_, body.data(), static_cast<gssize>(body.size()), owned,
+                                                   nullptr, nullptr, nullptr, report_call_failure, nullptr);
   }
-  webkit_web_view_call_async_javascript_function(view_, body.data(), static_cast<gssize>(body.size()), arguments,
-                                                 nullptr, nullptr, nullptr, report_call_failure, nullptr);
+  g_variant_unref(owned);
 }
 
 void AppWindow::send_event(const std::string& event, const Json& payload) {
