@@ -422,6 +422,8 @@ void AppWindow::on_destroy(GtkWidget*, gpointer self) {
       g_source_remove(window->close_timeout_);
       window->close_timeout_ = 0;
     }
+    // The content manager can outlive the window; the view cannot call back any more: it goes
+    // with the window, and disposing of it drops every handler connected to it.
     g_signal_handlers_disconnect_by_data(window->content_manager_, window);
     window->window_ = nullptr;
     window->view_ = nullptr;

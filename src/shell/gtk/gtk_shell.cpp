@@ -132,7 +132,9 @@ Result<void> GtkShell::open_window(const context::WindowSpec& spec) {
   if (!is_name_text(spec.label)) return fail("a window label holds only letters, digits and - / : _, not `" + spec.label + "`");
   if (windows_.contains(spec.label)) return fail("a window with label `" + spec.label + "` already exists");
 
-  auto window = std::make_shared<AppWindow>(spec, page_uri_of(spec.url), web_context_, options_.automation);
+  // Command bodies on other threads may hold the window last (through its handle).
+  auto window = share_from_main_thread(
+      std::make_unique<AppWindow>(spec, page_uri_of(spec.url), web_context_, options_.automation));
   std::weak_ptr<AppWindow> weak = window;
   // The window calls back only on the main thread and never after it is destroyed.
   window->set_events(WindowEvents{
