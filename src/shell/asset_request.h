@@ -1,5 +1,6 @@
-// The asset scheme's decisions, free of GTK: which local file an address names, whether it may be
-// served, which bytes of it a Range header asks for and the headers of the answer.
+// The asset scheme's decisions, free of GTK and of the system: which local file an address names,
+// whether it may be served, which bytes of it a Range header asks for and the headers of the
+// answer. posix/media_answer.h opens the file.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "common/result.h"
-#include "platform/posix/posix_fd.h"
 
 namespace shell {
 
@@ -60,20 +60,5 @@ HeaderList media_headers(const RangeAnswer& answer, std::string_view content_typ
 
 // The response headers of a refusal (no content), readable from `page_origin`.
 HeaderList refusal_headers(std::string_view page_origin);
-
-// One request for a local media file, answered: the status, the headers and, for 200 and 206,
-// the open file and the bytes of it to send.
-struct MediaAnswer {
-  int status = 404;
-  HeaderList headers;
-  platform::UniqueFd file;
-  ByteSlice slice;
-};
-
-// Answers a request for `path` with `range_header`, readable from `page_origin`: a media file as
-// `resolve_media_file` allows, opened without following a link that appeared since (and without
-// blocking on a pipe), or a refusal without content.
-MediaAnswer answer_media_request(const std::string& path, std::optional<std::string_view> range_header,
-                                 std::string_view page_origin);
 
 }  // namespace shell

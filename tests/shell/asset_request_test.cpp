@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "context/mime_types.h"
+#include "shell/posix/media_answer.h"
 #include "support/scratch_folder.h"
 
 namespace {

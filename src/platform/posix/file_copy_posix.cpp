@@ -11,36 +11,18 @@
 #include "common/system_error.h"
 #include "platform/file_copy.h"
 #include "platform/file_copy_attempt.h"
+#include "platform/posix/posix_fd.h"
 #include "platform/temporary_name.h"
 
 namespace platform::file_copy {
 namespace {
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() { reset(); }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now and tells whether the close succeeded (a failed close may mean lost data).
-  bool reset() {
-    const bool closed = fd_ < 0 || close(fd_) == 0;
-    fd_ = -1;
-    return closed;
-  }
-
- private:
-  int fd_;
-};
-
 // Creates a fresh temporary file beside `target`; answers its path through `path`.
-Descriptor create_temporary(const std::string& target, mode_t mode, std::string& path) {
+UniqueFd create_temporary(const std::string& target, mode_t mode, std::string& path) {
   for (;;) {
     path = temporary_path_for(target);
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return Descriptor(fd);
+    if (fd >= 0 || errno != EEXIST) return UniqueFd(fd);
   }
 }
 
@@ -114,18 +96,19 @@ bool changed_since(int fd, const struct stat& before) {
 tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::string& to, const Observer& observer,
                                          bool& changed) {
   changed = false;
-  Descriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (!source.valid()) return tl::unexpected(Failure{Stage::Open, last_system_error_text()});
   struct stat info {};
   if (fstat(source.get(), &info) != 0) return tl::unexpected(Failure{Stage::Open, last_system_error_text()});
   if (S_ISDIR(info.st_mode)) return tl::unexpected(Failure{Stage::Read, system_error_text(EISDIR)});
 
   std::string temporary;
-  Descriptor target = create_temporary(to, info.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID), temporary);
+  UniqueFd target = create_temporary(to, info.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID), temporary);
   if (!target.valid()) return tl::unexpected(Failure{Stage::Create, last_system_error_text()});
 
   auto outcome = copy_contents(source.get(), target.get(), static_cast<std::uint64_t>(info.st_size), observer);
-  const int close_error = target.reset() ? 0 : errno;
+  // A failed close may mean lost data.
+  const int close_error = target.reset() == 0 ? 0 : errno;
   if (outcome && *outcome == Outcome::Completed && close_error != 0) {
     outcome = tl::unexpected(Failure{Stage::Write, system_error_text(close_error)});
   }

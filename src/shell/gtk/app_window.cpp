@@ -4,48 +4,17 @@
 #include <cstdio>
 #include <string_view>
 
-#include "shell/bridge_script.h"
 #include "shell/gtk/external_drop.h"
 #include "shell/gtk/main_loop.h"
-#include "shell/ipc_message.h"
+#include "shell/gtk/resize_edges.h"
 #include "shell/random_secret.h"
 
 namespace shell::gtk {
 namespace {
 
-constexpr int resize_border = 5;    // px along each edge of a frameless window
-constexpr int resize_corner = 12;   // px of each corner that resizes in both directions
-constexpr guint close_grace_seconds = 3;  // a page that never finishes unloading is closed anyway
-constexpr std::size_t max_pending_events = 512;
-
 bool is_app_address(std::string_view uri) {
   std::string_view origin = app_origin;
   return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/');
-}
-
-const char* cursor_name(GdkWindowEdge edge) {
-  switch (edge) {
-    case GDK_WINDOW_EDGE_NORTH_WEST: return "nw-resize";
-    case GDK_WINDOW_EDGE_NORTH: return "n-resize";
-    case GDK_WINDOW_EDGE_NORTH_EAST: return "ne-resize";
-    case GDK_WINDOW_EDGE_WEST: return "w-resize";
-    case GDK_WINDOW_EDGE_EAST: return "e-resize";
-    case GDK_WINDOW_EDGE_SOUTH_WEST: return "sw-resize";
-    case GDK_WINDOW_EDGE_SOUTH: return "s-resize";
-    case GDK_WINDOW_EDGE_SOUTH_EAST: return "se-resize";
-  }
-  return "default";
-}
-
-// A page function that could not run leaves its caller waiting: say so where it can be seen.
-void report_call_failure(GObject* view, GAsyncResult* result, gpointer) {
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
-  if (error != nullptr) {
-    std::fprintf(stderr, "a call into the page failed: %s\n", error->message);
-    g_error_free(error);
-  }
-  if (value != nullptr) g_object_unref(value);
 }
 
 GdkRGBA to_gdk(const context::Rgba& colour) {
@@ -68,17 +37,7 @@ std::string page_uri_of(const std::string& url) {
 AppWindow::AppWindow(const context::WindowSpec& spec, std::string page_uri, WebKitWebContext* web_context,
                      bool controlled_by_automation)
     : label_(spec.label), page_uri_(std::move(page_uri)), bridge_key_(random_secret()) {
-  content_manager_ = webkit_user_content_manager_new();
-  const std::string detailed = "script-message-received::" + std::string(ipc_handler_name);
-  g_signal_connect(content_manager_, detailed.c_str(), G_CALLBACK(on_script_message), this);
-  webkit_user_content_manager_register_script_message_handler(content_manager_,
-                                                              std::string(ipc_handler_name).c_str());
-  WebKitUserScript* bridge =
-      webkit_user_script_new(bridge_script(label_, bridge_key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_manager_, bridge);
-  webkit_user_script_unref(bridge);
-
+  install_bridge();
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                        content_manager_, "is-controlled-by-automation",
                                        controlled_by_automation ? TRUE : FALSE, nullptr));
@@ -104,7 +63,6 @@ AppWindow::AppWindow(const context::WindowSpec& spec, std::string page_uri, WebK
   g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
   g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
-  g_signal_connect(view_, "motion-notify-event", G_CALLBACK(on_motion), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete_event), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
@@ -178,7 +136,8 @@ void AppWindow::apply_spec(const context::WindowSpec& spec) {
   focus_on_open_ = spec.focus && spec.focusable;
   maximized_on_open_ = spec.maximized;
   fullscreen_on_open_ = spec.fullscreen;
-  frameless_resizable_ = !spec.decorations && spec.resizable;
+  // After the handler that notes presses, which moving the window needs.
+  if (!spec.decorations && spec.resizable) take_resize_edges(window, view_);
 }
 
 void AppWindow::open() {
@@ -194,45 +153,6 @@ void AppWindow::open() {
 }
 
 bool AppWindow::shows_app_origin() const { return view_ != nullptr && is_app_address(committed_uri_); }
-
-void AppWindow::run_script(const std::string& script) {
-  if (view_ == nullptr || closing_) return;
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
-}
-
-void AppWindow::call_function(std::string_view body, GVariant* arguments) {
-  if (view_ == nullptr || closing_) {
-    g_variant_unref(g_variant_ref_sink(arguments));
-    return;
-  }
-  webkit_web_view_call_async_javascript_function(view_, body.data(), static_cast<gssize>(body.size()), arguments,
-                                                 nullptr, nullptr, nullptr, report_call_failure, nullptr);
-}
-
-void AppWindow::send_event(const std::string& event, const Json& payload) {
-  if (closing_) return;
-  if (!page_ready_) {
-    if (pending_events_.size() == max_pending_events) pending_events_.erase(pending_events_.begin());
-    pending_events_.emplace_back(event, payload);
-    return;
-  }
-  std::vector<std::uint64_t> ids;
-  for (const auto& [id, name] : listeners_) {
-    if (name == event) ids.push_back(id);
-  }
-  if (!ids.empty()) run_script(event_script(event, payload, ids));
-}
-
-void AppWindow::flush_events() {
-  auto pending = std::move(pending_events_);
-  pending_events_.clear();
-  for (const auto& [event, payload] : pending) send_event(event, payload);
-}
-
-void AppWindow::add_listener(const std::string& event, std::uint64_t id) { listeners_[id] = event; }
-
-void AppWindow::remove_listener(std::uint64_t id) { listeners_.erase(id); }
 
 void AppWindow::show() {
   if (window_ != nullptr && !closing_) gtk_widget_show_all(window_);
@@ -293,34 +213,6 @@ void AppWindow::set_icon(GdkPixbuf* icon) {
   if (sizes == nullptr) sizes = g_list_append(sizes, g_object_ref(icon));
   gtk_window_set_icon_list(GTK_WINDOW(window_), sizes);
   g_list_free_full(sizes, g_object_unref);
-}
-
-void AppWindow::request_close() {
-  if (view_ == nullptr || closing_) return;
-  // Asks the page first (beforeunload); WebKit answers with "close" when it agrees.
-  webkit_web_view_try_close(view_);
-}
-
-void AppWindow::finish_close() {
-  if (window_ != nullptr) gtk_widget_destroy(window_);
-}
-
-void AppWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
-  guarded([&] {
-    auto* window = static_cast<AppWindow*>(self);
-    JSCValue* value = webkit_javascript_result_get_js_value(result);
-    if (!jsc_value_is_string(value)) return;  // not from the bridge: there is no call to answer
-    gchar* text = jsc_value_to_string(value);
-    const std::string_view posted(text);
-    // Every frame can post to the handler, but only the bridge of the top frame holds the key.
-    // Another frame's message is not a call of this page: answering it would settle the
-    // page's own call of the same number.
-    std::string message;
-    const bool from_bridge = posted.starts_with(window->bridge_key_);
-    if (from_bridge) message = posted.substr(window->bridge_key_.size());
-    g_free(text);
-    if (from_bridge) window->events_.on_message(message);
-  });
 }
 
 void AppWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -385,49 +277,6 @@ void AppWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermin
 
 GtkWidget* AppWindow::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
-void AppWindow::on_view_close(WebKitWebView*, gpointer self) {
-  guarded([&] {
-    auto* window = static_cast<AppWindow*>(self);
-    if (window->closing_) return;
-    // Navigating away runs the page's unload handlers; the blank page's commit comes after
-    // every message those handlers posted, so the window is destroyed only then.
-    window->closing_ = true;
-    window->page_ready_ = false;
-    gtk_widget_hide(window->window_);
-    webkit_web_view_load_uri(window->view_, "about:blank");
-    window->close_timeout_ = g_timeout_add_seconds(
-        close_grace_seconds,
-        [](gpointer data) -> gboolean {
-          guarded([&] {
-            auto* closing = static_cast<AppWindow*>(data);
-            closing->close_timeout_ = 0;
-            closing->finish_close();
-          });
-          return G_SOURCE_REMOVE;
-        },
-        window);
-  });
-}
-
-gboolean AppWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
-  guarded([&] { static_cast<AppWindow*>(self)->request_close(); });
-  return TRUE;
-}
-
-void AppWindow::on_destroy(GtkWidget*, gpointer self) {
-  guarded([&] {
-    auto* window = static_cast<AppWindow*>(self);
-    if (window->close_timeout_ != 0) {
-      g_source_remove(window->close_timeout_);
-      window->close_timeout_ = 0;
-    }
-    g_signal_handlers_disconnect_by_data(window->content_manager_, window);
-    window->window_ = nullptr;
-    window->view_ = nullptr;
-    window->events_.on_destroyed();
-  });
-}
-
 gboolean AppWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* window = static_cast<AppWindow*>(self);
   window->minimized_ = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
@@ -435,60 +284,12 @@ gboolean AppWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpoi
   return FALSE;
 }
 
-std::optional<GdkWindowEdge> AppWindow::resize_edge_at(double x, double y) const {
-  if (!frameless_resizable_ || maximized_ || view_ == nullptr) return std::nullopt;
-  const double width = gtk_widget_get_allocated_width(GTK_WIDGET(view_));
-  const double height = gtk_widget_get_allocated_height(GTK_WIDGET(view_));
-  const bool west = x < resize_border, east = x >= width - resize_border;
-  const bool north = y < resize_border, south = y >= height - resize_border;
-  const bool west_band = x < resize_corner, east_band = x >= width - resize_corner;
-  const bool north_band = y < resize_corner, south_band = y >= height - resize_corner;
-  if ((north && west_band) || (west && north_band)) return GDK_WINDOW_EDGE_NORTH_WEST;
-  if ((north && east_band) || (east && north_band)) return GDK_WINDOW_EDGE_NORTH_EAST;
-  if ((south && west_band) || (west && south_band)) return GDK_WINDOW_EDGE_SOUTH_WEST;
-  if ((south && east_band) || (east && south_band)) return GDK_WINDOW_EDGE_SOUTH_EAST;
-  if (north) return GDK_WINDOW_EDGE_NORTH;
-  if (south) return GDK_WINDOW_EDGE_SOUTH;
-  if (west) return GDK_WINDOW_EDGE_WEST;
-  if (east) return GDK_WINDOW_EDGE_EAST;
-  return std::nullopt;
-}
-
 gboolean AppWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
-  gboolean handled = FALSE;
-  guarded([&] {
-    auto* window = static_cast<AppWindow*>(self);
-    if (event->type != GDK_BUTTON_PRESS) return;
+  auto* window = static_cast<AppWindow*>(self);
+  if (event->type == GDK_BUTTON_PRESS) {
     window->last_press_ = Press{event->button, event->x_root, event->y_root, event->time};
-    if (event->button != GDK_BUTTON_PRIMARY) return;
-    if (auto edge = window->resize_edge_at(event->x, event->y)) {
-      gtk_window_begin_resize_drag(GTK_WINDOW(window->window_), *edge, static_cast<gint>(event->button),
-                                   static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
-      handled = TRUE;
-    }
-  });
-  return handled;
-}
-
-gboolean AppWindow::on_motion(GtkWidget*, GdkEventMotion* event, gpointer self) {
-  gboolean handled = FALSE;
-  guarded([&] {
-    auto* window = static_cast<AppWindow*>(self);
-    // While a button is held the page owns the pointer (selections, drags).
-    if ((event->state & GDK_BUTTON1_MASK) != 0) return;
-    auto edge = window->resize_edge_at(event->x, event->y);
-    if (edge) {
-      GdkCursor* cursor = gdk_cursor_new_from_name(gdk_window_get_display(event->window), cursor_name(*edge));
-      gdk_window_set_cursor(event->window, cursor);
-      if (cursor != nullptr) g_object_unref(cursor);
-      window->edge_cursor_set_ = true;
-      handled = TRUE;
-    } else if (window->edge_cursor_set_) {
-      gdk_window_set_cursor(event->window, nullptr);
-      window->edge_cursor_set_ = false;
-    }
-  });
-  return handled;
+  }
+  return FALSE;
 }
 
 }  // namespace shell::gtk

@@ -1,5 +1,6 @@
 // One window of the program: a GtkWindow holding one WebKitWebView, made from a WindowSpec.
-// Every method runs on the main thread.
+// Every method runs on the main thread. The page bridge is in page_bridge.cpp, the close
+// protocol in window_close.cpp.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,13 +91,12 @@ class AppWindow {
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
-  static gboolean on_motion(GtkWidget*, GdkEventMotion* event, gpointer self);
 
+  // Makes the content manager that gives each document of the view its bridge.
+  void install_bridge();
   void apply_spec(const context::WindowSpec& spec);
   void flush_events();
   void finish_close();
-  // The resize edge under (x, y) of the view, when the frameless window can be resized there.
-  std::optional<GdkWindowEdge> resize_edge_at(double x, double y) const;
 
   std::string label_;
   std::string page_uri_;
@@ -106,7 +107,6 @@ class AppWindow {
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_manager_ = nullptr;
   bool visible_on_open_ = true, focus_on_open_ = true, maximized_on_open_ = false, fullscreen_on_open_ = false;
-  bool frameless_resizable_ = false;
   std::uint64_t document_ = 0;
   bool page_ready_ = false;
   bool closing_ = false;
@@ -119,7 +119,6 @@ class AppWindow {
     guint32 time = 0;
   };
   std::optional<Press> last_press_;
-  bool edge_cursor_set_ = false;
   guint close_timeout_ = 0;
 };
 

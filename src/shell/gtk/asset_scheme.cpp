@@ -6,10 +6,10 @@
 #include <string>
 
 #include "context/app_context.h"
-#include "shell/asset_request.h"
 #include "shell/gtk/app_window.h"
 #include "shell/gtk/file_slice_stream.h"
 #include "shell/gtk/main_loop.h"
+#include "shell/posix/media_answer.h"
 
 namespace shell::gtk {
 namespace {

@@ -1,5 +1,6 @@
-// The application shell on GTK 3 + WebKitGTK: windows from the context, the app scheme, the
-// IPC bridge, events, single instance and automation. Owns the main loop.
+// The application shell on GTK 3 + WebKitGTK: the windows from the context and those pages open,
+// events to all of them, and the main loop it owns. It puts together the schemes, the routing of
+// the page's calls, the single-instance hand-over and automation, each in a file of its own.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -12,8 +13,8 @@
 #include <vector>
 
 #include "context/app_context.h"
-#include "host/dispatcher.h"
 #include "shell/gtk/app_window.h"
+#include "shell/gtk/call_routing.h"
 #include "shell/gtk/media_server.h"
 #include "shell/gtk/window_handle.h"
 #include "shell/shell.h"
@@ -24,7 +25,7 @@ namespace shell::gtk {
 // What the program plugs into the shell.
 struct ShellHooks {
   // Takes a program command; false when no command has that name (the shell then answers).
-  std::function<bool(host::CommandCall)> dispatch;
+  CommandDispatch dispatch;
   // A later launch handed its arguments over; runs on the main thread.
   std::function<void(Handover)> on_second_instance;
   // Runs once on the main thread after the context's windows were opened.
@@ -62,12 +63,6 @@ class GtkShell final : public Shell {
  private:
   Result<void> start_display();
   void forget_window(const std::string& label);
-  void handle_message(const std::shared_ptr<AppWindow>& caller, const std::string& text);
-  // The one-shot answer of call `id` from `caller`; callable from any thread.
-  static std::function<void(Result<Json>)> answer_to(const std::shared_ptr<AppWindow>& caller, std::uint64_t id);
-  static void on_app_request(WebKitURISchemeRequest* request, gpointer self);
-  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
-  static WebKitWebView* on_automation_view(WebKitAutomationSession*, gpointer self);
 
   ShellOptions options_;
   std::unique_ptr<context::AppContext> context_;

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "shell/asset_request.h"
 #include "shell/gtk/app_window.h"
 #include "shell/gtk/main_loop.h"
+#include "shell/posix/media_answer.h"
 #include "shell/random_secret.h"
 
 namespace shell::gtk {

@@ -69,7 +69,7 @@ Result<void> WindowHandle::set_icon_png(std::span<const std::uint8_t> png) {
   g_object_ref(icon);
   g_object_unref(loader);
   auto owned = std::shared_ptr<GdkPixbuf>(icon, g_object_unref);
-  if (!window_.lock()) return fail("window not found");
+  if (window_.expired()) return fail("window not found");
   on_window([owned](AppWindow& window) { window.set_icon(owned.get()); });
   return {};
 }

@@ -1,0 +1,25 @@
+// Where a page's call goes: to the shell's own plug-in commands when the window's grants allow
+// them, else to the program's commands, which only pages of the application's origin reach.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/dispatcher.h"
+#include "shell/gtk/app_window.h"
+
+namespace shell::gtk {
+
+class GtkShell;
+
+// Takes a program command; false when no command has that name.
+using CommandDispatch = std::function<bool(host::CommandCall)>;
+
+// Reads the message `text` that the page of `caller` posted and routes its call. Every call is
+// answered exactly once; a message that cannot be read is answered with why, when it names its
+// call. Main thread.
+void route_page_call(GtkShell& shell, const CommandDispatch& dispatch, const std::shared_ptr<AppWindow>& caller,
+                     const std::string& text);
+
+}  // namespace shell::gtk

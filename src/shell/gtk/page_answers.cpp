@@ -1,0 +1,64 @@
+#include "shell/gtk/page_answers.h"
+
+#include <glib.h>
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/answer_pieces.h"
+#include "shell/gtk/main_loop.h"
+#include "shell/ipc_message.h"
+
+namespace shell::gtk {
+namespace {
+
+// The arguments of the page's answer function for piece `part` of call `id`'s answer; takes
+// `piece` over without copying it.
+GVariant* answer_arguments(std::uint64_t id, bool ok, std::string piece, std::size_t part, bool more) {
+  auto* owned = new std::string(std::move(piece));
+  GVariant* text = g_variant_new_from_data(G_VARIANT_TYPE_STRING, owned->c_str(), owned->size() + 1, TRUE,
+                                           [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(id)));
+  // The page takes numbers and texts as arguments, not truth values.
+  g_variant_builder_add(&arguments, "{sv}", "ok", g_variant_new_double(ok ? 1 : 0));
+  g_variant_builder_add(&arguments, "{sv}", "text", text);
+  g_variant_builder_add(&arguments, "{sv}", "part", g_variant_new_double(static_cast<double>(part)));
+  g_variant_builder_add(&arguments, "{sv}", "more", g_variant_new_double(more ? 1 : 0));
+  return g_variant_builder_end(&arguments);
+}
+
+}  // namespace
+
+std::function<void(Result<Json>)> answer_to(const std::shared_ptr<AppWindow>& caller, std::uint64_t id) {
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  return [caller = std::weak_ptr<AppWindow>(caller), document = caller->document(), id,
+          answered](Result<Json> answer) {
+    if (answered->exchange(true)) return;
+    // The text is made on the answering thread, so the main loop only hands it over.
+    bool ok = answer.has_value();
+    std::string storage;
+    std::string_view text = answer_text(answer, storage);
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+      ok = false;
+      text = answer_text(fail("the answer is not valid UTF-8"), storage);
+    }
+    // A large answer goes in pieces, each its own task: the page reads one while the next is
+    // handed over, and the main loop gets to other work between them.
+    std::vector<std::string> pieces = answer_pieces(text, answer_piece_bytes);
+    const std::size_t count = pieces.size();
+    for (std::size_t part = 0; part < count; ++part) {
+      post_to_main_loop([caller, document, id, ok, part, more = part + 1 < count,
+                         piece = std::move(pieces[part])]() mutable {
+        auto window = caller.lock();
+        if (!window || !window->alive() || window->document() != document) return;
+        window->call_function(answer_function_body, answer_arguments(id, ok, std::move(piece), part, more));
+      });
+    }
+  };
+}
+
+}  // namespace shell::gtk
