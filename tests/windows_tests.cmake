@@ -25,7 +25,7 @@ set(FM_WINDOWS_TESTS
   fs_services/transfer_commands_test.cpp
   fs_services/transfer_engine_test.cpp
   fs_services/zip_archive_test.cpp
-  host/dispatcher_test.cpp
+  dispatch/dispatcher_test.cpp
   host/secure_address_test.cpp
   platform/http_client_test.cpp
 )

@@ -1,6 +1,6 @@
 #include "cloud_drive/commands.h"
+#include "dispatch/command_table.h"
 #include "fs_services/commands.h"
-#include "host/command_table.h"
 #include "host/host_commands.h"
 #include "install/commands.h"
 

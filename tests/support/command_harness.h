@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dispatcher.h"
+#include "dispatch/dispatcher.h"
 #include "support/fake_shell.h"
 
 namespace test_support {

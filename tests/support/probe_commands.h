@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "common/panic.h"
-#include "host/command_table.h"
+#include "dispatch/command_table.h"
 
 namespace test_support {
 

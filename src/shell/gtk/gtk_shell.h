@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "context/app_context.h"
-#include "host/dispatcher.h"
+#include "dispatch/dispatcher.h"
 #include "shell/gtk/app_window.h"
 #include "shell/gtk/media_server.h"
 #include "shell/gtk/window_handle.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "host/arg_reader.h"
+#include "dispatch/arg_reader.h"
 
 namespace host {
 
