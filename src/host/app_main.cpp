@@ -112,7 +112,11 @@ int run_application(const std::vector<std::string>& argv) {
   context::AppContext context = build_context_on_big_stack();
 
   shell::gtk::ShellHooks hooks{
-      .dispatch = [&dispatcher](CommandCall call) { return dispatcher.dispatch(std::move(call)); },
+      .dispatch =
+          [&dispatcher](std::string name, std::optional<Json> args, std::shared_ptr<shell::Window> window,
+                        std::function<void(Result<Json>)> answer) {
+            return dispatcher.dispatch(CommandCall{std::move(name), std::move(args), std::move(window), std::move(answer)});
+          },
       .on_second_instance =
           [&app](shell::Handover handover) { on_second_instance(app, handover.argv, handover.working_dir); },
       .setup = set_main_window_icon,

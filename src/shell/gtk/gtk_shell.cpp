@@ -230,8 +230,9 @@ void GtkShell::handle_message(const std::shared_ptr<AppWindow>& caller, const st
     answer(fail("Command " + name + " not allowed by ACL"));
     return;
   }
-  host::CommandCall call{name, std::move(request->args), find_window(caller->label()), answer};
-  if (!hooks_.dispatch || !hooks_.dispatch(std::move(call))) answer(fail("Command " + name + " not found"));
+  if (!hooks_.dispatch || !hooks_.dispatch(name, std::move(request->args), find_window(caller->label()), answer)) {
+    answer(fail("Command " + name + " not found"));
+  }
 }
 
 void GtkShell::emit_to_all(const std::string& event, const Json& payload) {
