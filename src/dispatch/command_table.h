@@ -36,7 +36,4 @@ class CommandTable {
   std::unordered_map<std::string, CommandRow> rows_;
 };
 
-// Every command of the program, as the subsystems define them.
-CommandTable build_command_table();
-
 }  // namespace host

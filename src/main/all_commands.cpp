@@ -1,5 +1,6 @@
+#include "main/all_commands.h"
+
 #include "cloud_drive/commands.h"
-#include "dispatch/command_table.h"
 #include "fs_services/commands.h"
 #include "host/host_commands.h"
 #include "install/commands.h"

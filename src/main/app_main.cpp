@@ -1,4 +1,4 @@
-#include "host/app_main.h"
+#include "main/app_main.h"
 
 #include <pthread.h>
 
@@ -16,6 +16,7 @@
 #include "host/cli_target.h"
 #include "host/data_dir.h"
 #include "host/error_log.h"
+#include "main/all_commands.h"
 #include "main/main_window_icon.h"
 #include "shell/gtk/gtk_shell.h"
 
