@@ -17,6 +17,7 @@ target_link_libraries(fm_httplib INTERFACE ws2_32)
 
 add_subdirectory(src/common)
 add_subdirectory(src/platform)
+add_subdirectory(src/dispatch)
 add_subdirectory(src/host)
 add_subdirectory(src/fs_services)
 add_subdirectory(src/shell)

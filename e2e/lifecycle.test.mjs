@@ -167,7 +167,7 @@ describe('a start that opens no window', () => {
       .map((line) => JSON.parse(line));
     assert.equal(entries.length, 1);
     assert.equal(entries[0].kind, 'rust-panic');
-    assert.match(entries[0].message, /^error while running Zemrath Tovimark: .+ at src\/host\/app_main\.cpp:\d+$/);
+    assert.match(entries[0].message, /^error while running Zemrath Tovimark: .+ at src\/main\/app_main\.cpp:\d+$/);
   });
 
   it('ends with 0 when there is no data folder', async () => {

@@ -26,7 +26,7 @@ set(FM_WINDOWS_TESTS
   fs_services/transfer_commands_test.cpp
   fs_services/transfer_engine_test.cpp
   fs_services/zip_archive_test.cpp
-  host/dispatcher_test.cpp
+  dispatch/dispatcher_test.cpp
   platform/http_client_test.cpp
   platform/network_address_test.cpp
 )
@@ -44,13 +44,13 @@ set(FM_WINDOWS_HOST_TESTS
 # Calls through the real dispatcher, as on Debian.
 add_library(fm_test_dispatch STATIC support/command_harness.cpp)
 target_include_directories(fm_test_dispatch PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(fm_test_dispatch PUBLIC fm_dispatch GTest::gtest PRIVATE fm_warnings)
+target_link_libraries(fm_test_dispatch PUBLIC fm_dispatch fm_shell_interface GTest::gtest PRIVATE fm_warnings)
 foreach(source ${FM_WINDOWS_HOST_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE fm_host fm_cloud_drive fm_fs_services fm_test_dispatch fm_httplib GTest::gtest_main
-                        fm_warnings)
+  target_link_libraries(${name} PRIVATE fm_common fm_platform fm_fs_services fm_cloud_drive fm_host fm_test_dispatch fm_httplib
+                        GTest::gtest_main fm_warnings)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES RESOURCE_LOCK roaming_data_folder)
 endforeach()
@@ -79,8 +79,8 @@ foreach(source ${FM_WINDOWS_TESTS} ${FM_WIN32_TESTS})
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE fm_host fm_fs_services fm_cloud_drive fm_shell_core fm_test_dispatch fm_httplib GTest::gtest
-                        GTest::gtest_main fm_warnings)
+  target_link_libraries(${name} PRIVATE fm_common fm_platform fm_fs_services fm_cloud_drive fm_host fm_shell_core fm_test_dispatch
+                        fm_httplib GTest::gtest GTest::gtest_main fm_warnings)
   set(filter "*")
   list(FIND FM_WINDOWS_LEFT_OUT_CASES ${name} at)
   if(at GREATER -1)
@@ -120,7 +120,7 @@ foreach(source install/install_commands_test.cpp install/installer_name_test.cpp
   get_filename_component(name ${source} NAME_WE)
   add_executable(${name} ${source})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32)
-  target_link_libraries(${name} PRIVATE fm_install fm_test_dispatch fm_httplib GTest::gtest_main fm_warnings)
+  target_link_libraries(${name} PRIVATE fm_platform fm_install fm_test_dispatch fm_httplib GTest::gtest_main fm_warnings)
   add_dependencies(${name} argument_recorder)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES RESOURCE_LOCK roaming_data_folder FIXTURES_REQUIRED signed_installers

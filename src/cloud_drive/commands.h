@@ -1,7 +1,7 @@
 // The cloud drive's commands.
 #pragma once
 
-#include "host/command_table.h"
+#include "dispatch/command_table.h"
 
 namespace cloud_drive {
 // Stored tokens, sign-in, refresh, listing, download and download destinations.

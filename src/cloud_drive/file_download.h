@@ -4,8 +4,8 @@
 #include <string>
 
 #include "cloud_drive/cloud_config.h"
+#include "dispatch/app_handle.h"
 #include "fs_services/transfer_progress.h"
-#include "host/app_handle.h"
 
 namespace cloud_drive {
 

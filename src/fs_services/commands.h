@@ -1,7 +1,7 @@
 // The file-system services' commands, grouped by the files that define them.
 #pragma once
 
-#include "host/command_table.h"
+#include "dispatch/command_table.h"
 
 namespace fs_services {
 // Listing, drives, quick access, search, folder size, simple file commands, templates.

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "common/json.h"
-#include "host/transfer_ops.h"
+#include "dispatch/transfer_ops.h"
 #include "shell/shell.h"
 
 namespace fs_services {

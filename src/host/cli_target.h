@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/json.h"
-#include "host/app_handle.h"
+#include "dispatch/app_handle.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 // window hand-over, command-line target).
 #pragma once
 
-#include "host/command_table.h"
+#include "dispatch/command_table.h"
 
 namespace host {
 void add_host_commands(CommandTable& table);

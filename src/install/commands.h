@@ -1,7 +1,7 @@
 // The installation subsystem's commands: updates, uninstall, shell integration, the icon.
 #pragma once
 
-#include "host/command_table.h"
+#include "dispatch/command_table.h"
 
 namespace install {
 

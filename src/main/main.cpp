@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "host/app_main.h"
+#include "main/app_main.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "common/panic.h"
-#include "host/dispatcher.h"
+#include "dispatch/dispatcher.h"
 #include "shell/ipc_message.h"
 #include "support/fake_shell.h"
 #include "support/probe_commands.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/dispatcher.h"
+#include "dispatch/dispatcher.h"
 #include "support/fake_shell.h"
 
 namespace test_support {

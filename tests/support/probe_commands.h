@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "common/panic.h"
-#include "host/command_table.h"
+#include "dispatch/command_table.h"
 
 namespace test_support {
 

@@ -10,7 +10,7 @@
 
 namespace shell::gtk {
 
-void route_page_call(GtkShell& shell, const CommandDispatch& dispatch, const std::shared_ptr<AppWindow>& caller,
+void route_page_call(GtkShell& shell, const CommandHandler& dispatch, const std::shared_ptr<AppWindow>& caller,
                      const std::string& text) {
   auto request = parse_ipc_message(text);
   if (!request) {
@@ -38,8 +38,9 @@ void route_page_call(GtkShell& shell, const CommandDispatch& dispatch, const std
     answer(fail("Command " + name + " not allowed by ACL"));
     return;
   }
-  host::CommandCall call{name, std::move(request->args), shell.find_window(caller->label()), answer};
-  if (!dispatch || !dispatch(std::move(call))) answer(fail("Command " + name + " not found"));
+  if (!dispatch || !dispatch(name, std::move(request->args), shell.find_window(caller->label()), answer)) {
+    answer(fail("Command " + name + " not found"));
+  }
 }
 
 }  // namespace shell::gtk

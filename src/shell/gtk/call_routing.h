@@ -6,20 +6,17 @@
 #include <memory>
 #include <string>
 
-#include "host/dispatcher.h"
 #include "shell/gtk/app_window.h"
+#include "shell/shell.h"
 
 namespace shell::gtk {
 
 class GtkShell;
 
-// Takes a program command; false when no command has that name.
-using CommandDispatch = std::function<bool(host::CommandCall)>;
-
 // Reads the message `text` that the page of `caller` posted and routes its call. Every call is
 // answered exactly once; a message that cannot be read is answered with why, when it names its
 // call. Main thread.
-void route_page_call(GtkShell& shell, const CommandDispatch& dispatch, const std::shared_ptr<AppWindow>& caller,
+void route_page_call(GtkShell& shell, const CommandHandler& dispatch, const std::shared_ptr<AppWindow>& caller,
                      const std::string& text);
 
 }  // namespace shell::gtk

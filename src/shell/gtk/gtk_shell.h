@@ -24,8 +24,8 @@ namespace shell::gtk {
 
 // What the program plugs into the shell.
 struct ShellHooks {
-  // Takes a program command; false when no command has that name (the shell then answers).
-  CommandDispatch dispatch;
+  // Runs the program's own commands (all but the shell's "plugin:" ones).
+  CommandHandler dispatch;
   // A later launch handed its arguments over; runs on the main thread.
   std::function<void(Handover)> on_second_instance;
   // Runs once on the main thread after the context's windows were opened.

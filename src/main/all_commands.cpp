@@ -1,6 +1,7 @@
+#include "main/all_commands.h"
+
 #include "cloud_drive/commands.h"
 #include "fs_services/commands.h"
-#include "host/command_table.h"
 #include "host/host_commands.h"
 #include "install/commands.h"
 

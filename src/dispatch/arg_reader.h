@@ -15,7 +15,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
-#include "host/app_handle.h"
+#include "dispatch/app_handle.h"
 
 namespace host {
 

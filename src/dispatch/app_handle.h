@@ -2,8 +2,8 @@
 // and the shell (events to all windows, window lookup).
 #pragma once
 
-#include "host/detach_paths.h"
-#include "host/transfer_ops.h"
+#include "dispatch/detach_paths.h"
+#include "dispatch/transfer_ops.h"
 #include "shell/shell.h"
 
 namespace host {

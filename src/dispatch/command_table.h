@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "host/arg_reader.h"
+#include "dispatch/arg_reader.h"
 
 namespace host {
 
@@ -35,8 +35,5 @@ class CommandTable {
  private:
   std::unordered_map<std::string, CommandRow> rows_;
 };
-
-// Every command of the program, as the subsystems define them.
-CommandTable build_command_table();
 
 }  // namespace host

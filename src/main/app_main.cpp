@@ -1,4 +1,4 @@
-#include "host/app_main.h"
+#include "main/app_main.h"
 
 #include <pthread.h>
 
@@ -12,10 +12,11 @@
 #include "common/panic.h"
 #include "common/task_runtime.h"
 #include "context/app_context.h"
+#include "dispatch/dispatcher.h"
 #include "host/cli_target.h"
 #include "host/data_dir.h"
-#include "host/dispatcher.h"
 #include "host/error_log.h"
+#include "main/all_commands.h"
 #include "main/main_window_icon.h"
 #include "shell/gtk/gtk_shell.h"
 
@@ -112,7 +113,11 @@ int run_application(const std::vector<std::string>& argv) {
   context::AppContext context = build_context_on_big_stack();
 
   shell::gtk::ShellHooks hooks{
-      .dispatch = [&dispatcher](CommandCall call) { return dispatcher.dispatch(std::move(call)); },
+      .dispatch =
+          [&dispatcher](std::string name, std::optional<Json> args, std::shared_ptr<shell::Window> window,
+                        std::function<void(Result<Json>)> answer) {
+            return dispatcher.dispatch(CommandCall{std::move(name), std::move(args), std::move(window), std::move(answer)});
+          },
       .on_second_instance =
           [&app](shell::Handover handover) { on_second_instance(app, handover.argv, handover.working_dir); },
       .setup = set_main_window_icon,

@@ -1,4 +1,4 @@
-#include "host/command_table.h"
+#include "dispatch/command_table.h"
 
 #include "common/panic.h"
 

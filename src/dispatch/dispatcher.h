@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/task_runtime.h"
-#include "host/command_table.h"
+#include "dispatch/command_table.h"
 
 namespace host {
 

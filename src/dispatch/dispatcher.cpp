@@ -1,4 +1,4 @@
-#include "host/dispatcher.h"
+#include "dispatch/dispatcher.h"
 
 #include <exception>
 

@@ -1,4 +1,4 @@
-#include "host/arg_reader.h"
+#include "dispatch/arg_reader.h"
 
 #include <limits>
 

@@ -1,0 +1,11 @@
+// The table of every command of the program: the host's own and those of each command folder.
+#pragma once
+
+#include "dispatch/command_table.h"
+
+namespace host {
+
+// Every command of the program, as the subsystems define them.
+CommandTable build_command_table();
+
+}  // namespace host
