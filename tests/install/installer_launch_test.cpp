@@ -33,11 +33,16 @@ class InstallerLaunchTest : public ::testing::Test {
     key.sign(path);
     return path;
   }
-  // The stand-in's record, once it has written one (it runs on after the program ended, and
-  // puts its record in place whole).
+  // The record, once a whole line of it is there: the program has ended by then and its
+  // installer runs on. The stand-in puts its record in place whole, but a script installer
+  // appends to the file, which exists a moment before its line is in it.
   std::string record() const {
-    test_support::eventually([&] { return fs::exists(log); });
-    return read_file(log);
+    std::string text;
+    test_support::eventually([&] {
+      text = fs::exists(log) ? read_file(log) : "";
+      return text.ends_with('\n');
+    });
+    return text;
   }
 
   host_test::FreshHome home;
