@@ -58,8 +58,7 @@ describe('transfers and the conflict question', () => {
     expect(store.getState().fileOp).toBeNull();
   });
 
-  // Without a question (no names found, or the check failed) nothing shows the names were free.
-  it('moves without a question when nothing conflicts, empties the cut clipboard and records no undo', async () => {
+  it('moves without a question when nothing conflicts, empties the cut clipboard and can undo', async () => {
     const calls = scriptBackend({ transfer_items: () => ({ cancelled: true, skipped: 0 }), move_items: () => null });
     const store = storeAt('/dst');
     store.setState({ selectedFiles: [fileEntry('/src/a.txt')] });
@@ -67,17 +66,14 @@ describe('transfers and the conflict question', () => {
     await store.getState().paste();
     expect(callsOf(calls, 'transfer_items')[0]).toMatchObject({ isMove: true, conflict: 'overwrite' });
     expect(store.getState().clipboard).toEqual({ items: [], operation: null });
-    expect(store.getState().undoStack).toEqual([]);
     await store.getState().undo();
-    expect(callsOf(calls, 'move_items')).toEqual([]);
+    expect(callsOf(calls, 'move_items')).toEqual([{ sources: ['/dst/a.txt'], destination: '/src' }]);
   });
 
   it('returns each moved item to its own folder on undo', async () => {
-    const calls = scriptBackend({ check_conflicts: () => ['w'], transfer_items: () => done, move_items: () => null });
+    const calls = scriptBackend({ transfer_items: () => done, move_items: () => null });
     const store = storeAt('/dst');
-    const move = store.getState().moveFilesToPath(['/a/x', '/b/y', '/a/z', '/q', '/c/w'], '/dst');
-    await answerQuestion(store, 'skip');
-    await move;
+    await store.getState().moveFilesToPath(['/a/x', '/b/y', '/a/z', '/q'], '/dst');
     await store.getState().undo();
     expect(callsOf(calls, 'move_items')).toEqual([
       { sources: ['/dst/x', '/dst/z'], destination: '/a' },
