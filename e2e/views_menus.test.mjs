@@ -219,7 +219,10 @@ describe('menus and dialogs of the list', () => {
   it('closes the item menu on Escape, keeping the selection, so that the next click lands on the list', () =>
     step(world, 'views-menu-escape', async () => {
       await openTab(app, 'tab-1', many);
-      // An earlier case left this list scrolled to its end.
+      // An earlier case left this list scrolled to its end; a click there gives the list the
+      // keyboard, and Home takes it back to its start.
+      await clickItem(app, join(many, 'file-59.txt'));
+      await waitForSelection(app, [join(many, 'file-59.txt')]);
       await pressKeys(app, KEYS.Home);
       await waitForSelection(app, [join(many, 'file-00.txt')]);
       const item = join(many, 'file-03.txt');
