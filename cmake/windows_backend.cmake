@@ -8,12 +8,13 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 # One self-contained executable each: no MinGW runtime DLLs to find under Wine or on a PC.
 add_link_options(-static)
 set(ZLIB_USE_STATIC_LIBS ON)
-# cpp-httplib whole (Debian's package holds only its declarations), staged by
-# scripts/test-windows.sh: the tests' local servers.
-find_path(FM_HTTPLIB_INCLUDE httplib.h REQUIRED)
-add_library(fm_httplib INTERFACE)
-target_include_directories(fm_httplib SYSTEM INTERFACE ${FM_HTTPLIB_INCLUDE})
-target_link_libraries(fm_httplib INTERFACE ws2_32)
+# cpp-httplib, the tests' local servers: split by scripts/test-windows.sh into its declarations
+# and one implementation file, as Debian's package is, so that it is compiled once and not in
+# every test that serves.
+find_path(FM_HTTPLIB_PARTS httplib.cc PATH_SUFFIXES httplib REQUIRED)
+add_library(fm_httplib STATIC ${FM_HTTPLIB_PARTS}/httplib.cc)
+target_include_directories(fm_httplib SYSTEM PUBLIC ${FM_HTTPLIB_PARTS})
+target_link_libraries(fm_httplib PUBLIC ws2_32)
 
 add_subdirectory(src/common)
 add_subdirectory(src/platform)

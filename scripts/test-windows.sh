@@ -95,16 +95,16 @@ stage_qpdf() {
   quietly cmake --install "$build_dir/deps/$(basename "$source")" --component dev
 }
 
-# cpp-httplib whole, for the tests' servers: Debian's binary package
-# splits it into a header of declarations and a Linux library; its source package has it whole.
-stage_httplib() {
+# cpp-httplib for the tests' servers, split by its own script into a header of declarations and
+# one implementation file (Debian's binary package holds a Linux build of the latter).
+stage_httplib_parts() {
   local source; source=$(debian_source cpp-httplib)
-  cp "$source/httplib.h" "$FM_WINDOWS_STAGE/include/"
+  quietly python3 "$source/split.py" -o "$FM_WINDOWS_STAGE/include/httplib"
 }
 
 stage_libraries() {
   stage_once common
-  stage_once httplib
+  stage_once httplib_parts
   stage_once libzip
   stage_once libjpeg_turbo
   stage_once qpdf

@@ -62,7 +62,9 @@ inline void serve_pieces(httplib::Response& response, std::vector<std::size_t> p
 // A loopback port that nothing listens on: bound for a moment, never listened on, closed.
 inline int closed_loopback_port() {
 #ifdef _WIN32
-  // Winsock is started by httplib's header, for the whole program.
+  // Winsock counts its starts; this one keeps it up for the rest of the program.
+  WSADATA winsock;
+  WSAStartup(MAKEWORD(2, 2), &winsock);
   const SOCKET probe = socket(AF_INET, SOCK_STREAM, 0);
   int length = sizeof(sockaddr_in);
 #else
