@@ -12,6 +12,7 @@ import { App, createWorld } from './lib/app.mjs';
 import {
   KEYS,
   boxOf,
+  clickDialogButton,
   clickItem,
   clickOn,
   folderTab,
@@ -37,6 +38,7 @@ import { waitFor } from './lib/processes.mjs';
 const RENAME_INPUT = 'input.file-name-input';
 const NOTICE = '[data-testid="toast"].failure .toast-path';
 const MENU = '[data-testid="context-menu"]';
+const CONFLICT = '[data-testid="conflict-dialog"]';
 
 const WORK = {
   'keep.txt': 'keep\n',
@@ -145,20 +147,26 @@ describe('changes that never replace what is there', () => {
 
   it('undoes no move onto a file that took the name at the source since, and says so', () =>
     step(world, 'safe-undo-move', async () => {
+      // The shelf's own twin.txt brings the question; only a move past it is recorded for undo.
+      writeFileSync(join(shelf, 'twin.txt'), 'the shelf\'s twin\n');
+      writeFileSync(join(work, 'twin.txt'), 'the work twin\n');
       writeFileSync(join(work, 'moved.txt'), 'moved away\n');
       await clickItem(app, join(work, 'moved.txt'));
-      await waitForSelection(app, [join(work, 'moved.txt')]);
+      await clickItem(app, join(work, 'twin.txt'), [KEYS.Control]);
+      await waitForSelection(app, [join(work, 'moved.txt'), join(work, 'twin.txt')]);
       await pressKeys(app, KEYS.Control, 'x');
-      // The shelf starts empty: the tab is open once it is the active one.
-      await clickOn(app, '[data-testid="title-bar"] .tab[data-tab-id="tab-2"]');
-      await waitForElement(app, '[data-testid="title-bar"] .tab.active[data-tab-id="tab-2"]');
+      await openTab(app, 'tab-2', shelf);
       await pressKeys(app, KEYS.Control, 'v');
-      await waitForTree(shelf, { 'moved.txt': 'moved away\n' });
+      await waitForTexts(app, `${CONFLICT} .conflict-name`, ['twin.txt']);
+      await clickDialogButton(app, 'conflict-dialog', 'fileop.skip');
+      await waitForNoElement(app, CONFLICT);
+      await waitForTree(shelf, { 'moved.txt': 'moved away\n', 'twin.txt': 'the shelf\'s twin\n' });
       writeFileSync(join(work, 'moved.txt'), 'came later\n');
       await pressKeys(app, KEYS.Control, 'z');
       await waitForTexts(app, NOTICE, [`Cannot move: moved.txt already exists in ${work}`]);
       assert.equal(readFileSync(join(work, 'moved.txt'), 'utf8'), 'came later\n');
       assert.equal(readFileSync(join(shelf, 'moved.txt'), 'utf8'), 'moved away\n');
+      assert.equal(readFileSync(join(work, 'twin.txt'), 'utf8'), 'the work twin\n');
       await openTab(app, 'tab-1', work);
     }));
 

@@ -11,6 +11,7 @@ import {
   boxOf,
   captureScreen,
   clickAt,
+  clickDialogButton,
   clickItem,
   clickOn,
   folderTab,
@@ -29,7 +30,6 @@ import {
   waitForSelection,
   waitForTexts,
   waitForTree,
-  waitForXPath,
   writeSession,
 } from './lib/page.mjs';
 import { waitFor } from './lib/processes.mjs';
@@ -46,10 +46,6 @@ const WORK = {
 };
 const INCOMING = { 'a.txt': 'new a\n', 'b.txt': 'new b\n' };
 const SHELF = { 'a.txt': 'old a\n' };
-
-function dialogButton(dialog, key) {
-  return `//*[@data-testid="${dialog}"]//button[normalize-space()="${translation('en', key)}"]`;
-}
 
 describe('changing files from the list', () => {
   let world;
@@ -177,12 +173,12 @@ describe('changing files from the list', () => {
         `1 ${translation('en', 'common.items')} — ${translation('en', 'fileop.deleteForeverDesc')}`,
       ]);
       captureScreen(world, 'views-delete-forever-question');
-      await app.session.click(await waitForXPath(app, dialogButton('delete-forever-dialog', 'common.cancel')));
+      await clickDialogButton(app, 'delete-forever-dialog', 'common.cancel');
       await waitForNoElement(app, DELETE_FOREVER);
       // Still selected, so the question comes again; this time the delete button answers it.
       await waitForSelection(app, [scratch]);
       await pressKeys(app, KEYS.Shift, KEYS.Delete);
-      await app.session.click(await waitForXPath(app, dialogButton('delete-forever-dialog', 'fileop.delete')));
+      await clickDialogButton(app, 'delete-forever-dialog', 'fileop.delete');
       await waitForNoElement(app, DELETE_FOREVER);
       await waitForTree(work, { ...WORK, 'scratch.txt': undefined });
       await waitForNoElement(app, itemSelector(scratch));
@@ -190,7 +186,7 @@ describe('changing files from the list', () => {
     }));
 
   const REPLACED = { 'a.txt': INCOMING['a.txt'], 'b.txt': INCOMING['b.txt'] };
-  const clickAnswer = (key) => async () => app.session.click(await waitForXPath(app, dialogButton('conflict-dialog', key)));
+  const clickAnswer = (key) => () => clickDialogButton(app, 'conflict-dialog', key);
   // The answer, how it is given → what the shelf holds afterwards (it held a.txt of its own).
   const ANSWERS = [
     ['a click on Replace', clickAnswer('fileop.replace'), REPLACED],

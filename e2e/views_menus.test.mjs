@@ -13,6 +13,7 @@ import {
   captureScreen,
   centreOf,
   clickAt,
+  clickDialogButton,
   clickItem,
   clickOn,
   dragBetween,
@@ -41,6 +42,7 @@ import { waitFor } from './lib/processes.mjs';
 const MENU = '[data-testid="context-menu"]';
 const PROPERTIES = '[data-testid="properties-dialog"]';
 const CONFIRM = '.confirm-popup';
+const CONFLICT = '[data-testid="conflict-dialog"]';
 
 // Enough files that the list reaches the bottom of the window, and one folder with a known size.
 const MANY = Object.fromEntries(Array.from({ length: 60 }, (_, i) => [`file-${String(i).padStart(2, '0')}.txt`, `${i}\n`]));
@@ -50,6 +52,8 @@ const ALBUM = {
   'Empty/': {},
 };
 const DESK = { 'one.txt': 'one\n', 'two.txt': 'two\n', 'keep.txt': 'keep\n' };
+// The target's own two.txt brings the conflict question, so the move is recorded for undo.
+const TARGET = { 'old.txt': 'old\n', 'two.txt': 'the target\'s two\n' };
 
 /** The bytes of all files below `folder`, as they lie on disk. */
 function bytesBelow(folder) {
@@ -79,7 +83,7 @@ describe('menus and dialogs of the list', () => {
     makeTree(many, MANY);
     makeTree(box, { 'Album/': ALBUM });
     makeTree(desk, DESK);
-    makeTree(target, { 'old.txt': 'old\n' });
+    makeTree(target, TARGET);
     writeSession(
       world,
       sessionDocument({
@@ -176,7 +180,7 @@ describe('menus and dialogs of the list', () => {
       await waitForNoElement(app, PROPERTIES);
     }));
 
-  it('asks before moving items dropped onto a tab, moves them into its folder on Yes, and Ctrl+Z moves them back', () =>
+  it('asks before moving items dropped onto a tab, moves them on Yes, skipping a namesake in the tab\'s folder, and Ctrl+Z moves back what moved', () =>
     step(world, 'views-drop-on-tab', async () => {
       await openTab(app, 'tab-3', desk);
       const one = join(desk, 'one.txt');
@@ -205,15 +209,18 @@ describe('menus and dialogs of the list', () => {
       await dragOntoTargetTab();
       await answer('common.yes');
       await waitForNoElement(app, CONFIRM);
-      await waitForTree(target, { 'old.txt': 'old\n', 'one.txt': DESK['one.txt'], 'two.txt': DESK['two.txt'] });
-      await waitForTree(desk, { 'keep.txt': DESK['keep.txt'] });
+      await waitForTexts(app, `${CONFLICT} .conflict-name`, ['two.txt']);
+      await clickDialogButton(app, 'conflict-dialog', 'fileop.skip');
+      await waitForNoElement(app, CONFLICT);
+      await waitForTree(target, { ...TARGET, 'one.txt': DESK['one.txt'] });
+      await waitForTree(desk, { 'two.txt': DESK['two.txt'], 'keep.txt': DESK['keep.txt'] });
       await waitForNoElement(app, itemSelector(one));
       await openTab(app, 'tab-4', target);
       await waitForElement(app, itemSelector(join(target, 'one.txt')));
 
       await pressKeys(app, KEYS.Control, 'z');
       await waitForTree(desk, DESK);
-      await waitForTree(target, { 'old.txt': 'old\n' });
+      await waitForTree(target, TARGET);
     }));
 
   it('closes the item menu on Escape, keeping the selection, so that the next click lands on the list', () =>

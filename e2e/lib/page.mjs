@@ -61,6 +61,11 @@ export function waitForXPath(app, expression, timeoutMs = 20000) {
   return waitForShown(app, expression, { using: 'xpath', value: expression }, timeoutMs);
 }
 
+/** Clicks the button of the dialog with the test id `dialog` that reads the English text of `key`. */
+export async function clickDialogButton(app, dialog, key) {
+  await app.session.click(await waitForXPath(app, `//*[@data-testid="${dialog}"]//button[normalize-space()="${translation('en', key)}"]`));
+}
+
 /** The settings row whose label reads `label`. */
 export function waitForSettingsRow(app, label) {
   const quoted = label.includes("'") ? `"${label}"` : `'${label}'`;

@@ -58,22 +58,39 @@ describe('transfers and the conflict question', () => {
     expect(store.getState().fileOp).toBeNull();
   });
 
-  it('moves without a question when nothing conflicts, empties the cut clipboard and can undo', async () => {
-    const calls = scriptBackend({ transfer_items: () => ({ cancelled: true, skipped: 0 }), move_items: () => null });
+  it('moves without a question when nothing conflicts and empties the cut clipboard', async () => {
+    const calls = scriptBackend({ transfer_items: () => ({ cancelled: true, skipped: 0 }) });
     const store = storeAt('/dst');
     store.setState({ selectedFiles: [fileEntry('/src/a.txt')] });
     store.getState().cutToClipboard();
     await store.getState().paste();
+    expect(store.getState().conflictDialog).toBeNull();
     expect(callsOf(calls, 'transfer_items')[0]).toMatchObject({ isMove: true, conflict: 'overwrite' });
     expect(store.getState().clipboard).toEqual({ items: [], operation: null });
-    await store.getState().undo();
-    expect(callsOf(calls, 'move_items')).toEqual([{ sources: ['/dst/a.txt'], destination: '/src' }]);
   });
 
-  it('returns each moved item to its own folder on undo', async () => {
-    const calls = scriptBackend({ transfer_items: () => done, move_items: () => null });
+  // Without a question nothing shows the names were free, so there is nothing safe to take back.
+  it.each([
+    ['a copy whose check finds no names', false, () => []],
+    ['a move whose check finds no names', true, () => []],
+    ['a move whose check failed', true, () => Promise.reject('Permission denied (os error 13)')],
+  ])('records no undo after %s', async (_, isMove, check) => {
+    const calls = scriptBackend({ check_conflicts: check, transfer_items: () => done });
     const store = storeAt('/dst');
-    await store.getState().moveFilesToPath(['/a/x', '/b/y', '/a/z', '/q'], '/dst');
+    expect(await store.getState().startTransfer(['/src/a.txt', '/src/b.txt'], '/dst', isMove)).toBe(true);
+    expect(callsOf(calls, 'transfer_items')[0].conflict).toBe('overwrite');
+    expect(store.getState().undoStack).toEqual([]);
+    await store.getState().undo();
+    expect(callsOf(calls, 'move_items')).toEqual([]);
+    expect(callsOf(calls, 'delete_items')).toEqual([]);
+  });
+
+  it.each(['rename', 'skip'] as const)('returns each moved item to its own folder on undo after %s', async (answer) => {
+    const calls = scriptBackend({ check_conflicts: () => ['w'], transfer_items: () => done, move_items: () => null });
+    const store = storeAt('/dst');
+    const move = store.getState().moveFilesToPath(['/a/x', '/b/y', '/a/z', '/q', '/c/w'], '/dst');
+    await answerQuestion(store, answer);
+    await move;
     await store.getState().undo();
     expect(callsOf(calls, 'move_items')).toEqual([
       { sources: ['/dst/x', '/dst/z'], destination: '/a' },

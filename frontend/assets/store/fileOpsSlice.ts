@@ -105,7 +105,9 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
 
   /** Undo for the items a transfer created; none when it may have replaced something. */
   const undoForTransfer = (sources: string[], destination: string, isMove: boolean, policy: string, names: string[]) => {
-    if (policy === 'overwrite' && names.length > 0) return null;
+    // An overwrite may have replaced items; without a question (no names found, or the check
+    // failed) nothing shows the names were free.
+    if (policy === 'overwrite') return null;
     const created = sources
       .filter((source) => !names.includes(lastSegment(source)))
       .map((source) => ({ path: joinPath(destination, lastSegment(source)), fromDir: containingFolder(source) }));
