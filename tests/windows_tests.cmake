@@ -1,6 +1,17 @@
-# The tests of the Windows build: the portable suites and the Win32 facilities' own, each test
-# run in its own Wine process (a crash then fails one test, not the rest; MinGW has no SEH in
-# GoogleTest). Listed at test time so that building needs no Wine prefix.
+# The tests of the Windows build: the portable suites and the Win32 facilities' own, each program
+# run in one Wine process. Starting Wine costs about a second and there are hundreds of cases; the
+# price is that a crash fails the rest of its program (MinGW has no SEH in GoogleTest), which
+# --output-on-failure shows with the case it stopped in.
+function(fm_add_wine_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FILTER" "PROPERTIES")
+  if(NOT arg_FILTER)
+    set(arg_FILTER "*")
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_filter=${arg_FILTER})
+  if(arg_PROPERTIES)
+    set_tests_properties(${name} PROPERTIES ${arg_PROPERTIES})
+  endif()
+endfunction()
 # Of the file-system services' suites these are not here: places_test, trash_test and
 # system_open_test test the POSIX places (mount table, XDG folders), trash and desktop opener,
 # whose Win32 halves have their own tests under win32/; external_archiver_test runs a stand-in
@@ -51,8 +62,7 @@ foreach(source ${FM_WINDOWS_HOST_TESTS})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE fm_common fm_platform fm_fs_services fm_cloud_drive fm_host fm_test_dispatch fm_httplib
                         GTest::gtest_main fm_warnings)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES RESOURCE_LOCK roaming_data_folder)
+  fm_add_wine_test(${name} PROPERTIES RESOURCE_LOCK roaming_data_folder)
 endforeach()
 file(GLOB FM_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/win32/*_test.cpp)
 list(FILTER FM_WIN32_TESTS EXCLUDE REGEX "/install/win32/")
@@ -88,8 +98,7 @@ foreach(source ${FM_WINDOWS_TESTS} ${FM_WIN32_TESTS})
     list(GET FM_WINDOWS_LEFT_OUT_CASES ${at} cases)
     set(filter "-${cases}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${filter}"
-                       PROPERTIES ENVIRONMENT "FM_TEST_TOOLS=${CMAKE_BINARY_DIR}/tests")
+  fm_add_wine_test(${name} FILTER "${filter}" PROPERTIES ENVIRONMENT "FM_TEST_TOOLS=${CMAKE_BINARY_DIR}/tests")
 endforeach()
 # The entry list's writer is checked against the bridge's wire format, which the GTK shell has.
 target_sources(entry_list_json_test PRIVATE ${CMAKE_SOURCE_DIR}/src/shell/ipc_message.cpp)
@@ -122,7 +131,6 @@ foreach(source install/install_commands_test.cpp install/installer_name_test.cpp
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/platform/win32)
   target_link_libraries(${name} PRIVATE fm_platform fm_install fm_test_dispatch fm_httplib GTest::gtest_main fm_warnings)
   add_dependencies(${name} argument_recorder)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES RESOURCE_LOCK roaming_data_folder FIXTURES_REQUIRED signed_installers
-                                  ENVIRONMENT "FM_SIGNED_INSTALLERS=${FM_SIGNED_INSTALLERS}")
+  fm_add_wine_test(${name} PROPERTIES RESOURCE_LOCK roaming_data_folder FIXTURES_REQUIRED signed_installers
+                                      ENVIRONMENT "FM_SIGNED_INSTALLERS=${FM_SIGNED_INSTALLERS}")
 endforeach()
