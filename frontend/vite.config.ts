@@ -1,3 +1,4 @@
+import { availableParallelism } from 'node:os';
 import { resolve } from 'node:path';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
@@ -32,6 +33,9 @@ export default defineConfig(({ mode }) => {
       testTimeout: 60_000,
       hookTimeout: 60_000,
       setupFiles: ['./randomSeed.setup.ts'],
+      // One worker per core but one, and two at the least: on two cores the runner's own process
+      // mostly waits, and one worker left a core idle.
+      maxWorkers: Math.max(availableParallelism() - 1, 2),
       provide: { randomSeed },
     },
   };
