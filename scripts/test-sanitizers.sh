@@ -19,7 +19,8 @@ cxx_flags="$sanitize -Wno-error=maybe-uninitialized -fvisibility-inlines-hidden"
 # own log_path once it starts, so both name the same one. An abort is reported with its stack
 # too: a UBSan finding's text goes to the standard error stream whatever log_path says, and its
 # abort then leaves the stack here. The web view's processes inherit these variables but are
-# not linked with the sanitizers (nothing is preloaded), so they ignore them.
+# not linked with the sanitizers (nothing is preloaded), so they ignore them. The leak check runs
+# when a process ends on its own: most end-to-end tests kill the program, which skips it.
 rm -rf "$reports"
 mkdir -p "$reports"
 asan_options="abort_on_error=1:halt_on_error=1:handle_abort=1:detect_leaks=1:detect_stack_use_after_return=1"
