@@ -9,6 +9,10 @@
 #include <optional>
 #include <span>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "common/panic.h"
 #include "common/task_runtime.h"
 #include "context/app_context.h"
@@ -126,6 +130,10 @@ int run_application(const std::vector<std::string>& argv) {
   if (!ran) panic("error while running Zemrath Tovimark: " + ran.error());
   // Tasks still running (a copy, a download) end with the process, as when it is closed.
   std::fflush(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+  // _Exit skips the leak check that a sanitized build makes at exit.
+  __lsan_do_leak_check();
+#endif
   std::_Exit(*ran);
 }
 

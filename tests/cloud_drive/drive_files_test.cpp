@@ -5,6 +5,7 @@
 #endif
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -365,11 +366,12 @@ TEST_F(DriveFilesTest, CancelStopsARegisteredRunAndIsLostBeforeIt) {
 }
 
 TEST_F(DriveFilesTest, StalledDownloadEndsWithTheReadTimeOut) {
-  std::atomic<bool> release{false};
-  endpoint.media = [&](const httplib::Request&, httplib::Response& r) {
-    r.set_content_provider(1000, "application/octet-stream", [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+  // The server's thread may still be waiting once the test has ended, so it holds the flag too.
+  const auto release = std::make_shared<std::atomic<bool>>(false);
+  endpoint.media = [release](const httplib::Request&, httplib::Response& r) {
+    r.set_content_provider(1000, "application/octet-stream", [release](std::size_t offset, std::size_t, httplib::DataSink& sink) {
       if (offset == 0) return sink.write("first", 5);
-      for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int i = 0; i < 1000 && !*release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       return false;
     });
   };
@@ -378,7 +380,7 @@ TEST_F(DriveFilesTest, StalledDownloadEndsWithTheReadTimeOut) {
   config.timeouts.read = std::chrono::seconds(1);
   host::AppHandle app{harness.detach_paths, harness.transfer_ops, harness.shell};
   auto answer = cloud_drive::google_download_file(config, app, {"gd-3", "f", "f", "tok", target});
-  release = true;
+  *release = true;
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error(), "Download stream error: No data arrived for 1 seconds");
   expect_only(path(target).parent_path(), {});

@@ -8,6 +8,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -37,6 +38,10 @@ std::vector<Armed>& armed() {
   return faults;
 }
 std::atomic<bool> any_armed{false};
+// Set when the program's own start runs. Before that the sanitizers' runtime calls mkdir for its
+// report folder, at a point where instrumented code cannot run yet.
+bool started = false;
+__attribute__((constructor)) void mark_started() { started = true; }
 // Set while the seam itself works (resolving paths, running an action), so that its own
 // calls pass straight through.
 thread_local bool inside_seam = false;
@@ -145,6 +150,12 @@ int opened(Next next, int dir, const char* path, int flags, mode_t mode) {
   } else {
     return next(path, flags, mode);
   }
+}
+
+int checked_mkdir(const char* path, mode_t mode) {
+  static const auto next = real<int (*)(const char*, mode_t)>("mkdir");
+  if (const int code = check_path(Call::MakeFolder, path)) return failed(code, -1);
+  return next(path, mode);
 }
 
 }  // namespace
@@ -386,10 +397,10 @@ int remove(const char* path) {
   return next(path);
 }
 
-int mkdir(const char* path, mode_t mode) {
-  static const auto next = real<int (*)(const char*, mode_t)>("mkdir");
-  if (const int code = check_path(Call::MakeFolder, path)) return failed(code, -1);
-  return next(path, mode);
+// No fault can be armed before the program starts; until then the call goes to the system.
+__attribute__((no_sanitize("address", "undefined"))) int mkdir(const char* path, mode_t mode) {
+  if (!platform::fault_injection::started) return static_cast<int>(syscall(SYS_mkdir, path, mode));
+  return platform::fault_injection::checked_mkdir(path, mode);
 }
 
 int mkdirat(int dir, const char* path, mode_t mode) {
