@@ -10,6 +10,7 @@ import { App, createWorld } from './lib/app.mjs';
 import {
   KEYS,
   boxOf,
+  clickDialogButton,
   clickItem,
   clickOn,
   folderTab,
@@ -20,13 +21,11 @@ import {
   rightClickAt,
   sessionDocument,
   step,
-  translation,
   typeText,
   waitForElement,
   waitForNoElement,
   waitForRowsIn,
   waitForSelection,
-  waitForXPath,
   writeSession,
 } from './lib/page.mjs';
 import { waitFor } from './lib/processes.mjs';
@@ -171,7 +170,7 @@ describe('names drawn as they are', () => {
       await pressKeys(app, KEYS.Control, 'v');
       await waitForElement(app, '[data-testid="conflict-dialog"]');
       await waitForDrawn('[data-testid="conflict-dialog"] .conflict-name', [SPACED]);
-      await app.session.click(await waitForXPath(app, `//*[@data-testid="conflict-dialog"]//button[normalize-space()="${translation('en', 'common.cancel')}"]`));
+      await clickDialogButton(app, 'conflict-dialog', 'common.cancel');
       await waitForNoElement(app, '[data-testid="conflict-dialog"]');
     }));
 });
