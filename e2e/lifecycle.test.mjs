@@ -80,6 +80,33 @@ describe('a second launch', () => {
     return targets.slice(before);
   }
 
+  it('once the default folder handler, opens a folder from generic xdg-open', () =>
+    step(world, 'second-launch-xdg-open', async () => {
+      await app.session.executeAsync(
+        `const done = arguments[0];
+         window.__shell.invoke('set_win_integration', { feature: 'default_handler', enable: true }).then(done, (e) => done(String(e)));`,
+      );
+      const entry = join(world.folders.data, 'applications', 'zemrath-tovimark-folders.desktop');
+      const validated = await runToEnd('desktop-file-validate', [entry]);
+      assert.equal(validated.code, 0, validated.output);
+      // No desktop named: xdg-open falls back to its generic mode, which runs the entry's first
+      // word as it stands.
+      const env = { ...world.env };
+      for (const name of ['XDG_CURRENT_DESKTOP', 'XDG_SESSION_DESKTOP', 'DESKTOP_SESSION', 'GNOME_DESKTOP_SESSION_ID', 'KDE_FULL_SESSION']) {
+        delete env[name];
+      }
+      const folder = join(world.folders.home, 'Opened by xdg-open');
+      mkdirSync(folder, { recursive: true });
+      const before = await app.session.execute('return window.__targets.length;');
+      const opened = await runToEnd('xdg-open', [folder], { env });
+      assert.equal(opened.code, 0, opened.output);
+      const targets = await waitFor('the target from xdg-open', async () => {
+        const got = await app.session.execute('return window.__targets;');
+        return got.length > before ? got : null;
+      });
+      assert.deepEqual(targets.slice(before), [{ path: folder, select: false }]);
+    }));
+
   it('is not held up by a client that sends slowly, and never takes over a live instance', () =>
     step(world, 'second-launch-hostile', async () => {
       const socketPath = join(world.folders.runtime, 'com.velmora-labs.app', 'instance.sock');

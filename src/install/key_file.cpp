@@ -216,13 +216,17 @@ std::optional<std::vector<std::string>> split_exec(std::string_view exec) {
 }
 
 std::string quote_exec_argument(std::string_view argument) {
-  std::string quoted = "\"";
+  // Quotes only where the rules ask for them: simpler readers (xdg-open's generic mode) take the
+  // program's word as it stands, quotes and all.
+  constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+  const bool needs_quotes = argument.empty() || argument.find_first_of(kReserved) != std::string_view::npos;
+  std::string quoted = needs_quotes ? "\"" : "";
   for (char c : argument) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (needs_quotes && (c == '"' || c == '`' || c == '$' || c == '\\')) quoted += '\\';
     quoted += c;
     if (c == '%') quoted += '%';
   }
-  quoted += '"';
+  if (needs_quotes) quoted += '"';
   return quoted;
 }
 

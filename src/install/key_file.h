@@ -56,7 +56,8 @@ std::string unescape_value(std::string_view value);
 // The arguments of an Exec value (already unescaped), split by its quoting rules; none when
 // its quotes do not close.
 std::optional<std::vector<std::string>> split_exec(std::string_view exec);
-// One Exec argument quoted by those rules, with "%" doubled so that no field code arises.
+// One Exec argument, quoted by those rules only where it holds a reserved character, with "%"
+// doubled so that no field code arises.
 std::string quote_exec_argument(std::string_view argument);
 
 }  // namespace install

@@ -22,13 +22,23 @@ TEST(KeyFileTest, EditsKeepEverythingElse) {
 }
 
 TEST(KeyFileTest, ExecArgumentsReadBackAsWritten) {
-  for (const std::string path : {"/opt/plain/fm", "/opt/with space/fm", "/o\"q`$\\/fm", "/100%/fm"}) {
+  for (const std::string path : {"/opt/plain/fm", "/opt/with space/fm", "/o\"q`$\\/fm", "/100%/fm", "/a'b/fm", "~/fm"}) {
     const std::string exec = install::quote_exec_argument(path) + " %f";
     // The line on disk is a string value, escaped once more.
     const auto back = install::split_exec(install::unescape_value(install::escape_value(exec)));
     ASSERT_TRUE(back) << path;
     EXPECT_EQ(*back, (std::vector<std::string>{path, "%f"})) << path;
   }
+  // Quotes only where a reserved character needs them: xdg-open's generic mode runs the first
+  // word as it stands.
+  const std::pair<std::string, std::string> written[] = {
+      {"/opt/plain/fm", "/opt/plain/fm"},
+      {"/opt/100%/fm", "/opt/100%%/fm"},
+      {"/opt/with space/fm", "\"/opt/with space/fm\""},
+      {"/opt/a$b/fm", "\"/opt/a\\$b/fm\""},
+      {"", "\"\""},
+  };
+  for (const auto& [path, exec] : written) EXPECT_EQ(install::quote_exec_argument(path), exec) << path;
   EXPECT_EQ(install::split_exec("\"open"), std::nullopt);
   EXPECT_EQ(*install::split_exec("  a  b\t"), (std::vector<std::string>{"a", "b"}));
 }
