@@ -47,6 +47,10 @@ class Directory {
   // Metadata of the open folder itself.
   Result<FileInfo> self_info() const;
 
+  // False only when the folder lies on a disk of this machine alone; a network or removable
+  // file system, or one the system does not name, may be written by other machines too.
+  bool may_be_shared() const;
+
   // Removes the entry `name`: an empty sub-folder when `is_folder`, else a file or a link.
   Result<void> remove(const std::string& name, bool is_folder) const;
 

@@ -22,9 +22,18 @@ std::uint32_t tag_of(std::string_view identity);
 // This process (in a forked child, the child).
 Instance current();
 
-// False only when `instance` has surely ended: it ran on this machine during an earlier boot,
-// or in this one under an id that no process or a process started at another time has now. A
-// process of another machine, or one the system will not tell about, counts as running.
-bool may_be_running(const Instance& instance);
+enum class Liveness {
+  // A process of another machine, or one the system will not tell about.
+  MayBeRunning,
+  // Surely ended: it ran in this boot of this machine, under an id that no process, or a process
+  // started at another time, has now.
+  Ended,
+  // It ran under this machine's identity but is not running here: in an earlier boot, or (where
+  // boots are not told apart) before this process's id was taken again. A machine cloned from
+  // this one carries the same identity, so it may still be running there.
+  EndedUnlessCloned,
+};
+
+Liveness liveness_of(const Instance& instance);
 
 }  // namespace platform::process_instance

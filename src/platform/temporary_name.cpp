@@ -82,9 +82,18 @@ std::string temporary_path_for(const std::string& target) {
   return folder ? path_rules::join(*folder, hidden) : hidden;
 }
 
-bool is_abandoned_temporary(const std::string& name) {
+bool is_hidden_temporary_name(const std::string& name) { return writer_of(name).has_value(); }
+
+bool is_abandoned_temporary(const std::string& name, const TemporarySite& site) {
   const auto writer = writer_of(name);
-  return writer && !process_instance::may_be_running(*writer);
+  if (!writer) return false;
+  switch (process_instance::liveness_of(*writer)) {
+    case process_instance::Liveness::Ended: return true;
+    case process_instance::Liveness::EndedUnlessCloned:
+      return !site.shared_folder || std::chrono::system_clock::now() - site.modified > kCloneGrace;
+    case process_instance::Liveness::MayBeRunning: return false;
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "fs_services/transfer_fixtures.h"
+#include "platform/dir_listing.h"
 #include "platform/temporary_name.h"
 #include "support/scratch_folder.h"
 
@@ -71,6 +72,45 @@ TEST(AbandonedTemporaries, OnlyThoseOfAnEndedWriterAreRemoved) {
   fs_services::remove_abandoned_temporaries(scratch.root());
   for (const auto& name : removed) EXPECT_FALSE(fs::exists(scratch.path(name))) << name;
   for (const auto& name : kept) EXPECT_TRUE(fs::exists(scratch.path(name))) << name;
+}
+
+// Another boot id alone is no proof in a folder that other machines may write: a clone of this
+// machine has the same identity and a boot of its own.
+TEST(AbandonedTemporaries, ACloneMayStillBeWritingAFolderOthersShare) {
+  ScratchFolder scratch;
+  const std::string target = scratch.path("big.bin");
+  const std::string live = fs::path(platform::temporary_path_for(target)).filename().string();
+  const std::string ended = fs::path(test_support::temporary_of_ended_writer(target)).filename().string();
+  const std::string earlier_boot = with_other_tag(live, 1);
+  const std::string other_machine = with_other_tag(ended, 0);
+  const auto now = std::chrono::system_clock::now();
+  const auto day_old = now - platform::kCloneGrace - std::chrono::minutes(1);
+  struct Case {
+    std::string name;
+    bool shared;
+    std::chrono::system_clock::time_point modified;
+    bool abandoned;
+  };
+  const Case cases[] = {
+      {earlier_boot, false, now, true},
+      {earlier_boot, true, now, false},
+      {earlier_boot, true, day_old, true},
+      {ended, true, now, true},
+      {live, true, day_old, false},
+      {other_machine, true, day_old, false},
+      {other_machine, false, day_old, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::is_abandoned_temporary(c.name, {c.shared, c.modified}), c.abandoned)
+        << c.name << (c.shared ? " shared" : " local") << (c.modified == now ? " fresh" : " day old");
+  }
+}
+
+TEST(AbandonedTemporaries, MemoryIsThisMachinesAlone) {
+  if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm here";
+  auto shm = platform::Directory::open("/dev/shm");
+  ASSERT_TRUE(shm) << shm.error();
+  EXPECT_FALSE(shm->may_be_shared());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -116,6 +117,26 @@ std::vector<Result<FileInfo>> Directory::info_of_all(const std::vector<DirEntryN
 }
 
 Result<FileInfo> Directory::self_info() const { return posix::statx_info(state_->fd.get(), "", false); }
+
+bool Directory::may_be_shared() const {
+  struct statfs volume {};
+  if (fstatfs(state_->fd.get(), &volume) != 0) return true;
+  // The file systems of fixed disks and memory; FAT, exFAT and NTFS mostly come on sticks,
+  // network and FUSE ones from elsewhere.
+  constexpr unsigned long kLocal[] = {
+      0xEF53,      // ext2, ext3, ext4
+      0x58465342,  // XFS
+      0x9123683E,  // Btrfs
+      0xF2F52010,  // F2FS
+      0x2FC12FC1,  // ZFS
+      0xCA451A4E,  // bcachefs
+      0x01021994,  // tmpfs
+      0x858458F6,  // ramfs
+      0x794C7630,  // overlayfs
+  };
+  const auto type = static_cast<unsigned long>(volume.f_type);
+  return std::find(std::begin(kLocal), std::end(kLocal), type) == std::end(kLocal);
+}
 
 Result<void> Directory::remove(const std::string& name, bool is_folder) const {
   if (unlinkat(state_->fd.get(), name.c_str(), is_folder ? AT_REMOVEDIR : 0) != 0) {

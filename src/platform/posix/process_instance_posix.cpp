@@ -70,17 +70,18 @@ Instance current() {
   return known;
 }
 
-bool may_be_running(const Instance& instance) {
+Liveness liveness_of(const Instance& instance) {
   const Instance self = current();
-  if (instance.machine != self.machine) return true;
-  if (instance.boot != self.boot) return false;
+  if (instance.machine != self.machine) return Liveness::MayBeRunning;
+  if (instance.boot != self.boot) return Liveness::EndedUnlessCloned;
   // No process has such an id: the name was not made by one.
-  if (instance.id == 0 || instance.id > static_cast<std::uint64_t>(INT_MAX)) return true;
-  if (kill(static_cast<pid_t>(instance.id), 0) != 0 && errno == ESRCH) return false;
+  if (instance.id == 0 || instance.id > static_cast<std::uint64_t>(INT_MAX)) return Liveness::MayBeRunning;
+  if (kill(static_cast<pid_t>(instance.id), 0) != 0 && errno == ESRCH) return Liveness::Ended;
   const auto line = read_stat(instance.id);
-  if (!line) return true;
+  if (!line) return Liveness::MayBeRunning;
   // A zombie has ended; only its parent has not yet collected it.
-  return line->started == instance.started && line->state != 'Z' && line->state != 'X';
+  const bool running = line->started == instance.started && line->state != 'Z' && line->state != 'X';
+  return running ? Liveness::MayBeRunning : Liveness::Ended;
 }
 
 }  // namespace platform::process_instance

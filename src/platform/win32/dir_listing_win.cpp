@@ -139,6 +139,13 @@ Result<FileInfo> Directory::self_info() const {
   return win32::info_of_record(*record, FileKind::Directory);
 }
 
+bool Directory::may_be_shared() const {
+  wchar_t volume[MAX_PATH + 1] = {};
+  if (!GetVolumePathNameW(state_->path.c_str(), volume, MAX_PATH)) return true;
+  const UINT type = GetDriveTypeW(volume);
+  return type != DRIVE_FIXED && type != DRIVE_RAMDISK;
+}
+
 Result<void> Directory::remove(const std::string& name, bool is_folder) const {
   auto path = state_->child_path(name);
   if (!path) return fail(path.error());

@@ -29,15 +29,19 @@ Instance current() {
   return {machine, 0, GetCurrentProcessId(), creation_time(GetCurrentProcess())};
 }
 
-bool may_be_running(const Instance& instance) {
-  if (instance.machine != current().machine || instance.id > MAXDWORD) return true;
+// With no boot tag, a process missing here may have been a clone's with the same computer name.
+Liveness liveness_of(const Instance& instance) {
+  if (instance.machine != current().machine || instance.id > MAXDWORD) return Liveness::MayBeRunning;
   win32::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
                                           static_cast<DWORD>(instance.id)));
   // No such process id; any other refusal (another user's process) leaves it be.
-  if (!process.valid()) return GetLastError() != ERROR_INVALID_PARAMETER;
-  if (WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0) return false;
+  if (!process.valid()) {
+    return GetLastError() == ERROR_INVALID_PARAMETER ? Liveness::EndedUnlessCloned : Liveness::MayBeRunning;
+  }
   const std::uint64_t started = creation_time(process.get());
-  return started == 0 || started == instance.started;
+  if (started == 0) return Liveness::MayBeRunning;
+  if (started != instance.started) return Liveness::EndedUnlessCloned;
+  return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0 ? Liveness::Ended : Liveness::MayBeRunning;
 }
 
 }  // namespace platform::process_instance
