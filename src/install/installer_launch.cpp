@@ -1,5 +1,7 @@
 #include "install/installer_launch.h"
 
+#include <charconv>
+
 #include "host/app_settings.h"
 #include "install/ascii_case.h"
 #include "install/product_code.h"
@@ -17,6 +19,20 @@ std::optional<std::string> installed_product_code() {
 #endif
 }
 
+// The setting "update_installer_max_bytes", or kDefaultInstallerMaxBytes.
+Result<std::uint64_t> installer_max_bytes() {
+  auto setting = host::settings::read("update_installer_max_bytes");
+  if (!setting) return fail(setting.error());
+  if (!*setting) return kDefaultInstallerMaxBytes;
+  const std::string& text = **setting;
+  std::uint64_t bytes = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+    return fail("Cannot read settings: update_installer_max_bytes is not a number of bytes: " + text);
+  }
+  return bytes;
+}
+
 }  // namespace
 
 bool is_installer_package(std::string_view path) {
@@ -27,7 +43,9 @@ Result<void> install_update(const std::string& path) {
   auto publisher = host::settings::read("update_publisher");
   if (!publisher) return fail(publisher.error());
   if (!*publisher || (*publisher)->empty()) return fail(platform::installer::kNotByPublisher);
-  auto installer = platform::installer::InstallerFile::open(path);
+  const auto max_bytes = installer_max_bytes();
+  if (!max_bytes) return fail(max_bytes.error());
+  auto installer = platform::installer::InstallerFile::open(path, *max_bytes);
   if (!installer) return fail(installer.error());
   if (auto verified = installer->verify_publisher(**publisher); !verified) return verified;
   auto started = is_installer_package(path) ? platform::installer::start_installer_service({"/i", path})

@@ -1,6 +1,7 @@
 // Starting a downloaded installer, or the uninstaller, and ending the program for it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,12 @@ inline constexpr const char* kNotInstalled = "Не удалось найти Tov
 // A path whose lower-cased form ends in ".msi" is a package for the installer service.
 bool is_installer_package(std::string_view path);
 
-// Checks that the file at `path` is signed by the publisher of the setting "update_publisher",
-// then starts it (a package through the installer service with "/i" and the path) and ends the
+// What the setting "update_installer_max_bytes" allows of an installer unless it says otherwise:
+// the check holds the whole file in memory.
+inline constexpr std::uint64_t kDefaultInstallerMaxBytes = std::uint64_t{1} << 30;
+
+// Checks that the file at `path` is no larger than the setting "update_installer_max_bytes"
+// and is signed by the publisher of the setting "update_publisher", then starts it (a package through the installer service with "/i" and the path) and ends the
 // program with code 0. Answers only when nothing was started.
 Result<void> install_update(const std::string& path);
 

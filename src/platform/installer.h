@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ inline constexpr std::size_t kDetachedSignatureSize = 64;
 inline constexpr const char* kBadSignature = "The installer's signature is missing or invalid";
 inline constexpr const char* kNotByPublisher = "The installer is not signed by the configured publisher";
 
+// The refusal of an installer larger than `max_size` bytes.
+std::string too_large(std::uint64_t max_size);
+
 // Starts the installer service from the system's own folder with `arguments`, inheriting no
 // handle, and does not wait for it; "program not found" where there is none.
 Result<void> start_installer_service(const std::vector<std::string>& arguments);
@@ -26,12 +30,14 @@ Result<void> start_installer_service(const std::vector<std::string>& arguments);
 // read, whatever happens to the file or its path in between.
 class InstallerFile {
  public:
-  // Opens the file at the absolute `path`; fails with the system's text, or for a relative path.
-  // Windows: nobody can change, rename or remove it while it is open, and a program's path
-  // without ".exe" means the file with ".exe" appended where that exists, as its start would.
-  // Here: the check reads a sealed copy of it in memory, which nobody can change, and the start
-  // runs that copy (a script's interpreter reads it as /dev/fd/N).
-  static Result<InstallerFile> open(const std::string& path);
+  // Opens the file at the absolute `path`, without waiting on a pipe or device; fails with the
+  // system's text, for a relative path, for anything but a file, and for a file larger than
+  // `max_size` bytes. Windows: nobody can change, rename or remove it while it is open, and a
+  // program's path without ".exe" means the file with ".exe" appended where that exists, as its
+  // start would. Here: the check reads a sealed copy of it in memory, which nobody can change
+  // and which never holds more than `max_size` bytes, and the start runs that copy (a script's
+  // interpreter reads it as /dev/fd/N).
+  static Result<InstallerFile> open(const std::string& path, std::uint64_t max_size);
   InstallerFile(InstallerFile&&) noexcept;
   InstallerFile& operator=(InstallerFile&&) noexcept;
   ~InstallerFile();
@@ -54,9 +60,10 @@ class InstallerFile {
   using Held = std::unique_ptr<Handle, HandleCloser>;
 
  private:
-  InstallerFile(std::string path, Held handle);
+  InstallerFile(std::string path, Held handle, std::uint64_t max_size);
   std::string path_;
   Held handle_;
+  std::uint64_t max_size_;
   bool verified_ = false;
 };
 

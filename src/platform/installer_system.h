@@ -14,12 +14,17 @@ bool is_absolute(const std::string& path);
 // The file that starting `path` runs (Windows: a program named without ".exe" is the one with
 // it, where that exists).
 std::string file_to_run(const std::string& path);
-// Opens `file` for the check and the start; fails with the system's text.
+// Opens `file` for the check and the start, without waiting for a writer where it is a pipe;
+// fails with the system's text.
 Result<InstallerFile::Held> hold(const std::string& file);
-// True when what `handle` holds is a file, not a folder or a device.
+// True when what `handle` holds is a file, not a folder, a pipe or a device.
 bool is_file(const InstallerFile::Handle& handle);
-// Checks that the held `file` is signed by `publisher` as installer.h describes for this system.
-Result<void> check_publisher(InstallerFile::Handle& handle, const std::string& file, const std::string& publisher);
+// The held file's size in bytes now.
+std::uint64_t size_of(const InstallerFile::Handle& handle);
+// Checks that the held `file` is signed by `publisher` as installer.h describes for this
+// system, holding no more than `max_size` of its bytes (installer.h's too_large otherwise).
+Result<void> check_publisher(InstallerFile::Handle& handle, const std::string& file, const std::string& publisher,
+                             std::uint64_t max_size);
 // Starts what was checked, as installer.h describes.
 Result<void> run(const InstallerFile::Handle& handle, const std::string& file);
 // Ends the process at once with `code`.

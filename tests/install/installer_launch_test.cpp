@@ -2,6 +2,8 @@
 // the very file that was checked, with nothing of ours inherited; then the program ends.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "fs_services/scoped_env.h"
@@ -78,7 +80,8 @@ TEST_F(InstallerLaunchTest, EveryFlawRefusesAndStartsNothing) {
     const char* what;
     std::function<std::string()> make;  // the path to install
     const char* publisher;              // the setting; null keeps the test's key
-    const char* answer;                 // the whole answer, or empty for any system text
+    std::string answer;                 // the whole answer, or empty for any system text
+    const char* max_bytes = nullptr;    // the size limit's setting; null for none
   } cases[] = {
       {"no signature", [&] { fs::remove(good + ".sig"); return good; }, nullptr, kBadSignature},
       {"another publisher's signature", [&] { return signed_installer("foreign", stranger); }, nullptr, kBadSignature},
@@ -101,14 +104,37 @@ TEST_F(InstallerLaunchTest, EveryFlawRefusesAndStartsNothing) {
       {"relative path", [&] { return std::string("good"); }, nullptr, "The installer's path is not absolute: good"},
       {"no file", [&] { return scratch.path("missing"); }, nullptr, ""},
       {"a folder", [&] { return scratch.make_folder("folder"); }, nullptr, ""},
+      // A pipe's open would wait for a writer for good.
+      {"a named pipe",
+       [&] {
+         const std::string path = scratch.path("pipe");
+         EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+         return path;
+       },
+       nullptr, "The installer is not a file: " + scratch.path("pipe")},
+      // Refused before any of it is copied: the sparse file takes no disk, a copy would take
+      // the memory.
+      {"a file above the default limit",
+       [&] {
+         const std::string path = signed_installer("huge", publisher);
+         fs::resize_file(path, install::kDefaultInstallerMaxBytes + 1);
+         return path;
+       },
+       nullptr, platform::installer::too_large(install::kDefaultInstallerMaxBytes)},
+      {"a file above the set limit", [&] { return signed_installer("above", publisher); }, nullptr,
+       platform::installer::too_large(1000), "1000"},
+      {"a limit that is no number", [&] { return signed_installer("nonumber", publisher); }, nullptr,
+       "Cannot read settings: update_installer_max_bytes is not a number of bytes: 1 GB", "1 GB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::optional<test_support::ScopedEnv> setting;
     if (c.publisher != nullptr) setting.emplace("FM_UPDATE_PUBLISHER", c.publisher);
+    std::optional<test_support::ScopedEnv> limit;
+    if (c.max_bytes != nullptr) limit.emplace("FM_UPDATE_INSTALLER_MAX_BYTES", c.max_bytes);
     const auto answer = install::install_update(c.make());
     ASSERT_FALSE(answer);
-    if (*c.answer != '\0') {
+    if (!c.answer.empty()) {
       EXPECT_EQ(answer.error(), c.answer);
     }
   }
@@ -139,7 +165,7 @@ TEST_F(InstallerLaunchTest, FileChangedAfterTheCheckIsNotWhatStarts) {
     SCOPED_TRACE(what);
     fs::remove(log);
     const std::string path = signed_installer(std::string("setup ") + what, publisher);
-    auto installer = platform::installer::InstallerFile::open(path);
+    auto installer = platform::installer::InstallerFile::open(path, install::kDefaultInstallerMaxBytes);
     ASSERT_TRUE(installer) << installer.error();
     ASSERT_TRUE(installer->verify_publisher(publisher.public_base64()));
     change(path);
@@ -149,7 +175,7 @@ TEST_F(InstallerLaunchTest, FileChangedAfterTheCheckIsNotWhatStarts) {
 }
 
 TEST_F(InstallerLaunchTest, UncheckedFileIsNeverStarted) {
-  auto installer = platform::installer::InstallerFile::open(signed_installer("setup", publisher));
+  auto installer = platform::installer::InstallerFile::open(signed_installer("setup", publisher), install::kDefaultInstallerMaxBytes);
   ASSERT_TRUE(installer);
   EXPECT_FALSE(installer->start());
   EXPECT_FALSE(installer->verify_publisher("c2hvcnQ="));

@@ -12,6 +12,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -92,16 +93,20 @@ std::optional<std::string> read_signature(const std::string& installer) {
 #define MFD_EXEC 0x0010U
 #endif
 
-// A copy of the whole file in memory that can no longer be written, grown or shrunk.
-Result<UniqueFd> sealed_copy(int file) {
+// A copy of the whole file in memory that can no longer be written, grown or shrunk; fails
+// rather than copy more than `max_size` bytes of a file that grows meanwhile.
+Result<UniqueFd> sealed_copy(int file, std::uint64_t max_size) {
   const unsigned flags = MFD_CLOEXEC | MFD_ALLOW_SEALING;
   UniqueFd copy(::memfd_create("installer", flags | MFD_EXEC));
   if (!copy.valid() && errno == EINVAL) copy.reset(::memfd_create("installer", flags));
   if (!copy.valid()) return fail(last_system_error_text());
   for (off_t offset = 0;;) {
-    const ssize_t sent = ::sendfile(copy.get(), file, &offset, 1 << 30);
+    // One byte past the limit tells a file that grew beyond it.
+    const auto room = std::min<std::uint64_t>(max_size - static_cast<std::uint64_t>(offset), (1 << 30) - 1) + 1;
+    const ssize_t sent = ::sendfile(copy.get(), file, &offset, static_cast<std::size_t>(room));
     if (sent < 0 && errno == EINTR) continue;
     if (sent < 0) return fail(last_system_error_text());
+    if (static_cast<std::uint64_t>(offset) > max_size) return fail(too_large(max_size));
     if (sent == 0) break;
   }
   if (::fcntl(copy.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
@@ -167,7 +172,8 @@ bool is_absolute(const std::string& path) { return !path.empty() && path.front()
 std::string file_to_run(const std::string& path) { return path; }
 
 Result<InstallerFile::Held> hold(const std::string& file) {
-  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  // A pipe's open would wait for a writer; reads of a file ignore the flag.
+  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.valid()) return fail(last_system_error_text());
   InstallerFile::Held handle(new InstallerFile::Handle);
   handle->fd = std::move(fd);
@@ -179,12 +185,20 @@ bool is_file(const InstallerFile::Handle& handle) {
   return ::fstat(handle.fd.get(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-Result<void> check_publisher(InstallerFile::Handle& handle, const std::string& file, const std::string& publisher) {
+std::uint64_t size_of(const InstallerFile::Handle& handle) {
+  struct stat info {};
+  return ::fstat(handle.fd.get(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
+// Ed25519 signs the message in one pass, so the check reads the sealed copy whole; the limit
+// bounds what that copy holds.
+Result<void> check_publisher(InstallerFile::Handle& handle, const std::string& file, const std::string& publisher,
+                             std::uint64_t max_size) {
   PublicKey key = publisher_key(publisher);
   if (!key) return fail(kNotByPublisher);
   const auto signature = read_signature(file);
   if (!signature) return fail(kBadSignature);
-  auto sealed = sealed_copy(handle.fd.get());
+  auto sealed = sealed_copy(handle.fd.get(), max_size);
   if (!sealed) return fail(sealed.error());
   auto bytes = SealedBytes::map(sealed->get());
   if (!bytes) return fail(bytes.error());

@@ -75,7 +75,14 @@ Result<InstallerFile::Held> hold(const std::string& file) {
 
 bool is_file(const InstallerFile::Handle& handle) { return GetFileType(handle.file.get()) == FILE_TYPE_DISK; }
 
-Result<void> check_publisher(InstallerFile::Handle& handle, const std::string& path, const std::string& publisher) {
+std::uint64_t size_of(const InstallerFile::Handle& handle) {
+  LARGE_INTEGER size{};
+  return GetFileSizeEx(handle.file.get(), &size) ? static_cast<std::uint64_t>(size.QuadPart) : 0;
+}
+
+// Nobody can write the held file, so the size checked at the open is the size checked here.
+Result<void> check_publisher(InstallerFile::Handle& handle, const std::string& path, const std::string& publisher,
+                             std::uint64_t) {
   const std::wstring wide_path = win32::to_wide(path);
   WINTRUST_FILE_INFO file{};
   file.cbStruct = sizeof file;

@@ -103,7 +103,7 @@ TEST_F(InstallerWin, EveryRefusalStartsNothing) {
 TEST_F(InstallerWin, TheCheckedFileCannotBeSwappedBeforeItsStart) {
   const std::string path = scratch_.write("setup.exe", "first");
   const std::string other = scratch_.write("other.exe", "second");
-  auto held = platform::installer::InstallerFile::open(path);
+  auto held = platform::installer::InstallerFile::open(path, install::kDefaultInstallerMaxBytes);
   ASSERT_TRUE(held) << held.error();
   EXPECT_FALSE(MoveFileExW(to_wide(other).c_str(), to_wide(path).c_str(), MOVEFILE_REPLACE_EXISTING)) << "replaced";
   EXPECT_FALSE(MoveFileExW(to_wide(path).c_str(), to_wide(path + ".old").c_str(), 0)) << "renamed";
