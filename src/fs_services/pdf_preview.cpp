@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/utf8.h"
+#include "platform/file_read.h"
 
 namespace fs_services {
 namespace {
@@ -176,11 +177,14 @@ std::string preview_of(std::size_t page_count, std::string_view raw_text) {
 }  // namespace
 
 Result<std::string> get_pdf_preview(const std::string& path) {
+  // qpdf's own open would wait for good on a pipe.
+  auto file = platform::open_regular_file(path);
+  if (!file) return fail("Cannot open PDF: " + file.error());
   QPDF document;
   std::vector<QPDFObjectHandle> pages;
   try {
     document.setSuppressWarnings(true);
-    document.processFile(path.c_str());
+    document.processFile(path.c_str(), file->get(), false);
     pages = document.getAllPages();
   } catch (const std::exception& error) {
     return fail(std::string("Cannot open PDF: ") + error.what());

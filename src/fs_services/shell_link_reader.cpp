@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 
 #include "common/utf8.h"
+#include "platform/file_read.h"
 
 namespace shell_link {
 namespace {
@@ -171,13 +171,13 @@ Result<ShellLink> parse(std::string_view bytes) {
 }
 
 Result<ShellLink> read_file(const std::string& path) {
-  const std::filesystem::path native(std::u8string(path.begin(), path.end()));
-  std::ifstream stream(native, std::ios::binary);
+  // A pipe or a device under a link's name would hold the reader for good.
+  auto stream = platform::open_regular_file(path);
   if (!stream) return fail("cannot be opened");
   std::string bytes(largest_read, '\0');
-  stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (stream.bad()) return fail("cannot be read");
-  bytes.resize(static_cast<std::size_t>(stream.gcount()));
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream->get());
+  if (std::ferror(stream->get())) return fail("cannot be read");
+  bytes.resize(got);
   return parse(bytes);
 }
 

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <vector>
 
 #include "fs_services/pdf_preview.h"
 #include "fs_services/viewing_fixture.h"
+#include "platform/file_read.h"
 
 namespace {
 
@@ -146,5 +150,16 @@ TEST_F(PdfPreviewTest, UnreadableDocumentsFail) {
     EXPECT_GT(answer.error.size(), std::string("Cannot open PDF: ").size());
   }
 }
+
+// A named pipe in the file system is POSIX's.
+#ifndef _WIN32
+TEST_F(PdfPreviewTest, APipeIsRefusedWithoutWaitingForAWriter) {
+  const std::string pipe = scratch.path("b.pdf");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const auto answer = preview_of_path(pipe);
+  ASSERT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, std::string("Cannot open PDF: ") + platform::kNotARegularFile);
+}
+#endif
 
 }  // namespace

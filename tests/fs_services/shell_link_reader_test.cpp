@@ -1,6 +1,9 @@
 // Shortcut files built byte by byte: what the reader takes from them, and that damaged sizes and
 // offsets are refused instead of being followed.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "fs_services/lnk_bytes.h"
 #include "fs_services/shell_link_reader.h"
@@ -109,6 +112,12 @@ TEST(ShellLinkReader, ReadsFilesAndFailsOnUnreadableOnes) {
   EXPECT_FALSE(shell_link::read_file(scratch.path("missing.lnk")).has_value());
   EXPECT_FALSE(shell_link::read_file(scratch.make_folder("folder.lnk")).has_value());
   EXPECT_FALSE(shell_link::read_file(scratch.write("text.lnk", "not a link")).has_value());
+#ifndef _WIN32
+  // Refused at once: reading it would wait for a writer for good.
+  const std::string pipe = scratch.path("pipe.lnk");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_FALSE(shell_link::read_file(pipe).has_value());
+#endif
 }
 
 }  // namespace

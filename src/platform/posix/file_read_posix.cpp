@@ -36,4 +36,19 @@ Result<std::string> read_file(const std::string& path, std::uint64_t max_bytes) 
   return bytes;
 }
 
+Result<ReadStream> open_regular_file(const std::string& path) {
+  UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!file.valid()) return fail(last_system_error_text());
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return fail(last_system_error_text());
+  if (S_ISDIR(info.st_mode)) return fail(system_error_text(EISDIR));
+  if (!S_ISREG(info.st_mode)) return fail(kNotARegularFile);
+  // Reads of a file never wait anyway; the stream's reader need not know the flag was set.
+  if (::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK) != 0) return fail(last_system_error_text());
+  std::FILE* stream = ::fdopen(file.get(), "rb");
+  if (stream == nullptr) return fail(last_system_error_text());
+  (void)file.release();
+  return ReadStream(stream);
+}
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/file_read.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -40,6 +42,27 @@ Result<std::string> read_file(const std::string& path, std::uint64_t max_bytes) 
     bytes.append(chunk.data(), count);
   }
   return bytes;
+}
+
+Result<ReadStream> open_regular_file(const std::string& path) {
+  const std::wstring wide = win32::long_path(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return fail(win32::error_text(ERROR_DIRECTORY));
+  }
+  win32::UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return fail(win32::last_error_text());
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return fail(kNotARegularFile);
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_RDONLY | _O_BINARY);
+  if (descriptor < 0) return fail(win32::error_text(ERROR_TOO_MANY_OPEN_FILES));
+  file.release();
+  std::FILE* stream = _fdopen(descriptor, "rb");
+  if (stream == nullptr) {
+    _close(descriptor);
+    return fail(win32::error_text(ERROR_NOT_ENOUGH_MEMORY));
+  }
+  return ReadStream(stream);
 }
 
 }  // namespace platform

@@ -22,6 +22,8 @@ class UniqueHandle {
   HANDLE get() const { return handle_; }
   // CreateFileW fails with INVALID_HANDLE_VALUE, CreateMutexW and others with null.
   bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  // Gives the handle up to a new owner.
+  HANDLE release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
   void reset(HANDLE handle = INVALID_HANDLE_VALUE) {
     if (valid()) CloseHandle(handle_);
     handle_ = handle;
