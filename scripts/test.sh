@@ -15,6 +15,7 @@ run_suite() {
   if "$@"; then echo "=== $name: passed"; else echo "=== $name: FAILED"; failed+=("$name"); fi
 }
 
+run_suite "layering" bash -c "python3 '$root/scripts/check-layering.py' && python3 '$root/tests/layering/check_layering_test.py'"
 run_suite "C++ tests" ctest --test-dir "$build_dir" --output-on-failure -j "${FM_JOBS:-$(nproc)}"
 run_suite "Windows back end under Wine" "$root/scripts/test-windows.sh"
 run_suite "page type check" bash -c "cd '$root/frontend' && npx tsc --noEmit"

@@ -144,8 +144,6 @@ export const THEMES: readonly ThemeDefinition[] = [
     colors: palette('#0c1225 #101830 #152040 #182848 #1e3058 #1e3058 #c0d0e8 #8080b0 #505080 #e8e8ff #141438 #e63946') },
 ];
 
-export const DEFAULT_THEME_ID = 'dark-default';
-
 /** The theme stored under `id`, or undefined for an id that is not in the table. */
 export function findTheme(id: string): ThemeDefinition | undefined {
   return THEMES.find((theme) => theme.id === id);

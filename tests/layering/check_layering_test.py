@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""The layering check finds an include of a library not named, and a link that points up."""
+import importlib.util
+import pathlib
+import shutil
+import tempfile
+import unittest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+spec = importlib.util.spec_from_file_location("check_layering", ROOT / "scripts" / "check-layering.py")
+check_layering = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(check_layering)
+
+
+class LayeringCheck(unittest.TestCase):
+    def setUp(self):
+        self.tree = pathlib.Path(tempfile.mkdtemp())
+        self.addCleanup(shutil.rmtree, self.tree)
+        for folder in ("src", "context"):
+            shutil.copytree(ROOT / folder, self.tree / folder,
+                            ignore=shutil.ignore_patterns("*.png", "*.ico", "node_modules"))
+
+    def append(self, relative, text):
+        with open(self.tree / relative, "a") as file:
+            file.write(text)
+
+    def test_the_tree_as_it_is_passes(self):
+        self.assertEqual(check_layering.check(self.tree), [])
+
+    def test_findings(self):
+        cases = [
+            # an include of a library the CMake list does not name
+            ("src/platform/file_read.h", '#include "host/app_settings.h"\n',
+             "src/platform/file_read.h includes host/app_settings.h of fm_host"),
+            # the shell includes nothing of the dispatcher
+            ("src/shell/gtk/app_window.h", '#include "dispatch/dispatcher.h"\n',
+             "src/shell/gtk/app_window.h includes dispatch/dispatcher.h of fm_dispatch"),
+            # a link that points up, named so that the include above it would pass
+            ("src/platform/CMakeLists.txt", "target_link_libraries(fm_platform PRIVATE fm_host)\n",
+             "fm_platform names fm_host, which is not below it"),
+            # two libraries of one layer stand on neither
+            ("src/host/CMakeLists.txt", "target_link_libraries(fm_host PRIVATE fm_fs_services)\n",
+             "fm_host names fm_fs_services, which is not below it"),
+        ]
+        for relative, text, finding in cases:
+            with self.subTest(relative):
+                original = (self.tree / relative).read_text()
+                self.append(relative, text)
+                problems = check_layering.check(self.tree)
+                (self.tree / relative).write_text(original)
+                self.assertTrue(any(p.startswith(finding) for p in problems), problems)
+
+
+if __name__ == "__main__":
+    unittest.main()
