@@ -1,7 +1,7 @@
 // Changing files from the list as a person does: renaming in place, deleting to the trash and
 // undoing it, deleting for good, and pasting onto names that already exist.
 import assert from 'node:assert/strict';
-import { existsSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -144,20 +144,27 @@ describe('changing files from the list', () => {
       await waitForNoElement(app, itemSelector(arrived));
     }));
 
-  it('sends a file to the trash with Delete and brings it back to its folder with Ctrl+Z', () =>
+  it('sends a file to the trash with Delete and brings that one back to its folder with Ctrl+Z', () =>
     step(world, 'views-trash-undo', async () => {
       const logPath = join(work, 'old.log');
+      // An earlier old.log from the same place, trashed where the clock runs ahead: its
+      // deletion date (a local time without a zone) is later than the one about to be sent.
+      makeTree(trash, {
+        'files/': { 'old.log': 'an older draft\n' },
+        'info/': { 'old.log.trashinfo': `[Trash Info]\nPath=${logPath}\nDeletionDate=2999-01-01T00:00:00\n` },
+      });
       await clickItem(app, logPath);
       await waitForSelection(app, [logPath]);
       await pressKeys(app, KEYS.Delete);
       await waitForTree(work, { ...WORK, 'old.log': undefined });
-      await waitFor('old.log in the trash', () => existsSync(join(trash, 'files', 'old.log')));
+      await waitFor('old.log in the trash', () => existsSync(join(trash, 'files', 'old.log.2')));
       await waitForNoElement(app, itemSelector(logPath));
       captureScreen(world, 'views-trashed');
 
       await pressKeys(app, KEYS.Control, 'z');
       await waitForTree(work, WORK);
-      assert.equal(existsSync(join(trash, 'files', 'old.log')), false, 'a copy stayed in the trash');
+      assert.equal(existsSync(join(trash, 'files', 'old.log.2')), false, 'a copy stayed in the trash');
+      assert.equal(readFileSync(join(trash, 'files', 'old.log'), 'utf8'), 'an older draft\n', 'the draft left the trash');
       await waitForElement(app, itemSelector(logPath));
     }));
 

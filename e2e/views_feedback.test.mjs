@@ -1,7 +1,9 @@
 // What the person is shown after acting: a typed path that is no folder is refused with the
 // reason and the tab stays where it was, a file no program is registered for says why it did
-// not open, and an item revealed from search results is scrolled into view in its long folder.
+// not open while a link to a folder opens as that folder, and an item revealed from search
+// results is scrolled into view in its long folder.
 import assert from 'node:assert/strict';
+import { symlinkSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -12,6 +14,7 @@ import {
   clickAt,
   clickItem,
   clickOn,
+  doubleClickAt,
   folderTab,
   itemSelector,
   makeTree,
@@ -52,6 +55,7 @@ describe('what the person is shown after acting', () => {
     makeTree(work, { 'notes.txt': 'notes\n', 'Long/': LONG });
     // Bytes of no known kind, under a suffix nothing claims: no program is registered for it.
     makeTree(work, { 'readings.zq7': Buffer.from(Array.from({ length: 256 }, (_, i) => i)) });
+    symlinkSync(long, join(work, 'Long link'));
     writeSession(
       world,
       sessionDocument({ tabs: [folderTab('tab-1', work, 'Work')], activeTabId: 'tab-1', tabCounter: 1, onboardingDone: true }),
@@ -109,6 +113,17 @@ describe('what the person is shown after acting', () => {
       await waitForTexts(app, ACTIVE_TITLE, ['Long']);
       await waitForRowsIn(app, long);
       await waitForElement(app, `${RECENT}[data-drop-path=${JSON.stringify(long)}]`);
+      await typeAddress(work);
+      await waitForRowsIn(app, work);
+    }));
+
+  it('opens a link to a folder with a double click as the folder it leads to', () =>
+    step(world, 'feedback-open-folder-link', async () => {
+      const link = join(work, 'Long link');
+      const row = await waitFor('the link row', () => boxOf(app, itemSelector(link)));
+      await doubleClickAt(app, { x: row.left + 60, y: row.top + row.height / 2 });
+      await waitForTexts(app, ACTIVE_TITLE, ['Long link']);
+      await waitForRowsIn(app, link);
       await typeAddress(work);
       await waitForRowsIn(app, work);
     }));

@@ -74,7 +74,7 @@ list(FILTER FM_WIN32_TESTS EXCLUDE REGEX "/install/win32/")
 # a cancel at the clock reading of its second chunk (CopyFileExW calls back at steps of its
 # own).
 set(FM_WINDOWS_LEFT_OUT_CASES
-  directory_listing_test "ReadDirectory.FailuresNameTheGivenPath:ReadDirectory.LinksDescribeThemselvesAndHideThroughTheirTarget"
+  directory_listing_test "ReadDirectory.FailuresNameTheGivenPath:ReadDirectory.LinksAreWhatTheyLeadToAndHideThroughTheirTarget"
   file_search_test "SearchTree.*:FolderSize.*"
   file_system_commands_test "FileSystemCommands.PlacesAnswerLists"
   item_commands_test "RenameItem.NeverReplacesAnotherItemOfTheNewName:DeleteItems.FolderLinkGoesTheTargetStays:CheckConflicts.NamesThatExistInTheDestination"

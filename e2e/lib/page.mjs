@@ -325,6 +325,12 @@ export async function clickAt(app, at, { keys = [] } = {}) {
   await app.session.call('POST', '/actions', { actions });
 }
 
+/** A left double click at the page point `at`. */
+export async function doubleClickAt(app, at) {
+  const click = [{ type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }];
+  await app.session.call('POST', '/actions', { actions: [pointerActions([moveTo(at), ...click, ...click])] });
+}
+
 /**
  * A right click at the page point `at` with the real X pointer: the web view opens no
  * context menu for WebDriver's own right button.

@@ -37,9 +37,9 @@ Result<std::vector<FileEntry>> read_directory(const std::string& path, bool show
       if (!info) continue;  // vanished since the listing read it
       const std::string& name = names[i].name;
       const std::string entry_path = path_rules::join(path, name);
-      const bool hidden = is_hidden_entry(entry_path, name, *info);
-      if (hidden && !show_hidden) continue;
-      built.entries.push_back(build_file_entry(entry_path, name, *info, hidden, times));
+      const EntryLook look = look_of_entry(entry_path, name, *info);
+      if (look.is_hidden && !show_hidden) continue;
+      built.entries.push_back(build_file_entry(entry_path, name, *info, look, times));
       built.keys.push_back(sort_key(built.entries.back()));
     }
   });

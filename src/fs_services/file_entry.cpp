@@ -16,25 +16,27 @@ std::optional<std::string_view> extension_of(std::string_view name) {
   return name.substr(dot + 1);
 }
 
-bool is_hidden_entry(const std::string& path, std::string_view name, const platform::FileInfo& own) {
+EntryLook look_of_entry(const std::string& path, std::string_view name, const platform::FileInfo& own) {
   // Only a link leads elsewhere; for anything else its own metadata is what a followed query gives.
-  if (own.kind != platform::FileKind::Symlink) return own.hidden;
-  if (auto followed = platform::query_file_info(path, platform::Links::Follow)) return followed->hidden;
-  return !name.empty() && name[0] == '.' && is_valid_utf8(name);
+  if (own.kind != platform::FileKind::Symlink) return {own.hidden, own.kind == platform::FileKind::Directory};
+  if (auto followed = platform::query_file_info(path, platform::Links::Follow)) {
+    return {followed->hidden, followed->kind == platform::FileKind::Directory};
+  }
+  return {!name.empty() && name[0] == '.' && is_valid_utf8(name), false};
 }
 
 FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own) {
   LocalTimeFormatter times;
-  return build_file_entry(path, name, own, is_hidden_entry(path, name, own), times);
+  return build_file_entry(path, name, own, look_of_entry(path, name, own), times);
 }
 
 FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own,
-                           bool is_hidden, LocalTimeFormatter& times) {
+                           const EntryLook& look, LocalTimeFormatter& times) {
   FileEntry entry;
   entry.name = repair_utf8(name);
   entry.path = repair_utf8(path);
-  entry.is_dir = own.kind == platform::FileKind::Directory;
-  entry.is_hidden = is_hidden;
+  entry.is_dir = look.is_folder;
+  entry.is_hidden = look.is_hidden;
   entry.size = own.size;
   entry.modified = times.display(own.modified);
   entry.modified_sort = times.sort(own.modified);

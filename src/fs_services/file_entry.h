@@ -31,16 +31,23 @@ struct FileEntry {
 // The text after the last "." of `name`; none without a "." or when the only one leads.
 std::optional<std::string_view> extension_of(std::string_view name);
 
-// The listing's hidden rule for the entry at `path` named `name` whose own metadata is `own`:
-// the hidden mark of what `path` leads to (links followed), else a leading "." in `name`.
-bool is_hidden_entry(const std::string& path, std::string_view name, const platform::FileInfo& own);
+// What an entry is to the page, seen through a link: one followed query, made for links only.
+struct EntryLook {
+  bool is_hidden = false;
+  bool is_folder = false;
+};
 
-// The entry record of `name` at `path` from its own (not followed) metadata, hidden rule included.
+// The look of the entry at `path` named `name` whose own metadata is `own`. Hidden: the hidden
+// mark of what `path` leads to (links followed), else a leading "." in `name`. A folder: a
+// folder or a link to one (as a folder link is on Windows); a dangling or looping link is not.
+EntryLook look_of_entry(const std::string& path, std::string_view name, const platform::FileInfo& own);
+
+// The entry record of `name` at `path` from its own (not followed) metadata and its look.
 FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own);
 
-// The same with the hidden rule's answer already known; `times` formats the batch's times.
+// The same with the look already known; `times` formats the batch's times.
 FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own,
-                           bool is_hidden, LocalTimeFormatter& times);
+                           const EntryLook& look, LocalTimeFormatter& times);
 
 // True when `a` goes before `b`: folders first, then by lower-cased name as UTF-8 bytes.
 bool compare_entries(const FileEntry& a, const FileEntry& b);

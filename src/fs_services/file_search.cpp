@@ -93,7 +93,7 @@ std::vector<FileEntry> search_files(const std::string& path, const std::string& 
     }
     const platform::FileInfo* info = entry.info();
     if (info == nullptr || !search.accepts(*info, entry.name())) return WalkStep::Continue;
-    results.push_back(build_file_entry(entry.path(), entry.name(), *info, is_hidden_entry(entry.path(), entry.name(), *info),
+    results.push_back(build_file_entry(entry.path(), entry.name(), *info, look_of_entry(entry.path(), entry.name(), *info),
                                        search.times));
     return results.size() >= max_results ? WalkStep::Stop : WalkStep::Continue;
   });

@@ -58,7 +58,12 @@ void add_file_system_commands(host::CommandTable& table) {
   table.add("delete_items", Runs::Sync, [](ArgReader& a) {
     auto paths = a.texts("paths");
     auto to_trash = a.boolean("toTrash");
-    return a.answer([&] { return delete_items(paths, to_trash); });
+    // To the trash: each item's handle there, which `restore_from_trash` takes to give back that one.
+    return a.answer([&]() -> Result<Json> {
+      auto deleted = delete_items(paths, to_trash);
+      if (!deleted) return fail(deleted.error());
+      return to_trash ? Json(*deleted) : Json(nullptr);
+    });
   });
   table.add("create_folder", Runs::Sync, [](ArgReader& a) {
     auto path = a.text("path");
@@ -77,7 +82,8 @@ void add_file_system_commands(host::CommandTable& table) {
   table.add("restore_from_trash", Runs::Sync, [](ArgReader& a) {
     auto names = a.texts("names");
     auto original_paths = a.optional_texts("originalPaths");
-    return a.answer([&] { return restore_from_trash(names, original_paths); });
+    auto trash_handles = a.optional_texts("trashHandles");
+    return a.answer([&] { return restore_from_trash(names, original_paths, trash_handles); });
   });
   table.add("create_file_cmd", Runs::Sync, [](ArgReader& a) {
     auto path = a.text("path");

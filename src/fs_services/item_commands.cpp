@@ -34,36 +34,46 @@ Result<std::string> rename_item(const std::string& old_path, const std::string& 
   return new_path;
 }
 
-Result<void> delete_items(const std::vector<std::string>& paths, bool to_trash) {
+Result<std::vector<std::string>> delete_items(const std::vector<std::string>& paths, bool to_trash) {
+  std::vector<std::string> trash_handles;
   for (const auto& path : paths) {
     if (to_trash) {
-      if (auto sent = platform::trash::send(path); !sent) return fail("Cannot move to trash: " + sent.error());
+      auto sent = platform::trash::send(path);
+      if (!sent) return fail("Cannot move to trash: " + sent.error());
+      trash_handles.push_back(std::move(*sent));
     } else if (platform::is_folder(path)) {
       if (auto removed = platform::remove_tree(path); !removed) return fail("Cannot delete folder: " + removed.error());
     } else {
       if (auto removed = platform::remove_file(path); !removed) return fail("Cannot delete file: " + removed.error());
     }
   }
-  return {};
+  return trash_handles;
 }
 
 Result<void> restore_from_trash(const std::vector<std::string>& names,
-                                const std::optional<std::vector<std::string>>& original_paths) {
+                                const std::optional<std::vector<std::string>>& original_paths,
+                                const std::optional<std::vector<std::string>>& trash_handles) {
   auto items = platform::trash::list();
   if (!items) return fail("Cannot list trash: " + items.error());
   std::vector<platform::trash::Item> chosen;
   std::set<const platform::trash::Item*> taken;
   std::set<std::string> names_done;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    // With the folder it was deleted from, the item is that one, not another of its name.
+    // With the folder it was deleted from, the item is that one, not another of its name; with
+    // its handle, exactly the one sent then: deletion dates are local times of unknown zones.
     const std::string* deleted_from =
         original_paths && i < original_paths->size() ? &(*original_paths)[i] : nullptr;
-    if (deleted_from == nullptr && !names_done.insert(names[i]).second) continue;  // a name given twice is restored once
+    const std::string* handle =
+        trash_handles && i < trash_handles->size() && !(*trash_handles)[i].empty() ? &(*trash_handles)[i] : nullptr;
+    if (deleted_from == nullptr && handle == nullptr && !names_done.insert(names[i]).second) {
+      continue;  // a name given twice is restored once
+    }
     // The list runs from the oldest deletion to the newest, so the last match wins.
     const platform::trash::Item* match = nullptr;
     for (const auto& item : *items) {
       if (item.name != names[i] || taken.count(&item) != 0) continue;
       if (deleted_from != nullptr && item.original_path != *deleted_from) continue;
+      if (handle != nullptr && item.handle != *handle) continue;
       match = &item;
     }
     if (match == nullptr) continue;

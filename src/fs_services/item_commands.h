@@ -18,12 +18,16 @@ Result<std::string> create_folder(const std::string& path, const std::string& na
 Result<std::string> rename_item(const std::string& old_path, const std::string& new_name);
 
 // Deletes each path in order, to the trash or for good; the first failure ends the command.
-Result<void> delete_items(const std::vector<std::string>& paths, bool to_trash);
+// Answers the trash's handle of each item sent there (empty where the trash gives none).
+Result<std::vector<std::string>> delete_items(const std::vector<std::string>& paths, bool to_trash);
 
-// Restores, for each name, the latest-deleted trash item of exactly that name (and, when
-// `original_paths` gives it, deleted from exactly that path); fails when nothing matched.
+// Restores, for each name, the trash item of exactly that name: the one of the handle that
+// `trash_handles` gives for it (a handle no longer in the trash restores nothing), else the
+// latest-deleted; and when `original_paths` gives it, deleted from exactly that path. An empty
+// handle is none. Fails when nothing matched.
 Result<void> restore_from_trash(const std::vector<std::string>& names,
-                                const std::optional<std::vector<std::string>>& original_paths = std::nullopt);
+                                const std::optional<std::vector<std::string>>& original_paths = std::nullopt,
+                                const std::optional<std::vector<std::string>>& trash_handles = std::nullopt);
 
 // The folder above `path`; the empty text for a bare name, none for a root.
 std::optional<std::string> get_parent_path(const std::string& path);

@@ -14,12 +14,13 @@ struct Item {
   std::string name;           // the item's name when it was deleted
   std::string original_path;  // where it was deleted from
   std::int64_t deleted_at = 0;  // seconds since 1970
-  std::string handle;         // where the trash keeps it; only for `restore`
+  std::string handle;         // where the trash keeps it: the item's identity there
 };
 
 // Moves `path` (made absolute first) to the trash of its volume; fails, touching nothing,
-// when no trash can be had there. Never deletes for good.
-Result<void> send(const std::string& path);
+// when no trash can be had there. Never deletes for good. Answers the `handle` that `list`
+// gives the item, or the empty text where the trash names its items only when listing them.
+Result<std::string> send(const std::string& path);
 
 // Every item in the trashes of this user, oldest deletion first.
 Result<std::vector<Item>> list();

@@ -78,34 +78,49 @@ TEST(ReadDirectory, HiddenEntriesOnlyWhenAsked) {
   EXPECT_FALSE(find_entry(*all, "shown")->is_hidden);
 }
 
-TEST(ReadDirectory, LinksDescribeThemselvesAndHideThroughTheirTarget) {
+TEST(ReadDirectory, LinksAreWhatTheyLeadToAndHideThroughTheirTarget) {
   ScratchFolder scratch;
   scratch.make_folder("target_folder");
+  scratch.write("target_folder/inside.txt");
   scratch.make_folder(".hidden_folder");
   scratch.write("afile", "12345");
   scratch.make_link("a_link_to_folder", "target_folder");
   scratch.make_link("visible_name", ".hidden_folder");
+  scratch.make_link("to_file", "afile");
   scratch.make_link("dangling", "nowhere");
   scratch.make_link(".dangling_dot", "nowhere");
+  scratch.make_link("loop", "loop");
   auto entries = read_directory(scratch.root(), true);
   ASSERT_TRUE(entries);
 
-  const FileEntry* to_folder = find_entry(*entries, "a_link_to_folder");
-  ASSERT_NE(to_folder, nullptr);
-  EXPECT_FALSE(to_folder->is_dir);
-  EXPECT_TRUE(to_folder->is_symlink);
-  EXPECT_FALSE(to_folder->is_hidden);
-  // Among the files, not the folders.
-  EXPECT_EQ(names_of(*entries), (std::vector<std::string>{".hidden_folder", "target_folder", ".dangling_dot",
-                                                          "a_link_to_folder", "afile", "dangling", "visible_name"}));
-  EXPECT_TRUE(find_entry(*entries, "visible_name")->is_hidden);   // its target is hidden
-  EXPECT_TRUE(find_entry(*entries, ".dangling_dot")->is_hidden);  // dot rule when the target is missing
-  EXPECT_FALSE(find_entry(*entries, "dangling")->is_hidden);
-  EXPECT_TRUE(find_entry(*entries, "dangling")->is_symlink);
+  // A link to a folder is a folder that is a link, as on Windows; one that leads to no folder
+  // (a file, nothing, itself) is a file.
+  struct Expected {
+    const char* name;
+    bool is_dir;
+    bool is_hidden;
+  };
+  for (const Expected& expected : {Expected{"a_link_to_folder", true, false}, Expected{"visible_name", true, true},
+                                   Expected{"to_file", false, false}, Expected{"dangling", false, false},
+                                   Expected{".dangling_dot", false, true}, Expected{"loop", false, false}}) {
+    const FileEntry* entry = find_entry(*entries, expected.name);
+    ASSERT_NE(entry, nullptr) << expected.name;
+    EXPECT_EQ(entry->is_dir, expected.is_dir) << expected.name;
+    EXPECT_TRUE(entry->is_symlink) << expected.name;
+    EXPECT_EQ(entry->is_hidden, expected.is_hidden) << expected.name;  // through the target, else the dot rule
+  }
+  EXPECT_EQ(names_of(*entries), (std::vector<std::string>{".hidden_folder", "a_link_to_folder", "target_folder",
+                                                          "visible_name", ".dangling_dot", "afile", "dangling", "loop",
+                                                          "to_file"}));
 
   auto visible = read_directory(scratch.root(), false);
   ASSERT_TRUE(visible);
-  EXPECT_EQ(names_of(*visible), (std::vector<std::string>{"target_folder", "a_link_to_folder", "afile", "dangling"}));
+  EXPECT_EQ(names_of(*visible),
+            (std::vector<std::string>{"a_link_to_folder", "target_folder", "afile", "dangling", "loop", "to_file"}));
+  // Opening the row lists the folder behind it.
+  auto through = read_directory(find_entry(*visible, "a_link_to_folder")->path, true);
+  ASSERT_TRUE(through);
+  EXPECT_EQ(names_of(*through), std::vector<std::string>{"inside.txt"});
 }
 
 TEST(ReadDirectory, SizeReadOnlyAndTimesOfTheEntryItself) {

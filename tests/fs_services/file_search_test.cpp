@@ -65,6 +65,11 @@ TEST_F(SearchTree, NameContainsTheLowerCasedQuery) {
   EXPECT_EQ(search("docs"), (Paths{"Docs"}));
   EXPECT_EQ(search("big"), Paths{"target/inner/big.bin"});  // once: the link to target is not entered
   EXPECT_EQ(search("inner"), (Paths{"target/inner"}));
+  // Found, the link to a folder is told as a folder, to be opened as one.
+  const auto link = fs_services::search_files(scratch.root(), "folder_link", 200, {});
+  ASSERT_EQ(link.size(), 1u);
+  EXPECT_TRUE(link[0].is_dir);
+  EXPECT_TRUE(link[0].is_symlink);
 }
 
 TEST_F(SearchTree, StartFolderIsTheFirstCandidate) {

@@ -91,6 +91,7 @@ TEST_F(FileSystemCommands, ChangingCommandsAnswerPathsOrErrors) {
   auto deleted = harness.call("delete_items", Json{{"paths", Json::array({scratch.path("b.rtf"), scratch.path("New")})},
                                                    {"toTrash", false}});
   EXPECT_TRUE(deleted.ok) << deleted.error;
+  EXPECT_TRUE(deleted.value.is_null());  // only the trash has handles to answer
   EXPECT_FALSE(test_support::exists_no_follow(scratch.path("New")));
   EXPECT_EQ(harness.call("delete_items", Json{{"paths", Json::array({scratch.root()})}}).error,
             "invalid args `toTrash` for command `delete_items`: command delete_items missing required key toTrash");

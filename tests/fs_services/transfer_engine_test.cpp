@@ -263,6 +263,12 @@ TEST(TransferWalk, CopiesLinksAsLinksAndNeverFollowsFolderLinks) {
                                                 {"tree/sub/up", "-> .."},
                                                 {"tree/sub/alias", "-> file.txt"}}));
   EXPECT_EQ(run.events().back()["files_total"], 3);
+
+  // A folder link chosen itself (the listing shows it as a folder) is copied as the link.
+  fs::create_directory_symlink("tree/sub", scratch.path("to_sub"));
+  TrackedRun link_run;
+  transfer({{scratch.path("to_sub")}, scratch.path("out"), false, ConflictMode::Overwrite}, link_run);
+  EXPECT_EQ(tree_of(scratch.path("out")).at("to_sub"), "-> tree/sub");
 }
 
 TEST(TransferCopy, EmptyFoldersAreKeptAndNotCountedAsFiles) {

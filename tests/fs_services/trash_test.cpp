@@ -7,11 +7,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <regex>
+#include <set>
+#include <sstream>
 
+#include "fs_services/commands.h"
 #include "fs_services/item_commands.h"
+#include "platform/process.h"
 #include "platform/trash.h"
 #include "scoped_env.h"
+#include "support/command_harness.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -19,6 +25,47 @@ namespace {
 using test_support::ScratchFolder;
 using test_support::exists_no_follow;
 using test_support::read_file;
+
+// Leaves the item `name` in the trash folder `root` as another program (or a planted volume)
+// would: files/NAME with `content`, and its info file with the Path= value `path_value`.
+void leave_in_trash(const std::string& root, const std::string& name, const std::string& path_value,
+                    const std::string& content, const std::string& date = "2999-01-01T00:00:00") {
+  std::filesystem::create_directories(root + "/files");
+  std::filesystem::create_directories(root + "/info");
+  std::ofstream(root + "/files/" + name) << content;
+  std::ofstream(root + "/info/" + name + ".trashinfo") << "[Trash Info]\nPath=" << path_value
+                                                        << "\nDeletionDate=" << date << "\n";
+}
+
+// Runs an outside program; its output when it ends with 0, else a failed test.
+std::string run_tool(const std::vector<std::string>& argv) {
+  auto finished = platform::process::run_and_wait(argv);
+  EXPECT_TRUE(finished) << argv[0] << ": " << (finished ? "" : finished.error());
+  if (!finished) return {};
+  EXPECT_EQ(finished->exit_code, 0) << argv[0] << ": " << finished->output;
+  return finished->output;
+}
+
+// How many items trash-list lists from `path`, by its lines "YYYY-MM-DD HH:MM:SS PATH" (the
+// same line twice when the mount table has a volume twice, as containers may).
+std::size_t trash_list_count(const std::string& path) {
+  static const std::regex date("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ");
+  std::istringstream lines(run_tool({"trash-list"}));
+  std::set<std::string> listed;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.size() > 20 && line.substr(20) == path && std::regex_match(line.substr(0, 20), date)) listed.insert(line);
+  }
+  return listed.size();
+}
+
+// How many items of the trash come from `original_path`.
+std::size_t listed_from(const std::string& original_path) {
+  auto items = platform::trash::list();
+  EXPECT_TRUE(items);
+  return items ? std::count_if(items->begin(), items->end(),
+                               [&](const platform::trash::Item& item) { return item.original_path == original_path; })
+               : 0;
+}
 
 class HomeTrash : public ::testing::Test {
  protected:
@@ -103,6 +150,47 @@ TEST_F(HomeTrash, RestoreOfNoKnownNameFails) {
   EXPECT_TRUE(exists_no_follow(trash("files/other.txt")));
 }
 
+TEST_F(HomeTrash, UndoGivesBackTheItemItSentNotALaterDatedNamesake) {
+  // An older draft trashed where the clock reads 14 hours ahead: its deletion date, a local
+  // time without a zone, is later than that of today's file.
+  const std::string file = scratch.write("notes.txt", "older draft");
+  run_tool({"env", "TZ=Etc/GMT-14", "trash-put", file});
+  ASSERT_FALSE(exists_no_follow(file));
+  scratch.write("notes.txt", "today");
+  test_support::CommandHarness harness{test_support::table_of(fs_services::add_file_system_commands)};
+  const auto sent = harness.call("delete_items", Json{{"paths", Json::array({file})}, {"toTrash", true}});
+  ASSERT_TRUE(sent.ok) << sent.error;
+  ASSERT_EQ(sent.value.size(), 1u);
+  EXPECT_TRUE(exists_no_follow(sent.value[0].get<std::string>())) << sent.value;  // the item's info file
+
+  const Json undo{{"names", {"notes.txt"}}, {"originalPaths", {file}}, {"trashHandles", sent.value}};
+  const auto restored = harness.call("restore_from_trash", undo);
+  ASSERT_TRUE(restored.ok) << restored.error;
+  EXPECT_EQ(read_file(file), "today");
+  EXPECT_EQ(listed_from(file), 1u);  // the draft stays in the trash
+
+  // Once back, that handle names nothing in the trash, and no namesake stands in for it.
+  std::filesystem::remove(file);
+  EXPECT_EQ(harness.call("restore_from_trash", undo).error, "Cannot restore: Not in the trash");
+  EXPECT_FALSE(exists_no_follow(file));
+  EXPECT_EQ(listed_from(file), 1u);
+}
+
+TEST_F(HomeTrash, RelativePathsStartFromTheFolderHoldingTheTrash) {
+  struct Case {
+    const char* path_value;
+    const char* restored_to;  // below the scratch folder, where "data" holds the trash
+  };
+  for (const Case& c : {Case{"docs/rel%20a.txt", "data/docs/rel a.txt"}, Case{"./b.txt", "data/b.txt"},
+                        Case{"../elsewhere/c.txt", "elsewhere/c.txt"}}) {
+    const std::string name = std::filesystem::path(c.restored_to).filename().string();
+    leave_in_trash(trash(""), name, c.path_value, c.path_value, "2024-03-05T10:00:00");
+    ASSERT_EQ(listed_from(scratch.path(c.restored_to)), 1u) << c.path_value;
+    ASSERT_TRUE(fs_services::restore_from_trash({name})) << c.path_value;
+    EXPECT_EQ(read_file(scratch.path(c.restored_to)), c.path_value);
+  }
+}
+
 TEST_F(HomeTrash, RestoresWhatAnotherProgramTrashed) {
   // As another file manager leaves it: files/NAME and info/NAME.trashinfo.
   scratch.write("data/Trash/files/report.odt", "theirs");
@@ -163,6 +251,77 @@ TEST_F(VolumeTrash, StickySharedTrashIsUsedFirst) {
   EXPECT_FALSE(exists_no_follow(own_trash));
   ASSERT_TRUE(fs_services::restore_from_trash({"s.txt"}));
   EXPECT_EQ(read_file(file), "shared");
+}
+
+// Trash folders that must not be used, and Path= values that name places off the volume: an
+// item planted there with a later date is neither listed nor restored in place of the user's.
+struct PlantCase {
+  const char* label;
+  bool own_item_on_volume;  // else in the home trash
+  bool trash_cli_skips_it;  // trash-list takes absolute and climbing paths anywhere
+  // Plants an item of the own item's name and place; `volume` is a scratch folder on the volume.
+  std::function<void(const ScratchFolder& volume, const std::string& own_path)> plant;
+};
+
+const std::string uid = std::to_string(getuid());
+
+std::string below_shm(const std::string& path) { return path.substr(std::string("/dev/shm/").size()); }
+
+const PlantCase plant_cases[] = {
+    {"a linked .Trash", true, true,
+     [](const ScratchFolder& volume, const std::string& own) {
+       const std::string elsewhere = volume.make_folder("elsewhere");
+       chmod(elsewhere.c_str(), 01777);
+       symlink(elsewhere.c_str(), "/dev/shm/.Trash");
+       leave_in_trash(elsewhere + "/" + uid, "notes.txt", below_shm(own), "planted");
+     }},
+    {"a .Trash that is not sticky", true, true,
+     [](const ScratchFolder&, const std::string& own) {
+       mkdir("/dev/shm/.Trash", 0777);
+       chmod("/dev/shm/.Trash", 0777);
+       leave_in_trash("/dev/shm/.Trash/" + uid, "notes.txt", below_shm(own), "planted");
+     }},
+    {"an absolute path in the volume's trash", false, false,
+     [](const ScratchFolder&, const std::string& own) {
+       leave_in_trash("/dev/shm/.Trash-" + uid, "notes.txt", own, "planted");
+     }},
+    {"a relative path that climbs off the volume", false, false,
+     [](const ScratchFolder&, const std::string& own) {
+       leave_in_trash("/dev/shm/.Trash-" + uid, "notes.txt", "../.." + own, "planted");
+     }},
+};
+
+TEST_F(VolumeTrash, PlantedItemsAreNeverChosen) {
+  for (const PlantCase& c : plant_cases) {
+    SCOPED_TRACE(c.label);
+    const std::string own = (c.own_item_on_volume ? volume : home).write("notes.txt", "own");
+    ASSERT_TRUE(fs_services::delete_items({own}, true));
+    c.plant(volume, own);
+    EXPECT_EQ(listed_from(own), 1u);
+    if (c.trash_cli_skips_it) {
+      EXPECT_EQ(trash_list_count(own), 1u);
+    }
+    EXPECT_TRUE(fs_services::restore_from_trash({"notes.txt"}, std::vector<std::string>{own}));
+    EXPECT_EQ(read_file(own), "own");
+    std::error_code ignored;
+    std::filesystem::remove(own);
+    std::filesystem::remove_all("/dev/shm/.Trash", ignored);
+    std::filesystem::remove_all(own_trash, ignored);
+  }
+}
+
+TEST_F(VolumeTrash, TrashCliListsAndRestoresWhatWasSent) {
+  const std::string on_volume = volume.write("a b ё%.txt", "on shm");
+  const std::string at_home = home.write("docs/c d ё%.txt", "at home");
+  for (const std::string& file : {on_volume, at_home}) ASSERT_TRUE(fs_services::delete_items({file}, true));
+  ASSERT_FALSE(exists_no_follow(home.path("data/Trash/files/a b ё%.txt")));  // each in the trash of its volume
+  for (const std::string& file : {on_volume, at_home}) {
+    EXPECT_EQ(trash_list_count(file), 1u) << file;
+    run_tool({"sh", "-c", "echo 0 | trash-restore \"$1\"", "sh", file});
+  }
+  EXPECT_EQ(read_file(on_volume), "on shm");
+  EXPECT_EQ(read_file(at_home), "at home");
+  EXPECT_EQ(listed_from(on_volume) + listed_from(at_home), 0u);
 }
 
 TEST_F(VolumeTrash, AVolumesTopFolderStaysPut) {

@@ -288,8 +288,11 @@ describe('undo', () => {
     errors.mockRestore();
   });
 
-  it('restores the very items that went to the trash, named with their original paths', async () => {
-    const calls = scriptBackend({ delete_items: () => null, restore_from_trash: () => null });
+  it.each([
+    ['with the handles the trash answered', ['/t/info/x.txt.trashinfo', '/t/info/x.txt.2.trashinfo']],
+    ['without handles where the trash gives none', ['', '']],
+  ])('restores the very items that went to the trash %s', async (_label, handles) => {
+    const calls = scriptBackend({ delete_items: () => handles, restore_from_trash: () => null });
     const store = storeAt('/w');
     const chosen = [fileEntry('/w/x.txt'), fileEntry('/w/sub/x.txt')];
     store.setState({ selectedFiles: chosen });
@@ -297,7 +300,7 @@ describe('undo', () => {
     expect(store.getState().selectedFiles).toEqual([]);
     await store.getState().undo();
     expect(callsOf(calls, 'restore_from_trash')).toEqual([
-      { names: ['x.txt', 'x.txt'], originalPaths: ['/w/x.txt', '/w/sub/x.txt'] },
+      { names: ['x.txt', 'x.txt'], originalPaths: ['/w/x.txt', '/w/sub/x.txt'], trashHandles: handles },
     ]);
   });
 

@@ -48,6 +48,7 @@ async function runUndo(entry: UndoEntry, report: FailureReport): Promise<void> {
       await attempt('restore_from_trash', {
         names: entry.items.map((item) => item.name),
         originalPaths: entry.items.map((item) => item.originalPath),
+        trashHandles: entry.items.map((item) => item.trashHandle),
       });
       return;
   }
@@ -224,16 +225,25 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
     async deleteSelected(toTrash = true) {
       const selected = get().selectedFiles;
       if (selected.length === 0) return;
+      let trashHandles: string[] | null;
       try {
-        await invokeCommand('delete_items', { paths: selected.map((file) => file.path), toTrash });
+        trashHandles = await invokeCommand<string[] | null>('delete_items', {
+          paths: selected.map((file) => file.path),
+          toTrash,
+        });
       } catch (error) {
         reportFailure('Delete error:', error);
         return;
       }
       if (toTrash) {
+        // The handles let undo give back exactly these items, not others of their names.
         get()._pushUndo({
           type: 'delete-trash',
-          items: selected.map((file) => ({ name: file.name, originalPath: file.path })),
+          items: selected.map((file, i) => ({
+            name: file.name,
+            originalPath: file.path,
+            trashHandle: trashHandles?.[i] ?? '',
+          })),
         });
       }
       void reload();

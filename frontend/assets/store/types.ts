@@ -78,10 +78,12 @@ export interface MovedItem {
   fromDir: string;
 }
 
-/** One item sent to the trash: its name there and the path it was deleted from. */
+/** One item sent to the trash: its name there, the path it was deleted from, and the trash's
+ * own handle of it (empty where the trash gives none). */
 export interface TrashedItem {
   name: string;
   originalPath: string;
+  trashHandle: string;
 }
 
 export type UndoEntry =

@@ -26,21 +26,28 @@ namespace {
 
 constexpr const char* info_suffix = ".trashinfo";
 
-// One trash folder: its files/ and info/ below `root`; `top` is the volume's top folder that
-// relative paths in its info files start from (empty for the home trash, which keeps absolute ones).
+// One trash folder: its files/ and info/ below `root`; `top` is the folder that relative paths
+// in its info files start from: the volume's top folder, or the one holding the home trash.
+// Only the home trash keeps absolute paths.
 struct TrashFolder {
   std::string root;
   std::string top;
+  bool home = false;
 };
 
 std::string uid_text() { return std::to_string(getuid()); }
 
-std::optional<std::string> home_trash_root() {
+std::optional<TrashFolder> home_trash() {
   const char* data_home = std::getenv("XDG_DATA_HOME");
-  if (data_home != nullptr && data_home[0] == '/') return std::string(data_home) + "/Trash";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/share/Trash";
-  return std::nullopt;
+  std::string root;
+  if (data_home != nullptr && data_home[0] == '/') {
+    root = std::string(data_home) + "/Trash";
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+    root = std::string(home) + "/.local/share/Trash";
+  } else {
+    return std::nullopt;
+  }
+  return TrashFolder{root, *posix::parent_folder(root), true};
 }
 
 std::string percent_encode(std::string_view path) {
@@ -75,13 +82,28 @@ std::optional<std::string> percent_decode(std::string_view text) {
   return out;
 }
 
+bool is_private_folder(const std::string& path) {
+  struct stat data {};
+  return lstat(path.c_str(), &data) == 0 && S_ISDIR(data.st_mode) && data.st_uid == getuid();
+}
+
 // A folder that belongs to this user and is no link; created (0700) when missing.
 Result<void> ensure_private_folder(const std::string& path) {
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(path + ": " + last_system_error_text());
-  struct stat data {};
-  if (lstat(path.c_str(), &data) != 0) return fail(path + ": " + last_system_error_text());
-  if (!S_ISDIR(data.st_mode) || data.st_uid != getuid()) return fail(path + ": " + system_error_text(EPERM));
+  if (!is_private_folder(path)) return fail(path + ": " + system_error_text(EPERM));
   return {};
+}
+
+// The checks of `ensure_trash_layout` without creating anything: a trash fit to be read.
+bool is_trash_layout(const std::string& root) {
+  return is_private_folder(root) && is_private_folder(root + "/files") && is_private_folder(root + "/info");
+}
+
+// $top/.Trash holds the users' trashes only as a sticky folder that is no link; otherwise
+// anyone who can write to the volume could have made it, and it is not used at all.
+bool is_shared_trash_parent(const std::string& shared) {
+  struct stat data {};
+  return lstat(shared.c_str(), &data) == 0 && S_ISDIR(data.st_mode) && (data.st_mode & S_ISVTX) != 0;
 }
 
 Result<void> ensure_trash_layout(const std::string& root) {
@@ -110,8 +132,7 @@ std::string top_folder_of(const std::string& path, dev_t device) {
 // sticky folder and no link, else $top/.Trash-$uid.
 Result<TrashFolder> volume_trash(const std::string& top) {
   const std::string shared = posix::join_path(top, ".Trash");
-  struct stat data {};
-  if (lstat(shared.c_str(), &data) == 0 && S_ISDIR(data.st_mode) && (data.st_mode & S_ISVTX) != 0) {
+  if (is_shared_trash_parent(shared)) {
     const std::string own = shared + "/" + uid_text();
     if (ensure_trash_layout(own)) return TrashFolder{own, top};
   }
@@ -121,15 +142,15 @@ Result<TrashFolder> volume_trash(const std::string& top) {
 }
 
 Result<TrashFolder> trash_for(const std::string& path, dev_t device) {
-  const auto home = home_trash_root();
-  if (home && create_folders(*posix::parent_folder(*home)) && ensure_trash_layout(*home) && device_of(*home) == device) {
-    return TrashFolder{*home, ""};
+  const auto home = home_trash();
+  if (home && create_folders(home->top) && ensure_trash_layout(home->root) && device_of(home->root) == device) {
+    return *home;
   }
   return volume_trash(top_folder_of(path, device));
 }
 
 std::string relative_to_top(const TrashFolder& trash, const std::string& path) {
-  if (trash.top.empty()) return path;
+  if (trash.home) return path;
   if (trash.top == "/") return path.substr(1);
   return path.substr(trash.top.size() + 1);
 }
@@ -166,6 +187,38 @@ std::optional<std::int64_t> parse_local_date(const std::string& text) {
   return static_cast<std::int64_t>(mktime(&fields));
 }
 
+// `relative` below `top`, "." and ".." taken by their names; none when it names `top` itself or
+// above, or when `stay_inside` and it climbs out of `top` on the way.
+std::optional<std::string> resolve_below(const std::string& top, std::string_view relative, bool stay_inside) {
+  std::string out = top == "/" ? "" : top;
+  const std::size_t floor = stay_inside ? out.size() : 0;
+  while (!relative.empty()) {
+    const std::size_t slash = std::min(relative.find('/'), relative.size());
+    const std::string_view part = relative.substr(0, slash);
+    relative.remove_prefix(std::min(slash + 1, relative.size()));
+    if (part.empty() || part == ".") continue;
+    if (part != "..") {
+      out += '/';
+      out += part;
+    } else if (out.size() > floor) {
+      out.erase(out.rfind('/'));
+    } else if (stay_inside) {
+      return std::nullopt;
+    }
+  }
+  if (out.empty() || out == top || top.starts_with(out + '/')) return std::nullopt;
+  return out;
+}
+
+// The place an item of `trash` was deleted from, by its decoded Path= value: relative to the
+// trash's top folder; absolute only in the home trash. A volume's trash names only places on
+// that volume, or it could give back anything anywhere under a name the user knows.
+std::optional<std::string> original_place(const TrashFolder& trash, const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
+  if (path[0] == '/') return trash.home ? std::optional(path) : std::nullopt;
+  return resolve_below(trash.top, path, !trash.home);
+}
+
 struct ListedItem {
   Item item;
   std::int64_t info_written_ns = 0;  // orders deletions within one second
@@ -188,12 +241,12 @@ void list_folder(const TrashFolder& trash, std::vector<ListedItem>& out) {
       else if (in_group && line.rfind("Path=", 0) == 0) path = line.substr(5);
       else if (in_group && line.rfind("DeletionDate=", 0) == 0) date = line.substr(13);
     }
-    auto decoded = percent_decode(path);
-    if (!decoded || decoded->empty()) continue;
-    std::string original = (*decoded)[0] == '/' || trash.top.empty() ? *decoded : posix::join_path(trash.top, *decoded);
+    const auto decoded = percent_decode(path);
+    auto original = decoded ? original_place(trash, *decoded) : std::nullopt;
+    if (!original) continue;
     ListedItem listed;
-    listed.item.name = posix::last_component(original);
-    listed.item.original_path = std::move(original);
+    listed.item.name = posix::last_component(*original);
+    listed.item.original_path = std::move(*original);
     listed.item.deleted_at = parse_local_date(date).value_or(0);
     listed.item.handle = trash.root + "/info/" + file;
     if (auto info = info_folder->info_of(file)) {
@@ -203,16 +256,18 @@ void list_folder(const TrashFolder& trash, std::vector<ListedItem>& out) {
   }
 }
 
+// The trashes that sending would use, checked as sending checks them.
 std::vector<TrashFolder> every_trash_folder() {
   std::vector<TrashFolder> folders;
-  if (auto home = home_trash_root()) folders.push_back(TrashFolder{*home, ""});
+  if (auto home = home_trash(); home && is_trash_layout(home->root)) folders.push_back(*home);
   std::set<std::string> seen;
   for (const auto& mount : posix::read_mount_table()) {
     if (posix::is_pseudo_file_system(mount.fs_type) || !seen.insert(mount.mount_point).second) continue;
-    for (const std::string& root : {posix::join_path(mount.mount_point, ".Trash/" + uid_text()),
-                                   posix::join_path(mount.mount_point, ".Trash-" + uid_text())}) {
-      struct stat data {};
-      if (lstat(root.c_str(), &data) == 0 && S_ISDIR(data.st_mode)) folders.push_back(TrashFolder{root, mount.mount_point});
+    const std::string shared = posix::join_path(mount.mount_point, ".Trash");
+    std::vector<std::string> roots{posix::join_path(mount.mount_point, ".Trash-" + uid_text())};
+    if (is_shared_trash_parent(shared)) roots.insert(roots.begin(), shared + "/" + uid_text());
+    for (const std::string& root : roots) {
+      if (is_trash_layout(root)) folders.push_back(TrashFolder{root, mount.mount_point});
     }
   }
   return folders;
@@ -233,7 +288,7 @@ KeptItem kept_item(const Item& item) {
 
 }  // namespace
 
-Result<void> send(const std::string& path) {
+Result<std::string> send(const std::string& path) {
   const std::string full = absolute(path);
   struct stat data {};
   if (lstat(full.c_str(), &data) != 0) return fail(last_system_error_text());
@@ -249,9 +304,9 @@ Result<void> send(const std::string& path) {
   const std::string info = trash->root + "/info/" + *stored + info_suffix;
   if (auto moved = rename_no_replace(full, trash->root + "/files/" + *stored); !moved) {
     ::unlink(info.c_str());
-    return moved;
+    return fail(moved.error());
   }
-  return {};
+  return info;
 }
 
 Result<std::vector<Item>> list() {

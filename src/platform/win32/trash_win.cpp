@@ -172,7 +172,9 @@ Result<void> undelete(IShellFolder2& bin, const ITEMIDLIST* item) {
 
 }  // namespace
 
-Result<void> send(const std::string& path) {
+// SHFileOperationW does not say where in the bin it put the item: no handle is answered, and
+// restoring goes by name and place.
+Result<std::string> send(const std::string& path) {
   const std::wstring full = absolute(path);
   if (GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES) return fail(win32::last_error_text());
   // The shell would delete for good where no Recycle Bin exists (network shares): refuse there.
@@ -194,7 +196,7 @@ Result<void> send(const std::string& path) {
   const int result = SHFileOperationW(&operation);
   if (result != 0) return fail(win32::error_text(static_cast<unsigned long>(result)));
   if (operation.fAnyOperationsAborted) return fail("Moving to the Recycle Bin was cancelled");
-  return {};
+  return std::string();
 }
 
 Result<std::vector<Item>> list() {
