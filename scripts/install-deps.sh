@@ -11,6 +11,7 @@ packages=(
   libqpdf-dev libzip-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   7zip xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool xcompmgr xclip
+  openbox  # a window manager for the end-to-end tests of what the title bar does on a desktop
   python3 python3-gi gir1.2-gtk-3.0  # the end-to-end tests' drag source, another program's window
   clang-16 libclang-rt-16-dev  # fuzzing: libFuzzer, and std::source_location (clang 15 on)
   # the web view's media player: containers and decoders for video previews (WebM/VP8 at least)
