@@ -1,5 +1,4 @@
 import { useState } from 'react';
-import { useDetachedHandOver } from './useDetachedHandOver';
 import { useFolderWatch } from './useFolderWatch';
 import { useGlobalShortcuts } from './useGlobalShortcuts';
 import { useMainWindowDuties } from './useMainWindowDuties';
@@ -36,7 +35,6 @@ export function App() {
 
   useStartAndTheme();
   useMainWindowDuties();
-  useDetachedHandOver();
   useWindowBehaviour();
   useFolderWatch();
   useGlobalShortcuts(() => setDeleteForever(true));

@@ -2,7 +2,7 @@
 import { invokeCommand } from '../bridge';
 import { expandHome } from '../lib/paths';
 import type { FileEntry, RevealTarget } from '../lib/records';
-import { FOLDER_WINDOW_OPTIONS, createWindow } from '../shellApi';
+import { createWindow, furtherFolderWindowOptions } from '../shellApi';
 import {
   CLOUD_ROOT,
   MAX_CLOSED_TABS,
@@ -245,7 +245,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
         return;
       }
       try {
-        await createWindow(label, FOLDER_WINDOW_OPTIONS);
+        await createWindow(label, furtherFolderWindowOptions());
       } catch (error) {
         logError('New window error:', error);
       }
