@@ -78,27 +78,36 @@ describe('a tab dragged out of the window', () => {
     return { x: Math.round(x + centre.x), y: Math.round(y + centre.y) };
   }
 
+  /** Drags the tab titled `title` out above the window with the real pointer and lets go there. */
+  async function dragOut(title) {
+    const from = await tabOnScreen(title);
+    const outside = { x: from.x + 40, y: mainWindow().y - 60 };
+    const pointer = new Pointer(world.env);
+    await pointer.press(from);
+    await pointer.run('mousemove', from.x + 10, from.y + 10);
+    await pointer.run('mousemove', outside.x, outside.y);
+    await pointer.run('mousemove', outside.x + 4, outside.y + 2);
+    const shown = await waitFor('the drag ghost', () => ghost() ?? null);
+    assert.deepEqual([shown.x, shown.y], [outside.x + 4 + 16, outside.y + 2 + 16]);
+    await pointer.run('mouseup', 1);
+  }
+
+  /** Switches the session to the window that is not the main one, once it is there. */
+  async function switchToNewWindow() {
+    const handles = await waitFor('the new window', async () => {
+      const all = await app.session.call('GET', '/window/handles');
+      return all.length === 2 ? all : null;
+    });
+    await app.session.call('POST', '/window', { handle: handles.find((handle) => handle !== mainHandle) });
+  }
+
   it('opens the folder in a new window and closes the tab here', () =>
     step(world, 'tab-detach', async () => {
       await waitForTexts(app, TAB_TITLES, ['Projects', 'Photos']);
-      const from = await tabOnScreen('Photos');
-      const outside = { x: from.x + 40, y: mainWindow().y - 60 };
-      const pointer = new Pointer(world.env);
-      await pointer.press(from);
-      await pointer.run('mousemove', from.x + 10, from.y + 10);
-      await pointer.run('mousemove', outside.x, outside.y);
-      await pointer.run('mousemove', outside.x + 4, outside.y + 2);
-      const shown = await waitFor('the drag ghost', () => ghost() ?? null);
-      assert.deepEqual([shown.x, shown.y], [outside.x + 4 + 16, outside.y + 2 + 16]);
-      await pointer.run('mouseup', 1);
-
+      await dragOut('Photos');
       await waitForTexts(app, TAB_TITLES, ['Projects']);
       await waitFor('the ghost gone', () => ghost() === undefined);
-      const handles = await waitFor('the new window', async () => {
-        const all = await app.session.call('GET', '/window/handles');
-        return all.length === 2 ? all : null;
-      });
-      await app.session.call('POST', '/window', { handle: handles.find((handle) => handle !== mainHandle) });
+      await switchToNewWindow();
       try {
         assert.match(await app.session.execute('return window.__shell.label;'), /^detached-\d+$/);
         await waitForRowsIn(app, folders.Photos);
@@ -139,24 +148,12 @@ describe('a tab dragged out of the window', () => {
       await waitForRowsIn(app, folders.PDFs);
       const main = await pageGeometry();
 
-      const from = await tabOnScreen('Photos');
-      const outside = { x: from.x + 40, y: main.y - 60 };
-      const pointer = new Pointer(world.env);
-      await pointer.press(from);
-      await pointer.run('mousemove', from.x + 10, from.y + 10);
-      await pointer.run('mousemove', outside.x, outside.y);
-      await pointer.run('mousemove', outside.x + 4, outside.y + 2);
-      await waitFor('the drag ghost', () => ghost() ?? null);
-      await pointer.run('mouseup', 1);
+      await dragOut('Photos');
       await waitForTexts(app, TAB_TITLES, ['Projects', 'PDFs']);
       const kept = await waitForSession(world, 'the moved tab gone from the session', (document) => document.tabs.length === 2);
       assert.deepEqual([kept.tabs.map((tab) => tab.title), kept.activeTabId], [['Projects', 'PDFs'], 'tab-3']);
 
-      const handles = await waitFor('the new window', async () => {
-        const all = await app.session.call('GET', '/window/handles');
-        return all.length === 2 ? all : null;
-      });
-      await app.session.call('POST', '/window', { handle: handles.find((handle) => handle !== mainHandle) });
+      await switchToNewWindow();
       try {
         await waitForRowsIn(app, folders.Photos);
         // Only the folder it was opened for, in a window that leaves the first one in sight.
