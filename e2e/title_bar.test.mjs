@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { App, createWorld } from './lib/app.mjs';
-import { KEYS, boxOf, centreOf, clickAt, pressKeys, step, waitForElement, waitForNoElement } from './lib/page.mjs';
+import { KEYS, boxOf, centreOf, clickAt, pressKeys, rightClickAt, step, waitForElement, waitForNoElement } from './lib/page.mjs';
 import { Pointer } from './lib/pointer.mjs';
 import { waitFor } from './lib/processes.mjs';
 
@@ -91,7 +91,7 @@ describe('the title bar under a window manager', () => {
       assert.equal(await maximized(), false);
     }));
 
-  it('scrolls the tab strip to each new tab', () =>
+  it('scrolls the tab strip to each new tab, whose menu lies whole over the caption', () =>
     step(world, 'active-tab-in-sight', async () => {
       for (let count = 2; count <= 24; count += 1) {
         await pressKeys(app, KEYS.Control, 't');
@@ -108,5 +108,19 @@ describe('the title bar under a window manager', () => {
       }
       const scrolled = await app.session.execute('return document.querySelector(".tab-bar-scroll").scrollLeft;');
       assert.ok(scrolled > 0, 'the strip never had to scroll');
+
+      // The caption stays above dialogs, not above the menus: the tab menu, opened over it, is whole.
+      const active = await boxOf(app, '.tab-bar-scroll .tab.active');
+      await rightClickAt(app, { x: active.right - 4, y: active.top + active.height / 2 });
+      await waitForElement(app, '[data-testid="title-bar"] .context-menu');
+      const covered = await app.session.execute(
+        `const menu = document.querySelector('[data-testid="title-bar"] .context-menu');
+         const box = menu.getBoundingClientRect();
+         return [[box.left + 2, box.top + 2], [box.right - 2, box.top + 2], [box.left + 2, box.bottom - 2], [box.right - 2, box.bottom - 2]]
+           .filter(([x, y]) => !menu.contains(document.elementFromPoint(x, y)));`,
+      );
+      assert.deepEqual(covered, []);
+      await pressKeys(app, KEYS.Escape);
+      await waitForNoElement(app, '[data-testid="title-bar"] .context-menu');
     }));
 });
