@@ -1,6 +1,8 @@
 // The window at its least width (800 px) in a dark theme: every tool stays in reach, a long
 // path keeps its current folder in sight, the second pane's path reads as a path, drop-down
-// lists are readable, and the settings tab shows nothing of the folder left before it.
+// lists are readable, the name column stays readable beside every panel, the list view's
+// names keep to one line, and the settings tab shows nothing of the folder left before it
+// and has the room of the panels beside it.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
@@ -13,13 +15,18 @@ import {
   centreOf,
   clickAt,
   clickOn,
+  dragBetween,
   folderTab,
   makeTree,
+  openTab,
   sessionDocument,
   step,
   textsOf,
+  translation,
   waitForElement,
   waitForNoElement,
+  waitForRowsIn,
+  waitForSession,
   windowSize,
   writeSession,
 } from './lib/page.mjs';
@@ -29,17 +36,23 @@ import { pixelAt, windowsOfProcess } from './lib/x11.mjs';
 
 const DEEP = ['Documents', 'Projects 2026', 'Quarterly reports', 'Drafts and final versions', 'Scans of receipts', 'with space'];
 const TAB_COUNT = 14;
+// Names that do not fit a list view's cell, one of a single long word.
+const LONG_NAMES = ['Einkommensteuererklärungsunterlagen.pdf', 'Quarterly financial statements consolidated.xlsx', 'a.txt'];
 
 describe('the window at its least width', () => {
   let world;
   let app;
   let deep;
+  let named;
 
   before(async () => {
     world = await createWorld();
     deep = join(world.folders.home, ...DEEP);
     makeTree(deep, { 'note.txt': 'n\n' });
+    named = join(world.folders.home, 'Named');
+    makeTree(named, Object.fromEntries(LONG_NAMES.map((name) => [name, 'x\n'])));
     const tabs = Array.from({ length: TAB_COUNT }, (_, i) => folderTab(`tab-${i + 1}`, deep, `Folder number ${i + 1}`));
+    tabs[1] = { ...folderTab('tab-2', named, 'Named'), viewMode: 'list', iconSize: 28 };
     writeSession(
       world,
       sessionDocument({
@@ -127,11 +140,53 @@ describe('the window at its least width', () => {
       await waitForNoElement(app, '.dialog');
     }));
 
-  it('shows nothing of the folder left before on the settings tab', () =>
+  it('keeps the name column readable beside every panel, however wide the sidebar was made', () =>
+    step(world, 'narrow-every-panel', async () => {
+      await clickOn(app, `.toolbar .toolbar-btn[data-tip="${translation('en', 'toolbarCfg.preview')}"]`);
+      await waitForElement(app, '.preview-panel');
+      for (const wanted of [150, 300, 450]) {
+        const handle = await boxOf(app, '[data-resize="sidebar"]');
+        // Past the widest a sidebar may be made, for the last.
+        const to = { x: wanted === 450 ? 600 : wanted, y: handle.top + 120 };
+        await dragBetween(app, centreOf(handle), to);
+        await waitForSession(world, `the sidebar made ${wanted} wide`, (document) => document.sidebarWidth === wanted);
+        captureScreen(world, `narrow-every-panel-${wanted}`);
+        const widths = await app.session.execute(
+          `const width = (selector) => Math.round(document.querySelector(selector).getBoundingClientRect().width);
+           return { name: width('.main-content .file-list-header-cell'), second: width('.second-pane'), preview: width('.preview-panel'),
+                    sidebar: width('.sidebar') };`,
+        );
+        assert.ok(widths.name >= 120, `the name column ${JSON.stringify(widths)}`);
+        assert.ok(widths.second >= 120, `the second pane ${JSON.stringify(widths)}`);
+      }
+    }));
+
+  it('draws each name of the list view on one line, cut with an ellipsis', () =>
+    step(world, 'narrow-list-names', async () => {
+      await openTab(app, 'tab-2', named);
+      await waitForRowsIn(app, named);
+      captureScreen(world, 'narrow-list-names');
+      const names = await app.session.execute(
+        `return [...document.querySelectorAll('[data-testid="entry"] .tile-name')].map((name) =>
+           ({ text: name.textContent, height: name.getBoundingClientRect().height, cut: name.scrollWidth > name.clientWidth }));`,
+      );
+      const short = names.find((name) => name.text === 'a.txt');
+      assert.equal(names.length, LONG_NAMES.length);
+      for (const name of names) {
+        assert.equal(name.height, short.height, `${name.text} takes more than one line`);
+        assert.equal(name.cut, name !== short, `${name.text} cut: ${name.cut}`);
+      }
+      await openTab(app, 'tab-1', deep);
+    }));
+
+  it('shows nothing of the folder left before on the settings tab, and gives it the room of the panels', () =>
     step(world, 'narrow-settings-tab', async () => {
       await clickOn(app, '.toolbar > button.toolbar-btn');
       await waitForElement(app, '.tab.active .lucide-settings');
       captureScreen(world, 'narrow-settings-tab');
+      assert.equal(await app.session.execute('return document.querySelector(".second-pane, .preview-panel") === null;'), true);
+      const page = await boxOf(app, '[data-testid="settings-page"]');
+      assert.ok(page.width >= 560, `the settings page is ${page.width} wide`);
       assert.deepEqual(await textsOf(app, '[data-testid="status-items"]'), ['']);
       assert.equal(await app.session.execute('return document.querySelector(".search-box input").placeholder;'), '');
       const disabled = await app.session.execute(

@@ -4,8 +4,10 @@ import { after, before, describe, it } from 'node:test';
 
 import { App, createWorld } from './lib/app.mjs';
 import {
+  KEYS,
   SESSION_KEYS,
   clickOn,
+  pressKeys,
   readSessionText,
   step,
   switchIsOn,
@@ -127,6 +129,13 @@ describe('settings across restarts', () => {
       const navTexts = async () =>
         Promise.all(labels.map(async (id) => (await textsOf(app, `.settings-nav-item[data-section="${id}"]`))[0]));
       assert.deepEqual(await navTexts(), labels.map((id) => translation('en', `settings.${id}`)));
+
+      // Escape closes the pop-up as it closes every other one, and nothing is chosen.
+      await clickOn(app, '.lang-feature');
+      await waitForElement(app, '.lang-popup-search input');
+      await pressKeys(app, KEYS.Escape);
+      await waitForNoElement(app, '.lang-popup-overlay');
+      assert.deepEqual(await textsOf(app, '.lang-feature-code'), ['EN']);
 
       await clickOn(app, '.lang-feature');
       await clickOn(app, '.lang-popup-item[data-code="de"]');

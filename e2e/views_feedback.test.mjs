@@ -1,7 +1,7 @@
 // What the person is shown after acting: a typed path that is no folder is refused with the
-// reason and the tab stays where it was, a file no program is registered for says why it did
-// not open while a link to a folder opens as that folder, and an item revealed from search
-// results is scrolled into view in its long folder.
+// reason, kept in the field, and the tab stays where it was, a file no program is registered
+// for says why it did not open while a link to a folder opens as that folder, and an item
+// revealed from search results is scrolled into view in its long folder.
 import assert from 'node:assert/strict';
 import { symlinkSync } from 'node:fs';
 import { join } from 'node:path';
@@ -90,6 +90,7 @@ describe('what the person is shown after acting', () => {
   for (const [what, typed, reason] of [
     ['a path that does not exist', () => join(work, 'Nowhere'), (path) => `Path does not exist: ${path}`],
     ['the path of a file', () => join(work, 'notes.txt'), (path) => `Path is not a directory: ${path}`],
+    ['a path in the home folder that does not exist', () => '~/Nowhere', () => `Path does not exist: ${join(world.folders.home, 'Nowhere')}`],
   ]) {
     it(`refuses ${what} typed in the address bar, with the reason, and the tab keeps its folder`, () =>
       step(world, 'feedback-typed-refused', async () => {
@@ -98,6 +99,11 @@ describe('what the person is shown after acting', () => {
         await failureShown(reason(path));
         await waitForTexts(app, ACTIVE_TITLE, ['Work']);
         await waitForRowsIn(app, work);
+        // The typed text stays in the field, with the reason beside it, until the person leaves it.
+        await waitForTexts(app, '[data-testid="address-refusal"]', [reason(path)]);
+        assert.equal(await app.session.execute('return document.querySelector(".breadcrumb-edit-input").value;'), path);
+        await pressKeys(app, KEYS.Escape);
+        await waitForNoElement(app, '[data-testid="address-refusal"]');
         await waitForTexts(app, '[data-testid="breadcrumb"] .breadcrumb-item:last-child', ['Work']);
         const recent = await app.session.execute(
           'return [...document.querySelectorAll(arguments[0])].map((item) => item.getAttribute("data-drop-path"));',
@@ -107,13 +113,14 @@ describe('what the person is shown after acting', () => {
       }));
   }
 
-  it('opens a folder typed in the address bar', () =>
+  it('opens a folder typed in the address bar, "~" being the home folder', () =>
     step(world, 'feedback-typed-folder', async () => {
       await typeAddress(long);
       await waitForTexts(app, ACTIVE_TITLE, ['Long']);
       await waitForRowsIn(app, long);
       await waitForElement(app, `${RECENT}[data-drop-path=${JSON.stringify(long)}]`);
-      await typeAddress(work);
+      await typeAddress('~/Work');
+      await waitForTexts(app, ACTIVE_TITLE, ['Work']);
       await waitForRowsIn(app, work);
     }));
 

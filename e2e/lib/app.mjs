@@ -19,7 +19,7 @@ export const binary = resolve(process.env.FM_BINARY ?? join(repoRoot, 'build/src
 export const artifactsDir = join(e2eRoot, 'artifacts');
 
 /** A user of the program: folders, display and bus that live as long as the test file. */
-export async function createWorld({ compositor = false } = {}) {
+export async function createWorld({ compositor = false, windowManager = false } = {}) {
   const root = mkdtempSync(join(tmpdir(), 'fm-e2e-'));
   const folders = {
     home: join(root, 'home'),
@@ -30,7 +30,7 @@ export async function createWorld({ compositor = false } = {}) {
   };
   for (const folder of Object.values(folders)) mkdirSync(folder, { recursive: true, mode: 0o700 });
 
-  const xvfb = await startXvfb({ compositor });
+  const xvfb = await startXvfb({ compositor, windowManager });
   const bus = startProcess('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], {
     env: { ...process.env, DISPLAY: xvfb.display },
   });

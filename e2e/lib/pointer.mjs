@@ -21,6 +21,12 @@ export class Pointer {
     await this.run('mousedown', 1);
   }
 
+  /** Moves to `at` and clicks the left button twice there, as a double click. */
+  async doubleClick(at) {
+    await this.run('mousemove', Math.round(at.x), Math.round(at.y));
+    await this.run('click', '--repeat', 2, '--delay', 80, 1);
+  }
+
   /** With the button held, moves in steps from `from` to `to` and releases it there. */
   async moveAndRelease(from, to, steps = 4) {
     for (let step = 1; step <= steps; step++) {

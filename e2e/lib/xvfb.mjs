@@ -1,4 +1,6 @@
-// A private X server (and, when asked, a compositing manager) for windows under test.
+// A private X server (and, when asked, a compositing manager or a window manager) for windows under test.
+import { execFileSync } from 'node:child_process';
+
 import { startProcess, stopProcess, waitFor } from './processes.mjs';
 
 /**
@@ -14,11 +16,22 @@ export const headlessEnvironment = {
   GDK_BACKEND: 'x11',
 };
 
+/** Whether a window manager has announced itself on the root window of `display`. */
+function windowManagerRuns(display) {
+  try {
+    const line = execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: { ...process.env, DISPLAY: display } });
+    return line.toString().includes('window id');
+  } catch {
+    return false;
+  }
+}
+
 /**
  * Starts Xvfb on a free display number (Xvfb picks it and reports it through -displayfd);
- * answers { display, stop() }.
+ * answers { display, stop() }. With `windowManager`, windows are managed as on a desktop:
+ * a window manager takes the pointer for moves and places new windows.
  */
-export async function startXvfb({ compositor = false, size = '1600x1000x24' } = {}) {
+export async function startXvfb({ compositor = false, windowManager = false, size = '1600x1000x24' } = {}) {
   const server = startProcess('Xvfb', ['-displayfd', '3', '-screen', '0', size, '-nolisten', 'tcp', '-noreset'], {
     stdio: ['ignore', 'pipe', 'pipe', 'pipe'],
   });
@@ -34,9 +47,18 @@ export async function startXvfb({ compositor = false, size = '1600x1000x24' } = 
   if (compositor) {
     manager = startProcess('xcompmgr', ['-n'], { env: { ...process.env, DISPLAY: display } });
   }
+  let windows = null;
+  if (windowManager) {
+    windows = startProcess('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display } });
+    await waitFor('the window manager', () => {
+      if (windows.exitCode !== null) throw new Error(`openbox ended: ${windows.output()}`);
+      return windowManagerRuns(display);
+    });
+  }
   return {
     display,
     async stop() {
+      await stopProcess(windows);
       await stopProcess(manager);
       await stopProcess(server);
     },

@@ -27,8 +27,21 @@ export interface WindowOptions {
   center: boolean;
 }
 
-/** A further window on the page's own folder view: the sizes of "main", centred, frameless. */
+/** A window on the page's own folder view: the sizes of "main", centred, frameless. */
 export const FOLDER_WINDOW_OPTIONS: WindowOptions = windowOptions.folder;
+
+/** How far a further folder window lies from the window that opens it, on each axis. */
+export const FURTHER_WINDOW_OFFSET_PX = 40;
+
+/** A further folder window placed down and right of this page's window, so that both are seen. */
+export function furtherFolderWindowOptions(): WindowOptions & ExtraWindowOptions {
+  return {
+    ...FOLDER_WINDOW_OPTIONS,
+    center: false,
+    x: window.screenX + FURTHER_WINDOW_OFFSET_PX,
+    y: window.screenY + FURTHER_WINDOW_OFFSET_PX,
+  };
+}
 
 /** The fixed options of the tab-drag ghost: a small, transparent, always-on-top pill. */
 export const GHOST_WINDOW_OPTIONS: Omit<WindowOptions, 'url'> & ExtraWindowOptions = windowOptions.ghost;

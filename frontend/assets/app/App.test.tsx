@@ -97,8 +97,6 @@ describe('a detached window', () => {
   it('logs no script errors, leaves the exit mark alone and opens its folder once started', async () => {
     shell.label = 'detached-1700000000000';
     const calls = backend({ get_detach_path: () => '/home/u/Projects' });
-    const navigateTo = vi.fn(async () => undefined);
-    useAppStore.setState({ navigateTo });
     await mount(<App />);
     await flush();
     window.dispatchEvent(new ErrorEvent('error', { message: 'm' }));
@@ -106,7 +104,7 @@ describe('a detached window', () => {
     expect(named(calls, 'log_js_error')).toEqual([]);
     expect(named(calls, 'check_unclean_exit')).toEqual([]);
     expect(named(calls, 'mark_clean_exit')).toEqual([]);
-    expect(navigateTo).toHaveBeenCalledWith('/home/u/Projects');
+    expect(useAppStore.getState().tabs.map((tab) => tab.path)).toEqual(['/home/u/Projects']);
   });
 });
 

@@ -1,5 +1,4 @@
 import { useState } from 'react';
-import { useDetachedHandOver } from './useDetachedHandOver';
 import { useFolderWatch } from './useFolderWatch';
 import { useGlobalShortcuts } from './useGlobalShortcuts';
 import { useMainWindowDuties } from './useMainWindowDuties';
@@ -7,6 +6,8 @@ import { useResizeDrag } from './useResizeDrag';
 import { useStartAndTheme } from './useStartAndTheme';
 import { useWindowBehaviour } from './useWindowBehaviour';
 import { useAppStore } from '../store';
+import { SETTINGS_PATH } from '../store/defaults';
+import { activeTab } from '../store/helpers';
 import { ConflictDialog } from '../components/dialogs/ConflictDialog';
 import { ContextMenu } from '../components/contextMenu/ContextMenu';
 import { DeleteForeverDialog } from '../components/dialogs/DeleteForeverDialog';
@@ -30,13 +31,14 @@ export function App() {
   const previewWidth = useAppStore((state) => state.previewWidth);
   const showPreview = useAppStore((state) => state.showPreview);
   const dualPane = useAppStore((state) => state.dualPane);
+  // The settings page takes the room of the folder panels: they return with a folder tab.
+  const onSettings = useAppStore((state) => activeTab(state)?.path === SETTINGS_PATH);
   const hasContextMenu = useAppStore((state) => state.contextMenu !== null);
   const [deleteForever, setDeleteForever] = useState(false);
   const resize = useResizeDrag();
 
   useStartAndTheme();
   useMainWindowDuties();
-  useDetachedHandOver();
   useWindowBehaviour();
   useFolderWatch();
   useGlobalShortcuts(() => setDeleteForever(true));
@@ -55,7 +57,7 @@ export function App() {
       <NavBar />
       <Toolbar />
       {loading && <div className="loading-bar" />}
-      <div className="app-body">
+      <div className={onSettings ? 'app-body on-settings' : 'app-body'}>
         {!sidebarCollapsed && (
           <>
             <Sidebar style={{ width: sidebarWidth }} />
@@ -65,8 +67,8 @@ export function App() {
         <div className="main-content">
           <FileView />
         </div>
-        {dualPane && <SecondPane />}
-        {showPreview && (
+        {dualPane && !onSettings && <SecondPane />}
+        {showPreview && !onSettings && (
           <>
             {handle('preview')}
             <PreviewPanel style={{ width: previewWidth }} />

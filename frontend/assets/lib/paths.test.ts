@@ -1,4 +1,5 @@
 import {
+  expandHome,
   containingFolder,
   isLocalPath,
   isSameOrInside,
@@ -142,5 +143,15 @@ describe('local paths and crumbs', () => {
     ['\\\\srv\\share\\docs', [['\\\\srv\\share', '\\\\srv\\share\\'], ['docs', '\\\\srv\\share\\docs']]],
   ])('crumbs of %s', (path, crumbs) => {
     expect(splitPathCrumbs(path).map((c) => [c.name, c.path])).toEqual(crumbs);
+  });
+});
+
+describe('expandHome', () => {
+  it.each([
+    ['~\\Docs', 'C:\\Users\\ann', 'C:\\Users\\ann\\Docs'],
+    ['~/Docs', 'C:\\Users\\ann', 'C:\\Users\\ann\\Docs'],
+    ['~/Docs', '', '~/Docs'],
+  ])('puts %s in the home folder %s as %s', (typed, home, expanded) => {
+    expect(expandHome(typed, home)).toBe(expanded);
   });
 });

@@ -124,3 +124,10 @@ export function splitPathCrumbs(path: string): PathCrumb[] {
 function deeperCrumbs(root: string, parts: string[], separator: string): PathCrumb[] {
   return parts.map((name, i) => ({ name, path: root + separator + parts.slice(0, i + 1).join(separator) }));
 }
+
+/** A typed path whose first segment is "~" put in the folder `home`; any other path as typed. */
+export function expandHome(typed: string, home: string): string {
+  if (home === '' || !/^~(?:[\\/]|$)/.test(typed)) return typed;
+  const rest = typed.slice(1).replace(/^[\\/]+/, '');
+  return rest === '' ? home : joinPath(home, rest);
+}

@@ -16,6 +16,12 @@ export class DirectoryReader {
     return this.answer(this.tickets.begin(), path, showHidden);
   }
 
+  /** Takes entries read elsewhere as the newest read: a read under way becomes stale. */
+  take(files: FileEntry[]): Reading {
+    this.tickets.begin();
+    return { files, error: null };
+  }
+
   /** Reads `path` again without making a read under way stale; null when a newer read began. */
   reread(path: string, showHidden: boolean): Promise<Reading | null> {
     return this.answer(this.tickets.current(), path, showHidden);

@@ -25,6 +25,11 @@ export function startFolder(quickAccess: QuickAccessItem[]): string {
   return downloads?.path ?? quickAccess[0]?.path ?? '';
 }
 
+/** The user's home folder as quick access names it; the empty text when it is not there. */
+export function homeFolder(quickAccess: QuickAccessItem[]): string {
+  return quickAccess.find((item) => item.icon === 'home')?.path ?? '';
+}
+
 /** `list` without the item at `from`, that item inserted at `to` (counted after the removal). */
 export function moveItem<T>(list: T[], from: number, to: number): T[] {
   const result = list.slice();

@@ -52,12 +52,12 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
     detailColumns: defaultDetailColumns(),
     scrollPositions: {},
 
-    async loadDirectory(path) {
+    async loadDirectory(path, listing) {
       if (isCloudPath(path)) {
         await get().loadGoogleDir(path);
         return;
       }
-      const reading = reader.read(path, get().showHidden);
+      const reading = listing ? reader.take(listing) : reader.read(path, get().showHidden);
       requests.search.invalidate();
       set({ loading: true, error: null, searchResults: null, searchQuery: '', searching: false });
       const answer = await reading;

@@ -64,10 +64,35 @@ export type SessionKey = (typeof SESSION_KEYS)[number];
 export type SessionDocument = Pick<AppStore, SessionKey>;
 type StoredDocument = Record<string, unknown>;
 
-/** The compact JSON text of the session, built from the state. */
-export function buildSessionText(state: AppStore): string {
+/**
+ * The keys that describe the main window rather than the program: its tabs, their groups and
+ * history, its second pane and its active tab's view. A further window keeps them as stored.
+ */
+export const MAIN_WINDOW_KEYS: ReadonlySet<SessionKey> = new Set([
+  'tabs',
+  'activeTabId',
+  'tabCounter',
+  'tabGroups',
+  'groupCounter',
+  'closedTabs',
+  'dualPane',
+  'secondPanePath',
+  'viewMode',
+  'groupBy',
+  'filter',
+  'iconSize',
+] satisfies SessionKey[]);
+
+/**
+ * The compact JSON text of the session, built from the state; with `mainWindow` (the stored
+ * document, when a further window saves), the main window's keys are taken from there.
+ */
+export function buildSessionText(state: AppStore, mainWindow?: StoredDocument): string {
   const document: Record<string, unknown> = {};
-  for (const key of SESSION_KEYS) document[key] = state[key];
+  for (const key of SESSION_KEYS) {
+    // A key the stored document lacks is written as null, which restores as its default.
+    document[key] = mainWindow && MAIN_WINDOW_KEYS.has(key) ? (mainWindow[key] ?? null) : state[key];
+  }
   return JSON.stringify(document);
 }
 

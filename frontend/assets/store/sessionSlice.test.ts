@@ -162,6 +162,77 @@ describe('the command-line target', () => {
   });
 });
 
+describe('a further window', () => {
+  const mainTabs = [storedTab('tab-1', '/home/ann/Documents'), storedTab('tab-2', '/srv/PDFs')];
+  const mainSession = {
+    tabs: mainTabs,
+    activeTabId: 'tab-2',
+    tabCounter: 2,
+    tabGroups: [{ id: 'group-1', name: 'G', color: '#e74856', collapsed: false }],
+    groupCounter: 1,
+    closedTabs: [],
+    theme: 'light-default',
+  };
+
+  beforeEach(() => vi.mocked(bridge.windowLabel).mockReturnValue('detached-1700000000000'));
+
+  it('shows only the folder it was opened for, with the stored settings', async () => {
+    const calls = startBackend(mainSession, { get_detach_path: () => '/srv/Photos', read_directory: () => [] });
+    const store = createAppStore();
+    await store.getState().init();
+    await settle();
+    const state = store.getState();
+    expect(state.tabs.map((tab) => [tab.path, tab.title])).toEqual([['/srv/Photos', 'Photos']]);
+    expect([state.activeTabId, state.tabGroups, state.theme]).toEqual([state.tabs[0].id, [], 'light-default']);
+    expect(callsOf(calls, 'read_directory').map((args) => args.path)).toEqual(['/srv/Photos']);
+    // Starting is no change: nothing is written.
+    expect(callsOf(calls, 'save_session')).toEqual([]);
+  });
+
+  it('saves its settings and leaves the main window\'s tabs as stored', async () => {
+    let stored = JSON.stringify(mainSession);
+    startBackend(null, {
+      load_session: () => stored,
+      save_session: (args) => void (stored = args.data as string),
+      get_detach_path: () => '/srv/Photos',
+      read_directory: () => [],
+    });
+    const store = createAppStore();
+    await store.getState().init();
+    store.getState().addTab('/srv/more');
+    store.getState().closeTab(store.getState().tabs[0].id);
+    await store.getState().navigateTo('/srv/other');
+    store.getState().setTheme('dark-default');
+    await vi.waitFor(() => expect(JSON.parse(stored).theme).toBe('dark-default'));
+    const saved = JSON.parse(stored);
+    expect(saved).toMatchObject({
+      tabs: mainTabs.map((tab) => expect.objectContaining(tab)),
+      activeTabId: 'tab-2',
+      tabCounter: 2,
+      tabGroups: mainSession.tabGroups,
+      closedTabs: [],
+    });
+    expect(saved.recentPaths).toContain('/srv/other');
+  });
+
+  it('opens its folder again when its page is reloaded', async () => {
+    let handed: string | null = '/srv/Photos';
+    startBackend(mainSession, {
+      get_detach_path: () => {
+        const path = handed;
+        handed = null;
+        return path;
+      },
+      read_directory: () => [],
+    });
+    for (let start = 0; start < 2; start += 1) {
+      const store = createAppStore();
+      await store.getState().init();
+      expect(store.getState().tabs.map((tab) => tab.path)).toEqual(['/srv/Photos']);
+    }
+  });
+});
+
 describe('events from the back end', () => {
   it('opens a handed-over folder in a new tab and ignores a target without a path', async () => {
     startBackend(null);

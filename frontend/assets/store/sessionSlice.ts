@@ -11,12 +11,54 @@ import {
   defaultView,
   isListable,
 } from './defaults';
-import { logError, startFolder, viewFieldsOf } from './helpers';
+import { logError, startFolder, titleOfPath, viewFieldsOf } from './helpers';
 import { buildSessionText, parseSession, restoreSession } from './sessionDocument';
 import type { AppStore, BookmarkEntry, GetState, SessionSlice, SetState } from './types';
 
 /** Remembered for the life of the page's process: the command-line target was taken. */
 const CLI_TARGET_TAKEN = 'cli-target-taken';
+/** Remembered for the life of a further window's page: the folder it was opened for. */
+const WINDOW_FOLDER = 'window-folder';
+
+/** Every window but "main" is a further one: it shows its own folder and leaves the main window's tabs alone. */
+function isFurtherWindow(): boolean {
+  return windowLabel() !== 'main';
+}
+
+/**
+ * The folder a further window was opened for. The back end hands it out once; a reload of the
+ * page finds it where the first start put it.
+ */
+async function furtherWindowFolder(): Promise<string> {
+  let handed: string | null = null;
+  try {
+    handed = await invokeCommand<string | null>('get_detach_path');
+  } catch (error) {
+    console.error('Detach path error:', error);
+  }
+  try {
+    if (handed) sessionStorage.setItem(WINDOW_FOLDER, handed);
+    return handed ?? sessionStorage.getItem(WINDOW_FOLDER) ?? '';
+  } catch {
+    return handed ?? '';
+  }
+}
+
+/** The tabs of a further window: one, on `folder`. */
+function furtherWindowTabs(folder: string): Partial<AppStore> {
+  const tab = { ...defaultTab(), path: folder, title: titleOfPath(folder), history: folder ? [folder] : [], historyIndex: folder ? 0 : -1 };
+  return {
+    tabs: [tab],
+    activeTabId: tab.id,
+    tabCounter: 1,
+    tabGroups: [],
+    groupCounter: 0,
+    closedTabs: [],
+    dualPane: false,
+    secondPanePath: '',
+    ...viewFieldsOf(tab),
+  };
+}
 
 function parseBookmarks(text: string): BookmarkEntry[] {
   try {
@@ -74,32 +116,33 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
   };
 
   const applyStoredSession = async () => {
-    const [quickAccess, drives, sessionText, bookmarksText] = await Promise.all([
+    const [quickAccess, drives, sessionText, bookmarksText, windowFolder] = await Promise.all([
       invokeCommand<QuickAccessItem[]>('get_quick_access'),
       invokeCommand<DriveInfo[]>('get_drives'),
       invokeCommand<string>('load_session'),
       invokeCommand<string>('load_bookmarks'),
+      isFurtherWindow() ? furtherWindowFolder() : null,
     ]);
     const bookmarks = parseBookmarks(bookmarksText);
     const stored = parseSession(sessionText);
-    if (!stored) {
-      set({ quickAccess, drives, bookmarks, language: detectLanguage(), _sessionLoaded: true });
+    const restored = stored ? restoreSession(stored, detectLanguage) : { language: detectLanguage() };
+    const loaded = { quickAccess, drives, bookmarks, ...restored, _sessionLoaded: true };
+    if (windowFolder !== null) {
+      // The settings are the program's; the tabs are this window's own.
+      const folder = windowFolder || startFolder(quickAccess);
+      set({ ...loaded, ...furtherWindowTabs(folder) });
+      if (isListable(folder)) void get().loadDirectory(folder);
+      return;
+    }
+    if (!('tabs' in restored)) {
+      set(loaded);
       const folder = startFolder(quickAccess);
       if (folder) void get().navigateTo(folder);
       return;
     }
-    const restored = restoreSession(stored, detectLanguage);
     // A stored active id that names no tab falls back to the first tab.
     const active = restored.tabs.find((tab) => tab.id === restored.activeTabId) ?? restored.tabs[0];
-    set({
-      quickAccess,
-      drives,
-      bookmarks,
-      ...restored,
-      activeTabId: active.id,
-      ...viewFieldsOf(active),
-      _sessionLoaded: true,
-    });
+    set({ ...loaded, activeTabId: active.id, ...viewFieldsOf(active) });
     if (isListable(active.path)) void get().loadDirectory(active.path);
   };
 
@@ -117,6 +160,14 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
     void takeCliTarget();
     void get().googleInit();
     void get().detectArchivers();
+  };
+
+  /** What a save writes: a further window writes the stored main window's keys back as they are. */
+  const textToSave = async () => {
+    if (!isFurtherWindow()) return buildSessionText(get());
+    const stored = parseSession(await invokeCommand<string>('load_session'));
+    // With no main window's tabs stored, this window's are the best there are.
+    return buildSessionText(get(), stored ?? undefined);
   };
 
   const saveBookmarks = (bookmarks: BookmarkEntry[]) => {
@@ -140,7 +191,7 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
       // Until the stored session has been read, a save would put defaults over it.
       if (!get()._sessionLoaded) return;
       try {
-        await invokeCommand('save_session', { data: buildSessionText(get()) });
+        await invokeCommand('save_session', { data: await textToSave() });
       } catch (error) {
         logError('Save session error:', error);
       }

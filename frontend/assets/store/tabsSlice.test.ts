@@ -82,21 +82,49 @@ describe('a typed path', () => {
     const calls = scriptBackend({ read_directory: (args) => (args.path === typed ? Promise.reject(reason) : []) });
     const store = storeAt('/a');
     const before = { tab: active(store), recent: store.getState().recentPaths };
-    await store.getState().goToTypedPath(typed);
+    expect(await store.getState().goToTypedPath(typed)).toBe(reason);
     expect({ tab: active(store), recent: store.getState().recentPaths }).toEqual(before);
     expect([store.getState().toast, store.getState().toastKind]).toEqual([reason, 'failure']);
     expect(callsOf(calls, 'save_session')).toEqual([]);
     errors.mockRestore();
   });
 
-  it('opens a folder that can be listed', async () => {
+  it('opens a folder that can be listed, reading it once', async () => {
     const listing = [fileEntry('/srv/share/a.txt')];
-    scriptBackend({ read_directory: () => listing });
+    const calls = scriptBackend({ read_directory: () => listing });
     const store = storeAt('/a');
-    await store.getState().goToTypedPath('/srv/share');
+    expect(await store.getState().goToTypedPath('/srv/share')).toBeNull();
     expect(active(store)).toMatchObject({ path: '/srv/share', title: 'share', history: ['/a', '/srv/share'] });
     expect(store.getState().recentPaths[0]).toBe('/srv/share');
     expect(store.getState().files).toEqual(listing);
+    expect(callsOf(calls, 'read_directory')).toEqual([{ path: '/srv/share', showHidden: false }]);
+  });
+
+  it.each([
+    ['~', '/home/ann'],
+    ['~/', '/home/ann'],
+    ['~/Music/live', '/home/ann/Music/live'],
+    ['~ann/x', '~ann/x'],
+    ['/srv/~/x', '/srv/~/x'],
+  ])('reads %s as %s', async (typed, read) => {
+    const calls = scriptBackend({ read_directory: () => [] });
+    const store = storeAt('/a');
+    store.setState({ quickAccess: [...quickAccess, { name: 'Домашняя', path: '/home/ann', icon: 'home' }] });
+    await store.getState().goToTypedPath(typed);
+    expect(callsOf(calls, 'read_directory').map((args) => args.path)).toEqual([read]);
+    expect(active(store).path).toBe(read);
+  });
+
+  it('reads again when hidden items were switched while it was being read', async () => {
+    const typedRead = gate<never[]>();
+    const calls = scriptBackend({ read_directory: (args) => (args.showHidden ? [fileEntry('/typed/.a')] : typedRead.promise) });
+    const store = storeAt('/a');
+    const typing = store.getState().goToTypedPath('/typed');
+    store.setState({ showHidden: true });
+    typedRead.resolve([]);
+    await typing;
+    expect(callsOf(calls, 'read_directory').map((args) => args.showHidden)).toEqual([false, true]);
+    expect(store.getState().files).toEqual([fileEntry('/typed/.a')]);
   });
 
   it('gives way to a folder the user opened while it was being read', async () => {

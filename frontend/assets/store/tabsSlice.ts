@@ -1,7 +1,8 @@
 // Tabs, tab groups, navigation and history of the window.
 import { invokeCommand } from '../bridge';
+import { expandHome } from '../lib/paths';
 import type { FileEntry, RevealTarget } from '../lib/records';
-import { FOLDER_WINDOW_OPTIONS, createWindow } from '../shellApi';
+import { createWindow, furtherFolderWindowOptions } from '../shellApi';
 import {
   CLOUD_ROOT,
   MAX_CLOSED_TABS,
@@ -12,7 +13,7 @@ import {
   isCloudPath,
   isListable,
 } from './defaults';
-import { activeTab, logError, moveItem, startFolder, titleOfPath, viewFieldsOf } from './helpers';
+import { activeTab, homeFolder, logError, moveItem, startFolder, titleOfPath, viewFieldsOf } from './helpers';
 import type { AppStore, GetState, SetState, TabEntry, TabsSlice } from './types';
 
 type TabsState = Pick<
@@ -93,7 +94,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
   return {
     ...initialTabsState(defaultTab()),
 
-    async navigateTo(path, title) {
+    async navigateTo(path, title, listing) {
       const tab = activeTab(get());
       if (!tab) return;
       const history = [...tab.history.slice(0, tab.historyIndex + 1), path];
@@ -111,26 +112,33 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
         lastSelectedIndex: null,
         previewFile: null,
       });
-      await get().loadDirectory(path);
+      await get().loadDirectory(path, listing);
       await get().saveSession();
     },
 
-    async goToTypedPath(path) {
+    async goToTypedPath(typed) {
       const tab = activeTab(get());
-      if (!tab) return;
-      if (!isCloudPath(path)) {
-        // Read before the tab takes the path, so that a typo neither renames the tab nor enters Recent.
-        try {
-          await invokeCommand('read_directory', { path, showHidden: get().showHidden });
-        } catch (error) {
-          get().reportFailure('Address error:', error);
-          return;
-        }
-        // The user has gone elsewhere meanwhile: that choice stands.
-        const now = activeTab(get());
-        if (now?.id !== tab.id || now.path !== tab.path) return;
+      if (!tab) return null;
+      const path = expandHome(typed, homeFolder(get().quickAccess));
+      if (isCloudPath(path)) {
+        await get().navigateTo(path);
+        return null;
       }
-      await get().navigateTo(path);
+      // Read before the tab takes the path, so that a typo neither renames the tab nor enters
+      // Recent; the entries read are the ones shown, as a big folder is costly to read twice.
+      const showHidden = get().showHidden;
+      let listing: FileEntry[];
+      try {
+        listing = await invokeCommand<FileEntry[]>('read_directory', { path, showHidden });
+      } catch (error) {
+        get().reportFailure('Address error:', error);
+        return String(error);
+      }
+      // The user has gone elsewhere meanwhile: that choice stands.
+      const now = activeTab(get());
+      if (now?.id !== tab.id || now.path !== tab.path) return null;
+      await get().navigateTo(path, undefined, get().showHidden === showHidden ? listing : undefined);
+      return null;
     },
 
     goBack: () => moveInHistory(-1),
@@ -237,7 +245,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
         return;
       }
       try {
-        await createWindow(label, FOLDER_WINDOW_OPTIONS);
+        await createWindow(label, furtherFolderWindowOptions());
       } catch (error) {
         logError('New window error:', error);
       }

@@ -134,9 +134,13 @@ export interface TabsSlice {
   recentPaths: string[];
   /** The item `revealPath` has just selected, until the list has scrolled it into view. */
   itemToReveal: string | null;
-  navigateTo(path: string, title?: string): Promise<void>;
-  /** A path typed in the address bar: a folder that cannot be listed is refused with the reason. */
-  goToTypedPath(path: string): Promise<void>;
+  /** Opens `path` in the active tab; `listing`, when given, is its entries just read. */
+  navigateTo(path: string, title?: string, listing?: FileEntry[]): Promise<void>;
+  /**
+   * A path typed in the address bar ("~" is the home folder): a folder that cannot be listed is
+   * refused; answers the reason, or null when it was opened or the user went elsewhere.
+   */
+  goToTypedPath(path: string): Promise<string | null>;
   goBack(): void;
   goForward(): void;
   goUp(): Promise<void>;
@@ -181,7 +185,8 @@ export interface ListingSlice extends ViewFields {
   showThumbnails: boolean;
   detailColumns: DetailColumn[];
   scrollPositions: Record<string, number>;
-  loadDirectory(path: string): Promise<void>;
+  /** Shows the entries of `path`: `listing` when given (just read), else what a read answers. */
+  loadDirectory(path: string, listing?: FileEntry[]): Promise<void>;
   refreshSilent(path: string): Promise<void>;
   getSortedFiles(): FileEntry[];
   setSortBy(key: string): void;

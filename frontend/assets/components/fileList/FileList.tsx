@@ -233,7 +233,7 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
     <>
     <div
       ref={area}
-      className={`file-area${clickToOpen === 'single' ? ' single-click' : ''}${grid ? ' tiles' : ''}`}
+      className={`file-area${clickToOpen === 'single' ? ' single-click' : ''}${grid ? ' tiles' : ''}${viewMode === 'list' ? ' list' : ''}`}
       tabIndex={0}
       data-testid="entry-list"
       onMouseDown={onMouseDown}

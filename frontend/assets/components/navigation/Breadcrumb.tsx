@@ -8,6 +8,8 @@ import { addressKey, breadcrumbOf } from './navLogic';
 export function Breadcrumb({ path, title }: { path: string; title: string }) {
   const t = translateKey();
   const [editing, setEditing] = useState<string | null>(null);
+  // Why the typed path was refused; it stays beside the text until that is changed or left.
+  const [refusal, setRefusal] = useState<string | null>(null);
   const field = useRef<HTMLInputElement>(null);
   const crumbs = breadcrumbOf(path, t('cloud.googleDrive'), title);
 
@@ -19,10 +21,35 @@ export function Breadcrumb({ path, title }: { path: string; title: string }) {
     field.current?.select();
   }, [isEditing]);
 
+  const leave = () => {
+    setEditing(null);
+    setRefusal(null);
+  };
+
+  const edit = (text: string) => {
+    setEditing(text);
+    setRefusal(null);
+  };
+
+  const go = async (typed: string) => {
+    const target = typed.trim();
+    if (!target) {
+      leave();
+      return;
+    }
+    // The text stays in the field while the folder is read; a refused one comes back with its reason.
+    const refused = await useAppStore.getState().goToTypedPath(target);
+    if (refused === null) leave();
+    else {
+      setEditing(typed);
+      setRefusal(refused);
+    }
+  };
+
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     const input = event.currentTarget;
     if (event.key === 'Escape') {
-      setEditing(null);
+      leave();
       return;
     }
     const action = addressKey(event);
@@ -39,28 +66,32 @@ export function Breadcrumb({ path, title }: { path: string; title: string }) {
     event.preventDefault();
     copyTextToClipboard(text).catch(() => undefined);
     useAppStore.getState().showToast(text);
-    if (action === 'cut' && start !== end) setEditing(input.value.slice(0, start) + input.value.slice(end));
+    if (action === 'cut' && start !== end) edit(input.value.slice(0, start) + input.value.slice(end));
   };
 
   if (editing !== null) {
     return (
       <form
-        className="breadcrumb-edit-form"
+        className={refusal === null ? 'breadcrumb-edit-form' : 'breadcrumb-edit-form refused'}
         onSubmit={(event) => {
           event.preventDefault();
-          const target = editing.trim();
-          setEditing(null);
-          if (target) void useAppStore.getState().goToTypedPath(target);
+          void go(editing);
         }}
       >
         <input
           ref={field}
           className="breadcrumb-edit-input"
           value={editing}
-          onChange={(event) => setEditing(event.target.value)}
+          aria-invalid={refusal !== null}
+          onChange={(event) => edit(event.target.value)}
           onKeyDown={onKeyDown}
-          onBlur={() => setEditing(null)}
+          onBlur={leave}
         />
+        {refusal !== null && (
+          <div className="breadcrumb-edit-refusal" role="alert" data-testid="address-refusal">
+            {refusal}
+          </div>
+        )}
       </form>
     );
   }

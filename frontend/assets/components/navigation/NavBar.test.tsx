@@ -19,7 +19,10 @@ beforeEach(async () => {
   cleared = 0;
   useAppStore.setState({
     navigateTo: async (path: string) => void navigations.push(path),
-    goToTypedPath: async (path: string) => void typedPaths.push(path),
+    goToTypedPath: async (path: string) => {
+      typedPaths.push(path);
+      return path.startsWith('/gone') ? `Path does not exist: ${path}` : null;
+    },
     searchFiles: async (...args: unknown[]) => void searches.push(args),
     clearSearch: () => void (cleared += 1),
   });
@@ -46,12 +49,23 @@ describe('the address bar', () => {
     expect(document.activeElement).toBe(addressField());
   });
 
-  it('goes to the trimmed text on Enter as a typed path and leaves edit mode', () => {
+  it('goes to the trimmed text on Enter as a typed path and leaves edit mode', async () => {
     const field = editAddress();
     typeInto(field, '  /srv/share  ');
-    act(() => field.form!.requestSubmit());
+    await act(async () => field.form!.requestSubmit());
     expect(typedPaths).toEqual(['/srv/share']);
     expect(addressField()).toBeNull();
+  });
+
+  it('keeps a refused text in the field with the reason until the text changes', async () => {
+    const field = editAddress();
+    typeInto(field, '/gone/away');
+    await act(async () => field.form!.requestSubmit());
+    expect(addressField().value).toBe('/gone/away');
+    expect(page.querySelector('[data-testid="address-refusal"]')!.textContent).toBe('Path does not exist: /gone/away');
+    typeInto(addressField(), '/gone/awa');
+    expect(page.querySelector('[data-testid="address-refusal"]')).toBeNull();
+    expect(addressField().value).toBe('/gone/awa');
   });
 
   it.each([

@@ -3,6 +3,7 @@ import { useEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { useEscapeFirst } from '../shared/useEscapeFirst';
 import { ACCENT_TEXT } from './SettingsRows';
 import { filterLanguages } from './settingsLogic';
 
@@ -18,6 +19,7 @@ export function SettingsLanguagePopup({ search, onSearch, onClose }: Props) {
   const language = useAppStore((state) => state.language);
   const field = useRef<HTMLInputElement>(null);
   useEffect(() => field.current?.focus(), []);
+  useEscapeFirst(onClose);
 
   const choose = (code: string) => {
     useAppStore.getState().setLanguage(code);

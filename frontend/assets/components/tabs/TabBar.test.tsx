@@ -95,14 +95,32 @@ describe('the title bar', () => {
     resetStore([{}]);
     page = await mount(<TabBar />);
     const spacer = page.querySelector('[data-testid="title-bar"] .tab-bar-spacer')!;
-    mouse(spacer, 'mousedown', { button: 0, detail: 1 });
-    mouse(spacer, 'mousedown', { button: 2, detail: 1 });
+    const press = (button: number, detail: number) => mouse(spacer, 'mousedown', { button, detail, clientX: 400, clientY: 10 });
+    const moveTo = (clientX: number, buttons = 1) => mouse(window, 'mousemove', { clientX, clientY: 10, buttons });
+    // A double click maximizes without a move in between: the first press asks for none.
+    press(0, 1);
+    mouse(window, 'mouseup');
+    press(0, 2);
+    mouse(window, 'mouseup');
     mouse(spacer, 'dblclick');
+    await flush();
+    // The move starts once the held pointer has travelled, and once per press.
+    press(0, 1);
+    moveTo(403);
+    moveTo(410);
+    moveTo(420);
+    mouse(window, 'mouseup');
+    // Neither the right button nor a pointer that travels with no button held moves the window.
+    press(2, 1);
+    moveTo(440);
+    press(0, 1);
+    moveTo(440, 0);
+    moveTo(460);
     page.querySelectorAll('.win-btn').forEach((button) => mouse(button, 'click'));
     await flush();
     expect(calls.filter((c) => c.name.startsWith('plugin:window|')).map((c) => [c.name, c.args])).toEqual([
-      ['plugin:window|start_dragging', {}],
       ['plugin:window|toggle_maximize', {}],
+      ['plugin:window|start_dragging', {}],
       ['plugin:window|minimize', {}],
       ['plugin:window|toggle_maximize', {}],
       ['plugin:window|close', {}],

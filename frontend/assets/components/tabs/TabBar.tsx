@@ -9,7 +9,7 @@ import { TabGroupLabel } from './TabGroupLabel';
 import { TabItem, type TabRename } from './TabItem';
 import { GroupMenu, TabMenu, type MenuPlace } from './TabMenus';
 import { tabMenuActions } from './tabMenuActions';
-import { dropQuestion, groupEdges, scrollingItems, shiftSelect, tabLabel, toggleSelect } from './tabStrip';
+import { dropQuestion, groupEdges, scrollLeftShowing, scrollingItems, shiftSelect, tabLabel, toggleSelect } from './tabStrip';
 import { WindowCaption } from './WindowCaption';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
 import { useTabDrag } from './useTabDrag';
@@ -101,6 +101,16 @@ export function TabBar() {
 
   useLayoutEffect(updateScroll, [tabs, groups, updateScroll]);
 
+  // A new or chosen tab is never left out of sight (Ctrl+T on a full strip, say), nor when the
+  // strip narrows: the scroll buttons and their counts that an overflow brings take room too.
+  const showActiveTab = useCallback(() => {
+    const area = scrollArea.current;
+    const active = area?.querySelector('.tab.active');
+    if (!area || !active) return;
+    area.scrollLeft = scrollLeftShowing(area.getBoundingClientRect(), active.getBoundingClientRect(), area.scrollLeft);
+  }, []);
+  useLayoutEffect(showActiveTab, [activeTabId, showActiveTab]);
+
   useEffect(() => {
     const area = scrollArea.current;
     if (!area) return;
@@ -109,13 +119,17 @@ export function TabBar() {
       area.scrollLeft += event.deltaY;
     };
     area.addEventListener('wheel', onWheel, { passive: false });
-    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(updateScroll) : null;
+    const onResize = () => {
+      updateScroll();
+      showActiveTab();
+    };
+    const observer = typeof ResizeObserver === 'function' ? new ResizeObserver(onResize) : null;
     observer?.observe(area);
     return () => {
       area.removeEventListener('wheel', onWheel);
       observer?.disconnect();
     };
-  }, [updateScroll]);
+  }, [updateScroll, showActiveTab]);
 
   const groupById = new Map(groups.map((group) => [group.id, group]));
   const edges = groupEdges(tabs);

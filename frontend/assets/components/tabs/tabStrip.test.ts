@@ -7,6 +7,7 @@ import {
   isOutsideWindow,
   menuTargets,
   passedThreshold,
+  scrollLeftShowing,
   scrollingItems,
   shiftSelect,
   toggleSelect,
@@ -118,5 +119,18 @@ describe('drag thresholds', () => {
     [400, -31, true],
   ])('the point (%i, %i) of an 800 by 600 window is outside: %s', (x, y, outside) => {
     expect(isOutsideWindow(x, y, 800, 600)).toBe(outside);
+  });
+});
+
+describe('keeping the active tab in sight', () => {
+  // The strip spans 100 to 500 on the screen and is scrolled by 300.
+  it.each([
+    ['already in sight', 120, 300, 300],
+    ['cut off on the right', 450, 600, 400],
+    ['beyond the right end', 900, 1050, 850],
+    ['cut off on the left', 60, 200, 260],
+    ['wider than the strip', 200, 800, 400],
+  ])('a tab %s', (_, left, right, scrollLeft) => {
+    expect(scrollLeftShowing({ left: 100, right: 500 }, { left, right }, 300)).toBe(scrollLeft);
   });
 });

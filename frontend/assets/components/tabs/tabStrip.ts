@@ -32,6 +32,14 @@ export function scrollingItems(tabs: TabEntry[], groups: TabGroup[]): StripItem[
   return items;
 }
 
+/** The strip's horizontal scroll that brings `item` wholly into `area` with the least movement. */
+export function scrollLeftShowing(area: { left: number; right: number }, item: { left: number; right: number }, scrollLeft: number): number {
+  if (item.left < area.left) return scrollLeft - (area.left - item.left);
+  // A tab wider than the strip shows its start.
+  if (item.right > area.right) return scrollLeft + Math.min(item.right - area.right, item.left - area.left);
+  return scrollLeft;
+}
+
 /** For each tab id, whether it is the first and the last unpinned tab of its group. */
 export function groupEdges(tabs: TabEntry[]): Map<string, { first: boolean; last: boolean }> {
   const firstOf = new Map<string, string>();

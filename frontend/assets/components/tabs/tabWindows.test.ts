@@ -18,12 +18,15 @@ describe('a tab pulled out into its own window', () => {
       'plugin:webview|create_webview_window': () => creation.promise,
     });
     const closed: string[] = [];
+    // This window stands at (160, 100) on the screen: the new one opens down and right of it.
+    vi.spyOn(window, 'screenX', 'get').mockReturnValue(160);
+    vi.spyOn(window, 'screenY', 'get').mockReturnValue(100);
     const done = detachTab(tab, (id) => closed.push(id), () => 1700000000123);
     await flush();
     expect(calls[0]).toEqual({ name: 'store_detach_path', args: { label: 'detached-1700000000123', path: '/home/u/Docs' } });
-    expect(calls[1].args.options).toMatchObject({
+    expect(calls[1].args.options).toEqual({
       label: 'detached-1700000000123', url: 'index.html', title: 'Zemrath Tovimark', width: 1280, height: 800,
-      minWidth: 800, minHeight: 500, decorations: false, resizable: true, center: true,
+      minWidth: 800, minHeight: 500, decorations: false, resizable: true, center: false, x: 200, y: 140,
     });
     expect(closed).toEqual([]);
     creation.resolve(null);

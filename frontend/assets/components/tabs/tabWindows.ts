@@ -1,6 +1,6 @@
 // Further windows of a dragged-out tab and the small ghost window that follows the pointer.
 import { invokeCommand } from '../../bridge';
-import { FOLDER_WINDOW_OPTIONS, GHOST_WINDOW_OPTIONS, createWindow, setWindowPosition, windowOperation } from '../../shellApi';
+import { GHOST_WINDOW_OPTIONS, createWindow, furtherFolderWindowOptions, setWindowPosition, windowOperation } from '../../shellApi';
 import type { TabEntry } from '../../store/types';
 
 /** Opens `tab`'s folder in a window of its own and closes the tab once that window exists. */
@@ -13,7 +13,7 @@ export async function detachTab(tab: TabEntry, closeTab: (id: string) => void, n
     return false;
   }
   try {
-    await createWindow(label, FOLDER_WINDOW_OPTIONS);
+    await createWindow(label, furtherFolderWindowOptions());
   } catch (error) {
     // The tab stays; nobody will ever take the folder stored for the window that never came.
     console.error('Window creation error:', error);
