@@ -10,7 +10,8 @@ packages=(
   libsecret-1-dev gnome-keyring  # the data protection key, and a Secret Service for its tests
   libqpdf-dev libzip-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  7zip xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool xcompmgr xclip
+  7zip zip unzip libarchive-tools  # the archivers whose zip files the tests read and write
+  xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool xcompmgr xclip
   python3 python3-gi gir1.2-gtk-3.0  # the end-to-end tests' drag source, another program's window
   clang-16 libclang-rt-16-dev  # fuzzing: libFuzzer, and std::source_location (clang 15 on)
   # the web view's media player: containers and decoders for video previews (WebM/VP8 at least)

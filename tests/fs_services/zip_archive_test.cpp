@@ -273,14 +273,14 @@ TEST(ZipUnpacking, NeverWritesThroughLinksAlreadyInTheDestination) {
   EXPECT_EQ(read_file(scratch.path("dest/name.txt")), "inside");
 }
 
-// Rewrites the uncompressed size that the archive declares for `name`.
-void declare_size(const std::string& archive, const std::string& name, std::uint32_t size) {
+// Rewrites the uncompressed size that the archive declares for each of `names`.
+void declare_size(const std::string& archive, const std::set<std::string>& names, std::uint32_t size) {
   std::string bytes = read_file(archive);
   auto patch = [&](const std::string& signature, std::size_t size_at, std::size_t name_length_at, std::size_t name_at) {
     for (auto at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1)) {
       const auto length = static_cast<unsigned char>(bytes[at + name_length_at]) |
                           static_cast<unsigned char>(bytes[at + name_length_at + 1]) << 8;
-      if (bytes.compare(at + name_at, static_cast<std::size_t>(length), name) != 0) continue;
+      if (names.count(bytes.substr(at + name_at, static_cast<std::size_t>(length))) == 0) continue;
       for (int i = 0; i < 4; ++i) bytes[at + size_at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
     }
   };
@@ -296,13 +296,35 @@ TEST(ZipUnpacking, StopsAtAnEntryThatDoesNotHoldItsAnnouncedSize) {
   for (std::uint32_t declared : {200u * 1024 * 1024, 1024u * 1024}) {
     ScratchFolder scratch;
     write_zip(scratch.path("bomb.zip"), {{"small.txt", "s"}, {"big.txt", std::string(2 * 1024 * 1024, 'a')}});
-    declare_size(scratch.path("bomb.zip"), "big.txt", declared);
+    declare_size(scratch.path("bomb.zip"), {"big.txt"}, declared);
     TrackedRun run;
     auto unpacked = unpack(scratch.path("bomb.zip"), scratch.path("dest"), run);
     ASSERT_FALSE(unpacked) << declared;
     EXPECT_EQ(unpacked.error(), "invalid Zip archive: big.txt does not hold the size the archive gives for it");
     EXPECT_EQ(tree_of(scratch.path("dest")), (Tree{{"small.txt", "s"}})) << declared;
   }
+}
+
+// What the entries announce, added up, is compared with the free space where they go before
+// anything is written: here entries of 4 GiB each, together twice the free space and more.
+TEST(ZipUnpacking, RefusesAnArchiveLargerThanTheFreeSpaceBeforeWritingAnything) {
+  ScratchFolder scratch;
+  const std::uint64_t free_bytes = fs::space(test_support::fs_path(scratch.root())).available;
+  constexpr std::uint32_t announced = 0xfffffff0u;
+  std::vector<ZipEntry> entries{{"first.txt", "small"}};
+  std::set<std::string> big;
+  for (std::uint64_t i = 0; i < free_bytes / announced * 2 + 2; ++i) {
+    entries.push_back({"big-" + std::to_string(i) + ".img", "x"});
+    big.insert(entries.back().name);
+  }
+  write_zip(scratch.path("big.zip"), entries);
+  declare_size(scratch.path("big.zip"), big, announced);
+  TrackedRun run;
+  auto unpacked = unpack(scratch.path("big.zip"), scratch.path("out/big"), run);
+  ASSERT_FALSE(unpacked);
+  EXPECT_TRUE(unpacked.error().starts_with("Not enough free space: the archive holds ")) << unpacked.error();
+  EXPECT_TRUE(unpacked.error().ends_with(" are free where it goes")) << unpacked.error();
+  EXPECT_EQ(tree_of(scratch.root()), (Tree{{"big.zip", read_file(scratch.path("big.zip"))}}));
 }
 
 TEST(ZipUnpacking, CancelBetweenEntriesKeepsWhatWasWritten) {
