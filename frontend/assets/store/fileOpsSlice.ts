@@ -317,7 +317,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
         } finally {
           set({ fileOp: null });
         }
-        // Also after a failure: what was packed before it stays.
+        // Also after a failure, so that the list shows the folder as it is.
         await reload();
       });
     },
