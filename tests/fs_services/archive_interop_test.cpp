@@ -1,12 +1,18 @@
 // Zip archives between this program and the usual outside tools: Info-ZIP (zip, unzip,
 // zipinfo), bsdtar, 7-Zip and Python's zipfile. Names that are bytes rather than UTF-8, names
-// with "\", link entries, and methods that compress far better than deflate.
+// with "\", link entries, methods that compress far better than deflate, and an archive larger
+// than the file system it is unpacked on.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 
 #include "fs_services/archive_jobs.h"
 #include "fs_services/transfer_fixtures.h"
@@ -199,5 +205,51 @@ INSTANTIATE_TEST_SUITE_P(
                     CompressingTool{"SevenZip", "head -c 8388608 /dev/zero > zeros.img && 7zz a -mm=BZip2 -bso0 t.zip "
                                                 "zeros.img && rm zeros.img"}),
     [](const auto& info) { return info.param.label; });
+
+// Runs `body` in a child process that has a small file system of its own (a tmpfs of
+// `size_option`) mounted at `folder`, and answers what `body` answered; none when this system
+// lets the test make no mount of its own.
+std::optional<std::string> on_small_file_system(const std::string& folder, const char* size_option,
+                                                const std::function<std::string()>& body) {
+  int channel[2];
+  if (pipe(channel) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", folder.c_str(), "tmpfs", 0, size_option) != 0) {
+      _exit(3);
+    }
+    const std::string answer = body();
+    const bool told = write(channel[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+    _exit(told ? 0 : 1);
+  }
+  close(channel[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 3) return std::nullopt;
+  return answer;
+}
+
+// Compressed, the archive is a few kilobytes; unpacked it needs more than the file system has.
+TEST(ArchiveInterop, AnArchiveLargerThanItsFileSystemIsRefusedBeforeAnythingIsWritten) {
+  ScratchFolder scratch;
+  run_in(scratch.root(), "python3 -c " + quoted(R"(
+import zipfile
+with zipfile.ZipFile('big.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    for i in range(3): z.writestr(f'part-{i}.img', bytes(2 << 20))
+)"));
+  const std::string small = scratch.make_folder("small");
+  const auto answer = on_small_file_system(small, "size=4m", [&] {
+    auto unpacked = unpack(scratch.path("big.zip"), small + "/big");
+    return (unpacked ? std::string("unpacked") : unpacked.error()) + "\n" + std::to_string(tree_of(small).size());
+  });
+  if (!answer) GTEST_SKIP() << "no mount namespace of its own for the test here";
+  EXPECT_EQ(*answer, "Not enough free space: the archive holds 6.0 MiB, and 4.0 MiB are free where it goes\n0");
+}
 
 }  // namespace
