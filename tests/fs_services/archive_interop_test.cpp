@@ -151,8 +151,8 @@ INSTANTIATE_TEST_SUITE_P(Tools, LinkEntries,
                                          LinkTool{"SevenZip", "7zz a -snl -bso0 t.zip src"}),
                          [](const auto& info) { return info.param.label; });
 
-// An archive may put a link first and then an entry below it: the entry is never written
-// through the link, wherever the link points.
+// An archive may put a link first and then an entry below it or of its name: the entry is never
+// written through the link, wherever the link points.
 TEST(ArchiveInterop, NoEntryIsWrittenThroughALinkMadeEarlierInTheSameArchive) {
   ScratchFolder scratch;
   run_in(scratch.root(), "python3 -c " + quoted(R"(
@@ -166,6 +166,8 @@ with zipfile.ZipFile('t.zip', 'w') as z:
     z.writestr('sub/keep.txt', 'kept')
     link(z, 'in', 'sub')
     z.writestr('in/through.txt', 'through an inside link')
+    link(z, 'over', 'sub/keep.txt')
+    z.writestr('over', 'replaces the link')
     link(z, 'self', '.')
     link(z, 'climb', 'self/../..')
     z.writestr('self/../../escape.txt', 'above')
@@ -176,6 +178,7 @@ with zipfile.ZipFile('t.zip', 'w') as z:
                                                 {"dest/sub", "<dir>"},
                                                 {"dest/sub/keep.txt", "kept"},
                                                 {"dest/in", "-> sub"},
+                                                {"dest/over", "replaces the link"},
                                                 {"dest/self", "-> ."}}));
   EXPECT_EQ(unpacked->count(LeftOutReason::InTheWay), 1u);
   EXPECT_EQ(unpacked->count(LeftOutReason::LinkOutside), 1u);
