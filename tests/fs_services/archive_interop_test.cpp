@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -227,13 +226,7 @@ std::optional<std::string> on_small_file_system(const std::string& folder, const
     const bool told = write(channel[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
     _exit(told ? 0 : 1);
   }
-  close(channel[1]);
-  std::string answer;
-  char buffer[4096];
-  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const auto [answer, status] = test_support::output_of_child(channel, child);
   if (!WIFEXITED(status) || WEXITSTATUS(status) == 3) return std::nullopt;
   return answer;
 }
