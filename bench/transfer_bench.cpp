@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
   } else if (mode == "pack") {
     outcome = fs_services::page_answer(fs_services::create_archive_worker({{from}, to, "zip", std::nullopt}, tracker));
   } else {
-    outcome = fs_services::page_answer(fs_services::extract_archive_worker(from, to, std::nullopt, tracker));
+    auto unpacked = fs_services::page_answer(fs_services::extract_archive_worker(from, to, std::nullopt, tracker));
+    if (!unpacked) outcome = fail(unpacked.error());
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!outcome) {

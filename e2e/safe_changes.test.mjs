@@ -4,7 +4,7 @@
 // person can see selected.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -50,10 +50,17 @@ const WORK = {
   'broken.zip': 'no archive at all\n',
 };
 
-/** A zip archive holding `entries` (name → text), written by Python's zipfile. */
-function writeZip(path, entries) {
-  const script = 'import json, sys, zipfile\nwith zipfile.ZipFile(sys.argv[1], "w") as z:\n  for n, t in json.loads(sys.argv[2]).items(): z.writestr(n, t)';
-  execFileSync('python3', ['-c', script, path, JSON.stringify(entries)]);
+/** A zip archive holding `entries` (name → text), written by Python's zipfile; `links` (name →
+ * target) become link entries. */
+function writeZip(path, entries, links = {}) {
+  const script = [
+    'import json, sys, zipfile',
+    'with zipfile.ZipFile(sys.argv[1], "w") as z:',
+    '  for n, t in json.loads(sys.argv[2]).items(): z.writestr(n, t)',
+    '  for n, t in json.loads(sys.argv[3]).items():',
+    '    i = zipfile.ZipInfo(n); i.create_system = 3; i.external_attr = 0o120777 << 16; z.writestr(i, t)',
+  ].join('\n');
+  execFileSync('python3', ['-c', script, path, JSON.stringify(entries), JSON.stringify(links)]);
 }
 
 describe('changes that never replace what is there', () => {
@@ -100,6 +107,7 @@ describe('changes that never replace what is there', () => {
     makeTree(work, WORK);
     makeTree(shelf, {});
     writeZip(join(work, 'archive.zip'), { 'sub/top.txt': 'packed\n' });
+    writeZip(join(work, 'links.zip'), { 'a.txt': 'a\n' }, { inside: 'a.txt', out: '../../outside.txt' });
     writeSession(
       world,
       sessionDocument({
@@ -193,6 +201,15 @@ describe('changes that never replace what is there', () => {
     step(world, 'safe-unpack-broken', async () => {
       await fromMenu('broken.zip', 'extract');
       await failureShown(/^invalid Zip archive: /);
+      assert.equal(existsSync(join(work, 'broken')), false);
+    }));
+
+  it('unpacks the links that stay inside and says what it left out', () =>
+    step(world, 'safe-unpack-links', async () => {
+      await fromMenu('links.zip', 'extract');
+      await failureShown(/^1 — links that point outside the folder \(1\)$/);
+      assert.equal(readlinkSync(join(work, 'links', 'inside')), 'a.txt');
+      assert.equal(existsSync(join(work, 'links', 'out')), false);
     }));
 
   it('keeps no selection that the search results hide, so Delete removes nothing unseen', () =>

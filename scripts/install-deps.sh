@@ -14,6 +14,8 @@ packages=(
   xdg-utils file desktop-file-utils  # generic xdg-open and the desktop entry check of the end-to-end tests
   trash-cli  # another program of the shared trash, which the trash tests check against
   openbox  # a window manager for the end-to-end tests of what the title bar does on a desktop
+  7zip zip unzip libarchive-tools  # the archivers whose zip files the tests read and write
+  xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool xcompmgr xclip
   python3 python3-gi gir1.2-gtk-3.0  # the end-to-end tests' drag source, another program's window
   clang-16 libclang-rt-16-dev  # fuzzing: libFuzzer, and std::source_location (clang 15 on)
   # the web view's media player: containers and decoders for video previews (WebM/VP8 at least)

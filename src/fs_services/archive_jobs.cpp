@@ -49,14 +49,32 @@ Result<void> put_in_free_place(const std::string& temporary, const std::string& 
   return {};
 }
 
+// The folders an unpacking run made: its destination, and the missing ones above it, deepest
+// first. A run that fails takes back those it wrote nothing into.
+struct MadeFolders {
+  std::vector<std::string> paths;
+
+  void remove_empty() const {
+    std::error_code error;
+    for (const auto& path : paths) {
+      if (!fs::is_directory(fs::symlink_status(path, error)) || !fs::is_empty(path, error) || error) return;
+      fs::remove(path, error);
+    }
+  }
+};
+
 // Makes a new folder at `wanted`, else at the first free "name (n)" beside it, so that
-// unpacking never writes over files that are already there. Answers the folder made.
-Result<std::string> make_free_folder(const std::string& wanted) {
+// unpacking never writes over files that are already there. Answers the folders made.
+Result<MadeFolders> make_free_folder(const std::string& wanted) {
   const auto parent = path_rules::parent(wanted);
   std::error_code error;
+  MadeFolders made;
+  for (auto above = parent; above && !fs::exists(*above, error); above = path_rules::parent(*above)) {
+    made.paths.push_back(*above);
+  }
   if (parent) fs::create_directories(*parent, error);
   if (error) return fail(system_error_text(error));
-  std::string made = free_destination_path(parent.value_or(""), path_rules::file_name(wanted),
+  std::string folder = free_destination_path(parent.value_or(""), path_rules::file_name(wanted),
                                            [&](const std::string& candidate) {
                                              if (fs::create_directory(candidate, error)) return false;
                                              if (!error) return true;  // a folder is there
@@ -65,6 +83,7 @@ Result<std::string> make_free_folder(const std::string& wanted) {
                                              return taken;
                                            });
   if (error) return fail(system_error_text(error));
+  made.paths.insert(made.paths.begin(), std::move(folder));
   return made;
 }
 
@@ -73,6 +92,16 @@ JobResult<void> pack_into(const PackRequest& request, const std::string& archive
   auto archiver = installed_archiver(request.tool_path);
   if (!archiver) return job_failed(archiver.error());
   return job_result(run_archiver(*archiver, packing_arguments(archiver->kind, archive_path, request.sources)));
+}
+
+JobResult<UnpackReport> unpack_into(const std::string& archive_path, const std::string& folder,
+                                    const std::optional<std::string>& tool_path, ProgressTracker& tracker) {
+  if (ends_with_zip(archive_path)) return unpack_zip(archive_path, folder, tracker);
+  auto archiver = installed_archiver(tool_path);
+  if (!archiver) return job_failed(archiver.error());
+  auto ran = run_archiver(*archiver, unpacking_arguments(archiver->kind, archive_path, folder));
+  if (!ran) return job_failed(ran.error());
+  return UnpackReport{};
 }
 
 }  // namespace
@@ -84,22 +113,21 @@ JobResult<void> create_archive_worker(const PackRequest& request, ProgressTracke
   auto packed = pack_into(request, temporary, tracker);
   std::error_code ignored;
   if (!fs::exists(temporary, ignored)) return packed;
-  // After a failure other than a cancel, what was packed stays as the archive.
-  if (packed || !packed.error().cancelled()) {
+  // An archive whose packing failed, by an archiver or here, is never left to look whole.
+  if (packed) {
     if (auto placed = put_in_free_place(temporary, request.dest_path); !placed) packed = job_failed(placed.error());
   }
   fs::remove(temporary, ignored);
   return packed;
 }
 
-JobResult<void> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
-                                       const std::optional<std::string>& tool_path, ProgressTracker& tracker) {
-  auto folder = make_free_folder(dest_dir);
-  if (!folder) return job_failed(folder.error());
-  if (ends_with_zip(archive_path)) return unpack_zip(archive_path, *folder, tracker);
-  auto archiver = installed_archiver(tool_path);
-  if (!archiver) return job_failed(archiver.error());
-  return job_result(run_archiver(*archiver, unpacking_arguments(archiver->kind, archive_path, *folder)));
+JobResult<UnpackReport> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
+                                               const std::optional<std::string>& tool_path, ProgressTracker& tracker) {
+  auto made = make_free_folder(dest_dir);
+  if (!made) return job_failed(made.error());
+  auto unpacked = unpack_into(archive_path, made->paths.front(), tool_path, tracker);
+  if (!unpacked) made->remove_empty();
+  return unpacked;
 }
 
 }  // namespace fs_services

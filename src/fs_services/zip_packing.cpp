@@ -12,6 +12,7 @@
 
 #include "common/path_rules.h"
 #include "common/system_error.h"
+#include "common/utf8.h"
 #include "fs_services/deflate_ahead.h"
 #include "fs_services/zip_errors.h"
 #include "platform/file_identity.h"
@@ -29,6 +30,10 @@ constexpr zip_uint32_t file_mode = 0100644, folder_mode = 040755;
 
 // Small files are compressed ahead on other threads; larger ones stream through the writer.
 constexpr std::uint64_t deflate_ahead_limit = 1024 * 1024;
+
+std::string unreadable_text(const std::string& path, const std::string& cause) {
+  return "Cannot read " + repair_utf8(path) + ": " + cause;
+}
 
 struct PackRun {
   zip_t* archive;
@@ -90,9 +95,9 @@ class EntrySource {
     zip_error_set(&error_, code, system_error);
     return -1;
   }
-  // Remembers the first unreadable source, whose system text the run then answers.
+  // Remembers the first unreadable source, which the run's answer then names.
   zip_int64_t refuse_read(const std::string& cause, int code) {
-    if (!run_.read_failure) run_.read_failure = cause;
+    if (!run_.read_failure) run_.read_failure = unreadable_text(path_, cause);
     return refuse(ZIP_ER_READ, code);
   }
 
@@ -201,36 +206,26 @@ void stamp_entry(zip_t* archive, zip_int64_t index, zip_uint32_t mode) {
   zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX, mode << 16);
 }
 
-JobResult<void> add_file(PackRun& run, const std::string& path, const std::string& name, std::uint64_t size) {
-  if (run.tracker.cancelled()) return job_cancelled();
-  EntrySource* state = size > 0 && size <= deflate_ahead_limit
-                           ? static_cast<EntrySource*>(new DeflatedAheadFile(run, path))
-                           : new StreamedFile(run, path, size);
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_function_create(&EntrySource::callback, state, &error);
-  if (source == nullptr) {
-    delete state;
-    std::string text = zip_error_text(&error);
-    zip_error_fini(&error);
-    return job_failed(text);
-  }
-  zip_error_fini(&error);
-  const zip_int64_t index = zip_file_add(run.archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-  if (index < 0) {
-    zip_source_free(source);
-    if (zip_error_code_zip(zip_get_error(run.archive)) == ZIP_ER_EXISTS)
-      return job_failed("invalid Zip archive: Duplicate filename");
-    return job_failed(zip_error_text(zip_get_error(run.archive)));
-  }
-  stamp_entry(run.archive, index, file_mode);
-  zip_set_file_compression(run.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, zip_deflate_level);
-  return {};
+// A name that is not UTF-8 is stored as its own bytes without the UTF-8 mark, as Info-ZIP
+// stores it, so that unpacking on this kind of system gives the same name back.
+zip_flags_t name_encoding(const std::string& name) {
+  return is_valid_utf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
 }
 
-// Adds `path` as `name`; folders with what they hold. Links met inside a folder are followed
-// only to files, so a link back to an ancestor cannot make the walk endless.
-JobResult<void> add_to_zip(PackRun& run, const std::string& path, const std::string& name, bool is_source) {
+// One entry of the archive, found before anything is written.
+struct PackItem {
+  std::string path;
+  std::string name;
+  bool folder = false;
+  std::uint64_t size = 0;
+};
+
+// Adds `path` as `name` with everything below it to `items`. Links met inside a folder are
+// followed only to files, so a link back to an ancestor cannot make the walk endless. A folder
+// that cannot be listed fails the run with its path, so no archive looks whole that is not.
+JobResult<void> plan_item(const std::string& path, const std::string& name, bool is_source, const ProgressTracker& tracker,
+                          std::vector<PackItem>& items) {
+  if (tracker.cancelled()) return job_cancelled();
   auto entry = platform::file_identity::inspect(path);
   if (entry.kind == Kind::Link) {
     std::error_code error;
@@ -246,22 +241,55 @@ JobResult<void> add_to_zip(PackRun& run, const std::string& path, const std::str
       return {};
     case Kind::File:
     case Kind::Link:
-      return add_file(run, path, name, entry.size);
+      items.push_back({path, name, false, entry.size});
+      return {};
     case Kind::Folder:
       break;
   }
-  if (!name.empty()) {
-    const zip_int64_t index = zip_dir_add(run.archive, name.c_str(), ZIP_FL_ENC_UTF_8);
-    if (index >= 0) stamp_entry(run.archive, index, folder_mode);
-  }
+  if (!name.empty()) items.push_back({path, name, true, 0});
   std::error_code error;
   fs::directory_iterator listing(path, error);
   for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
-    if (run.tracker.cancelled()) return job_cancelled();
     const std::string child = listing->path().filename().string();
-    auto added = add_to_zip(run, listing->path().string(), name.empty() ? child : name + "/" + child, false);
-    if (!added) return added;
+    auto planned = plan_item(listing->path().string(), name.empty() ? child : name + "/" + child, false, tracker, items);
+    if (!planned) return planned;
   }
+  if (error) return job_failed(unreadable_text(path, system_error_text(error)));
+  return {};
+}
+
+JobResult<void> add_file(PackRun& run, const PackItem& item) {
+  if (run.tracker.cancelled()) return job_cancelled();
+  EntrySource* state = item.size > 0 && item.size <= deflate_ahead_limit
+                           ? static_cast<EntrySource*>(new DeflatedAheadFile(run, item.path))
+                           : new StreamedFile(run, item.path, item.size);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_function_create(&EntrySource::callback, state, &error);
+  if (source == nullptr) {
+    delete state;
+    std::string text = zip_error_text(&error);
+    zip_error_fini(&error);
+    return job_failed(text);
+  }
+  zip_error_fini(&error);
+  const zip_int64_t index = zip_file_add(run.archive, item.name.c_str(), source, name_encoding(item.name));
+  if (index < 0) {
+    zip_source_free(source);
+    if (zip_error_code_zip(zip_get_error(run.archive)) == ZIP_ER_EXISTS)
+      return job_failed("invalid Zip archive: Duplicate filename");
+    return job_failed(zip_error_text(zip_get_error(run.archive)));
+  }
+  stamp_entry(run.archive, index, file_mode);
+  zip_set_file_compression(run.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, zip_deflate_level);
+  return {};
+}
+
+JobResult<void> add_item(PackRun& run, const PackItem& item) {
+  if (!item.folder) return add_file(run, item);
+  const std::string name = item.name + "/";
+  const zip_int64_t index = zip_dir_add(run.archive, name.c_str(), name_encoding(name));
+  if (index >= 0) stamp_entry(run.archive, index, folder_mode);
   return {};
 }
 
@@ -281,21 +309,30 @@ int cancel_requested(zip_t*, void* state) { return static_cast<ProgressTracker*>
 JobResult<void> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
                          ProgressTracker& tracker) {
   if (auto checked = check_destination_folder(dest_path); !checked) return job_failed(checked.error());
+  // Everything is found and counted first, as a copy does, so that the events carry totals.
+  std::vector<PackItem> items;
+  for (const auto& source : sources) {
+    if (auto planned = plan_item(source, path_rules::file_name(source), true, tracker, items); !planned) return planned;
+  }
+  std::uint64_t files = 0, bytes = 0;
+  for (const auto& item : items) {
+    files += item.folder ? 0 : 1;
+    bytes += item.size;
+  }
+  tracker.set_totals(files, bytes);
+  tracker.emit_forced_blank();
+
   int open_error = 0;
   zip_t* archive = zip_open(dest_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &open_error);
   if (archive == nullptr) return job_failed(zip_error_text(open_error));
   const auto threads = static_cast<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
   DeflateAhead deflater(threads, 4 * threads, tracker);
   PackRun run{archive, tracker, deflater, std::nullopt};
-
-  JobResult<void> listed;
-  for (const auto& source : sources) {
-    listed = add_to_zip(run, source, path_rules::file_name(source), true);
-    if (!listed) break;
-  }
-  if (!listed && listed.error().cancelled()) {
-    zip_discard(archive);
-    return listed;
+  for (const auto& item : items) {
+    if (auto added = add_item(run, item); !added) {
+      zip_discard(archive);
+      return added;
+    }
   }
   zip_register_cancel_callback_with_state(archive, &cancel_requested, nullptr, &tracker);
   if (zip_close(archive) != 0) {
@@ -305,7 +342,6 @@ JobResult<void> pack_zip(const std::vector<std::string>& sources, const std::str
     zip_discard(archive);
     return tl::unexpected(failure);
   }
-  if (!listed) return listed;
   tracker.emit_forced_blank();
   return {};
 }

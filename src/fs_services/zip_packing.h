@@ -9,10 +9,10 @@
 
 namespace fs_services {
 
-// Packs `sources` (folders with everything below them) into `dest_path`. The archive is
-// built beside `dest_path` and takes its place when finished, so a source named by
-// `dest_path` is read intact. Fails as cancelled when asked to stop, leaving `dest_path` as it
-// was; after other failures during listing the entries added so far are kept.
+// Packs `sources` (folders with everything below them) into the new file `dest_path`, after
+// finding and counting all of it (the events carry the totals). Fails as cancelled when asked to
+// stop; a folder or file that cannot be read fails the run with its path. After any failure
+// `dest_path` may hold an unfinished archive, which the caller removes.
 JobResult<void> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
                          ProgressTracker& tracker);
 

@@ -5,13 +5,15 @@
 
 #include "fs_services/job_result.h"
 #include "fs_services/transfer_progress.h"
+#include "fs_services/unpack_report.h"
 
 namespace fs_services {
 
-// Writes the entries of `archive_path` below the existing folder `dest_dir`. Entries that
-// would land outside it (unsafe names, links, links already in the way) or that inflate
-// beyond what their compressed size allows are skipped. Fails as cancelled when asked to
-// stop; what was written stays, and no file is left half-written.
-JobResult<void> unpack_zip(const std::string& archive_path, const std::string& dest_dir, ProgressTracker& tracker);
+// Writes the entries of `archive_path` below the existing folder `dest_dir`, once the sizes the
+// archive announces are known to fit there. Entries that would land outside it (unsafe names,
+// links pointing out, links or files of the archive in the way) are left out and counted in the
+// answer; an entry that yields more or less than it announced fails the run as damaged. Fails as
+// cancelled when asked to stop; what was written stays, and no file is left half-written.
+JobResult<UnpackReport> unpack_zip(const std::string& archive_path, const std::string& dest_dir, ProgressTracker& tracker);
 
 }  // namespace fs_services

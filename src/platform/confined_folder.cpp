@@ -95,4 +95,12 @@ Result<std::optional<PendingFile>> Folder::create_file(const std::vector<std::st
   }
 }
 
+Result<LinkMade> Folder::create_link(const std::vector<std::string>& parts, const std::string& target) {
+  if (parts.empty() || !system::plain_name(parts.back())) return LinkMade::InTheWay;
+  auto folder = descend(parts, parts.size() - 1);
+  if (!folder) return fail(folder.error());
+  if (!folder->has_value()) return LinkMade::InTheWay;
+  return system::make_link(***folder, parts.back(), target);
+}
+
 }  // namespace platform::confined_folder

@@ -45,6 +45,9 @@ class PendingFile {
   std::string name_;
 };
 
+// How making a link came out.
+enum class LinkMade { Made, InTheWay, NotPermitted };
+
 class Folder {
  public:
   // Opens `path` (created beforehand by the caller) as the root.
@@ -63,6 +66,10 @@ class Folder {
   // Starts the file `parts` below the root, creating its folders. None when a link or a
   // non-folder is in the way.
   Result<std::optional<PendingFile>> create_file(const std::vector<std::string>& parts);
+  // Makes the link `parts` below the root with the text `target`, creating its folders; the
+  // caller answers for where the target leads. InTheWay when a link or a non-folder is on the
+  // way or anything has the name already; NotPermitted when the system lets no link be made.
+  Result<LinkMade> create_link(const std::vector<std::string>& parts, const std::string& target);
 
  private:
   Folder(HandlePtr root, Access access);

@@ -29,6 +29,8 @@ Result<void> make_folder(const Handle& folder, const std::string& name, Access a
 // Makes the new file `name` inside `folder`, never through a link; none when anything already
 // has the name.
 Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access access);
+// Makes the link `name` inside `folder` with the text `target`; never replaces anything.
+Result<LinkMade> make_link(const Handle& folder, const std::string& name, const std::string& target);
 // Writes at least one of `size` bytes; answers how many.
 Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size);
 // Gives `file`, written as `temporary` inside `folder`, the name `name` there, replacing a file

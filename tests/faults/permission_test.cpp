@@ -92,18 +92,43 @@ TEST(RefusedItemSimpleCommands, MoveItemsStopsAtTheRefusedFileAndKeepsIt) {
   EXPECT_EQ(test_support::read_file(scratch.path("src/e.txt")), "e.txt");
 }
 
-TEST(RefusedItemArchives, PackStopsWithTheSystemTextAndKeepsTheSources) {
+struct UnreadableSource {
+  const char* label;
+  Call call;
+  const char* refused;  // below src/
+};
+
+class UnreadableWhilePacking : public testing::TestWithParam<UnreadableSource> {};
+
+// A folder that cannot be listed or a file that cannot be read fails the packing with its path;
+// no archive is left that would look whole without it, and an old one stays as it was.
+TEST_P(UnreadableWhilePacking, FailsNamingThePathAndLeavesNoArchive) {
+  const auto& unreadable = GetParam();
   ScratchFolder scratch;
   for (const auto& name : names) scratch.write("src/" + name, name);
-  TrackedRun run;
-  FaultScope faults;
-  faults.inject({Call::Open, "src/sub/d.txt", 0, 0, Error::AccessDenied, {}});
-  auto result = fs_services::create_archive_worker({{scratch.path("src")}, scratch.path("out.zip"), "zip", {}},
-                                                   run.tracker());
-  faults.disarm();
-  ASSERT_FALSE(result);
-  EXPECT_NE(result.error().cause.find(denied), std::string::npos) << result.error().cause;
-  EXPECT_EQ(tree_of(scratch.path("src")).size(), names.size() + 1);
+  scratch.write("src/sub/large.bin", std::string(1536 * 1024, 'l'));
+  scratch.write("src/sub/empty.txt", "");
+  scratch.write("old.zip", "old archive");
+  const std::string refused = scratch.path(std::string("src/") + unreadable.refused);
+  for (const std::string& dest : {scratch.path("out.zip"), scratch.path("old.zip")}) {
+    TrackedRun run;
+    FaultScope faults;
+    faults.inject({unreadable.call, refused, 0, 0, Error::AccessDenied, {}});
+    auto result = fs_services::create_archive_worker({{scratch.path("src")}, dest, "zip", {}}, run.tracker());
+    faults.disarm();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().cause, "Cannot read " + refused + ": " + denied);
+  }
+  EXPECT_EQ(tree_of(scratch.root()).size(), names.size() + 5) << "the sources, the old archive and nothing else";
+  EXPECT_EQ(test_support::read_file(scratch.path("old.zip")), "old archive");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, UnreadableWhilePacking,
+    testing::Values(UnreadableSource{"Folder", Call::ListFolder, "sub"},
+                    UnreadableSource{"SmallFile", Call::Open, "sub/d.txt"},
+                    UnreadableSource{"EmptyFile", Call::Open, "sub/empty.txt"},
+                    UnreadableSource{"LargeFile", Call::Open, "sub/large.bin"}),
+    [](const auto& info) { return info.param.label; });
 
 }  // namespace

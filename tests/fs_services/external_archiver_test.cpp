@@ -115,6 +115,23 @@ TEST_F(ArchiverTest, SevenZipPackingOntoAnExistingNameKeepsItAndTakesTheNextFree
   EXPECT_FALSE(test_support::has_partial_files(scratch_.root()));
 }
 
+// 7-Zip writes the archive and then exits with an error for a source it could not read.
+TEST_F(ArchiverTest, SevenZipThatFailsLeavesNoArchiveAndAnOldOneAsItWas) {
+  const std::string source = scratch_.write("a.txt", "a");
+  const std::string old_archive = scratch_.write("old.7z", "old bytes");
+  for (const std::string& dest : {scratch_.path("new.7z"), old_archive}) {
+    TrackedRun run;
+    auto packed = fs_services::create_archive_worker({{source, scratch_.path("missing")}, dest, "7z", "/usr/bin/7zz"},
+                                                     run.tracker());
+    ASSERT_FALSE(packed);
+    EXPECT_EQ(packed.error().cause, "Archiver returned an error");
+  }
+  EXPECT_EQ(read_file(old_archive), "old bytes");
+  EXPECT_FALSE(fs::exists(scratch_.path("new.7z")));
+  EXPECT_FALSE(fs::exists(scratch_.path("old (2).7z")));
+  EXPECT_FALSE(test_support::has_partial_files(scratch_.root()));
+}
+
 TEST_F(ArchiverTest, RarGetsItsArgumentListsWithPathsAfterTheEndOfSwitches) {
   const std::string rar = bin_ + "/rar";
   const std::string a = scratch_.write("a.txt", "a");

@@ -83,6 +83,7 @@ TEST(TransferCommands, ArchivesRoundTripAndDetectionAnswersBothKeys) {
       "extract_archive",
       Json{{"opId", "ext-1"}, {"archivePath", scratch.path("docs.zip")}, {"destDir", scratch.path("out")}});
   ASSERT_TRUE(unpacked.ok) << unpacked.error;
+  EXPECT_EQ(unpacked.value, Json::parse(R"({"left_out":0,"reasons":[]})"));
   EXPECT_EQ(test_support::read_file(scratch.path("out/docs/a.txt")), "a");
 
   auto no_tool = harness.call("create_archive", Json{{"opId", "arc-2"},

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +89,19 @@ inline bool has_partial_files(const std::string& root) {
 }
 
 #ifndef _WIN32
+// What the forked `child` wrote into `channel` until it ended, once it has been collected, and
+// its wait status.
+inline std::pair<std::string, int> output_of_child(int channel[2], pid_t child) {
+  close(channel[1]);
+  std::string output;
+  char buffer[4096];
+  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(got));
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {output, status};
+}
+
 // The hidden temporary that a writer of `target` leaves when it is killed: made by another
 // process, which has ended (and been collected) by the answer. Answers its path.
 inline std::string temporary_of_ended_writer(const std::string& target) {
@@ -100,13 +114,7 @@ inline std::string temporary_of_ended_writer(const std::string& target) {
     const bool told = write(channel[1], path.data(), path.size()) == static_cast<ssize_t>(path.size());
     _exit(told ? 0 : 1);
   }
-  close(channel[1]);
-  std::string path;
-  char buffer[4096];
-  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) path.append(buffer, static_cast<std::size_t>(got));
-  close(channel[0]);
-  waitpid(child, nullptr, 0);
-  return path;
+  return output_of_child(channel, child).first;
 }
 #endif
 

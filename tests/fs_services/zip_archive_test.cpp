@@ -28,6 +28,8 @@ struct ZipEntry {
   std::string name;
   std::string data;
   enum Kind { File, Folder, Link } kind = File;
+  // Made by a Windows program: its "\" separates folders.
+  bool from_windows = false;
 };
 
 // Builds an archive exactly as listed, names unchecked, as a hostile archive would be.
@@ -47,6 +49,7 @@ void write_zip(const std::string& path, const std::vector<ZipEntry>& entries) {
     if (entry.kind == ZipEntry::Link) {
       zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, 0120777u << 16);
     }
+    if (entry.from_windows) zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_DOS, 0);
   }
   ASSERT_EQ(zip_close(archive), 0);
 }
@@ -92,8 +95,8 @@ Result<void> pack(const std::vector<std::string>& sources, const std::string& de
   return fs_services::page_answer(fs_services::create_archive_worker({sources, dest, "zip", std::nullopt}, run.tracker()));
 }
 
-Result<void> unpack(const std::string& archive, const std::string& dest, TrackedRun& run,
-                    std::optional<std::string> tool = std::nullopt) {
+Result<fs_services::UnpackReport> unpack(const std::string& archive, const std::string& dest, TrackedRun& run,
+                                         std::optional<std::string> tool = std::nullopt) {
   return fs_services::page_answer(fs_services::extract_archive_worker(archive, dest, tool, run.tracker()));
 }
 
@@ -123,15 +126,19 @@ TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
     EXPECT_EQ(entry.mtime, epoch) << entry.name;
     EXPECT_EQ(entry.mode, entry.name.ends_with("/") ? 040755u : 0100644u) << entry.name;
   }
+  // Everything is counted before the first entry, so every event carries the totals.
   const auto events = run.events();
-  ASSERT_FALSE(events.empty());
+  ASSERT_GE(events.size(), 2u);
+  const std::uint64_t bytes = 11 + 70000 + 1536 * 1024 + 5;
   for (const auto& event : events) {
-    EXPECT_EQ(event["files_total"], 0);
-    EXPECT_EQ(event["bytes_total"], 0);
+    EXPECT_EQ(event["files_total"], 5);
+    EXPECT_EQ(event["bytes_total"], bytes);
   }
+  EXPECT_EQ(events.front()["current"], "");
+  EXPECT_EQ(events.front()["files_done"], 0);
   EXPECT_EQ(events.back()["current"], "");
   EXPECT_EQ(events.back()["files_done"], 5);
-  EXPECT_EQ(events.back()["bytes_done"], 11 + 70000 + 1536 * 1024 + 5);
+  EXPECT_EQ(events.back()["bytes_done"], bytes);
 
   TrackedRun unpacking;
   ASSERT_TRUE(unpack(archive, scratch.path("again"), unpacking));
@@ -143,7 +150,7 @@ TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
   EXPECT_EQ(unpacking.events().back()["files_total"], 8);
 }
 
-TEST(ZipPacking, DuplicateNamesFailAndKeepTheFirst) {
+TEST(ZipPacking, DuplicateNamesFailAndLeaveNoArchive) {
   ScratchFolder scratch;
   const std::string first = scratch.write("one/a.txt", "first");
   const std::string second = scratch.write("two/a.txt", "second");
@@ -151,9 +158,8 @@ TEST(ZipPacking, DuplicateNamesFailAndKeepTheFirst) {
   auto packed = pack({first, second}, scratch.path("both.zip"), run);
   ASSERT_FALSE(packed);
   EXPECT_EQ(packed.error(), "invalid Zip archive: Duplicate filename");
-  const auto entries = read_zip(scratch.path("both.zip"));
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].data, "first");
+  EXPECT_FALSE(fs::exists(scratch.path("both.zip")));
+  EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
 }
 
 TEST(ZipPacking, NeverReplacesAnArchiveButTakesTheNextFreeName) {
@@ -187,7 +193,9 @@ TEST(ZipPacking, CancelLeavesNoArchiveAndAnOldFileAsItWas) {
       auto packed = pack({scratch.path("tree")}, dest, run);
       ASSERT_FALSE(packed);
       EXPECT_EQ(packed.error(), "CANCELLED");
-      for (const auto& event : run.events()) EXPECT_NE(event["current"], "");
+      // Only the opening event is blank: a cancelled run sends no closing one.
+      const auto events = run.events();
+      for (std::size_t i = 1; i < events.size(); ++i) EXPECT_NE(events[i]["current"], "");
     }
     EXPECT_EQ(read_file(scratch.path("old.zip")), "old bytes");
     // Nothing but the sources and the old archive: no new archive, no temporary file.
@@ -216,18 +224,22 @@ TEST(ZipUnpacking, WritesOnlyBelowTheDestination) {
                                           {"../up.txt", "x"},
                                           {"/" + probe, "x"},
                                           {"a/../../up2.txt", "x"},
-                                          {"..\\up3.txt", "x"},
-                                          {"C:\\up4.txt", "x"},
+                                          {"..\\up3.txt", "x", ZipEntry::File, true},
+                                          {"C:\\up4.txt", "x", ZipEntry::File, true},
                                           {"C:up5.txt", "x"},
                                           {"sneaky", "../../outside", ZipEntry::Link},
                                           {"docs/", "", ZipEntry::Folder},
                                           {"docs/a.txt", "a"},
                                           {"b.txt", "b"},
                                           {"c/../ok.txt", "ok"},
-                                          {"deep\\win.txt", "w"},
+                                          {"deep\\win.txt", "w", ZipEntry::File, true},
                                       });
   TrackedRun run;
-  ASSERT_TRUE(unpack(scratch.path("evil.zip"), scratch.path("out/dest"), run));
+  auto unpacked = unpack(scratch.path("evil.zip"), scratch.path("out/dest"), run);
+  ASSERT_TRUE(unpacked) << unpacked.error();
+  EXPECT_EQ(unpacked->count(fs_services::LeftOutReason::UnsafeName), 6u);
+  EXPECT_EQ(unpacked->count(fs_services::LeftOutReason::LinkOutside), 1u);
+  EXPECT_EQ(unpacked->left_out(), 7u);
   EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"dest", "<dir>"},
                                                 {"dest/docs", "<dir>"},
                                                 {"dest/docs/a.txt", "a"},
@@ -252,21 +264,23 @@ TEST(ZipUnpacking, NeverWritesThroughLinksAlreadyInTheDestination) {
   write_zip(scratch.path("a.zip"), {{"out/evil.txt", "x"}, {"out/sub/", "", ZipEntry::Folder}, {"name.txt", "inside"}});
   // Unpacking makes a folder of its own; links may still be put into it while it runs.
   TrackedRun run;
-  ASSERT_TRUE(fs_services::unpack_zip(scratch.path("a.zip"), scratch.path("dest"), run.tracker()));
+  auto unpacked = fs_services::unpack_zip(scratch.path("a.zip"), scratch.path("dest"), run.tracker());
+  ASSERT_TRUE(unpacked);
+  EXPECT_EQ(unpacked->count(fs_services::LeftOutReason::InTheWay), 2u);
   EXPECT_EQ(tree_of(scratch.path("outside")), (Tree{{"target.txt", "untouched"}}));
   // A link standing where a file goes is replaced by the file, not written through.
   EXPECT_FALSE(fs::is_symlink(scratch.path("dest/name.txt")));
   EXPECT_EQ(read_file(scratch.path("dest/name.txt")), "inside");
 }
 
-// Rewrites the uncompressed size that the archive declares for `name`.
-void declare_size(const std::string& archive, const std::string& name, std::uint32_t size) {
+// Rewrites the uncompressed size that the archive declares for each of `names`.
+void declare_size(const std::string& archive, const std::set<std::string>& names, std::uint32_t size) {
   std::string bytes = read_file(archive);
   auto patch = [&](const std::string& signature, std::size_t size_at, std::size_t name_length_at, std::size_t name_at) {
     for (auto at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 1)) {
       const auto length = static_cast<unsigned char>(bytes[at + name_length_at]) |
                           static_cast<unsigned char>(bytes[at + name_length_at + 1]) << 8;
-      if (bytes.compare(at + name_at, static_cast<std::size_t>(length), name) != 0) continue;
+      if (names.count(bytes.substr(at + name_at, static_cast<std::size_t>(length))) == 0) continue;
       for (int i = 0; i < 4; ++i) bytes[at + size_at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
     }
   };
@@ -275,16 +289,42 @@ void declare_size(const std::string& archive, const std::string& name, std::uint
   std::ofstream(archive, std::ios::binary) << bytes;
 }
 
-TEST(ZipUnpacking, RefusesEntriesThatInflateBeyondWhatTheyDeclare) {
+// An entry that yields more (or less) than it announced is damaged: the run stops there, with
+// the entry named, before more than the announced size is written. So the room checked before
+// writing bounds the whole run.
+TEST(ZipUnpacking, StopsAtAnEntryThatDoesNotHoldItsAnnouncedSize) {
   for (std::uint32_t declared : {200u * 1024 * 1024, 1024u * 1024}) {
     ScratchFolder scratch;
-    write_zip(scratch.path("bomb.zip"), {{"big.txt", std::string(2 * 1024 * 1024, 'a')}, {"small.txt", "s"}});
-    declare_size(scratch.path("bomb.zip"), "big.txt", declared);
+    write_zip(scratch.path("bomb.zip"), {{"small.txt", "s"}, {"big.txt", std::string(2 * 1024 * 1024, 'a')}});
+    declare_size(scratch.path("bomb.zip"), {"big.txt"}, declared);
     TrackedRun run;
     auto unpacked = unpack(scratch.path("bomb.zip"), scratch.path("dest"), run);
-    ASSERT_TRUE(unpacked) << unpacked.error();
+    ASSERT_FALSE(unpacked) << declared;
+    EXPECT_EQ(unpacked.error(), "invalid Zip archive: big.txt does not hold the size the archive gives for it");
     EXPECT_EQ(tree_of(scratch.path("dest")), (Tree{{"small.txt", "s"}})) << declared;
   }
+}
+
+// What the entries announce, added up, is compared with the free space where they go before
+// anything is written: here entries of 4 GiB each, together twice the free space and more.
+TEST(ZipUnpacking, RefusesAnArchiveLargerThanTheFreeSpaceBeforeWritingAnything) {
+  ScratchFolder scratch;
+  const std::uint64_t free_bytes = fs::space(test_support::fs_path(scratch.root())).available;
+  constexpr std::uint32_t announced = 0xfffffff0u;
+  std::vector<ZipEntry> entries{{"first.txt", "small"}};
+  std::set<std::string> big;
+  for (std::uint64_t i = 0; i < free_bytes / announced * 2 + 2; ++i) {
+    entries.push_back({"big-" + std::to_string(i) + ".img", "x"});
+    big.insert(entries.back().name);
+  }
+  write_zip(scratch.path("big.zip"), entries);
+  declare_size(scratch.path("big.zip"), big, announced);
+  TrackedRun run;
+  auto unpacked = unpack(scratch.path("big.zip"), scratch.path("out/big"), run);
+  ASSERT_FALSE(unpacked);
+  EXPECT_TRUE(unpacked.error().starts_with("Not enough free space: the archive holds ")) << unpacked.error();
+  EXPECT_TRUE(unpacked.error().ends_with(" are free where it goes")) << unpacked.error();
+  EXPECT_EQ(tree_of(scratch.root()), (Tree{{"big.zip", read_file(scratch.path("big.zip"))}}));
 }
 
 TEST(ZipUnpacking, CancelBetweenEntriesKeepsWhatWasWritten) {
@@ -321,14 +361,19 @@ TEST(ZipUnpacking, ChoosesByTheNameAndReportsBrokenArchives) {
   ASSERT_TRUE(unpack(scratch.path("ARCHIVE.ZIP"), scratch.path("a"), run, "/usr/bin/7zz"));
   EXPECT_EQ(tree_of(scratch.path("a")), (Tree{{"x.txt", "x"}}));
 
+  // A failed run takes back the folders it made and wrote nothing into, so none piles up.
   auto no_tool = unpack(scratch.path("data.7z"), scratch.path("b/c"), run);
   ASSERT_FALSE(no_tool);
   EXPECT_EQ(no_tool.error(), "Archiver not available");
-  EXPECT_TRUE(fs::is_empty(scratch.path("b/c")));
-
-  auto broken = unpack(scratch.path("broken.zip"), scratch.path("d"), run);
-  ASSERT_FALSE(broken);
-  EXPECT_TRUE(broken.error().starts_with("invalid Zip archive: ")) << broken.error();
+  EXPECT_FALSE(fs::exists(scratch.path("b")));
+  scratch.make_folder("d");
+  for (int again = 0; again < 2; ++again) {
+    auto broken = unpack(scratch.path("broken.zip"), scratch.path("d"), run);
+    ASSERT_FALSE(broken);
+    EXPECT_TRUE(broken.error().starts_with("invalid Zip archive: ")) << broken.error();
+  }
+  EXPECT_TRUE(fs::is_empty(scratch.path("d")));
+  EXPECT_FALSE(fs::exists(scratch.path("d (2)")));
 
   auto missing = unpack(scratch.path("missing.zip"), scratch.path("e"), run);
   ASSERT_FALSE(missing);

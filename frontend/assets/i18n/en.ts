@@ -345,6 +345,7 @@ export const en: Record<TranslationKey, string> = {
 
   'toast.copied': 'Copied:',
   'toast.failed': 'Failed:',
+  'toast.leftOut': 'Left out:',
   'toast.saved': 'Saved:',
 
   'toolbar.copy': 'Copy',

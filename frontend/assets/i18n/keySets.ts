@@ -81,7 +81,7 @@ export const KEYS_HELD_BY_RU_EN_ONLY: readonly TranslationKey[] = [
   'theme.dark-midnight', 'theme.dark-nord', 'theme.dark-ocean', 'theme.dark-purple', 'theme.dark-red',
   'theme.dark-rose', 'theme.light-cool', 'theme.light-default', 'theme.light-green', 'theme.light-rose',
   'theme.light-warm', 'theme.minimal', 'theme.monochrome', 'theme.themed', 'theme.vivid', 'toast.failed',
-  'toast.saved',
+  'toast.leftOut', 'toast.saved',
 ];
 
 /** The keys the language with this code holds; none for a code the language table lacks. */

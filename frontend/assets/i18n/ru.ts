@@ -344,6 +344,7 @@ export const ru = {
 
   'toast.copied': 'Скопировано:',
   'toast.failed': 'Не удалось:',
+  'toast.leftOut': 'Пропущено:',
   'toast.saved': 'Сохранено:',
 
   'toolbar.copy': 'Копировать',

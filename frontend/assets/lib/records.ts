@@ -46,6 +46,12 @@ export interface TransferResult {
   skipped: number;
 }
 
+/** What unpacking left out of an archive, and why (the back end's English reasons). */
+export interface UnpackReport {
+  left_out: number;
+  reasons: { reason: string; count: number }[];
+}
+
 export interface CliTarget {
   path: string;
   select: boolean;

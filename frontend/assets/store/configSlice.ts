@@ -94,6 +94,7 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
     showToast: (text) => notice(text, 'copied', TOAST_MS),
     showSaved: (path) => notice(path, 'saved', TOAST_MS),
     showFailure: (text) => notice(text, 'failure', FAILURE_MS),
+    showLeftOut: (text) => notice(text, 'leftOut', FAILURE_MS),
 
     reportFailure(prefix, error) {
       logError(prefix, error);

@@ -378,6 +378,20 @@ describe('archives', () => {
     expect(callsOf(calls, 'extract_archive')[0]).toMatchObject({ archivePath: `/elsewhere/${name}`, destDir, toolPath });
   });
 
+  it.each([
+    ['nothing when all was unpacked', { left_out: 0, reasons: [] }, null, 'copied'],
+    ['what was left out and why', {
+      left_out: 3,
+      reasons: [{ reason: 'names that lead outside the folder', count: 1 }, { reason: 'links that point outside the folder', count: 2 }],
+    }, '3 — names that lead outside the folder (1); links that point outside the folder (2)', 'leftOut'],
+  ])('shows %s after unpacking', async (_, report, toast, kind) => {
+    scriptBackend({ extract_archive: () => report });
+    const store = storeAt('/work');
+    await store.getState().extractArchive(fileEntry('/work/links.zip'));
+    expect(store.getState().toast).toBe(toast);
+    expect(store.getState().toastKind).toBe(kind);
+  });
+
   it('does nothing without the needed tool and reports no cancel', async () => {
     const errors = silenceConsole();
     const calls = scriptBackend({ extract_archive: () => Promise.reject('CANCELLED') });

@@ -12,7 +12,7 @@ import {
   trimTrailingSeparators,
   withoutExtension,
 } from '../lib/paths';
-import type { ArchiverPaths, FileEntry, TransferResult } from '../lib/records';
+import type { ArchiverPaths, FileEntry, TransferResult, UnpackReport } from '../lib/records';
 import { copyTextToClipboard, showErrorMessage } from '../shellApi';
 import { MAX_UNDO_ENTRIES, SETTINGS_PATH, isCloudPath, isListable, isUsableFolder } from './defaults';
 import { activeTab, logError } from './helpers';
@@ -68,6 +68,12 @@ function archiveTool(format: string, archivers: ArchiverPaths): string | null {
   if (format === 'rar') return archivers.winrar;
   if (format === '7z') return archivers.sevenzip;
   return null;
+}
+
+/** "3 — links that point outside the folder (2); …", or nothing when all was unpacked. */
+function leftOutText(report: UnpackReport | null | undefined): string {
+  if (!report || !(report.left_out > 0)) return '';
+  return `${report.left_out} — ${report.reasons.map(({ reason, count }) => `${reason} (${count})`).join('; ')}`;
 }
 
 function extractTool(archivePath: string, archivers: ArchiverPaths): string | null {
@@ -321,7 +327,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
         } finally {
           set({ fileOp: null });
         }
-        // Also after a failure: what was packed before it stays.
+        // Also after a failure, so that the list shows the folder as it is.
         await reload();
       });
     },
@@ -337,7 +343,14 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
         const opId = makeOperationId('ext-');
         set({ fileOp: startedOperation(opId, entry.name, { isArchive: true }) });
         try {
-          await invokeCommand('extract_archive', { opId, archivePath: entry.path, destDir, toolPath: tool });
+          const report = await invokeCommand<UnpackReport | null>('extract_archive', {
+            opId,
+            archivePath: entry.path,
+            destDir,
+            toolPath: tool,
+          });
+          const leftOut = leftOutText(report);
+          if (leftOut) get().showLeftOut(leftOut);
         } catch (error) {
           if (error !== CANCELLED) reportFailure('Extract archive error:', error);
         } finally {

@@ -221,7 +221,7 @@ export interface SelectionSlice {
   clearSearch(): void;
 }
 
-export type ToastKind = 'copied' | 'saved' | 'failure';
+export type ToastKind = 'copied' | 'saved' | 'failure' | 'leftOut';
 
 export interface FileOpsSlice {
   clipboard: FileClipboard;
@@ -307,6 +307,8 @@ export interface ConfigSlice {
   showSaved(path: string): void;
   /** Shows the failure text of an action in the notice. */
   showFailure(text: string): void;
+  /** Shows what an action left undone although it succeeded. */
+  showLeftOut(text: string): void;
   /** A failure of an action the user started: written to the console with `prefix` and shown. */
   reportFailure(prefix: string, error: unknown): void;
   toggleSendErrorReports(): void;

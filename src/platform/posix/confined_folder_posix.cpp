@@ -75,6 +75,13 @@ Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std
   return std::optional<HandlePtr>(handle_of(fd));
 }
 
+Result<LinkMade> make_link(const Handle& folder, const std::string& name, const std::string& target) {
+  if (symlinkat(target.c_str(), folder.fd, name.c_str()) == 0) return LinkMade::Made;
+  if (errno == EEXIST) return LinkMade::InTheWay;
+  if (errno == EPERM) return LinkMade::NotPermitted;  // a file system without links
+  return fail(last_system_error_text());
+}
+
 Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size) {
   for (;;) {
     const ssize_t put = ::write(file.fd, data, size);

@@ -76,6 +76,28 @@ Result<void> make_folder(const Handle& folder, const std::string& name, Access) 
   return {};
 }
 
+Result<LinkMade> make_link(const Handle& folder, const std::string& name, const std::string& target) {
+  std::wstring text = win32::to_wide(target);
+  std::replace(text.begin(), text.end(), L'/', L'\\');
+  // Windows tells links to folders from links to files; a target not there yet is taken as a file.
+  const DWORD target_attributes = GetFileAttributesW((folder.path + L"\\" + text).c_str());
+  DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  if (target_attributes != INVALID_FILE_ATTRIBUTES && (target_attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+  }
+  if (CreateSymbolicLinkW(child_path(folder, name).c_str(), text.c_str(), flags)) {
+    return LinkMade::Made;
+  }
+  const DWORD code = GetLastError();
+  if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return LinkMade::InTheWay;
+  // Without developer mode or the privilege, or on a file system without links.
+  if (code == ERROR_PRIVILEGE_NOT_HELD || code == ERROR_INVALID_FUNCTION || code == ERROR_NOT_SUPPORTED ||
+      code == ERROR_INVALID_PARAMETER) {
+    return LinkMade::NotPermitted;
+  }
+  return fail(win32::error_text(code));
+}
+
 Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access) {
   const std::wstring path = child_path(folder, name);
   // A new file only, never through a link: a name taken by anything is tried again.

@@ -2,14 +2,20 @@ import { translateKey, type TranslationKey } from '../../i18n';
 import { useAppStore } from '../../store';
 import type { ToastKind } from '../../store/types';
 
-const LABELS: Record<ToastKind, TranslationKey> = { copied: 'toast.copied', saved: 'toast.saved', failure: 'toast.failed' };
+const LABELS: Record<ToastKind, TranslationKey> = {
+  copied: 'toast.copied',
+  saved: 'toast.saved',
+  failure: 'toast.failed',
+  leftOut: 'toast.leftOut',
+};
 
-/** The short notice: a path that was copied, where a download was saved, or why an action failed. */
+/** The short notice: a path that was copied, where a download was saved, why an action failed, or
+ * what it left out. */
 export function Toast() {
   const t = translateKey();
   const toast = useAppStore((state) => state.toast);
   const kind = useAppStore((state) => state.toastKind);
-  const failure = kind === 'failure';
+  const failure = kind === 'failure' || kind === 'leftOut';
   if (!toast) return null;
   return (
     <div className={failure ? 'toast failure' : 'toast'} data-testid="toast" role={failure ? 'alert' : undefined}>
