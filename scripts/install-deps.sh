@@ -10,7 +10,6 @@ packages=(
   libsecret-1-dev gnome-keyring  # the data protection key, and a Secret Service for its tests
   libqpdf-dev libzip-dev zlib1g-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  7zip xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool xcompmgr xclip
   xdg-utils file desktop-file-utils  # generic xdg-open and the desktop entry check of the end-to-end tests
   trash-cli  # another program of the shared trash, which the trash tests check against
   openbox  # a window manager for the end-to-end tests of what the title bar does on a desktop
