@@ -6,6 +6,7 @@
 
 #include "common/system_error.h"
 #include "fs_services/raw_deflate.h"
+#include "platform/file_read.h"
 
 namespace fs_services {
 
@@ -25,17 +26,17 @@ DeflatedFile deflate_file(const std::string& path, const ProgressTracker& tracke
     deflated.failure = JobFailure::cancel();
     return deflated;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    deflated.failure = JobFailure::error(last_system_error_text());
+  auto file = platform::open_regular_file(path);
+  if (!file) {
+    deflated.failure = JobFailure::error(std::move(file.error()));
     return deflated;
   }
   std::string contents;
   char buffer[64 * 1024];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) contents.append(buffer, got);
-  const bool failed = std::ferror(file) != 0;
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file->get())) > 0;) contents.append(buffer, got);
+  const bool failed = std::ferror(file->get()) != 0;
   const int cause = errno;
-  std::fclose(file);
+  file->reset();
   if (failed) {
     deflated.failure = JobFailure::error(system_error_text(cause != 0 ? cause : EIO));
     return deflated;

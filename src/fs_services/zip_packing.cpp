@@ -16,6 +16,7 @@
 #include "fs_services/deflate_ahead.h"
 #include "fs_services/zip_errors.h"
 #include "platform/file_identity.h"
+#include "platform/file_read.h"
 
 namespace fs_services {
 namespace {
@@ -118,21 +119,20 @@ class StreamedFile : public EntrySource {
 
  private:
   zip_int64_t open() override {
-    file_ = std::fopen(path_.c_str(), "rb");
-    if (file_ == nullptr) return refuse_errno();
+    // Found as a file by the walk, but it may be a pipe by now: that would hold the run.
+    auto opened = platform::open_regular_file(path_);
+    if (!opened) return refuse_read(opened.error(), EIO);
+    file_ = std::move(*opened);
     read_ = 0;
     return 0;
   }
   zip_int64_t read(void* data, zip_uint64_t length) override {
-    const std::size_t got = std::fread(data, 1, static_cast<std::size_t>(length), file_);
-    if (got == 0 && std::ferror(file_)) return refuse_errno();
+    const std::size_t got = std::fread(data, 1, static_cast<std::size_t>(length), file_.get());
+    if (got == 0 && std::ferror(file_.get())) return refuse_errno();
     read_ += got;
     return static_cast<zip_int64_t>(got);
   }
-  void close() override {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-  }
+  void close() override { file_.reset(); }
   zip_int64_t stat(zip_stat_t* stat) override {
     zip_stat_init(stat);
     stat->size = size_;
@@ -147,7 +147,7 @@ class StreamedFile : public EntrySource {
   }
 
   std::uint64_t size_;
-  std::FILE* file_ = nullptr;
+  platform::ReadStream file_;
   std::uint64_t read_ = 0;
 };
 

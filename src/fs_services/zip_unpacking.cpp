@@ -14,6 +14,7 @@
 #include "fs_services/zip_errors.h"
 #include "platform/confined_folder.h"
 #include "platform/disk_space.h"
+#include "platform/file_read.h"
 
 namespace fs_services {
 namespace {
@@ -147,16 +148,38 @@ Result<EntryResult> make_link(Folder& folder, const std::vector<std::string>& pa
   return EntryResult{Outcome::Written};
 }
 
+// The archive read through the very file that was checked to be one: a pipe under its name
+// would hold the archive library's own open for good.
+Result<Archive> open_archive(const std::string& path) {
+  auto file = platform::open_regular_file(path);
+  if (!file) return fail(file.error());
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_filep_create(file->get(), 0, -1, &error);
+  if (source == nullptr) {
+    std::string text = zip_error_text(&error);
+    zip_error_fini(&error);
+    return fail(text);
+  }
+  (void)file->release();  // the source closes it
+  Archive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
+  if (!archive) {
+    zip_source_free(source);
+    std::string text = zip_error_text(&error);
+    zip_error_fini(&error);
+    return fail(text);
+  }
+  zip_error_fini(&error);
+  return archive;
+}
+
 }  // namespace
 
 JobResult<UnpackReport> unpack_zip(const std::string& archive_path, const std::string& dest_dir,
                                    ProgressTracker& tracker) {
-  std::FILE* probe = std::fopen(archive_path.c_str(), "rb");
-  if (probe == nullptr) return job_failed(last_system_error_text());
-  std::fclose(probe);
-  int open_error = 0;
-  Archive archive(zip_open(archive_path.c_str(), ZIP_RDONLY, &open_error));
-  if (!archive) return job_failed(zip_error_text(open_error));
+  auto opened = open_archive(archive_path);
+  if (!opened) return job_failed(opened.error());
+  const Archive archive = std::move(*opened);
   auto folder = Folder::open(dest_dir);
   if (!folder) return job_failed(folder.error());
 

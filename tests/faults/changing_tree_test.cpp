@@ -2,15 +2,18 @@
 // file that changes while it is copied. Each answers once with what it could see, and
 // nothing that was there is lost.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <set>
 
+#include "fs_services/archive_jobs.h"
 #include "fs_services/directory_listing.h"
 #include "fs_services/file_search.h"
 #include "fs_services/plain_transfer.h"
 #include "fs_services/transfer_engine.h"
 #include "fs_services/transfer_fixtures.h"
+#include "platform/file_read.h"
 #include "support/fault_scope.h"
 #include "support/scratch_folder.h"
 
@@ -201,5 +204,28 @@ INSTANTIATE_TEST_SUITE_P(CopyAndMove, SourceChangingDuringCopy,
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).label) + (std::get<1>(info.param) ? "Move" : "Copy");
                          });
+
+// A file the walk found may be a pipe by the time it is read: packing names it at once rather
+// than wait for a writer, small files (compressed ahead) and large ones (streamed) alike.
+TEST(ChangingTreePacking, AFileThatBecameAPipeFailsThePackingAtOnce) {
+  for (const std::string name : {"small.txt", "large.bin"}) {
+    SCOPED_TRACE(name);
+    ScratchFolder scratch;
+    scratch.write("src/small.txt", "small");
+    scratch.write("src/large.bin", std::string(1536 * 1024, 'l'));
+    const std::string swapped = scratch.path("src/" + name);
+    TrackedRun run;
+    FaultScope faults;
+    faults.inject({Call::Open, swapped, 0, 1, std::nullopt, [swapped] {
+                     fs::remove(swapped);
+                     ::mkfifo(swapped.c_str(), 0600);
+                   }});
+    auto result = fs_services::create_archive_worker({{scratch.path("src")}, scratch.path("out.zip"), "zip", {}}, run.tracker());
+    faults.disarm();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().cause, "Cannot read " + swapped + ": " + platform::kNotARegularFile);
+    EXPECT_FALSE(fs::exists(scratch.path("out.zip")));
+  }
+}
 
 }  // namespace

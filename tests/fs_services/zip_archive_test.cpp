@@ -3,6 +3,9 @@
 // write outside the destination.
 #include <gtest/gtest.h>
 #include <zip.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <ctime>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include "fs_services/archive_jobs.h"
 #include "fs_services/transfer_fixtures.h"
 #include "fs_services/zip_unpacking.h"
+#include "platform/file_read.h"
 #include "support/scratch_folder.h"
 #include "support/system_error_text.h"
 
@@ -351,6 +355,19 @@ TEST(ZipUnpacking, IntoAnExistingFolderTakesTheNextFreeName) {
   EXPECT_EQ(read_file(scratch.path("archive (2)")), "a file in the way");
   EXPECT_EQ(read_file(scratch.path("archive (3)/sub/top.txt")), "packed");
 }
+
+// A named pipe in the file system is POSIX's.
+#ifndef _WIN32
+TEST(ZipUnpacking, APipeInPlaceOfTheArchiveIsRefusedAtOnce) {
+  ScratchFolder scratch;
+  ASSERT_EQ(mkfifo(scratch.path("a.zip").c_str(), 0600), 0);
+  TrackedRun run;
+  auto unpacked = fs_services::unpack_zip(scratch.path("a.zip"), scratch.path("dest"), run.tracker());
+  ASSERT_FALSE(unpacked);
+  EXPECT_EQ(unpacked.error().cause, platform::kNotARegularFile);
+  EXPECT_FALSE(fs::exists(scratch.path("dest")));
+}
+#endif
 
 TEST(ZipUnpacking, ChoosesByTheNameAndReportsBrokenArchives) {
   ScratchFolder scratch;
