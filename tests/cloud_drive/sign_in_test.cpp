@@ -8,6 +8,7 @@
 #include "cloud_drive/callback_listener.h"
 #include "cloud_drive/callback_request.h"
 #include "cloud_drive/cloud_fixture.h"
+#include "cloud_drive/folder_listing.h"
 #include "cloud_drive/pkce.h"
 #include "cloud_drive/sign_in.h"
 #include "cloud_drive/token_refresh.h"
@@ -457,6 +458,44 @@ TEST_F(SignInTest, DisconnectWinsOverARenewalStillRunning) {
   auto again = call("google_refresh_token", Json{{"refreshToken", "R0"}});
   ASSERT_TRUE(again.ok) << again.error;
   EXPECT_EQ(call("google_get_tokens").value["access_token"], "A1");
+}
+
+// A server that sends one blank a second never lets the read limit strike: the renewal and the
+// listing end all the same, by the minute that every request of theirs has in all.
+TEST_F(SignInTest, TokenAndListingRequestsEndWithinTheirTotalDeadline) {
+  std::mutex mutex;
+  std::condition_variable stopped;
+  bool stop = false;
+  const auto drip = [&](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("application/json", [&](std::size_t, httplib::DataSink& sink) {
+      std::unique_lock lock(mutex);
+      if (stopped.wait_for(lock, std::chrono::seconds(1), [&] { return stop; })) return false;
+      return sink.write(" ", 1);
+    });
+  };
+  LoopbackServer dripping([&](httplib::Server& server) {
+    server.Post("/token", drip);
+    server.Get("/drive/v3/files", drip);
+  });
+  point_at(dripping, callback_port);
+  const cloud_drive::CloudConfig slow = config();
+  auto renewal = std::async(std::launch::async, [&] { return cloud_drive::google_refresh_token(slow, "R0"); });
+  auto listing = std::async(std::launch::async, [&] { return cloud_drive::google_list_files(slow, "root", "A0"); });
+  // A generous limit; past it the server stops dripping, so that a failing run ends too.
+  const bool ended = renewal.wait_for(std::chrono::minutes(3)) == std::future_status::ready &&
+                     listing.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  {
+    std::lock_guard lock(mutex);
+    stop = true;
+  }
+  stopped.notify_all();
+  const auto renewed = renewal.get();
+  const auto listed = listing.get();
+  ASSERT_TRUE(ended) << "a request was still pending after three minutes";
+  ASSERT_FALSE(renewed);
+  EXPECT_NE(renewed.error().find("timed out"), std::string::npos) << renewed.error();
+  ASSERT_FALSE(listed);
+  EXPECT_NE(listed.error().find("timed out"), std::string::npos) << listed.error();
 }
 
 // Local programs that connect and then dribble their request heads hold no slot past the
