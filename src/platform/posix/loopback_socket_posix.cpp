@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "common/system_error.h"
+#include "platform/loopback_address.h"
 #include "platform/loopback_socket.h"
 
 namespace platform::network {
@@ -47,23 +48,9 @@ Result<std::optional<Socket>> Socket::listen_loopback(Loopback loopback, int por
   // connections; port reuse, which sharing needs, stays off.
   const int yes = 1;
   ::setsockopt(handle->fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_storage address{};
-  socklen_t length = 0;
-  if (v6) {
-    ::setsockopt(handle->fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
-    auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
-    in6.sin6_family = AF_INET6;
-    in6.sin6_addr = in6addr_loopback;
-    in6.sin6_port = htons(static_cast<std::uint16_t>(port));
-    length = sizeof in6;
-  } else {
-    auto& in4 = reinterpret_cast<sockaddr_in&>(address);
-    in4.sin_family = AF_INET;
-    in4.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    in4.sin_port = htons(static_cast<std::uint16_t>(port));
-    length = sizeof in4;
-  }
-  if (::bind(handle->fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+  if (v6) ::setsockopt(handle->fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+  const SocketAddress address = loopback_address(loopback, port);
+  if (::bind(handle->fd, address.get(), static_cast<socklen_t>(address.length)) != 0) {
     // IPv6 switched off for the loopback interface: ::1 is no address of this computer.
     if (v6 && errno == EADDRNOTAVAIL) return std::optional<Socket>();
     return fail(last_system_error_text());

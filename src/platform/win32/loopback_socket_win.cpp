@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "platform/loopback_address.h"
 #include "platform/loopback_socket.h"
 #include "platform/win32/win32_error.h"
 
@@ -49,14 +50,6 @@ Result<std::optional<HandlePtr>> open_socket(int family, int type, int protocol)
   return std::optional<HandlePtr>(std::move(handle));
 }
 
-sockaddr_in loopback_v4(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  return address;
-}
-
 int bound_port(SOCKET socket) {
   sockaddr_storage address{};
   int length = sizeof address;
@@ -77,21 +70,12 @@ Result<std::optional<Socket>> Socket::listen_loopback(Loopback loopback, int por
   // the exclusive option fail.
   const BOOL yes = TRUE;
   setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
-  sockaddr_storage address{};
-  int length = 0;
   if (v6) {
     const DWORD only = 1;
     setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&only), sizeof only);
-    auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
-    in6.sin6_family = AF_INET6;
-    in6.sin6_addr = in6addr_loopback;
-    in6.sin6_port = htons(static_cast<std::uint16_t>(port));
-    length = sizeof in6;
-  } else {
-    reinterpret_cast<sockaddr_in&>(address) = loopback_v4(port);
-    length = sizeof(sockaddr_in);
   }
-  if (bind(socket, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+  const SocketAddress address = loopback_address(loopback, port);
+  if (bind(socket, address.get(), address.length) != 0) {
     // ::1 is no address of this computer.
     if (v6 && WSAGetLastError() == WSAEADDRNOTAVAIL) return std::optional<Socket>();
     return fail(last_socket_error_text());
@@ -140,13 +124,11 @@ Result<Wakeup> Wakeup::make() {
   if (!opened) return fail(opened.error());
   if (!*opened) return fail(win32::error_text(WSAEAFNOSUPPORT));
   HandlePtr handle = std::move(**opened);
-  sockaddr_in address = loopback_v4(0);
-  if (bind(handle->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    return fail(last_socket_error_text());
-  }
+  const SocketAddress any_port = loopback_address(Loopback::V4, 0);
+  if (bind(handle->socket, any_port.get(), any_port.length) != 0) return fail(last_socket_error_text());
   // Connected to itself: what it sends comes back to it, and nothing from elsewhere does.
-  address.sin_port = htons(static_cast<std::uint16_t>(bound_port(handle->socket)));
-  if (connect(handle->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  const SocketAddress itself = loopback_address(Loopback::V4, bound_port(handle->socket));
+  if (connect(handle->socket, itself.get(), itself.length) != 0) {
     return fail(last_socket_error_text());
   }
   return Wakeup(std::move(handle));
