@@ -33,7 +33,6 @@ bool is_host_name_char(char c) {
   return byte >= 0x80 || std::isalnum(byte) != 0 || std::string_view("-._~%!$&'()*+,;=").find(c) != std::string_view::npos;
 }
 
-// "localhost." is not among them: resolvers pass that form on to DNS, which may answer anything.
 bool is_loopback_host(std::string_view host) {
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   const std::string folded = lower_case(host);

@@ -10,7 +10,8 @@
 namespace platform::network {
 
 // Accepts an https address, or an http one whose host is this computer (localhost, 127.0.0.0/8,
-// ::1; the clients pin localhost to 127.0.0.1 and ::1 rather than asking a resolver). A malformed address fails with "URL rejected: " and what is wrong, any other with a
+// ::1). Curl is handed 127.0.0.1 and ::1 for localhost rather than asking a resolver; Windows'
+// resolver answers that name itself. "localhost." is refused: resolvers ask DNS for it. A malformed address fails with "URL rejected: " and what is wrong, any other with a
 // fixed text.
 Result<void> check_secure_address(const std::string& address);
 
