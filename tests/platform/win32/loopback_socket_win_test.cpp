@@ -67,7 +67,9 @@ TEST(LoopbackSocketWin, NoOtherSocketBindsTheListenersPort) {
   EXPECT_FALSE(socket_flag(*socket, SO_REUSEADDR));
   EXPECT_FALSE(rival_can_bind(AF_INET, port));
   // Where the system has the IPv6 loopback, the listener holds the port there too.
-  if (listener->size() == 2) EXPECT_FALSE(rival_can_bind(AF_INET6, port));
+  if (listener->size() == 2) {
+    EXPECT_FALSE(rival_can_bind(AF_INET6, port));
+  }
 }
 
 }  // namespace
