@@ -80,6 +80,24 @@ class Ipv6Rival {
   bool listening_ = false;
 };
 
+// The whole answer to `head` sent to [::1]:`port`, as a browser that took localhost for ::1
+// sends it; empty when no connection could be made.
+std::string ask_over_ipv6(int port, std::string_view head) {
+  const RawSocket client = socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  address.sin6_port = htons(static_cast<std::uint16_t>(port));
+  std::string answer;
+  if (connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+      send(client, head.data(), static_cast<int>(head.size()), kNoSignal) == static_cast<int>(head.size())) {
+    char buffer[4096];
+    for (int got; (got = static_cast<int>(recv(client, buffer, sizeof buffer, 0))) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  close_socket(client);
+  return answer;
+}
+
 // The provider: the consent page redirects to the loopback listener with `code_sent` (or with
 // `consent_query` as the whole query); the token endpoint answers `status` and `body`.
 struct Provider {
@@ -325,14 +343,14 @@ TEST_F(SignInTest, NoOtherProgramCanTakeTheRedirectOverIpv6) {
   auto listener = cloud_drive::CallbackListener::open(callback_port, "S");
   ASSERT_TRUE(listener) << listener.error();
   EXPECT_FALSE(Ipv6Rival(callback_port).listening());
-  std::optional<tl::expected<http::Response, http::Failure>> answer;
-  std::thread over_ipv6([&] { answer = http::fetch(http::get_request("http://[::1]:" + std::to_string(callback_port) + "/callback?code=C&state=S")); });
+  std::string answer;
+  std::thread over_ipv6([&] { answer = ask_over_ipv6(callback_port, "GET /callback?code=C&state=S HTTP/1.1\r\nHost: localhost\r\n\r\n"); });
   const auto callback = (*listener)->wait(std::chrono::seconds(60));
   EXPECT_EQ(callback.kind, cloud_drive::Callback::Kind::Code);
   (*listener)->tell_outcome(std::nullopt);
   over_ipv6.join();
-  ASSERT_TRUE(*answer) << (*answer).error().text;
-  EXPECT_EQ((*answer)->head.status, 200);
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+  EXPECT_NE(answer.find("Google Drive connected!"), std::string::npos) << answer;
 }
 
 // A sign-in that takes longer than the redirect may wait has its page say that the program
