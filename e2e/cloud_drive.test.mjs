@@ -1,6 +1,6 @@
-// The cloud drive against a fake provider: connecting from the settings page through this
-// desktop's default browser, browsing, opening and saving files, a refused token renewed once,
-// and the sign-in kept across a restart.
+// The cloud drive against a fake provider: a refused sign-in shown, connecting from the settings
+// page through this desktop's default browser, browsing, opening and saving files, a refused
+// token renewed once, and the sign-in kept across a restart.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync } from 'node:fs';
@@ -104,14 +104,34 @@ describe('the cloud drive', () => {
     await world?.stop();
   });
 
+  it('shows a sign-in the provider refused where Connect was clicked, and the browser is told so too', () =>
+    step(world, 'cloud-connect-refused', async () => {
+      await drive.refuseNextCode();
+      await waitForTexts(app, CLOUD_ITEM, [translation('en', 'cloud.notConnected')]);
+      await clickOn(app, CLOUD_ITEM);
+      await app.session.click(await waitForSettingsRow(app, translation('en', 'cloud.connect')));
+      const failure = 'OAuth error: "invalid_grant" - Bad Request';
+      await waitForTexts(app, '[data-testid="cloud-connect-error"]', [`${translation('en', 'cloud.connectFailed')}: ${failure}`]);
+      await waitForTexts(app, CLOUD_ITEM, [translation('en', 'cloud.notConnected')]);
+
+      const browser = await waitFor('the browser to read its page', () => opener.calls().find((call) => call.url));
+      assert.equal(browser.status, 500);
+      assert.ok(!browser.body.includes('connected!'), `the browser was told: ${browser.body}`);
+      assert.ok(browser.body.includes('could not be connected: OAuth error: &quot;invalid_grant&quot; - Bad Request'), browser.body);
+      assert.ok(!existsSync(join(world.dataDir, 'google_tokens.json')), 'tokens were stored');
+      captureScreen(world, 'cloud-connect-refused');
+    }));
+
   it('connects from the settings page through the default browser and opens the drive root in the tab', () =>
     step(world, 'cloud-connect', async () => {
+      const callsBefore = opener.calls().length;
+      const requestsBefore = (await drive.requests()).length;
       await waitForTexts(app, CLOUD_ITEM, [translation('en', 'cloud.notConnected')]);
       await clickOn(app, CLOUD_ITEM);
       await app.session.click(await waitForSettingsRow(app, translation('en', 'cloud.connect')));
       await waitForItems(app, ROOT_ITEMS);
 
-      const [browser, ...more] = opener.calls();
+      const [browser, ...more] = opener.calls().slice(callsBefore);
       assert.deepEqual(more, [], 'the browser was opened more than once');
       const consent = new URL(browser.target);
       assert.equal(`${consent.origin}${consent.pathname}`, `${drive.base}/o/oauth2/v2/auth`);
@@ -121,7 +141,7 @@ describe('the cloud drive', () => {
       assert.equal(callback.searchParams.get('state'), consent.searchParams.get('state'));
       assert.equal(browser.status, 200, 'the callback page did not answer the browser');
 
-      assert.deepEqual(await drive.requests(), ['GET /o/oauth2/v2/auth', 'POST /token authorization_code', LISTING]);
+      assert.deepEqual(await requestsSince(requestsBefore), ['GET /o/oauth2/v2/auth', 'POST /token authorization_code', LISTING]);
       const tokenPath = join(world.dataDir, 'google_tokens.json');
       assert.equal(statSync(tokenPath).mode & 0o077, 0, 'the token file is open to other users');
       assert.equal(readFileSync(tokenPath)[0], 0x01, 'the tokens are not sealed');
@@ -194,11 +214,12 @@ describe('the cloud drive', () => {
     step(world, 'cloud-restart', async () => {
       await app.close();
       app = null;
+      const signIns = opener.calls().filter((call) => call.url).length;
       const from = (await drive.requests()).length;
       app = await App.launch(world);
       await waitForItems(app, PROJECTS_ITEMS);
       await waitForTexts(app, CLOUD_ITEM, [translation('en', 'cloud.googleDrive')]);
       assert.deepEqual(await requestsSince(from), [LISTING]);
-      assert.deepEqual(opener.calls().filter((call) => call.url), [opener.calls()[0]], 'signed in anew');
+      assert.equal(opener.calls().filter((call) => call.url).length, signIns, 'signed in anew');
     }));
 });

@@ -37,6 +37,11 @@ export async function startFakeDrive(world) {
       const answer = await fetch(`${base}/control/expire`, { method: 'POST' });
       if (!answer.ok) throw new Error(`the fake provider did not expire its tokens: ${answer.status}`);
     },
+    /** The next sign-in's code is refused at the token endpoint, as a provider refuses a stale one. */
+    async refuseNextCode() {
+      const answer = await fetch(`${base}/control/refuse-next-code`, { method: 'POST' });
+      if (!answer.ok) throw new Error(`the fake provider did not take the refusal: ${answer.status}`);
+    },
     stop: () => stopProcess(child),
   };
 }

@@ -96,6 +96,8 @@ Result<std::string> google_download_file(const CloudConfig& config, host::AppHan
   http::Request request = http::get_request(config.files_endpoint + "/" + percent_encode(download.file_id) + "?alt=media");
   http::add_bearer(request, download.access_token);
   request.timeouts = config.timeouts;
+  // A file may rightly take long: its silence limit and the user's cancel bound it.
+  request.timeouts.total = std::chrono::seconds(0);
 
   DownloadRun run(app, download, std::move(*destination), clock);
   request.should_stop = [&run] { return run.cancelled(); };

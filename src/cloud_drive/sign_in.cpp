@@ -34,25 +34,23 @@ Result<GoogleTokens> google_auth(const CloudConfig& config, const SignInHooks& h
   auto state = pkce_random_string(kStateLength);
   if (!state) return fail("Cannot make the sign-in's proof key: " + state.error());
 
-  std::string code;
-  {
-    // Listening before the browser opens: a taken port fails before any consent page shows.
-    auto listener = CallbackListener::open(config.callback_port, *state);
-    if (!listener) return fail("Cannot start callback server: " + listener.error());
-    if (auto opened = hooks.open_browser(consent_url(config, *credentials, redirect_uri, pkce->challenge, *state)); !opened) {
-      return fail("Cannot open browser: " + opened.error());
-    }
-    Callback callback = (*listener)->wait(hooks.callback_wait);
-    switch (callback.kind) {
-      case Callback::Kind::TimedOut: return fail("No request received");
-      case Callback::Kind::Failed: return fail("Timeout waiting for auth callback: " + callback.detail);
-      case Callback::Kind::NoCode: return fail("No authorization code in callback");
-      case Callback::Kind::Code: code = std::move(callback.detail); break;
-    }
-  }  // the listener closes before the exchange: the port is free again
+  // Listening before the browser opens: a taken port fails before any consent page shows.
+  auto listener = CallbackListener::open(config.callback_port, *state);
+  if (!listener) return fail("Cannot start callback server: " + listener.error());
+  if (auto opened = hooks.open_browser(consent_url(config, *credentials, redirect_uri, pkce->challenge, *state)); !opened) {
+    return fail("Cannot open browser: " + opened.error());
+  }
+  Callback callback = (*listener)->wait(hooks.callback_wait);
+  switch (callback.kind) {
+    case Callback::Kind::TimedOut: return fail("No request received");
+    case Callback::Kind::Failed: return fail("Timeout waiting for auth callback: " + callback.detail);
+    case Callback::Kind::NoCode: return fail("No authorization code in callback");
+    case Callback::Kind::Code: break;
+  }
 
+  // The browser's page waits for this: it says success only once the tokens are stored.
   auto tokens = exchange_at_token_endpoint(config,
-                                           {{"code", code},
+                                           {{"code", callback.detail},
                                             {"client_id", credentials->client_id},
                                             {"client_secret", credentials->client_secret},
                                             {"code_verifier", pkce->verifier},
@@ -60,8 +58,10 @@ Result<GoogleTokens> google_auth(const CloudConfig& config, const SignInHooks& h
                                             {"grant_type", "authorization_code"}},
                                            {"Token exchange request failed: ", "Cannot parse token response: ", "OAuth error: ",
                                             "No access_token"});
-  if (!tokens) return tokens;
-  if (auto saved = save_google_tokens(*tokens); !saved) return fail(saved.error());
+  if (tokens) {
+    if (auto saved = save_google_tokens(*tokens); !saved) tokens = fail(saved.error());
+  }
+  (*listener)->tell_outcome(tokens ? std::nullopt : std::optional<std::string>(tokens.error()));
   return tokens;
 }
 

@@ -28,7 +28,8 @@ std::string consent_url(const CloudConfig& config, const GoogleClientCredentials
                         std::string_view challenge, std::string_view state);
 
 // Runs one sign-in: checks the registration, listens, opens the consent page, waits for the
-// redirect, exchanges its code, stores the tokens and answers them.
+// redirect, exchanges its code, stores the tokens and answers them. The browser's page tells
+// the outcome: success only once the tokens are stored, or the failure's text.
 Result<GoogleTokens> google_auth(const CloudConfig& config, const SignInHooks& hooks);
 
 }  // namespace cloud_drive

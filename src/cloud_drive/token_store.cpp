@@ -35,29 +35,55 @@ StoreLock& store_lock() {
   return lock;
 }
 
-// Saves `tokens` as a new generation, or only while the generation is still `renewed_from`.
-Result<void> save(const GoogleTokens& tokens, std::optional<std::uint64_t> renewed_from) {
+// Writes `tokens` as a new generation, or only while the generation is still `renewed_from`
+// (without starting a new one). `sealed` is their sealed form, none where no key store answers.
+Result<void> store(const GoogleTokens& tokens, const std::optional<std::string>& sealed, std::optional<std::uint64_t> renewed_from) {
   auto path = google_tokens_path();
   if (!path) return fail(path.error());
   auto dir = host::create_data_dir();
   if (!dir) return fail(dir.error());
-  // Sealed before the lock is taken: a keyring that prompts the user holds up no disconnect.
-  const std::string text = write_google_tokens_pretty(tokens);
-  auto sealed = platform::data_protection::protect(text);
-  if (!sealed) return fail("Cannot save tokens: " + sealed.error());
-
   StoreLock& store = store_lock();
   std::lock_guard lock(store.mutex);
   if (renewed_from && *renewed_from != store.generation) return fail(kRenewalOutdated);
   if (!renewed_from) ++store.generation;
-  if (!*sealed) {
+  if (!sealed) {
     // No key store answers: the plain text is kept from other accounts by permissions alone.
     if (auto closed = platform::restrict_to_owner(*dir); !closed) return fail("Cannot save tokens: " + closed.error());
   }
-  if (auto written = platform::write_file_atomically(*path, *sealed ? **sealed : text); !written) {
+  if (auto written = platform::write_file_atomically(*path, sealed ? *sealed : write_google_tokens_pretty(tokens)); !written) {
     return fail("Cannot save tokens: " + written.error());
   }
   return {};
+}
+
+// Saves `tokens` as a new generation, or only while the generation is still `renewed_from`.
+Result<void> save(const GoogleTokens& tokens, std::optional<std::uint64_t> renewed_from) {
+  if (auto path = google_tokens_path(); !path) return fail(path.error());
+  // Sealed before the lock is taken: a keyring that prompts the user holds up no disconnect.
+  auto sealed = platform::data_protection::protect(write_google_tokens_pretty(tokens));
+  if (!sealed) return fail("Cannot save tokens: " + sealed.error());
+  return store(tokens, *sealed, renewed_from);
+}
+
+// A plain token file where a key store answers (written where none did, or by hand) is sealed
+// at once; one that cannot be is not taken as the user's tokens. `read_at` is the generation
+// the file was read in: a save since then has replaced it already.
+Result<void> seal_plain_file(const GoogleTokens& tokens, std::uint64_t read_at) {
+  auto sealed = platform::data_protection::protect(write_google_tokens_pretty(tokens));
+  if (!sealed) return fail("Cannot read tokens: the file is not sealed, and sealing it failed: " + sealed.error());
+  if (!*sealed) return {};
+  auto stored = store(tokens, *sealed, read_at);
+  if (!stored && stored.error() != kRenewalOutdated) {
+    return fail("Cannot read tokens: the file is not sealed, and sealing it failed: " + stored.error());
+  }
+  return {};
+}
+
+// A first byte that no JSON text begins with (a control character other than white space) is
+// a sealed form's version byte.
+bool is_version_byte(char first) {
+  const auto byte = static_cast<unsigned char>(first);
+  return byte < 0x20 && first != ' ' && first != '\t' && first != '\n' && first != '\r';
 }
 
 }  // namespace
@@ -79,10 +105,16 @@ Result<void> save_renewed_google_tokens(const GoogleTokens& tokens, std::uint64_
 Result<std::optional<GoogleTokens>> google_get_tokens() {
   auto path = google_tokens_path();
   if (!path) return fail(path.error());
+  const std::uint64_t read_at = token_generation();
   if (!token_file_exists(*path)) return std::optional<GoogleTokens>();
   auto content = host::read_whole_file(*path, kMaxTokenFileBytes);
   if (!content) return fail("Cannot read tokens: " + content.error());
-  if (!content->empty() && content->front() == platform::data_protection::kSealedFormVersion) {
+  const bool was_sealed = !content->empty() && is_version_byte(content->front());
+  if (was_sealed) {
+    if (content->front() != platform::data_protection::kSealedFormVersion) {
+      return fail("Cannot read tokens: the file is sealed in a form of unknown version " +
+                  std::to_string(static_cast<unsigned char>(content->front())) + ", perhaps by a newer version of this program");
+    }
     auto plain = platform::data_protection::unprotect(*content);
     if (!plain) return fail("Cannot read tokens: " + plain.error());
     *content = std::move(*plain);
@@ -90,6 +122,9 @@ Result<std::optional<GoogleTokens>> google_get_tokens() {
   if (!is_valid_utf8(*content)) return fail("Cannot read tokens: stream did not contain valid UTF-8");
   auto tokens = read_google_tokens_json(*content);
   if (!tokens) return fail("Cannot parse tokens: " + tokens.error());
+  if (!was_sealed) {
+    if (auto sealed = seal_plain_file(*tokens, read_at); !sealed) return fail(sealed.error());
+  }
   return std::optional<GoogleTokens>(std::move(*tokens));
 }
 

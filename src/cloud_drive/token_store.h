@@ -30,7 +30,8 @@ inline constexpr const char* kRenewalOutdated =
 // the store as they left it.
 Result<void> save_renewed_google_tokens(const GoogleTokens& tokens, std::uint64_t renewed_from);
 
-// The stored record, or none when there is no token file. Plain JSON content is read too.
+// The stored record, or none when there is no token file. Plain JSON content is read too, and
+// sealed at once where the desktop has a key store (refused with the reason when that fails).
 Result<std::optional<GoogleTokens>> google_get_tokens();
 
 // Deletes the token file, if there is one; the folder and everything else in it stay. No renewal

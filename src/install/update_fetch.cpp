@@ -79,6 +79,7 @@ Result<std::string> download_update(const std::string& url, const ProgressSink& 
 
   // Connect 15 s, then at most 30 s of silence; no bound on a download that keeps coming.
   http::Request request = http::get_request(url);
+  request.timeouts.total = std::chrono::seconds(0);
   std::optional<int> refused_status;
   std::optional<std::string> file_error;
   std::optional<platform::confined_folder::PendingFile> file;

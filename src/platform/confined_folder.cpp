@@ -48,6 +48,8 @@ Result<Folder> Folder::open_private(const std::string& path) {
   const auto parent = path_rules::parent(path);
   const std::string name = path_rules::file_name(path);
   if (!parent || !system::plain_name(name)) return fail(path + " names no folder inside another one");
+  // Others answer the path later (a program that opens a file in it): no one may redirect it.
+  if (auto why = system::way_not_private(*parent)) return fail(path + " " + *why);
   auto folder = system::open_root(*parent);
   if (!folder) return fail(folder.error());
   if (auto made = system::make_folder(**folder, name, Access::OwnerOnly); !made) return fail(made.error());

@@ -54,7 +54,8 @@ class Folder {
   static Result<Folder> open(const std::string& path);
   // Opens `path` as a root only the user may enter, making it in its existing parent when
   // absent. An existing one is taken only when it is a real folder, not a link, that belongs to
-  // the user and lets no one else in; otherwise fails with a text that names `path` and why.
+  // the user and lets no one else in, on a way from the top that no other account can change
+  // (so that `path` keeps naming it); otherwise fails with a text that names `path` and why.
   static Result<Folder> open_private(const std::string& path);
   Folder(Folder&&) noexcept;
   Folder& operator=(Folder&&) noexcept;

@@ -42,4 +42,10 @@ void discard(const Handle& folder, HandlePtr file, const std::string& temporary)
 // What lets someone else into `folder` ("belongs to another account", …), or none.
 std::optional<std::string> not_private(const Handle& folder);
 
+// What lets another account change the way to the folder `path` ("lies below …, which belongs
+// to another account", …), so that the path could come to name another folder; or none. Only
+// the user and the administrator may change a folder on the way, links in it included, and in
+// a folder that everyone may write to with the sticky bit (as /tmp), what comes next is theirs.
+std::optional<std::string> way_not_private(const std::string& path);
+
 }  // namespace platform::confined_folder::system

@@ -1,5 +1,6 @@
 // One HTTP exchange at a time, over http or https (libcurl here, WinHTTP on Windows). Every
-// exchange has a connect and a read time-out: no request can hang its caller forever. Only
+// exchange has a connect and a read time-out, and unless it is a download a total one as well:
+// no request can hang its caller forever, not even a server that sends a byte now and then. Only
 // addresses that network_address.h allows are reached, by the request and by every redirect.
 #pragma once
 
@@ -28,8 +29,9 @@ struct Timeouts {
   std::chrono::seconds connect{15};
   // The longest silence while waiting for the answer's head or for more of its body.
   std::chrono::seconds read{30};
-  // The whole exchange; zero leaves it to `read` alone (large downloads).
-  std::chrono::seconds total{0};
+  // The whole exchange, redirects included. Zero leaves it to `read` alone: only for downloads,
+  // which the user can cancel and which may rightly take long.
+  std::chrono::seconds total{60};
 };
 
 struct Request {

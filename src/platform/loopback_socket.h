@@ -21,12 +21,16 @@ struct SocketClose {
   void operator()(SocketHandle* handle) const noexcept;
 };
 
+// The two loopback addresses of this computer.
+enum class Loopback { V4, V6 };  // 127.0.0.1, ::1
+
 class Socket {
  public:
-  // Listens on 127.0.0.1:`port` (0: a free one), keeping up to `backlog` connections waiting
-  // to be taken. No other socket can bind the port meanwhile, not even one that asks to share
-  // it. Fails with the socket layer's text.
-  static Result<Socket> listen_loopback(int port, int backlog);
+  // Listens on 127.0.0.1:`port` or [::1]:`port` (0: a free one), keeping up to `backlog`
+  // connections waiting to be taken. No other socket can bind that address and port meanwhile,
+  // not even one that asks to share it. None when this computer has no such address (IPv6
+  // switched off); fails with the socket layer's text.
+  static Result<std::optional<Socket>> listen_loopback(Loopback address, int port, int backlog);
 
   // The port it is bound to.
   int port() const;
@@ -45,6 +49,12 @@ class Socket {
   explicit Socket(std::unique_ptr<SocketHandle, SocketClose> handle) : handle_(std::move(handle)) {}
   std::unique_ptr<SocketHandle, SocketClose> handle_;
 };
+
+// Listens on `port` (0: one free on both) at each address a browser may go to for the name
+// localhost: 127.0.0.1, and ::1 wherever this computer has it (where it has none, no one else
+// can listen there either). Fails when either is taken, so that no other program receives what
+// was meant for this one; the text names the IPv6 address when that one failed.
+Result<std::vector<Socket>> listen_localhost(int port, int backlog);
 
 // Ends a wait from another thread.
 class Wakeup {

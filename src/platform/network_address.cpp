@@ -36,7 +36,7 @@ bool is_host_name_char(char c) {
 bool is_loopback_host(std::string_view host) {
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
   const std::string folded = lower_case(host);
-  return folded == "localhost" || folded == "localhost." || is_loopback_address(folded);
+  return is_localhost_name(folded) || is_loopback_address(folded);
 }
 
 // ":" and up to five digits, at most 65535, or nothing at all.
@@ -102,6 +102,8 @@ Result<void> check_secure_address(const std::string& address) {
   if (origin->scheme == "https" || is_loopback_host(origin->host)) return {};
   return fail(std::string(kRefused));
 }
+
+bool is_localhost_name(std::string_view host) { return lower_case(host) == "localhost"; }
 
 bool is_loopback_address(const std::string& host) {
   in_addr v4{};

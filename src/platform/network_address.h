@@ -3,13 +3,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "common/result.h"
 
 namespace platform::network {
 
 // Accepts an https address, or an http one whose host is this computer (localhost, 127.0.0.0/8,
-// ::1). A malformed address fails with "URL rejected: " and what is wrong, any other with a
+// ::1). Curl is handed 127.0.0.1 and ::1 for localhost rather than asking a resolver; Windows'
+// resolver answers that name itself. "localhost." is refused: resolvers ask DNS for it. A malformed address fails with "URL rejected: " and what is wrong, any other with a
 // fixed text.
 Result<void> check_secure_address(const std::string& address);
 
@@ -27,5 +29,8 @@ Result<Origin> origin_of(const std::string& address);
 
 // True when `host` is a numeric address of this computer: 127.0.0.0/8 or ::1.
 bool is_loopback_address(const std::string& host);
+
+// True when `host` is the name localhost, in any letter case and without a trailing dot.
+bool is_localhost_name(std::string_view host);
 
 }  // namespace platform::network

@@ -208,6 +208,14 @@ TEST_F(DriveFilesTest, OpenedFilesGoWhereOnlyTheUserMayEnter) {
   EXPECT_EQ(download(target).error, "Cannot create file: " + why);
   EXPECT_EQ(call("google_dest_path", Json{{"kind", "temp"}, {"fileName", "a"}}).error, "Cannot create dir: " + why);
   EXPECT_EQ(host_test::read_bytes(target), "private");
+
+  // The folder above it handed to another account, which could swap the folder for a link
+  // before the answered path is opened: refused as well.
+  cloud_test::fs::permissions(folder, cloud_test::fs::perms::owner_all);
+  ASSERT_EQ(::chown(own_temp_dir().c_str(), 65534, 65534), 0) << "the tests run as root";
+  const std::string way = folder.string() + " lies below " + own_temp_dir() + ", which belongs to another account";
+  EXPECT_EQ(download(target).error, "Cannot create file: " + way);
+  EXPECT_EQ(call("google_dest_path", Json{{"kind", "temp"}, {"fileName", "a"}}).error, "Cannot create dir: " + way);
 }
 #endif
 

@@ -8,6 +8,7 @@
 #include "cloud_drive/callback_listener.h"
 #include "cloud_drive/callback_request.h"
 #include "cloud_drive/cloud_fixture.h"
+#include "cloud_drive/folder_listing.h"
 #include "cloud_drive/pkce.h"
 #include "cloud_drive/sign_in.h"
 #include "cloud_drive/token_refresh.h"
@@ -55,6 +56,48 @@ class SlowClient {
   bool open_ = false;
 };
 
+// Another program on this computer (another account's, say) listening at [::1]:`port`, where
+// a browser may go for localhost.
+class Ipv6Rival {
+ public:
+  explicit Ipv6Rival(int port) : socket_(socket(AF_INET6, SOCK_STREAM, 0)) {
+    const int yes = 1;
+    setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+    setsockopt(socket_, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&yes), sizeof yes);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    address.sin6_port = htons(static_cast<std::uint16_t>(port));
+    listening_ = bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(socket_, 8) == 0;
+  }
+  Ipv6Rival(const Ipv6Rival&) = delete;
+  Ipv6Rival& operator=(const Ipv6Rival&) = delete;
+  ~Ipv6Rival() { close_socket(socket_); }
+  bool listening() const { return listening_; }
+
+ private:
+  RawSocket socket_;
+  bool listening_ = false;
+};
+
+// The whole answer to `head` sent to [::1]:`port`, as a browser that took localhost for ::1
+// sends it; empty when no connection could be made.
+std::string ask_over_ipv6(int port, std::string_view head) {
+  const RawSocket client = socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  address.sin6_port = htons(static_cast<std::uint16_t>(port));
+  std::string answer;
+  if (connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+      send(client, head.data(), static_cast<int>(head.size()), kNoSignal) == static_cast<int>(head.size())) {
+    char buffer[4096];
+    for (int got; (got = static_cast<int>(recv(client, buffer, sizeof buffer, 0))) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  close_socket(client);
+  return answer;
+}
+
 // The provider: the consent page redirects to the loopback listener with `code_sent` (or with
 // `consent_query` as the whole query); the token endpoint answers `status` and `body`.
 struct Provider {
@@ -94,24 +137,35 @@ struct Provider {
   }
 };
 
-// The browser: follows the consent page's redirect to the listener and keeps what it was shown.
+// The browser: started by the opener and not waited for, as a desktop's is; it follows the
+// consent page's redirect to the listener and keeps what it was shown.
 struct Browser {
   std::vector<std::string> before;  // requests a stray program sends to the listener first
+  std::vector<int> stray_statuses;
   int opened = 0;
   int callback_status = 0;
   std::string page;
+  std::thread running;
+
+  ~Browser() { settle(); }
+  // Waits until the browser has read its last page.
+  void settle() {
+    if (running.joinable()) running.join();
+  }
 
   cloud_drive::SignInHooks hooks(std::chrono::milliseconds wait = std::chrono::seconds(20)) {
     return {[this](const std::string& url) -> Result<void> {
+              settle();
               ++opened;
-              for (const std::string& stray : before) {
-                auto answer = http::fetch(http::get_request(stray));
-                if (!answer || answer->head.status != 404) return fail("the stray request was not refused");
-              }
-              auto answer = http::fetch(http::get_request(url));
-              if (!answer) return fail(answer.error().text);
-              callback_status = answer->head.status;
-              page = answer->body;
+              running = std::thread([this, url] {
+                for (const std::string& stray : before) {
+                  auto answer = http::fetch(http::get_request(stray));
+                  stray_statuses.push_back(answer ? answer->head.status : -1);
+                }
+                auto answer = http::fetch(http::get_request(url));
+                callback_status = answer ? answer->head.status : -1;
+                page = answer ? answer->body : answer.error().text;
+              });
               return {};
             },
             wait};
@@ -138,8 +192,10 @@ TEST_F(SignInTest, CodeIsExchangedStoredAndAnswered) {
   // A favicon request and a redirect with another state are not the callback; the wait goes on.
   browser.before = {callback("/favicon.ico"), callback("/callback?code=stolen&state=other"), callback("/callback?code=stolen")};
   auto tokens = cloud_drive::google_auth(config(), browser.hooks());
+  browser.settle();
   ASSERT_TRUE(tokens) << tokens.error();
   EXPECT_EQ(*tokens, (cloud_drive::GoogleTokens{"A1", "R1", 3599}));
+  EXPECT_EQ(browser.stray_statuses, (std::vector<int>{404, 404, 404}));
   EXPECT_EQ(browser.callback_status, 200);
   EXPECT_NE(browser.page.find("Google Drive connected! You can close this tab."), std::string::npos);
   EXPECT_EQ(browser.page.size(), 274u);
@@ -244,12 +300,70 @@ TEST_F(SignInTest, TakenPortAndBrokenOpenerFailBeforeAnyExchange) {
   EXPECT_TRUE(provider.token_bodies.empty());
 }
 
-TEST_F(SignInTest, StoreFailureAfterTheExchangeGivesNoTokens) {
+// The browser's page says success only once the tokens are stored: a refused exchange or a
+// failed save is told there with its text, as the page that asked for the sign-in is.
+TEST_F(SignInTest, BrowserIsToldTheOutcomeOnlyOnceTheTokensAreStored) {
+  provider.status = 400;
+  provider.body = R"({"error":"invalid_grant","error_description":"Bad <Request>"})";
+  auto refused = cloud_drive::google_auth(config(), browser.hooks());
+  browser.settle();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(browser.callback_status, 500);
+  EXPECT_EQ(browser.page.find("connected!"), std::string::npos) << browser.page;
+  EXPECT_NE(browser.page.find("Google Drive could not be connected: OAuth error: &quot;invalid_grant&quot; - Bad &lt;Request&gt;"),
+            std::string::npos)
+      << browser.page;
+
+  provider.status = 200;
+  provider.body = R"({"access_token":"A1","refresh_token":"R1","expires_in":3599,"token_type":"Bearer"})";
   host_test::write_bytes(home.data_dir(), "a file where the folder belongs");
   auto tokens = cloud_drive::google_auth(config(), browser.hooks());
+  browser.settle();
   ASSERT_FALSE(tokens);
   EXPECT_EQ(tokens.error().rfind("Cannot create config dir: ", 0), 0u) << tokens.error();
-  EXPECT_EQ(browser.callback_status, 200);
+  EXPECT_EQ(browser.callback_status, 500);
+  EXPECT_NE(browser.page.find("could not be connected: Cannot create config dir: "), std::string::npos) << browser.page;
+}
+
+// The browser may take localhost for ::1: a program listening there first makes the sign-in
+// fail before any consent page, and while the sign-in listens, no one else can listen there
+// and the redirect over IPv6 reaches the sign-in.
+TEST_F(SignInTest, NoOtherProgramCanTakeTheRedirectOverIpv6) {
+  {
+    Ipv6Rival first(callback_port);
+    if (!first.listening()) GTEST_SKIP() << "this computer has no IPv6 loopback";
+    auto refused = cloud_drive::google_auth(config(), browser.hooks());
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(test_support::answers_system_error(
+        refused.error(), "Cannot start callback server: port " + std::to_string(callback_port) + " on the IPv6 loopback (::1): ",
+        "Address already in use (os error 98)", 10048));
+    EXPECT_EQ(browser.opened, 0);
+  }
+
+  auto listener = cloud_drive::CallbackListener::open(callback_port, "S");
+  ASSERT_TRUE(listener) << listener.error();
+  EXPECT_FALSE(Ipv6Rival(callback_port).listening());
+  std::string answer;
+  std::thread over_ipv6([&] { answer = ask_over_ipv6(callback_port, "GET /callback?code=C&state=S HTTP/1.1\r\nHost: localhost\r\n\r\n"); });
+  const auto callback = (*listener)->wait(std::chrono::seconds(60));
+  EXPECT_EQ(callback.kind, cloud_drive::Callback::Kind::Code);
+  (*listener)->tell_outcome(std::nullopt);
+  over_ipv6.join();
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+  EXPECT_NE(answer.find("Google Drive connected!"), std::string::npos) << answer;
+}
+
+// A sign-in that takes longer than the redirect may wait has its page say that the program
+// shows the outcome, rather than keeping the browser waiting or claiming success.
+TEST(CallbackListenerTest, RedirectThatWaitsTooLongIsToldTheProgramShowsTheOutcome) {
+  const int port = test_support::closed_loopback_port();
+  auto listener = cloud_drive::CallbackListener::open(port, "S", {std::chrono::seconds(10), 8, std::chrono::milliseconds(200)});
+  ASSERT_TRUE(listener) << listener.error();
+  auto answer = http::fetch(http::get_request("http://127.0.0.1:" + std::to_string(port) + "/callback?code=C&state=S"));
+  ASSERT_TRUE(answer) << answer.error().text;
+  EXPECT_EQ(answer->head.status, 202);
+  EXPECT_NE(answer->body.find("Zemrath Tovimark shows whether it succeeded"), std::string::npos) << answer->body;
+  EXPECT_EQ((*listener)->wait(std::chrono::milliseconds(0)).kind, cloud_drive::Callback::Kind::Code);
 }
 
 // Through the dispatcher: a missing or malformed registration is refused before the listener
@@ -364,6 +478,44 @@ TEST_F(SignInTest, DisconnectWinsOverARenewalStillRunning) {
   EXPECT_EQ(call("google_get_tokens").value["access_token"], "A1");
 }
 
+// A server that sends one blank a second never lets the read limit strike: the renewal and the
+// listing end all the same, by the minute that every request of theirs has in all.
+TEST_F(SignInTest, TokenAndListingRequestsEndWithinTheirTotalDeadline) {
+  std::mutex mutex;
+  std::condition_variable stopped;
+  bool stop = false;
+  const auto drip = [&](const httplib::Request&, httplib::Response& response) {
+    response.set_chunked_content_provider("application/json", [&](std::size_t, httplib::DataSink& sink) {
+      std::unique_lock lock(mutex);
+      if (stopped.wait_for(lock, std::chrono::seconds(1), [&] { return stop; })) return false;
+      return sink.write(" ", 1);
+    });
+  };
+  LoopbackServer dripping([&](httplib::Server& server) {
+    server.Post("/token", drip);
+    server.Get("/drive/v3/files", drip);
+  });
+  point_at(dripping, callback_port);
+  const cloud_drive::CloudConfig slow = config();
+  auto renewal = std::async(std::launch::async, [&] { return cloud_drive::google_refresh_token(slow, "R0"); });
+  auto listing = std::async(std::launch::async, [&] { return cloud_drive::google_list_files(slow, "root", "A0"); });
+  // A generous limit; past it the server stops dripping, so that a failing run ends too.
+  const bool ended = renewal.wait_for(std::chrono::minutes(3)) == std::future_status::ready &&
+                     listing.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  {
+    std::lock_guard lock(mutex);
+    stop = true;
+  }
+  stopped.notify_all();
+  const auto renewed = renewal.get();
+  const auto listed = listing.get();
+  ASSERT_TRUE(ended) << "a request was still pending after three minutes";
+  ASSERT_FALSE(renewed);
+  EXPECT_NE(renewed.error().find("timed out"), std::string::npos) << renewed.error();
+  ASSERT_FALSE(listed);
+  EXPECT_NE(listed.error().find("timed out"), std::string::npos) << listed.error();
+}
+
 // Local programs that connect and then dribble their request heads hold no slot past the
 // deadline, so the browser's redirect behind them is answered. The listener here serves 8 at
 // once with a deadline of 300 ms; 64 slow connections come first.
@@ -381,16 +533,20 @@ TEST(CallbackListenerTest, SlowLocalClientsCannotKeepTheRedirectOut) {
     }
   });
 
+  std::thread sign_in([&] {
+    const auto callback = (*listener)->wait(std::chrono::seconds(90));
+    EXPECT_EQ(callback.kind, cloud_drive::Callback::Kind::Code);
+    EXPECT_EQ(callback.detail, "C");
+    (*listener)->tell_outcome(std::nullopt);
+  });
   http::Request redirect = http::get_request("http://127.0.0.1:" + std::to_string(port) + "/callback?code=C&state=S");
   redirect.timeouts = {std::chrono::seconds(60), std::chrono::seconds(60), std::chrono::seconds(90)};
   auto answer = http::fetch(redirect);
   redirected = true;
   dribbling.join();
+  sign_in.join();
   ASSERT_TRUE(answer) << answer.error().text;
   EXPECT_EQ(answer->head.status, 200);
-  const auto callback = (*listener)->wait(std::chrono::milliseconds(0));
-  EXPECT_EQ(callback.kind, cloud_drive::Callback::Kind::Code);
-  EXPECT_EQ(callback.detail, "C");
 }
 
 // The sign-in closes the listener as soon as the redirect has come, while a browser opened by
@@ -402,6 +558,7 @@ TEST(CallbackListenerTest, ClosingRightAfterTheRedirectStillAnswersIt) {
   std::optional<tl::expected<http::Response, http::Failure>> answer;
   std::thread browser([&] { answer = http::fetch(http::get_request("http://127.0.0.1:" + std::to_string(port) + "/callback?code=C&state=S")); });
   EXPECT_EQ((*listener)->wait(std::chrono::seconds(60)).kind, cloud_drive::Callback::Kind::Code);
+  (*listener)->tell_outcome(std::nullopt);
   listener->reset();
   browser.join();
   ASSERT_TRUE(*answer) << (*answer).error().text;

@@ -92,11 +92,21 @@ TEST_F(TokenStoreTest, SavedRecordReadsBackAndIsProtectedAtRest) {
   EXPECT_EQ(call("google_get_tokens").value, Json(nullptr));
 }
 
-TEST_F(TokenStoreTest, PlainFileIsReadAndProtectedAtTheNextSave) {
-  write_bytes(token_file(), "{\"access_token\":\"old\",\"scope\":{\"x\":[1]}}\r\n\t ");
+// A plain file (written where no key store answered) is the user's record; where one answers,
+// reading it seals it at once, and nowhere does it stay plain beside a key store.
+TEST_F(TokenStoreTest, PlainFileIsReadAndSealedAtOnceWhereAKeyStoreAnswers) {
+  const std::string plain = "{\"access_token\":\"old\",\"scope\":{\"x\":[1]}}\r\n\t ";
+  write_bytes(token_file(), plain);
   auto answer = call("google_get_tokens");
   ASSERT_TRUE(answer.ok) << answer.error;
   EXPECT_EQ(answer.value, (Json{{"access_token", "old"}, {"refresh_token", nullptr}, {"expires_in", nullptr}}));
+  if (cloud_test::sealing_expected()) {
+    EXPECT_EQ(read_bytes(token_file())[0], platform::data_protection::kSealedFormVersion);
+    EXPECT_EQ(stored_text(), cloud_drive::write_google_tokens_pretty({"old", std::nullopt, std::nullopt}));
+  } else {
+    EXPECT_EQ(read_bytes(token_file()), plain);
+  }
+  EXPECT_EQ(call("google_get_tokens").value, answer.value);
 
   ASSERT_TRUE(cloud_drive::save_google_tokens({"new", std::nullopt, std::nullopt}));
   const bool sealed = read_bytes(token_file())[0] == platform::data_protection::kSealedFormVersion;
@@ -116,6 +126,9 @@ TEST_F(TokenStoreTest, DamagedOrBlockedFilesGiveTheirTexts) {
       {"{\"access_token\":\"a\"}x", "Cannot parse tokens: trailing characters at line 1 column 21"},
       {"{\"access_token\":\"\xC3\"}", "Cannot read tokens: stream did not contain valid UTF-8"},
       {std::string(1, '\x01') + std::string(40, 'z'), no_bus_or_altered},
+      {std::string(1, '\x02') + std::string(40, 'z'),
+       "Cannot read tokens: the file is sealed in a form of unknown version 2, perhaps by a newer version of this program"},
+      {std::string(1, '\0') + "{}", "Cannot read tokens: the file is sealed in a form of unknown version 0, perhaps by a newer version of this program"},
   };
   for (const auto& c : cases) {
     write_bytes(token_file(), c.content);
@@ -159,6 +172,13 @@ TEST_F(TokenStoreTest, LockedKeyringKeepsTheStoreSealed) {
   EXPECT_EQ(saved.error(), refused_save);
   EXPECT_EQ(read_bytes(token_file()), sealed);
   EXPECT_EQ(call("google_get_tokens").error, std::string("Cannot read tokens: ") + platform::data_protection::kLockedForReading);
+
+  // A plain file is not taken as the user's while it cannot be sealed.
+  const std::string plain = R"({"access_token":"planted"})";
+  write_bytes(token_file(), plain);
+  EXPECT_EQ(call("google_get_tokens").error,
+            std::string("Cannot read tokens: the file is not sealed, and sealing it failed: ") + platform::data_protection::kLockedForSaving);
+  EXPECT_EQ(read_bytes(token_file()), plain);
 
   // Nor does a first save fall back to plain text while the keyring is there but locked.
   ASSERT_TRUE(call("google_disconnect").ok);

@@ -117,4 +117,75 @@ TEST(PrivateFolder, WhatAlreadyStandsThereIsTakenOnlyWhenItIsTheUsersAlone) {
   }
 }
 
+// The path answered for the folder is opened later by others (a program showing a file): every
+// folder on the way must be one that no other account can change, or swap for a link.
+TEST(PrivateFolder, TheWayToItIsTakenOnlyWhenNoOtherAccountCanChangeIt) {
+  struct Case {
+    const char* label;
+    // Prepares the scratch folder and answers the private folder's path below it.
+    std::function<std::string(const ScratchFolder&)> prepare;
+    const char* below;  // the folder a refusal names, below the scratch folder; none: taken
+    const char* why;
+  } cases[] = {
+      {"the user's own folders", [](const ScratchFolder& s) { return s.path("cache/Drive"); }, nullptr, ""},
+      {"a parent of another account's",
+       [](const ScratchFolder& s) {
+         EXPECT_EQ(::chown(s.path("cache").c_str(), kOtherAccount, kOtherAccount), 0) << "the tests run as root";
+         return s.path("cache/Drive");
+       },
+       "cache", "belongs to another account"},
+      {"a grandparent of another account's",
+       [](const ScratchFolder& s) {
+         ::mkdir(s.path("cache/inner").c_str(), 0755);
+         EXPECT_EQ(::chown(s.path("cache").c_str(), kOtherAccount, kOtherAccount), 0);
+         return s.path("cache/inner/Drive");
+       },
+       "cache", "belongs to another account"},
+      {"a parent anyone may change",
+       [](const ScratchFolder& s) {
+         ::chmod(s.path("cache").c_str(), 0777);
+         return s.path("cache/Drive");
+       },
+       "cache", "is open to changes by other accounts"},
+      {"a sticky parent anyone may write to", [](const ScratchFolder& s) {
+         ::chmod(s.path("cache").c_str(), 01777);
+         return s.path("cache/Drive");
+       }, nullptr, ""},
+      {"another account's folder in a sticky one",
+       [](const ScratchFolder& s) {
+         ::chmod(s.path("cache").c_str(), 01777);
+         ::mkdir(s.path("cache/theirs").c_str(), 0755);
+         EXPECT_EQ(::chown(s.path("cache/theirs").c_str(), kOtherAccount, kOtherAccount), 0);
+         return s.path("cache/theirs/Drive");
+       },
+       "cache/theirs", "belongs to another account"},
+      {"a link on the way, kept where only the user may change it",
+       [](const ScratchFolder& s) {
+         s.make_link("via", s.path("cache"));
+         return s.path("via/Drive");
+       },
+       nullptr, ""},
+      {"a link on the way into another account's folder",
+       [](const ScratchFolder& s) {
+         EXPECT_EQ(::chown(s.path("cache").c_str(), kOtherAccount, kOtherAccount), 0);
+         s.make_link("via", "cache");
+         return s.path("via/Drive");
+       },
+       "cache", "belongs to another account"},
+  };
+  for (const auto& c : cases) {
+    const ScratchFolder scratch;
+    ::mkdir(scratch.path("cache").c_str(), 0755);
+    const std::string path = c.prepare(scratch);
+    auto folder = Folder::open_private(path);
+    if (c.below == nullptr) {
+      EXPECT_TRUE(folder) << c.label << ": " << folder.error();
+    } else {
+      ASSERT_FALSE(folder) << c.label;
+      EXPECT_EQ(folder.error(), path + " lies below " + scratch.path(c.below) + ", which " + c.why) << c.label;
+      EXPECT_NE(::access(path.c_str(), F_OK), 0) << c.label << ": made all the same";
+    }
+  }
+}
+
 }  // namespace

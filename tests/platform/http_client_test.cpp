@@ -140,6 +140,7 @@ TEST(HttpClient, RedirectsAreFollowedWithinTheRule) {
   });
   const std::string away = elsewhere.url("/token");
   Seen seen;
+  int origin_port = 0;  // known once it listens, before any request
   LoopbackServer origin([&](httplib::Server& s) {
     s.Get(R"(/hops/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
       const int left = std::stoi(request.matches[1]);
@@ -151,6 +152,13 @@ TEST(HttpClient, RedirectsAreFollowedWithinTheRule) {
     });
     s.Get("/plain-http", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("http://192.0.2.1/landing"); });
     s.Get("/ftp", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("ftp://127.0.0.1/landing"); });
+    // The trailing-dot form is resolved by DNS, not as this computer.
+    s.Get("/dotted", [&](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect("http://localhost.:" + std::to_string(elsewhere.port()) + "/token");
+    });
+    s.Get("/named", [&](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect("http://LocalHost:" + std::to_string(origin_port) + "/landing");
+    });
     s.Post(R"(/away/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
       response.set_redirect(away, std::stoi(request.matches[1]));
     });
@@ -165,6 +173,7 @@ TEST(HttpClient, RedirectsAreFollowedWithinTheRule) {
     s.Post("/landing", landing);
   });
 
+  origin_port = origin.port();
   const http::FormFields secrets{{"client_secret", "S"}, {"refresh_token", "R"}};
   struct Case {
     http::Request request;
@@ -176,6 +185,8 @@ TEST(HttpClient, RedirectsAreFollowedWithinTheRule) {
       {http::get_request(origin.url("/hops/11")), "Maximum (10) redirects followed", false, "", ""},
       {http::get_request(origin.url("/plain-http")), "Only https addresses, or http to this computer, are allowed", false, "", ""},
       {http::get_request(origin.url("/ftp")), "Only https addresses, or http to this computer, are allowed", false, "", ""},
+      {http::get_request(origin.url("/dotted")), "Only https addresses, or http to this computer, are allowed", false, "", ""},
+      {http::get_request(origin.url("/named")), "landed", true, "GET", ""},
       {http::form_post(origin.url("/away/307"), secrets), "A POST is not sent on to another origin: " + away, false, "", ""},
       {http::form_post(origin.url("/away/308"), secrets), "A POST is not sent on to another origin: " + away, false, "", ""},
       {http::form_post(origin.url("/away/303"), secrets), "A POST is not sent on to another origin: " + away, false, "", ""},

@@ -16,7 +16,10 @@ TEST(NetworkAddress, HttpsAnywhereAndHttpToThisComputerOnly) {
       {"https://user:pw@example.com/", ""},
       {"https://[2001:db8::1]/", ""},
       {"http://localhost/", ""},
-      {"http://LOCALHOST.:8080/", ""},
+      {"http://LOCALHOST:8080/", ""},
+      // Resolvers ask DNS for the name with a trailing dot: it may lead anywhere.
+      {"http://localhost./", refused},
+      {"http://LOCALHOST.:8080/", refused},
       {"http://127.0.0.1:9/reports", ""},
       {"http://127.200.3.4/", ""},
       {"http://[::1]:80/", ""},

@@ -17,6 +17,7 @@
 //   GET  /drive/v3/files     the children of the folder in q ("'<id>' in parents ..."), bearer checked
 //   GET  /drive/v3/files/ID?alt=media   a file's content ("big.bin": 2 MiB in paced chunks)
 //   POST /control/expire     every access token issued so far is refused (401) from now on
+//   POST /control/refuse-next-code   the next authorization_code grant is refused (invalid_grant)
 //   GET  /control/log        the requests seen so far, as a JSON array of "METHOD /path grant"
 //                            lines (no token or code in them)
 // The drive: root holds the folder "Projects" and the files "notes.txt" and "big.bin";
@@ -32,6 +33,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,6 +107,12 @@ class Provider {
       valid_access_.clear();
       w.set_content("{}", "application/json");
     });
+    server.Post("/control/refuse-next-code", [this](const httplib::Request& r, httplib::Response& w) {
+      std::lock_guard lock(mutex_);
+      log(r, "");
+      refuse_next_code_ = true;
+      w.set_content("{}", "application/json");
+    });
     server.Get("/control/log", [this](const httplib::Request&, httplib::Response& w) {
       std::lock_guard lock(mutex_);
       w.set_content(Json(log_).dump(), "application/json");
@@ -149,7 +157,7 @@ class Provider {
     const std::string access = "access-" + std::to_string(++issued_);
     if (grant == "authorization_code") {
       const auto found = challenges_.find(request.get_param_value("code"));
-      if (found == challenges_.end() || s256(request.get_param_value("code_verifier")) != found->second.first ||
+      if (std::exchange(refuse_next_code_, false) || found == challenges_.end() || s256(request.get_param_value("code_verifier")) != found->second.first ||
           request.get_param_value("redirect_uri") != found->second.second) {
         return json_error(response, 400, refused);
       }
@@ -227,6 +235,7 @@ class Provider {
   std::set<std::string> valid_access_, valid_refresh_;
   std::vector<std::string> log_;
   int issued_ = 0;
+  bool refuse_next_code_ = false;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@ export const en: Record<TranslationKey, string> = {
   'bg.title': 'Background',
 
   'cloud.connect': 'Connect',
+  'cloud.connectFailed': 'Could not connect',
   'cloud.connected': 'Connected',
   'cloud.connectedDrives': 'Connected drives',
   'cloud.connecting': 'Connecting…',

@@ -70,7 +70,7 @@ export const KEYS_HELD_BY_ALL_BUT_PT_BR: readonly TranslationKey[] = [
 
 /** Keys only Russian and English hold. */
 export const KEYS_HELD_BY_RU_EN_ONLY: readonly TranslationKey[] = [
-  'cloud.openFile', 'columns.reset', 'columns.resize', 'columns.show', 'create.bitmap', 'create.noExt',
+  'cloud.connectFailed', 'cloud.openFile', 'columns.reset', 'columns.resize', 'columns.show', 'create.bitmap', 'create.noExt',
   'create.pngImage', 'create.rtf', 'ctx.create7z', 'ctx.createRar', 'ctx.createZip', 'ctx.extract',
   'ctx.openWith', 'ctx.preview', 'file.created', 'file.extension', 'fileop.archiving', 'fileop.downloading',
   'prop.attributes', 'prop.created', 'prop.hidden', 'prop.location', 'prop.modified', 'prop.readonly',

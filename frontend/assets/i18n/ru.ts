@@ -14,6 +14,7 @@ export const ru = {
   'bg.title': 'Фон',
 
   'cloud.connect': 'Подключить',
+  'cloud.connectFailed': 'Не удалось подключить',
   'cloud.connected': 'Подключено',
   'cloud.connectedDrives': 'Подключённые диски',
   'cloud.connecting': 'Подключение…',

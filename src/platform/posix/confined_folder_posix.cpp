@@ -2,9 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
+#include "common/path_rules.h"
 #include "common/system_error.h"
 #include "platform/confined_folder_system.h"
 
@@ -113,6 +116,85 @@ std::optional<std::string> not_private(const Handle& folder) {
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
     return "is open to other accounts (mode " + std::string(mode) + ")";
   }
+  return std::nullopt;
+}
+
+namespace {
+
+// How many links the way may take, as the kernel allows.
+constexpr int kMaxLinksOnTheWay = 40;
+
+bool is_users_or_administrators(uid_t owner) { return owner == geteuid() || owner == 0; }
+
+// What lets another account change the folder `info` ("belongs to another account"), or none;
+// a sticky folder open to all is theirs only for what they own in it.
+std::optional<std::string> changeable_by_others(const struct stat& info) {
+  if (!is_users_or_administrators(info.st_uid)) return std::string("belongs to another account");
+  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0) {
+    return std::string("is open to changes by other accounts");
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> components_of(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::optional<std::string> way_not_private(const std::string& path) {
+  const auto refused = [](const std::string& where, const std::string& why) { return "lies below " + where + ", which " + why; };
+  std::vector<std::string> ahead = components_of(path);
+  std::reverse(ahead.begin(), ahead.end());  // the next one at the back
+  std::string walked = "/";
+  Handle folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  struct stat info {};
+  if (folder.fd < 0 || fstat(folder.fd, &info) != 0) return refused(walked, "cannot be looked at: " + last_system_error_text());
+  int links = 0;
+  while (!ahead.empty()) {
+    if (auto why = changeable_by_others(info)) return refused(walked, *why);
+    const bool sticky_open = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const std::string name = std::move(ahead.back());
+    ahead.pop_back();
+    if (name == ".") continue;
+    const std::string next = walked == "/" ? "/" + name : walked + "/" + name;
+    struct stat entry {};
+    if (fstatat(folder.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return refused(next, "cannot be looked at: " + last_system_error_text());
+    // In a sticky folder open to all, another account's entry is theirs to change.
+    if (sticky_open && name != ".." && !is_users_or_administrators(entry.st_uid)) return refused(next, "belongs to another account");
+    if (S_ISLNK(entry.st_mode)) {
+      if (++links > kMaxLinksOnTheWay) return refused(next, "takes too many links");
+      std::string target(static_cast<std::size_t>(entry.st_size) + 1, '\0');
+      const ssize_t length = readlinkat(folder.fd, name.c_str(), target.data(), target.size());
+      if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return refused(next, "cannot be read as a link");
+      target.resize(static_cast<std::size_t>(length));
+      std::vector<std::string> parts = components_of(target);
+      ahead.insert(ahead.end(), parts.rbegin(), parts.rend());
+      if (target.starts_with("/")) {
+        Handle top(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        std::swap(folder.fd, top.fd);
+        walked = "/";
+        if (folder.fd < 0 || fstat(folder.fd, &info) != 0) return refused(walked, "cannot be looked at: " + last_system_error_text());
+      }
+      continue;
+    }
+    const int entered = openat(folder.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (entered < 0 || fstat(entered, &info) != 0) {
+      if (entered >= 0) ::close(entered);
+      return refused(next, "cannot be looked at: " + last_system_error_text());
+    }
+    folder.close_now();
+    folder.fd = entered;
+    walked = name == ".." ? path_rules::parent(walked).value_or("/") : next;
+  }
+  if (auto why = changeable_by_others(info)) return refused(walked, *why);
   return std::nullopt;
 }
 

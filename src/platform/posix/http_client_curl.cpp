@@ -8,6 +8,7 @@
 
 #include "platform/http_client.h"
 #include "platform/http_redirect.h"
+#include "platform/network_address.h"
 
 namespace platform::http {
 namespace {
@@ -149,6 +150,16 @@ std::optional<CurlList> header_list(const Hop& hop) {
   return list;
 }
 
+// Pins the name localhost of `hop` to the loopback addresses, so that no resolver is asked.
+std::optional<CurlList> pinned_localhost(const Hop& hop) {
+  CurlList list(nullptr, &curl_slist_free_all);
+  const auto origin = network::origin_of(hop.url);
+  if (!origin || !network::is_localhost_name(origin->host)) return list;
+  list.reset(curl_slist_append(nullptr, (origin->host + ":" + std::to_string(origin->port) + ":127.0.0.1,[::1]").c_str()));
+  if (!list) return std::nullopt;
+  return list;
+}
+
 }  // namespace
 
 StreamOutcome stream(const Request& request, const BodyStream& stream) {
@@ -185,8 +196,10 @@ StreamOutcome stream(const Request& request, const BodyStream& stream) {
 
   for (int redirects = 0;; ++redirects) {
     auto headers = header_list(hop);
-    if (!headers) return failed(FailedAt::Request, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+    auto pinned = pinned_localhost(hop);
+    if (!headers || !pinned) return failed(FailedAt::Request, curl_easy_strerror(CURLE_OUT_OF_MEMORY));
     curl_easy_setopt(handle, CURLOPT_URL, hop.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_RESOLVE, pinned->get());
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers->get());
     if (hop.method == Method::Post) {
       curl_easy_setopt(handle, CURLOPT_POST, 1L);

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "common/system_error.h"
+#include "platform/loopback_address.h"
 #include "platform/loopback_socket.h"
 
 namespace platform::network {
@@ -37,29 +38,33 @@ bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 }  // namespace
 
-Result<Socket> Socket::listen_loopback(int port, int backlog) {
-  HandlePtr handle = handle_of(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+Result<std::optional<Socket>> Socket::listen_loopback(Loopback loopback, int port, int backlog) {
+  const bool v6 = loopback == Loopback::V6;
+  HandlePtr handle = handle_of(::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  // A system built or booted without IPv6.
+  if (handle->fd < 0 && errno == EAFNOSUPPORT) return std::optional<Socket>();
   if (handle->fd < 0) return fail(last_system_error_text());
   // Address reuse only lets a restarted listener take the port back from its own closing
   // connections; port reuse, which sharing needs, stays off.
   const int yes = 1;
   ::setsockopt(handle->fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  if (::bind(handle->fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(handle->fd, backlog) != 0) {
+  if (v6) ::setsockopt(handle->fd, IPPROTO_IPV6, IPV6_V6ONLY, &yes, sizeof yes);
+  const SocketAddress address = loopback_address(loopback, port);
+  if (::bind(handle->fd, address.get(), static_cast<socklen_t>(address.length)) != 0) {
+    // IPv6 switched off for the loopback interface: ::1 is no address of this computer.
+    if (v6 && errno == EADDRNOTAVAIL) return std::optional<Socket>();
     return fail(last_system_error_text());
   }
-  return Socket(std::move(handle));
+  if (::listen(handle->fd, backlog) != 0) return fail(last_system_error_text());
+  return std::optional<Socket>(Socket(std::move(handle)));
 }
 
 int Socket::port() const {
-  sockaddr_in address{};
+  sockaddr_storage address{};
   socklen_t length = sizeof address;
   if (::getsockname(handle_->fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-  return ntohs(address.sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
 }
 
 Result<std::optional<Socket>> Socket::accept() const {

@@ -146,5 +146,9 @@ void discard(const Handle&, HandlePtr file, const std::string&) {
 // The folder stands in the user's own temporary folder, whose access list lets no one else in.
 std::optional<std::string> not_private(const Handle&) { return std::nullopt; }
 
+// The folder's access list, inherited from the user's profile, keeps other accounts out of
+// the way to it as well.
+std::optional<std::string> way_not_private(const std::string&) { return std::nullopt; }
+
 }  // namespace system
 }  // namespace platform::confined_folder

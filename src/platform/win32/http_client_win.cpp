@@ -187,6 +187,8 @@ class PendingRequest {
   template <typename Start>
   std::optional<StreamOutcome> run(FailedAt at, std::chrono::milliseconds silence, Start&& start) {
     CallState& state = *state_;
+    // Also here: a call may complete within its start (Wine's do), and the wait below not run.
+    if (deadline_ && Clock::now() >= *deadline_) return failed(at, winhttp_error_text(ERROR_WINHTTP_TIMEOUT));
     {
       std::lock_guard lock(state.mutex);
       state.done = false;

@@ -1,12 +1,14 @@
 // Winsock's sockets in non-blocking mode, waited on with WSAPoll. WSAPoll takes only sockets,
 // so a wake up is a datagram that a loopback UDP socket sends to itself.
 #include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "platform/loopback_address.h"
 #include "platform/loopback_socket.h"
 #include "platform/win32/win32_error.h"
 
@@ -37,45 +39,49 @@ Result<void> start_winsock() {
   return {};
 }
 
-Result<HandlePtr> open_socket(int type, int protocol) {
+// None when the system has no such address family (IPv6 removed).
+Result<std::optional<HandlePtr>> open_socket(int family, int type, int protocol) {
   if (auto started = start_winsock(); !started) return fail(started.error());
-  HandlePtr handle(new SocketHandle{::socket(AF_INET, type, protocol)});
+  HandlePtr handle(new SocketHandle{::socket(family, type, protocol)});
+  if (handle->socket == INVALID_SOCKET && WSAGetLastError() == WSAEAFNOSUPPORT) return std::optional<HandlePtr>();
   if (handle->socket == INVALID_SOCKET) return fail(last_socket_error_text());
   u_long non_blocking = 1;
   if (ioctlsocket(handle->socket, FIONBIO, &non_blocking) != 0) return fail(last_socket_error_text());
-  return handle;
-}
-
-sockaddr_in loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  return address;
+  return std::optional<HandlePtr>(std::move(handle));
 }
 
 int bound_port(SOCKET socket) {
-  sockaddr_in address{};
+  sockaddr_storage address{};
   int length = sizeof address;
   if (getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
-  return ntohs(address.sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
 }
 
 }  // namespace
 
-Result<Socket> Socket::listen_loopback(int port, int backlog) {
-  auto handle = open_socket(SOCK_STREAM, IPPROTO_TCP);
+Result<std::optional<Socket>> Socket::listen_loopback(Loopback loopback, int port, int backlog) {
+  const bool v6 = loopback == Loopback::V6;
+  auto handle = open_socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (!handle) return fail(handle.error());
+  if (!*handle) return std::optional<Socket>();
+  const SOCKET socket = (**handle)->socket;
   // Not SO_REUSEADDR: on Windows it would let another program bind the same port, and it makes
   // the exclusive option fail.
   const BOOL yes = TRUE;
-  setsockopt((*handle)->socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
-  const sockaddr_in address = loopback(port);
-  if (bind((*handle)->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      listen((*handle)->socket, backlog) != 0) {
+  setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+  if (v6) {
+    const DWORD only = 1;
+    setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&only), sizeof only);
+  }
+  const SocketAddress address = loopback_address(loopback, port);
+  if (bind(socket, address.get(), address.length) != 0) {
+    // ::1 is no address of this computer.
+    if (v6 && WSAGetLastError() == WSAEADDRNOTAVAIL) return std::optional<Socket>();
     return fail(last_socket_error_text());
   }
-  return Socket(std::move(*handle));
+  if (listen(socket, backlog) != 0) return fail(last_socket_error_text());
+  return std::optional<Socket>(Socket(std::move(**handle)));
 }
 
 int Socket::port() const { return bound_port(handle_->socket); }
@@ -114,18 +120,18 @@ Result<std::size_t> Socket::send(std::string_view data) const {
 }
 
 Result<Wakeup> Wakeup::make() {
-  auto handle = open_socket(SOCK_DGRAM, IPPROTO_UDP);
-  if (!handle) return fail(handle.error());
-  sockaddr_in address = loopback(0);
-  if (bind((*handle)->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    return fail(last_socket_error_text());
-  }
+  auto opened = open_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  if (!opened) return fail(opened.error());
+  if (!*opened) return fail(win32::error_text(WSAEAFNOSUPPORT));
+  HandlePtr handle = std::move(**opened);
+  const SocketAddress any_port = loopback_address(Loopback::V4, 0);
+  if (bind(handle->socket, any_port.get(), any_port.length) != 0) return fail(last_socket_error_text());
   // Connected to itself: what it sends comes back to it, and nothing from elsewhere does.
-  address.sin_port = htons(static_cast<std::uint16_t>(bound_port((*handle)->socket)));
-  if (connect((*handle)->socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  const SocketAddress itself = loopback_address(Loopback::V4, bound_port(handle->socket));
+  if (connect(handle->socket, itself.get(), itself.length) != 0) {
     return fail(last_socket_error_text());
   }
-  return Wakeup(std::move(*handle));
+  return Wakeup(std::move(handle));
 }
 
 void Wakeup::wake() const {

@@ -49,6 +49,24 @@ describe('the cloud-drive settings', () => {
     expect(useAppStore.getState().tabs[0].path).toBe('gdrive://root');
   });
 
+  it('shows why a sign-in failed where Connect was clicked, until the next attempt', async () => {
+    let refuse!: (reason: unknown) => void;
+    const failure = 'OAuth error: "invalid_grant" - Bad Request';
+    await openCloud({ google_auth: () => new Promise((_, reject) => (refuse = reject)) });
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const shownError = () => page.querySelector('[data-testid="cloud-connect-error"]')?.textContent ?? null;
+    mouse(rows()[1], 'click');
+    await flush();
+    refuse(failure);
+    await flush();
+    expect(labels()).toEqual(['Google Drive', ru('cloud.connect')]);
+    expect(shownError()).toBe(`${ru('cloud.connectFailed')}: ${failure}`);
+    mouse(rows()[1], 'click');
+    await flush();
+    expect(labels()[1]).toBe(ru('cloud.connecting'));
+    expect(shownError()).toBeNull();
+  });
+
   it('disconnects only on the second click, which forgets the sign-in', async () => {
     await openCloud({ google_disconnect: () => null }, true);
     expect(labels()).toEqual(['Google Drive', ru('cloud.disconnect')]);

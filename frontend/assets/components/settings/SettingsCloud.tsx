@@ -10,10 +10,13 @@ const CONNECTED_DOT = {
 const NO_ACCOUNTS_NOTE = { padding: '8px 12px', opacity: 0.5, fontSize: 11 } as const;
 const DISCONNECT = 'cloudDisconnect';
 
-/** The cloud drive's sign-in: its state, and connecting or (on a second click) disconnecting. */
+/**
+ * The cloud drive's sign-in: its state, and connecting (with why the last attempt failed) or (on a
+ * second click) disconnecting.
+ */
 export function SettingsCloud({ confirmations }: { confirmations: ArmedConfirmations }) {
   const t = translateKey();
-  const { connected, loading } = useAppStore((state) => state.googleDrive);
+  const { connected, loading, error } = useAppStore((state) => state.googleDrive);
   const armed = confirmations.isArmed(DISCONNECT);
 
   const disconnect = () =>
@@ -48,6 +51,13 @@ export function SettingsCloud({ confirmations }: { confirmations: ArmedConfirmat
             glyph={<Cloud size={16} />}
             label={t(loading ? 'cloud.connecting' : 'cloud.connect')}
             labelStyle={ACCENT_TEXT}
+            description={
+              error && !loading ? (
+                <span style={DANGER_TEXT} data-testid="cloud-connect-error">
+                  {t('cloud.connectFailed')}: {error}
+                </span>
+              ) : undefined
+            }
             onClick={() => void useAppStore.getState().googleAuth()}
           />
           <div style={NO_ACCOUNTS_NOTE}>{t('cloud.noAccounts')}</div>
