@@ -165,6 +165,21 @@ TEST(PrivateFolder, TheWayToItIsTakenOnlyWhenNoOtherAccountCanChangeIt) {
          return s.path("via/Drive");
        },
        nullptr, ""},
+      {"a folder open to the group, below one no other account may enter",
+       [](const ScratchFolder& s) {
+         ::chmod(s.path("cache").c_str(), 0700);
+         ::mkdir(s.path("cache/shared").c_str(), 0775);
+         ::chmod(s.path("cache/shared").c_str(), 0775);
+         return s.path("cache/shared/Drive");
+       },
+       nullptr, ""},
+      {"the way out of a closed folder by \"..\" into one anyone may change",
+       [](const ScratchFolder& s) {
+         ::mkdir(s.path("closed").c_str(), 0700);
+         ::chmod(s.path("cache").c_str(), 0777);
+         return s.path("closed/../cache/Drive");
+       },
+       "cache", "is open to changes by other accounts"},
       {"a link on the way into another account's folder",
        [](const ScratchFolder& s) {
          EXPECT_EQ(::chown(s.path("cache").c_str(), kOtherAccount, kOtherAccount), 0);
@@ -175,6 +190,9 @@ TEST(PrivateFolder, TheWayToItIsTakenOnlyWhenNoOtherAccountCanChangeIt) {
   };
   for (const auto& c : cases) {
     const ScratchFolder scratch;
+    // Open to others to enter, as a home folder may be: below one closed to them nothing is in
+    // their reach.
+    ::chmod(scratch.root().c_str(), 0755);
     ::mkdir(scratch.path("cache").c_str(), 0755);
     const std::string path = c.prepare(scratch);
     auto folder = Folder::open_private(path);

@@ -158,12 +158,20 @@ std::optional<std::string> way_not_private(const std::string& path) {
   struct stat info {};
   if (folder.fd < 0 || fstat(folder.fd, &info) != 0) return refused(walked, "cannot be looked at: " + last_system_error_text());
   int links = 0;
+  // Below a folder of the user's that no one else may even enter, nothing is in others' reach
+  // (a group-writable folder there, as a umask of 002 makes, included): until the way climbs
+  // out of it again by ".." or a link from the top.
+  bool shielded = false;
   while (!ahead.empty()) {
-    if (auto why = changeable_by_others(info)) return refused(walked, *why);
+    if (!shielded) {
+      if (auto why = changeable_by_others(info)) return refused(walked, *why);
+      shielded = info.st_uid == geteuid() && (info.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    }
     const bool sticky_open = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     const std::string name = std::move(ahead.back());
     ahead.pop_back();
     if (name == ".") continue;
+    if (name == "..") shielded = false;
     const std::string next = walked == "/" ? "/" + name : walked + "/" + name;
     struct stat entry {};
     if (fstatat(folder.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return refused(next, "cannot be looked at: " + last_system_error_text());
@@ -181,6 +189,7 @@ std::optional<std::string> way_not_private(const std::string& path) {
         Handle top(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         std::swap(folder.fd, top.fd);
         walked = "/";
+        shielded = false;
         if (folder.fd < 0 || fstat(folder.fd, &info) != 0) return refused(walked, "cannot be looked at: " + last_system_error_text());
       }
       continue;
@@ -194,6 +203,7 @@ std::optional<std::string> way_not_private(const std::string& path) {
     folder.fd = entered;
     walked = name == ".." ? path_rules::parent(walked).value_or("/") : next;
   }
+  if (shielded) return std::nullopt;
   if (auto why = changeable_by_others(info)) return refused(walked, *why);
   return std::nullopt;
 }
