@@ -33,7 +33,7 @@ void add_viewing_commands(host::CommandTable& table) {
     return a.answer([&] { return get_image_preview_base64(path, max_bytes); });
   });
   // Off the window's loop: a picture may take a while to decode, and the list asks for many.
-  auto thumbnails = std::make_shared<ThumbnailMaker>(thumbnail_decodes_at_once());
+  auto thumbnails = std::make_shared<ThumbnailMaker>(thumbnail_decoders());
   table.add("get_thumbnail", host::Runs::Async, [thumbnails](host::ArgReader& a) {
     auto path = a.text("path");
     auto size = a.size("size");
