@@ -65,8 +65,11 @@ std::string image_mime_type(const std::string& path) {
 }
 
 Result<std::string> get_image_preview_base64(const std::string& path, std::uint64_t max_bytes) {
-  if (needs_conversion(path)) {
-    if (!platform::path_exists(path)) return fail("File not found");
+  const auto info = platform::query_file_info(path, platform::Links::Follow);
+  if (!info) return fail("File not found");
+  // Its beginning alone would be a broken picture.
+  const bool too_long = info->kind == platform::FileKind::File && info->size > max_bytes;
+  if (needs_conversion(path) || too_long) {
     auto png = platform::pictures::image_as_png(path, kConvertedPreviewEdge);
     if (!png) return fail(png.error());
     return "data:image/png;base64," + base64_encode(*png);

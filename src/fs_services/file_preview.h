@@ -18,10 +18,9 @@ Result<TextPreview> get_file_content_preview(const std::string& path, std::uint6
 // The MIME type an image preview is labelled with, by the name's extension.
 std::string image_mime_type(const std::string& path);
 
-// "data:<type>;base64,<data>" of the first `max_bytes` bytes of the file; fails as the text
-// preview does. A picture the web view cannot draw (TIFF) is answered as a PNG of it fitted
-// into the preview's largest size instead, whatever its length, or fails with the reason the
-// system cannot convert it.
+// "data:<type>;base64,<data>" of the file; fails as the text preview does. A picture the web
+// view cannot draw (TIFF), or one longer than `max_bytes`, is answered as a PNG of it fitted
+// into the preview's largest size instead, or fails with the reason it cannot be converted.
 Result<std::string> get_image_preview_base64(const std::string& path, std::uint64_t max_bytes);
 
 }  // namespace fs_services

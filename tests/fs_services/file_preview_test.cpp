@@ -181,7 +181,7 @@ TEST_F(FilePreviewTest, ImageDataIsTheBase64OfTheBeginning) {
       {"f", 100, "Zg=="},
       {"fo", 100, "Zm8="},
       {"foobar", 100, "Zm9vYmFy"},
-      {"foobar", 4, "Zm9vYg=="},
+      {"foobar", 6, "Zm9vYmFy"},
       {std::string("\xFF\xFE\x00\x3F", 4), 100, "//4APw=="},
   };
   for (const auto& c : cases) {
@@ -192,21 +192,28 @@ TEST_F(FilePreviewTest, ImageDataIsTheBase64OfTheBeginning) {
   }
 }
 
-// The web view draws no TIFF: the preview answers a PNG of it.
-TEST_F(FilePreviewTest, TiffIsAnsweredAsPng) {
+// The web view draws no TIFF, and no picture cut at the limit: the preview answers a PNG of it.
+TEST_F(FilePreviewTest, TiffAndLongPicturesAreAnsweredAsPng) {
   const std::string tiff = scratch.path("scan.TIFF");
+  const std::string photo = scratch.path("photo.jpg");
 #ifndef _WIN32
-  const std::string command = "convert -size 300x200 xc:red 'tiff:" + tiff + "'";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const auto answer = image_preview(tiff, 10);
-  ASSERT_TRUE(answer.ok) << answer.error;
-  // Base64 of the PNG signature.
-  EXPECT_TRUE(answer.value.get<std::string>().starts_with("data:image/png;base64,iVBORw0KGgo")) << answer.value;
+  for (const auto& [picture, limit] : {std::pair{tiff, 10'000'000}, std::pair{photo, 100}}) {
+    SCOPED_TRACE(picture);
+    const std::string command = "convert -size 300x200 plasma:fractal '" + picture + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto answer = image_preview(picture, limit);
+    ASSERT_TRUE(answer.ok) << answer.error;
+    // Base64 of the PNG signature.
+    EXPECT_TRUE(answer.value.get<std::string>().starts_with("data:image/png;base64,iVBORw0KGgo")) << answer.value;
+  }
   const auto broken = image_preview(scratch.write("broken.tif", "not a picture"), 10);
   EXPECT_TRUE(broken.error.starts_with("Cannot read the picture: ")) << broken.error;
 #else
   scratch.write("scan.TIFF", "II*");
-  EXPECT_EQ(image_preview(tiff, 10).error, "Pictures cannot be converted or made small in this build");
+  scratch.write("photo.jpg", std::string(200, 'x'));
+  for (const auto& picture : {tiff, photo}) {
+    EXPECT_EQ(image_preview(picture, 100).error, "Pictures cannot be converted or made small in this build");
+  }
 #endif
   EXPECT_EQ(image_preview(scratch.path("missing.tif"), 10).error, "File not found");
 }
