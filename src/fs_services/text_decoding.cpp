@@ -1,6 +1,8 @@
 #include "fs_services/text_decoding.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "common/utf8.h"
 #include "platform/text_encoding.h"

@@ -20,7 +20,8 @@ Result<std::string> image_as_png(const std::string& path, int edge);
 int thumbnail_edge(int edge);
 
 // The cached thumbnail (a PNG file) of the picture at `path` for `thumbnail_edge(edge)`, when
-// one was made of the picture as it is now (same file time). Reads no picture.
+// one was made of the picture as it is now (same file time); a thumbnail in the cache is its
+// own. Reads no picture.
 std::optional<std::string> cached_thumbnail(const std::string& path, int edge);
 
 // Makes that thumbnail, stores it in the cache (readable by the user only) and answers its path.

@@ -93,6 +93,11 @@ TEST(PicturesTest, ThumbnailsAreKeptAsTheDesktopKeepsThem) {
   ASSERT_TRUE(pictures::make_thumbnail(photo, 256));
   EXPECT_EQ(pictures::cached_thumbnail(photo, 256), *made);
 
+  // Shown in the cache's own folder, a thumbnail is not made small again.
+  EXPECT_EQ(pictures::cached_thumbnail(*made, 128), *made);
+  EXPECT_EQ(pictures::make_thumbnail(*made, 128), *made);
+  EXPECT_FALSE(std::filesystem::exists(scratch.path("cache/thumbnails/normal")));
+
   const auto missing = pictures::make_thumbnail(scratch.path("missing.jpg"), 128);
   EXPECT_EQ(missing ? "" : missing.error(), "File not found");
   const auto no_picture = pictures::make_thumbnail(scratch.write("text.png", "no picture"), 128);

@@ -97,6 +97,13 @@ std::map<std::string, std::string> png_texts(std::string_view png) {
   return texts;
 }
 
+// A picture in the thumbnail folders is a thumbnail itself: one made of it would be a new
+// picture in the folder being shown, and so on without end.
+bool is_in_thumbnail_cache(const std::string& path) {
+  const auto cache = known_folders::own_temp_dir();
+  return cache && path.starts_with(*cache + "/thumbnails/");
+}
+
 bool is_current(const ThumbnailPlace& place) {
   const auto png = read_file(place.file, kMostThumbnailBytes);
   if (!png) return false;
@@ -134,12 +141,14 @@ int thumbnail_edge(int edge) {
 }
 
 std::optional<std::string> cached_thumbnail(const std::string& path, int edge) {
+  if (is_in_thumbnail_cache(path)) return path;
   const auto place = place_of(path, edge);
   if (!place || !is_current(*place)) return std::nullopt;
   return place->file;
 }
 
 Result<std::string> make_thumbnail(const std::string& path, int edge) {
+  if (is_in_thumbnail_cache(path)) return path;
   const auto place = place_of(path, edge);
   if (!place) return fail(place.error());
   auto picture = posix::load_scaled_picture(path, place->edge);
