@@ -3,8 +3,8 @@
 // soon the first thumbnails are painted, how long the page takes at most to answer a click while
 // they load, the page's longest stall (a 10 ms timer's lateness), and the web process's memory
 // (resident set) before, at its peak, once the thumbnails are in and after going back to a
-// small folder. A click is timed from WebDriver's action to the page's next answer, and so is
-// each look at the thumbnails, so they hold the driver's own time: the same click at rest is
+// small folder. Each look at the tiles and each click on a photo is timed from WebDriver's
+// request to the page's answer, so they hold the driver's own time: the same click at rest is
 // printed for scale. Each run starts with an
 // empty thumbnail cache.
 //
@@ -27,7 +27,7 @@ process.env.FM_BINARY ??= join(buildDir, 'src/main/zemrath-tovimark');
 
 // The harness reads FM_BINARY when it is loaded, so it is imported only now.
 const { App, binary, createWorld, executableOf } = await import('../e2e/lib/app.mjs');
-const { boxOf, clickAt, clickOn, folderTab, sessionDocument, waitForElement, writeSession } = await import('../e2e/lib/page.mjs');
+const { boxOf, clickAt, clickOn, folderTab, sessionDocument, writeSession } = await import('../e2e/lib/page.mjs');
 const { descendantPids } = await import('../e2e/lib/processes.mjs');
 const { residentKb } = await import('../e2e/lib/memory.mjs');
 
@@ -85,18 +85,22 @@ function watchPage(app) {
     }, 10);`);
 }
 
-/** Whether every thumbnail box in sight holds its drawn picture. */
-function thumbnailsInSight(app) {
+/** Where the first photo's tile is (null before the list shows it), and whether every thumbnail box in sight holds its drawn picture. */
+function lookAtTiles(app) {
   return app.session.execute(`
+    const first = document.querySelector('[data-testid="entry"]');
+    if (!first) return { tile: null, done: false };
+    const at = first.getBoundingClientRect();
     const area = document.querySelector('[data-testid="entry-list"]').getBoundingClientRect();
     const boxes = [...document.querySelectorAll('.file-icon.thumb')].filter((box) => {
-      const at = box.getBoundingClientRect();
-      return at.bottom > area.top && at.top < area.bottom;
+      const each = box.getBoundingClientRect();
+      return each.bottom > area.top && each.top < area.bottom;
     });
-    return boxes.length > 0 && boxes.every((box) => {
+    const done = boxes.length > 0 && boxes.every((box) => {
       const image = box.querySelector('img');
       return image && image.complete && image.naturalWidth > 0;
-    });`);
+    });
+    return { tile: { x: at.left + at.width / 2, y: at.top + at.height / 2 }, done };`);
 }
 
 async function oneRun(folder) {
@@ -134,23 +138,23 @@ async function oneRun(folder) {
     await watchPage(app);
     await clickOn(app, '[data-testid="title-bar"] .tab[data-tab-id="tab-2"]');
     const opened = Date.now();
-    await waitForElement(app, '[data-testid="entry"]', LOAD_LIMIT_MS);
-    const tile = await boxOf(app, '[data-testid="entry"]');
-    const clicks = [];
+    const answers = [];
     let allInSight = null;
     while (Date.now() - opened < LOAD_LIMIT_MS) {
-      // A click on the first photo, and the page's next answer: what a user waits for.
-      const clicked = Date.now();
-      await clickAt(app, { x: tile.left + tile.width / 2, y: tile.top + tile.height / 2 });
-      await app.session.execute('return 1;');
-      clicks.push(Date.now() - clicked);
-      // The look at the thumbnails is an answer of the page too: a frozen page holds it up.
+      // Each look at the tiles is an answer of the page, and so is a click on the first photo
+      // once it is there: a frozen page holds both up.
       const asked = Date.now();
-      const done = await thumbnailsInSight(app);
-      clicks.push(Date.now() - asked);
+      const { tile, done } = await lookAtTiles(app);
+      answers.push(Date.now() - asked);
       if (done) {
         allInSight = Date.now() - opened;
         break;
+      }
+      if (tile) {
+        const clicked = Date.now();
+        await clickAt(app, tile);
+        await app.session.execute('return 1;');
+        answers.push(Date.now() - clicked);
       }
       await sleep(100);
     }
@@ -164,10 +168,9 @@ async function oneRun(folder) {
     return {
       firstThumbnail: page.firstThumbnail,
       allInSight,
-      longestClick: Math.max(...clicks),
+      longestClick: Math.max(...answers),
       idleClick: median(idleClicks),
-      answers: clicks,
-      clicks: clicks.length,
+      clicks: answers.length,
       longestStall: page.longestStall,
       before,
       peak,
@@ -183,7 +186,6 @@ async function oneRun(folder) {
 const folder = photoFolder();
 const results = [];
 for (let run = 0; run < runs; run += 1) results.push(await oneRun(folder));
-if (process.env.FM_BENCH_DETAIL) console.error(JSON.stringify(results.map((result) => result.answers)));
 const mid = (key) => median(results.map((result) => result[key] ?? Number.NaN));
 
 console.log(`${binary}: ${photoCount} JPEGs of ${WIDTH}x${HEIGHT} in Huge icons (${HUGE} px), median of ${runs} run(s)`);
