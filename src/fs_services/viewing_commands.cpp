@@ -27,7 +27,8 @@ void add_viewing_commands(host::CommandTable& table) {
     auto max_bytes = a.size("maxBytes");
     return a.answer([&] { return get_file_content_preview(path, max_bytes); });
   });
-  table.add("get_image_preview_base64", host::Runs::Sync, [](host::ArgReader& a) {
+  // Off the window's loop: a picture it cannot send as it is gets decoded and scaled.
+  table.add("get_image_preview_base64", host::Runs::Async, [](host::ArgReader& a) {
     auto path = a.text("path");
     auto max_bytes = a.size("maxBytes");
     return a.answer([&] { return get_image_preview_base64(path, max_bytes); });
