@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { basename, dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 
@@ -59,12 +59,15 @@ describe('previews and thumbnails', () => {
     await world?.stop();
   });
 
-  /** The size of the preview panel's picture once drawn; null while there is none. */
-  const previewPicture = () =>
-    app.session.execute(`
-      const image = document.querySelector('.preview-panel .preview-image');
-      if (!image || !image.complete || image.naturalWidth === 0) return null;
-      return { width: image.naturalWidth, height: image.naturalHeight, shown: getComputedStyle(image).display !== 'none' };`);
+  /** The size of the preview panel's picture of `path` once drawn; null while there is none. */
+  const previewPicture = (path) =>
+    app.session.execute(
+      `const title = document.querySelector('.preview-panel .preview-title');
+       const image = document.querySelector('.preview-panel .preview-image');
+       if (!title || title.textContent !== arguments[0] || !image || !image.complete || image.naturalWidth === 0) return null;
+       return { width: image.naturalWidth, height: image.naturalHeight, shown: getComputedStyle(image).display !== 'none' };`,
+      [basename(path)],
+    );
 
   it('says a broken picture cannot be shown, then shows the next one', () =>
     step(world, 'previews-broken-then-good', async () => {
@@ -77,14 +80,14 @@ describe('previews and thumbnails', () => {
         ),
       );
       await clickOn(app, itemSelector(files.good));
-      const drawn = await waitFor('the good picture', previewPicture);
+      const drawn = await waitFor('the good picture', () => previewPicture(files.good));
       assert.deepEqual(drawn, { width: 24, height: 16, shown: true });
     }));
 
   it('shows a TIFF', () =>
     step(world, 'previews-tiff', async () => {
       await clickOn(app, itemSelector(files.tiff));
-      const drawn = await waitFor('the TIFF picture', previewPicture);
+      const drawn = await waitFor('the TIFF picture', () => previewPicture(files.tiff));
       assert.deepEqual(drawn, { width: 300, height: 200, shown: true });
     }));
 
