@@ -19,6 +19,8 @@ packages=(
   clang-16 libclang-rt-16-dev  # fuzzing: libFuzzer, and std::source_location (clang 15 on)
   # the web view's media player: containers and decoders for video previews (WebM/VP8 at least)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # thumbnails of WebP and AVIF pictures (GdkPixbuf reads the others itself)
+  webp-pixbuf-loader libavif-gdk-pixbuf
   # the Windows back end: cross-built with MinGW-w64, its tests run under Wine
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
   osslsigncode  # signs the Windows tests' installers with a throw-away certificate

@@ -34,6 +34,7 @@ set(FM_WINDOWS_TESTS
   fs_services/plain_transfer_test.cpp
   fs_services/reveal_target_test.cpp
   fs_services/shell_link_reader_test.cpp
+  fs_services/thumbnails_test.cpp
   fs_services/transfer_commands_test.cpp
   fs_services/transfer_engine_test.cpp
   fs_services/zip_archive_test.cpp

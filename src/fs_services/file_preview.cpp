@@ -3,11 +3,11 @@
 #include <utility>
 
 #include "common/path_rules.h"
-#include "common/utf8.h"
 #include "fs_services/base64.h"
 #include "fs_services/text_case.h"
 #include "platform/file_info.h"
 #include "platform/file_read.h"
+#include "platform/pictures.h"
 
 namespace fs_services {
 namespace {
@@ -28,12 +28,26 @@ std::optional<std::string> extension_of(const std::string& path) {
   return name.substr(dot + 1);
 }
 
+// Pictures the web view cannot draw, by lower-case extension.
+bool needs_conversion(const std::string& path) {
+  const auto extension = extension_of(path);
+  if (!extension) return false;
+  const std::string lowered = lower_case(*extension);
+  return lowered == "tif" || lowered == "tiff";
+}
+
+// Twice the widest preview panel: sharp on a high-density screen too.
+constexpr int kConvertedPreviewEdge = 1000;
+
 }  // namespace
 
-Result<std::string> get_file_content_preview(const std::string& path, std::uint64_t max_bytes) {
-  auto bytes = read_beginning(path, max_bytes);
+Result<TextPreview> get_file_content_preview(const std::string& path, std::uint64_t max_bytes) {
+  const std::uint64_t with_next = max_bytes == platform::whole_file ? max_bytes : max_bytes + 1;
+  auto bytes = read_beginning(path, with_next);
   if (!bytes) return fail(bytes.error());
-  return repair_utf8(*bytes);
+  const bool cut = bytes->size() > max_bytes;
+  if (cut) bytes->resize(static_cast<std::size_t>(max_bytes));
+  return decode_text(*bytes, cut);
 }
 
 std::string image_mime_type(const std::string& path) {
@@ -51,6 +65,15 @@ std::string image_mime_type(const std::string& path) {
 }
 
 Result<std::string> get_image_preview_base64(const std::string& path, std::uint64_t max_bytes) {
+  const auto info = platform::query_file_info(path, platform::Links::Follow);
+  if (!info) return fail("File not found");
+  // Its beginning alone would be a broken picture.
+  const bool too_long = info->kind == platform::FileKind::File && info->size > max_bytes;
+  if (needs_conversion(path) || too_long) {
+    auto png = platform::pictures::image_as_png(path, kConvertedPreviewEdge);
+    if (!png) return fail(png.error());
+    return "data:image/png;base64," + base64_encode(*png);
+  }
   auto bytes = read_beginning(path, max_bytes);
   if (!bytes) return fail(bytes.error());
   return "data:" + image_mime_type(path) + ";base64," + base64_encode(*bytes);

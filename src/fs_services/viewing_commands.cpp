@@ -1,8 +1,11 @@
+#include <memory>
+
 #include "fs_services/commands.h"
 #include "fs_services/file_preview.h"
 #include "fs_services/pdf_preview.h"
 #include "fs_services/reveal_target.h"
 #include "fs_services/system_open.h"
+#include "fs_services/thumbnails.h"
 
 namespace fs_services {
 
@@ -24,10 +27,18 @@ void add_viewing_commands(host::CommandTable& table) {
     auto max_bytes = a.size("maxBytes");
     return a.answer([&] { return get_file_content_preview(path, max_bytes); });
   });
-  table.add("get_image_preview_base64", host::Runs::Sync, [](host::ArgReader& a) {
+  // Off the window's loop: a picture it cannot send as it is gets decoded and scaled.
+  table.add("get_image_preview_base64", host::Runs::Async, [](host::ArgReader& a) {
     auto path = a.text("path");
     auto max_bytes = a.size("maxBytes");
     return a.answer([&] { return get_image_preview_base64(path, max_bytes); });
+  });
+  // Off the window's loop: a picture may take a while to decode, and the list asks for many.
+  auto thumbnails = std::make_shared<ThumbnailMaker>(thumbnail_decoders());
+  table.add("get_thumbnail", host::Runs::Async, [thumbnails](host::ArgReader& a) {
+    auto path = a.text("path");
+    auto size = a.size("size");
+    return a.answer([&] { return thumbnails->thumbnail(path, size); });
   });
   table.add("get_pdf_preview", host::Runs::Async, [](host::ArgReader& a) {
     auto path = a.text("path");

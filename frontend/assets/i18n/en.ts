@@ -143,9 +143,12 @@ export const en: Record<TranslationKey, string> = {
   'onb.welcome': 'Welcome to Zemrath Tovimark!',
   'onb.welcomeDesc': 'Modern file manager with tabs, groups and instant preview.',
 
+  'preview.cannotShow': 'This picture cannot be shown',
   'preview.created': 'Created',
+  'preview.encoding': 'Encoding',
   'preview.loading': 'Loading…',
   'preview.modified': 'Modified',
+  'preview.notText': 'Not a text file',
   'preview.readError': 'Failed to read file',
   'preview.readonly': 'Read-only',
   'preview.select': 'Select a file to preview',

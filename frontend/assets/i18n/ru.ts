@@ -142,9 +142,12 @@ export const ru = {
   'onb.welcome': 'Добро пожаловать в Zemrath Tovimark!',
   'onb.welcomeDesc': 'Современный файловый менеджер с вкладками, группами и мгновенным просмотром.',
 
+  'preview.cannotShow': 'Не удалось показать изображение',
   'preview.created': 'Создан',
+  'preview.encoding': 'Кодировка',
   'preview.loading': 'Загрузка…',
   'preview.modified': 'Изменён',
+  'preview.notText': 'Это не текстовый файл',
   'preview.readError': 'Не удалось прочитать файл',
   'preview.readonly': 'Только чтение',
   'preview.select': 'Выберите файл для просмотра',

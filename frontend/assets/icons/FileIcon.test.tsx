@@ -4,6 +4,7 @@ import { useAppStore } from '../store';
 import { FileIcon, FileIconView } from './FileIcon';
 import type { IconEntry } from './file_kind';
 import type { IconLook } from './icon_look';
+import { flush, scriptShell, type Call } from '../components/shared/testPage';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -29,44 +30,74 @@ function draw(element: React.ReactElement) {
 const LOOK: IconLook = { iconTheme: 'default', theme: 'dark-default', showThumbnails: true };
 const entry = (path: string, extension: string, is_dir = false): IconEntry => ({ path, extension, is_dir });
 
+// The back end's thumbnail for a picture: a PNG in the cache named after the picture.
+const thumbnailFile = (path: string) => `/cache/thumbnails/${path.split('/').pop()}.png`;
+
 describe('FileIconView thumbnails', () => {
+  let calls: Call[];
+  beforeEach(() => {
+    calls = scriptShell({
+      get_thumbnail: (args) => {
+        if (String(args.path).includes('broken')) throw 'Cannot read the picture: broken';
+        return thumbnailFile(String(args.path));
+      },
+    });
+  });
+
   it.each<[string, IconEntry, number, Partial<IconLook>, boolean]>([
     ['a picture at 28', entry('/p/photo.JPG', 'JPG'), 28, {}, true],
     ['a picture at 16', entry('/p/photo.jpg', 'jpg'), 16, {}, false],
     ['a jfif picture, of kind "file"', entry('/p/a.jfif', 'jfif'), 32, {}, true],
-    ['a tiff picture, which the view cannot draw', entry('/p/a.tiff', 'tiff'), 32, {}, false],
+    ['a tiff picture, not in the thumbnail set', entry('/p/a.tiff', 'tiff'), 32, {}, false],
     ['a folder named like a picture', entry('/p/x.png', 'png', true), 40, {}, false],
     ['a picture without a path', entry('', 'png'), 40, {}, false],
     ['a picture with thumbnails off', entry('/p/a.png', 'png'), 40, { showThumbnails: false }, false],
-  ])('%s', (_case, file, size, look, thumbnail) => {
-    const icon = draw(<FileIconView file={file} size={size} look={{ ...LOOK, ...look }} />);
+  ])('%s', async (_case, file, size, look, thumbnail) => {
+    draw(<FileIconView file={file} size={size} look={{ ...LOOK, ...look }} />);
+    await flush();
+    const icon = host.querySelector('.file-icon') as HTMLElement;
     expect(icon.classList.contains('thumb')).toBe(thumbnail);
     expect(icon.querySelector('img') !== null).toBe(thumbnail);
     expect(icon.querySelector('svg') !== null).toBe(!thumbnail);
     expect(icon.style.width).toBe(`${size}px`);
     expect(icon.style.height).toBe(`${size}px`);
+    expect(calls.some((call) => call.name === 'get_thumbnail')).toBe(thumbnail);
   });
 
-  it('loads the picture lazily through the asset protocol and keeps it from being dragged', () => {
-    const img = draw(<FileIconView file={entry('/home/u/a b.png', 'png')} size={48} look={LOOK} />).querySelector('img')!;
-    expect(img.getAttribute('src')).toBe('asset://localhost/%2Fhome%2Fu%2Fa%20b.png');
-    expect(img.getAttribute('loading')).toBe('lazy');
+  it('asks for the picture at the drawn size and shows the made one through the asset protocol', async () => {
+    const file = { ...entry('/home/u/a b.png', 'png'), size: 1234, modified: '01.02.2026 10:00' };
+    const icon = draw(<FileIconView file={file} size={48} look={LOOK} />);
+    // The box waits, empty, for the thumbnail.
+    expect(icon.classList.contains('thumb')).toBe(true);
+    expect(icon.querySelector('svg')).toBeNull();
+    await flush();
+    // 48 px, cropped to cover from a 3:2 picture, on a screen of one device pixel per CSS pixel.
+    expect(calls.find((call) => call.name === 'get_thumbnail')!.args).toEqual({ path: '/home/u/a b.png', size: 72 });
+    const img = host.querySelector('img')!;
+    expect(img.getAttribute('src')).toBe(
+      `asset://localhost/${encodeURIComponent('/cache/thumbnails/a b.png.png')}?v=${encodeURIComponent('1234 01.02.2026 10:00')}`);
     expect(img.getAttribute('decoding')).toBe('async');
     expect(img.getAttribute('draggable')).toBe('false');
   });
 
-  it('shows the kind icon for a picture that fails to load, and tries again for another path', () => {
-    const view = (path: string) => <FileIconView file={entry(path, 'png')} size={48} look={LOOK} />;
-    draw(view('/p/broken.png'));
-    act(() => { host.querySelector('img')!.dispatchEvent(new Event('error')); });
+  it.each([
+    ['the back end cannot make it', '/p/broken.png', () => undefined],
+    ['the web view cannot draw it', '/p/undrawable.png', () => { host.querySelector('img')!.dispatchEvent(new Event('error')); }],
+  ])('shows the kind icon when %s, and tries again for another path', async (_, path, breakIt) => {
+    const view = (at: string) => <FileIconView file={entry(at, 'png')} size={48} look={LOOK} />;
+    draw(view(path));
+    await flush();
+    act(breakIt);
     expect(host.querySelector('img')).toBeNull();
     expect(host.querySelector('.file-icon:not(.thumb) svg')).not.toBeNull();
 
-    draw(view('/p/broken.png'));
+    draw(view(path));
+    await flush();
     expect(host.querySelector('img')).toBeNull();
 
     draw(view('/p/fine.png'));
-    expect(host.querySelector('img')?.getAttribute('src')).toBe('asset://localhost/%2Fp%2Ffine.png');
+    await flush();
+    expect(host.querySelector('img')?.getAttribute('src')).toMatch(/^asset:\/\/localhost\/%2Fcache%2Fthumbnails%2Ffine\.png\.png\?v=/);
   });
 
   it('draws the glyph at the requested size in the style colour', () => {
@@ -93,9 +124,11 @@ describe('FileIcon', () => {
     expect(host.querySelector<HTMLElement>('.file-icon')!.style.width).toBe('16px');
   });
 
-  it('stops showing thumbnails when the store turns them off', () => {
+  it('stops showing thumbnails when the store turns them off', async () => {
+    scriptShell({ get_thumbnail: () => '/cache/a.png' });
     act(() => useAppStore.setState({ iconTheme: 'default', showThumbnails: true }));
     draw(<FileIcon file={entry('/p/a.webp', 'webp')} size={64} />);
+    await flush();
     expect(host.querySelector('img')).not.toBeNull();
     act(() => useAppStore.setState({ showThumbnails: false }));
     expect(host.querySelector('img')).toBeNull();

@@ -3,8 +3,9 @@ import { useAppStore } from '../store';
 import { ClassicIcon } from './ClassicIcon';
 import { fileKindOf, hasThumbnailExtension, type IconEntry } from './file_kind';
 import { iconDrawingFor } from './icon_drawing';
-import { assetProtocolUrl, type IconLook } from './icon_look';
+import type { IconLook } from './icon_look';
 import { ThemedPackIcon } from './ThemedPackIcon';
+import { useThumbnail } from './use_thumbnail';
 
 // Below this edge a thumbnail would be too small to recognise.
 const THUMBNAIL_MIN_SIZE = 28;
@@ -23,13 +24,14 @@ export function FileIconView({ file, size = 16, look }: FileIconProps & { look: 
   const path = file.path;
   const showThumbnail = look.showThumbnails && size >= THUMBNAIL_MIN_SIZE && !!path
     && hasThumbnailExtension(file) && failedPath !== path;
+  const thumbnail = useThumbnail(showThumbnail ? path : null, size, `${file.size ?? ''} ${file.modified ?? ''}`,
+    () => setFailedPath(path));
   if (showThumbnail) {
     return (
       <span className="file-icon thumb" style={box}>
-        <img
-          src={assetProtocolUrl(path)} alt="" loading="lazy" decoding="async" draggable={false}
-          onError={() => setFailedPath(path)}
-        />
+        {thumbnail && (
+          <img src={thumbnail} alt="" decoding="async" draggable={false} onError={() => setFailedPath(path)} />
+        )}
       </span>
     );
   }

@@ -6,8 +6,8 @@ export type FileKind =
   | 'folder' | 'image' | 'video' | 'audio' | 'pdf' | 'word' | 'excel' | 'powerpoint' | 'text'
   | 'code' | 'web' | 'config' | 'archive' | 'executable' | 'font' | 'database' | 'file';
 
-/** The fields of a listing entry that the icons look at. */
-export type IconEntry = Pick<FileEntry, 'path' | 'is_dir' | 'extension'>;
+/** The fields of a listing entry that the icons look at; size and time tell a changed picture. */
+export type IconEntry = Pick<FileEntry, 'path' | 'is_dir' | 'extension'> & Partial<Pick<FileEntry, 'size' | 'modified'>>;
 
 const EXTENSIONS_BY_KIND: readonly [FileKind, string][] = [
   ['image', 'jpg jpeg png gif svg webp bmp ico tiff'],
@@ -31,7 +31,7 @@ const KIND_BY_EXTENSION: ReadonlyMap<string, FileKind> = new Map(
   EXTENSIONS_BY_KIND.flatMap(([kind, list]) => list.split(' ').map((ext): [string, FileKind] => [ext, kind])),
 );
 
-// Pictures the web view can draw itself; deliberately not the same list as the "image" kind.
+// Pictures that get thumbnails; deliberately not the same list as the "image" kind.
 const THUMBNAIL_EXTENSIONS: ReadonlySet<string> = new Set(
   'jpg jpeg png gif webp bmp ico svg jfif avif'.split(' '),
 );

@@ -9,6 +9,8 @@ vi.mock('./videoFrames', () => ({ captureVideoFrames: vi.fn() }));
 
 let page: HTMLDivElement;
 
+const textPreview = (text: string, encoding = 'UTF-8') => ({ is_text: true, encoding, text });
+
 async function show(handlers: Record<string, Handler>, entry = fileEntry('/d/a.txt')) {
   const calls = scriptShell(handlers);
   resetStore();
@@ -29,10 +31,18 @@ afterEach(() => {
 });
 
 describe('text, PDF and image previews', () => {
-  it('asks for the first 5000 bytes of a text file and shows them', async () => {
-    const calls = await show({ get_file_content_preview: () => 'hello' });
+  it('asks for the first 5000 bytes of a text file and shows them with the encoding they were read in', async () => {
+    const calls = await show({ get_file_content_preview: () => textPreview('привет', 'windows-1251') });
     expect(calls.find((c) => c.name === 'get_file_content_preview')!.args).toEqual({ path: '/d/a.txt', maxBytes: 5000 });
-    expect(page.querySelector('.preview-text')!.textContent).toBe('hello');
+    expect(page.querySelector('.preview-text')!.textContent).toBe('привет');
+    const rows = [...page.querySelectorAll('.preview-info-row')].map((row) => row.textContent);
+    expect(rows).toContain('Кодировкаwindows-1251');
+  });
+
+  it('says so when a file is no text', async () => {
+    await show({ get_file_content_preview: () => ({ is_text: false, encoding: '', text: '' }) });
+    expect(page.querySelector('.preview-text')!.textContent).toBe('Это не текстовый файл');
+    expect(page.textContent).not.toContain('Кодировка');
   });
 
   it.each([
@@ -53,21 +63,35 @@ describe('text, PDF and image previews', () => {
     expect(page.textContent).not.toContain('Загрузка');
   });
 
-  it('shows an image, and nothing at all when it cannot be read', async () => {
+  it('shows an image, and says so when it cannot be read', async () => {
     const calls = await show({ get_image_preview_base64: () => 'data:image/png;base64,AAAA' }, fileEntry('/d/PHOTO.JPG'));
     expect(calls.find((c) => c.name === 'get_image_preview_base64')!.args).toEqual({ path: '/d/PHOTO.JPG', maxBytes: 10_000_000 });
     expect(page.querySelector<HTMLImageElement>('.preview-image')!.src).toBe('data:image/png;base64,AAAA');
     unmount();
     await show({ get_image_preview_base64: () => Promise.reject('too big') }, fileEntry('/d/big.png'));
     expect(page.querySelector('.preview-image')).toBeNull();
-    expect(page.textContent).not.toContain('Не удалось');
+    expect(page.querySelector('em')!.textContent).toBe('Не удалось показать изображение');
+  });
+
+  it('shows the next image after one the web view could not draw', async () => {
+    await show({ get_image_preview_base64: (args) => `data:image/png;base64,${args.path === '/d/broken.png' ? 'AA' : 'BB'}` }, fileEntry('/d/broken.png'));
+    act(() => {
+      page.querySelector('.preview-image')!.dispatchEvent(new Event('error'));
+    });
+    expect(page.querySelector('.preview-image')).toBeNull();
+    expect(page.querySelector('em')!.textContent).toBe('Не удалось показать изображение');
+    await select(fileEntry('/d/good.png'));
+    const next = page.querySelector<HTMLImageElement>('.preview-image')!;
+    expect(next.getAttribute('src')).toBe('data:image/png;base64,BB');
+    expect(next.style.display).not.toBe('none');
+    expect(page.querySelector('em')).toBeNull();
   });
 
   it('drops the answer for an item that is no longer shown', async () => {
-    const first = gate<string>();
-    await show({ get_file_content_preview: (args) => (args.path === '/d/a.txt' ? first.promise : 'second') });
+    const first = gate<ReturnType<typeof textPreview>>();
+    await show({ get_file_content_preview: (args) => (args.path === '/d/a.txt' ? first.promise : textPreview('second')) });
     await select(fileEntry('/d/b.txt'));
-    first.resolve('first');
+    first.resolve(textPreview('first'));
     await flush();
     expect(page.querySelector('.preview-text')!.textContent).toBe('second');
   });

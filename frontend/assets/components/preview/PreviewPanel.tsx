@@ -13,15 +13,25 @@ const IMAGE_LIMIT_BYTES = 10_000_000;
 const TEXT_LIMIT_BYTES = 5000;
 const FRAME_INTERVAL_MS = 1500;
 
+/** The beginning of a text file as the back end read it. */
+interface TextPreview {
+  is_text: boolean;
+  encoding: string;
+  text: string;
+}
+
 interface Content {
   image: string | null;
+  // The image could not be had or drawn: the panel says so rather than stay blank.
+  imageFailed: boolean;
   text: string | null;
+  encoding: string | null;
   pdfText: string | null;
   frames: string[] | null;
   loading: boolean;
 }
 
-const EMPTY: Content = { image: null, text: null, pdfText: null, frames: null, loading: false };
+const EMPTY: Content = { image: null, imageFailed: false, text: null, encoding: null, pdfText: null, frames: null, loading: false };
 
 /** The store's item to preview: the one asked for, else the first selected. */
 function shownItem(previewFile: FileEntry | null, selected: FileEntry[]): FileEntry | null {
@@ -65,11 +75,14 @@ export function PreviewPanel({ style }: { style?: CSSProperties }) {
     if (kind === 'image') {
       invokeCommand<string>('get_image_preview_base64', { path, maxBytes: IMAGE_LIMIT_BYTES }).then(
         (image) => apply({ image }),
-        () => undefined,
+        () => apply({ imageFailed: true }),
       );
     } else if (kind === 'text') {
-      invokeCommand<string>('get_file_content_preview', { path, maxBytes: TEXT_LIMIT_BYTES }).then(
-        (text) => apply({ text }),
+      invokeCommand<TextPreview>('get_file_content_preview', { path, maxBytes: TEXT_LIMIT_BYTES }).then(
+        (preview) =>
+          apply(preview.is_text
+            ? { text: preview.text, encoding: preview.encoding }
+            : { text: translator.current('preview.notText') }),
         () => apply({ text: readError }),
       );
     } else if (kind === 'pdf') {
@@ -86,6 +99,9 @@ export function PreviewPanel({ style }: { style?: CSSProperties }) {
       );
     }
   }, [path, kind]);
+
+  // The content belongs to the path shown: a new path starts with a fresh, unfailed image.
+  const markImageFailed = () => setContent((current) => ({ ...current, imageFailed: true }));
 
   const frameCount = content.frames?.length ?? 0;
   useEffect(() => {
@@ -106,16 +122,11 @@ export function PreviewPanel({ style }: { style?: CSSProperties }) {
       <FileIcon file={item} size={32} />
       <div className="preview-title">{item.name}</div>
       {content.loading && <div>{t('preview.loading')}</div>}
-      {kind === 'image' && content.image && (
-        <img
-          className="preview-image"
-          src={content.image}
-          alt=""
-          onError={(event) => {
-            event.currentTarget.style.display = 'none';
-          }}
-        />
+      {kind === 'image' && content.image && !content.imageFailed && (
+        // Keyed by the path: a picture that failed leaves nothing behind for the next one.
+        <img key={path} className="preview-image" src={content.image} alt="" onError={markImageFailed} />
       )}
+      {kind === 'image' && content.imageFailed && <em>{t('preview.cannotShow')}</em>}
       {kind === 'text' && content.text && <pre className="preview-text">{content.text}</pre>}
       {kind === 'pdf' && content.pdfText && <pre className="preview-text">{content.pdfText}</pre>}
       {kind === 'video' && frameCount > 0 && (
@@ -134,6 +145,7 @@ export function PreviewPanel({ style }: { style?: CSSProperties }) {
         {!item.is_dir && <InfoRow label={t('preview.size')} value={formatSize(item.size)} />}
         <InfoRow label={t('preview.modified')} value={item.modified} />
         <InfoRow label={t('preview.created')} value={item.created} />
+        {kind === 'text' && content.encoding && <InfoRow label={t('preview.encoding')} value={content.encoding} />}
         {item.readonly && <InfoRow label={t('prop.attributes')} value={t('preview.readonly')} />}
       </div>
     </div>

@@ -1,0 +1,58 @@
+#include "fs_services/thumbnails.h"
+
+#include <algorithm>
+
+#include "platform/pictures.h"
+#include "platform/thread_priority.h"
+
+namespace fs_services {
+namespace {
+
+// The largest icon the page draws, with room for a high-density screen.
+constexpr std::uint64_t kLargestEdge = 4096;
+
+}  // namespace
+
+ThumbnailMaker::ThumbnailMaker(std::size_t decoders) {
+  for (std::size_t i = 0; i < decoders; ++i) {
+    decoders_.emplace_back([this](std::stop_token stop) { decode_loop(stop); });
+  }
+}
+
+ThumbnailMaker::~ThumbnailMaker() {
+  for (auto& decoder : decoders_) decoder.request_stop();
+  wake_.notify_all();
+  decoders_.clear();
+  for (auto& job : jobs_) job.made.set_value(fail("The program is closing"));
+}
+
+Result<std::string> ThumbnailMaker::thumbnail(const std::string& path, std::uint64_t edge) {
+  const int wanted = static_cast<int>(std::clamp<std::uint64_t>(edge, 1, kLargestEdge));
+  if (auto cached = platform::pictures::cached_thumbnail(path, wanted)) return *cached;
+  std::future<Result<std::string>> made;
+  {
+    const std::lock_guard lock(mutex_);
+    jobs_.push_back(Job{path, wanted, {}});
+    made = jobs_.back().made.get_future();
+  }
+  wake_.notify_one();
+  return made.get();
+}
+
+void ThumbnailMaker::decode_loop(std::stop_token stop) {
+  platform::lower_current_thread_priority();
+  while (true) {
+    std::unique_lock lock(mutex_);
+    if (!wake_.wait(lock, stop, [this] { return !jobs_.empty(); })) return;
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    lock.unlock();
+    job.made.set_value(platform::pictures::make_thumbnail(job.path, job.edge));
+  }
+}
+
+std::size_t thumbnail_decoders() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
+}
+
+}  // namespace fs_services

@@ -1,0 +1,18 @@
+#include "platform/pictures.h"
+
+namespace platform::pictures {
+namespace {
+
+constexpr const char* kNotAvailable = "Pictures cannot be converted or made small in this build";
+
+}  // namespace
+
+Result<std::string> image_as_png(const std::string&, int) { return fail(kNotAvailable); }
+
+int thumbnail_edge(int edge) { return edge; }
+
+std::optional<std::string> cached_thumbnail(const std::string&, int) { return std::nullopt; }
+
+Result<std::string> make_thumbnail(const std::string&, int) { return fail(kNotAvailable); }
+
+}  // namespace platform::pictures
