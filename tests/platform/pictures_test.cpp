@@ -3,6 +3,7 @@
 #include "platform/pictures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <utime.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "common/big_endian.h"
 #include "fs_services/scoped_env.h"
+#include "platform/file_read.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -61,6 +63,12 @@ TEST(PicturesTest, PicturesAreFittedIntoTheEdgeAndNeverEnlarged) {
   }
   const auto broken = pictures::image_as_png(scratch.write("broken.jpg", "no picture"), 100);
   EXPECT_TRUE(!broken && broken.error().starts_with("Cannot read the picture: ")) << (broken ? "" : broken.error());
+  // Refused at once: a pipe under a picture's name would hold the decoder for good.
+  const std::string pipe = scratch.path("pipe.jpg");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const auto from_pipe = pictures::image_as_png(pipe, 100);
+  ASSERT_FALSE(from_pipe);
+  EXPECT_EQ(from_pipe.error(), std::string("Cannot read the picture: ") + platform::kNotARegularFile);
 }
 
 TEST(PicturesTest, EdgesAreTheCacheSizes) {

@@ -1,13 +1,11 @@
 #include "platform/posix/scaled_pixbuf.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
+#include <cstdio>
 
 #include "common/system_error.h"
-#include "platform/posix/posix_fd.h"
+#include "platform/file_read.h"
 
 namespace platform::posix {
 namespace {
@@ -38,21 +36,18 @@ std::string failure(GError* error) {
 }  // namespace
 
 Result<Pixbuf> load_scaled_picture(const std::string& path, int edge) {
-  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.valid()) return fail("Cannot read the picture: " + last_system_error_text());
+  const auto file = open_regular_file(path);
+  if (!file) return fail("Cannot read the picture: " + file.error());
   const std::unique_ptr<GdkPixbufLoader, LoaderUnref> loader(gdk_pixbuf_loader_new());
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(fit_into_edge), &edge);
   GError* error = nullptr;
   // Fed in pieces: only the decoded (reduced) picture is ever held, not the file.
   constexpr std::size_t kChunk = 1 << 16;
   std::unique_ptr<guchar[]> chunk(new guchar[kChunk]);
-  while (true) {
-    const ssize_t count = ::read(file.get(), chunk.get(), kChunk);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return fail("Cannot read the picture: " + last_system_error_text());
-    if (count == 0) break;
-    if (!gdk_pixbuf_loader_write(loader.get(), chunk.get(), static_cast<gsize>(count), &error)) return fail(failure(error));
+  while (const std::size_t count = std::fread(chunk.get(), 1, kChunk, file->get())) {
+    if (!gdk_pixbuf_loader_write(loader.get(), chunk.get(), count, &error)) return fail(failure(error));
   }
+  if (std::ferror(file->get())) return fail("Cannot read the picture: " + last_system_error_text());
   if (!gdk_pixbuf_loader_close(loader.get(), &error)) return fail(failure(error));
   GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (decoded == nullptr) return fail("Cannot read the picture: it holds no image");
