@@ -31,8 +31,8 @@ FileEntry build_file_entry(const std::string& path, const std::string& name, con
 FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own,
                            bool is_hidden, LocalTimeFormatter& times) {
   FileEntry entry;
-  entry.name = repair_utf8(name);
-  entry.path = repair_utf8(path);
+  entry.name = name;
+  entry.path = path;
   entry.is_dir = own.kind == platform::FileKind::Directory;
   entry.is_hidden = is_hidden;
   entry.size = own.size;
