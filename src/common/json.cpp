@@ -6,6 +6,10 @@ namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
+// The one-letter escapes: the letter after the backslash, and the character it stands for.
+constexpr std::string_view escape_letters = "\"\\/bfnrt";
+constexpr std::string_view escaped_characters = "\"\\/\b\f\n\r\t";
+
 // `\uXXXX` of `unit`, spelled into `buffer`.
 std::string_view unicode_escape(std::uint16_t unit, char (&buffer)[6]) {
   buffer[0] = '\\';
@@ -124,31 +128,36 @@ class Reader {
     return false;
   }
 
-  bool read_array(Json& out, std::size_t depth) {
+  // The items of an array or object (`at_` on its opening bracket) up to `close`, each read by
+  // `read_item`.
+  template <typename ReadItem>
+  bool read_items(char close, std::size_t depth, ReadItem&& read_item) {
     if (!enter(depth)) return false;
     ++at_;
-    out = Json::array();
     skip_space();
-    if (accept(']')) return true;
+    if (accept(close)) return true;
     for (;;) {
-      Json item;
       skip_space();
-      if (!read_value(item, depth + 1)) return false;
-      out.push_back(std::move(item));
+      if (!read_item()) return false;
       skip_space();
-      if (accept(']')) return true;
-      if (!accept(',')) return failed("expected ',' or ']'");
+      if (accept(close)) return true;
+      if (!accept(',')) return failed(close == ']' ? "expected ',' or ']'" : "expected ',' or '}'");
     }
   }
 
+  bool read_array(Json& out, std::size_t depth) {
+    out = Json::array();
+    return read_items(']', depth, [&] {
+      Json item;
+      if (!read_value(item, depth + 1)) return false;
+      out.push_back(std::move(item));
+      return true;
+    });
+  }
+
   bool read_object(Json& out, std::size_t depth) {
-    if (!enter(depth)) return false;
-    ++at_;
     out = Json::object();
-    skip_space();
-    if (accept('}')) return true;
-    for (;;) {
-      skip_space();
+    return read_items('}', depth, [&] {
       if (peek() != '"') return failed("expected a member name");
       std::string key;
       if (!read_string(key)) return false;
@@ -158,10 +167,8 @@ class Reader {
       Json member;
       if (!read_value(member, depth + 1)) return false;
       out[key] = std::move(member);  // a repeated name keeps its last value
-      skip_space();
-      if (accept('}')) return true;
-      if (!accept(',')) return failed("expected ',' or '}'");
-    }
+      return true;
+    });
   }
 
   bool read_number(Json& out) {
@@ -274,20 +281,13 @@ class Reader {
         continue;
       }
       ++at_;
-      switch (peek()) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u':
-          if (!read_unicode_escape(out)) return false;
-          continue;
-        default: return failed("invalid escape");
+      if (peek() == 'u') {
+        if (!read_unicode_escape(out)) return false;
+        continue;
       }
+      const std::size_t letter = at_end() ? std::string_view::npos : escape_letters.find(text_[at_]);
+      if (letter == std::string_view::npos) return failed("invalid escape");
+      out += escaped_characters[letter];
       ++at_;
     }
   }
@@ -303,15 +303,10 @@ class Reader {
 
 JsonEscape json_escape_at(std::string_view text, std::size_t at, char (&buffer)[6], LoneSurrogates form) {
   const auto byte = static_cast<unsigned char>(text[at]);
-  switch (byte) {
-    case '"': return {"\\\"", 1};
-    case '\\': return {"\\\\", 1};
-    case '\b': return {"\\b", 1};
-    case '\t': return {"\\t", 1};
-    case '\n': return {"\\n", 1};
-    case '\f': return {"\\f", 1};
-    case '\r': return {"\\r", 1};
-    default: break;
+  if (const std::size_t letter = escaped_characters.find(static_cast<char>(byte)); letter != std::string_view::npos) {
+    buffer[0] = '\\';
+    buffer[1] = escape_letters[letter];
+    return {{buffer, 2}, 1};
   }
   if (byte < 0x80) return {unicode_escape(byte, buffer), 1};
   if (form == LoneSurrogates::bytes) return {unicode_escape(static_cast<std::uint16_t>(0xDC00 + byte), buffer), 1};
