@@ -39,7 +39,8 @@ FileEntry build_file_entry(const std::string& path, const std::string& name, con
   entry.modified = times.display(own.modified);
   entry.modified_sort = times.sort(own.modified);
   if (own.created) entry.created = times.display(*own.created);
-  if (auto extension = extension_of(entry.name)) entry.extension = lower_case(*extension);
+  // A label, not a name to act on: what is not Unicode in it reads U+FFFD.
+  if (auto extension = extension_of(entry.name)) entry.extension = repair_utf8(lower_case(*extension));
   entry.mime_type = std::string(mime_type_of_extension(entry.extension));
   entry.is_symlink = own.kind == platform::FileKind::Symlink;
   entry.readonly = own.readonly;

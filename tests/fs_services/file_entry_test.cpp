@@ -133,6 +133,8 @@ TEST(BuildFileEntry, FieldsFromOwnMetadata) {
   entry = fs_services::build_file_entry("/x/bad\xFF.txt", "bad\xFF.txt", info_of(platform::FileKind::File));
   EXPECT_EQ(entry.name, "bad\xFF.txt");  // as the file system names it
   EXPECT_EQ(entry.path, "/x/bad\xFF.txt");
+  entry = fs_services::build_file_entry("/x/a.T\xFFT", "a.T\xFFT", info_of(platform::FileKind::File));
+  EXPECT_EQ(entry.extension, "t\xEF\xBF\xBDt");  // a label, shown as it reads
 }
 
 TEST(BuildFileEntry, ListsTheTypesThatThePageIsServed) {
