@@ -59,8 +59,7 @@ class Bytes {
   std::string_view bytes_;
 };
 
-// UTF-16LE to UTF-8; an unpaired surrogate is kept in its three-byte form, as Windows names
-// keep theirs (platform/win32/wide_text.h).
+// UTF-16LE to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string from_utf16le(std::string_view bytes) {
   std::string out;
   const Bytes units(bytes);
@@ -73,8 +72,12 @@ std::string from_utf16le(std::string_view bytes) {
         at += 2;
         continue;
       }
+      append_utf8(out, 0xFFFD);
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      append_utf8(out, 0xFFFD);
+    } else {
+      append_utf8(out, unit);
     }
-    append_utf8(out, unit);
   }
   return out;
 }

@@ -32,6 +32,7 @@ void lower_case_into(std::string_view text, std::string& out) {
       if (length == 0) break;
       valid_end += length;
     }
+    if (at == 0 && valid_end == text.size()) return platform::lower_case_into(text, out);  // all of it valid
     if (valid_end > at) {
       platform::lower_case_into(text.substr(at, valid_end - at), lowered);
       out += lowered;

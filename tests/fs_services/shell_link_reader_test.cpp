@@ -49,14 +49,14 @@ TEST(ShellLinkReader, TakesRelativePathAndLocalBasePath) {
   }
 }
 
-TEST(ShellLinkReader, UnpairedSurrogateIsKeptInItsThreeByteForm) {
+TEST(ShellLinkReader, UnpairedSurrogateBecomesReplacementCharacter) {
   std::string bytes = lnk_bytes({.relative_path = "ab"});
   const std::size_t second_unit = bytes.size() - 4 - 2;  // before the terminal block
   bytes[second_unit] = '\x00';
   bytes[second_unit + 1] = '\xD8';
   const auto link = shell_link::parse(bytes);
   ASSERT_TRUE(link.has_value()) << link.error();
-  EXPECT_EQ(link->relative_path, "a\xED\xA0\x80");
+  EXPECT_EQ(link->relative_path, "a\xEF\xBF\xBD");
 }
 
 std::string with_u32(std::string bytes, std::size_t at, std::uint32_t value) {
