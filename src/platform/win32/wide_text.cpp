@@ -29,7 +29,10 @@ std::wstring to_wide(std::string_view text) {
   return wide;
 }
 
-std::string to_utf8(std::wstring_view text) {
+namespace {
+
+// UTF-8 of `text`; an unpaired surrogate in its three-byte form, or as U+FFFD.
+std::string utf8_of(std::wstring_view text, bool keep_unpaired) {
   std::string narrow;
   narrow.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -39,11 +42,18 @@ std::string to_utf8(std::wstring_view text) {
       append_utf8(narrow, 0x10000 + ((unit - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00));
       ++i;
     } else {
-      append_utf8(narrow, unit);  // an unpaired surrogate in its three-byte form
+      const bool unpaired = unit >= 0xD800 && unit <= 0xDFFF;
+      append_utf8(narrow, unpaired && !keep_unpaired ? 0xFFFD : unit);
     }
   }
   return narrow;
 }
+
+}  // namespace
+
+std::string to_utf8(std::wstring_view text) { return utf8_of(text, false); }
+
+std::string name_to_utf8(std::wstring_view name) { return utf8_of(name, true); }
 
 bool is_valid_utf16(std::wstring_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {

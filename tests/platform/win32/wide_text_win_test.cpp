@@ -1,5 +1,6 @@
 // The conversion between UTF-8 inside and the UTF-16 of the Win32 calls keeps a name's unpaired
-// surrogate, in its three-byte form inside, so that such a name can be listed and named again.
+// surrogate, in its three-byte form inside, so that such a name can be listed and named again;
+// other texts read it as U+FFFD.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,13 +10,14 @@
 
 namespace {
 
+using platform::win32::name_to_utf8;
 using platform::win32::to_utf8;
 using platform::win32::to_wide;
 
-TEST(WideText, UnpairedSurrogatesSurviveBothWays) {
+TEST(WideText, UnpairedSurrogatesOfNamesSurviveBothWays) {
   struct Case {
     std::wstring wide;
-    std::string narrow;
+    std::string narrow;  // as a name
   };
   const std::vector<Case> cases = {
       {L"plain", "plain"},
@@ -27,9 +29,10 @@ TEST(WideText, UnpairedSurrogatesSurviveBothWays) {
       {L"end\xDBFF", "end\xED\xAF\xBF"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(to_utf8(c.wide), c.narrow);
+    EXPECT_EQ(name_to_utf8(c.wide), c.narrow);
     EXPECT_EQ(to_wide(c.narrow), c.wide);
   }
+  EXPECT_EQ(to_utf8(L"bad\xD800.txt \xD83D\xDE00"), "bad\xEF\xBF\xBD.txt \xF0\x9F\x98\x80");
   // Other bytes that are not UTF-8 name nothing on Windows: each ill-formed run is one U+FFFD.
   EXPECT_EQ(to_wide("x\xFF\xC3(\xE2\x82"), std::wstring(L"x\xFFFD\xFFFD(\xFFFD"));
 }
