@@ -1,5 +1,6 @@
 #include "host/host_commands.h"
 
+#include "common/utf8.h"
 #include "host/cli_target.h"
 #include "host/error_log.h"
 #include "host/error_report.h"
@@ -28,7 +29,13 @@ void add_log_commands(CommandTable& table) {
     return a.answer([&] { append_error_log("js", message); });
   });
   table.add("read_logs", Runs::Sync, [](ArgReader& a) { return a.answer([] { return read_error_log(); }); });
-  table.add("get_log_path", Runs::Sync, [](ArgReader& a) { return a.answer([] { return error_log_path(); }); });
+  table.add("get_log_path", Runs::Sync, [](ArgReader& a) {
+    return a.answer([]() -> std::optional<std::string> {
+      auto path = error_log_path();
+      if (!path) return std::nullopt;
+      return repair_utf8(*path);
+    });
+  });
   table.add("clear_logs", Runs::Sync, [](ArgReader& a) { return a.answer([] { return clear_error_log(); }); });
   table.add("open_logs_folder", Runs::Sync, [](ArgReader& a) { return a.answer([] { return open_logs_folder(); }); });
   table.add("check_unclean_exit", Runs::Sync, [](ArgReader& a) { return a.answer([] { return check_unclean_exit(); }); });
