@@ -25,6 +25,7 @@ packages=(
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
   osslsigncode  # signs the Windows tests' installers with a throw-away certificate
   dpkg-dev  # apt-get source unpacks the libraries that are cross-built from Debian's sources
+  libglib2.0-bin  # gio: another program's trash, which the tests restore from
 )
 
 missing=()

@@ -19,6 +19,7 @@ endfunction()
 set(FM_WINDOWS_TESTS
   cloud_drive/google_tokens_test.cpp
   cloud_drive/pkce_test.cpp
+  common/json_test.cpp
   common/path_rules_test.cpp
   common/task_runtime_test.cpp
   common/windows_command_line_test.cpp

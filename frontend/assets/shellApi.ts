@@ -1,6 +1,7 @@
 // The application shell's own services that the store uses: one place to adjust their
 // plug-in commands and argument shapes.
 import { invokeCommand, openChannel } from './bridge';
+import { shownText } from './lib/nameText';
 // Shared with the end-to-end tests, which open these windows themselves.
 import windowOptions from './windowOptions.json';
 
@@ -72,13 +73,14 @@ export function setWindowPosition(label: string, x: number, y: number): Promise<
   return windowOperation('set_position', label, { value: { Logical: { x, y } } });
 }
 
-/** Writes text to the system clipboard, falling back to the web view's; rejects with both errors. */
+/** Writes text as shown to the system clipboard, falling back to the web view's; rejects with both errors. */
 export async function copyTextToClipboard(text: string): Promise<void> {
+  const shown = shownText(text);
   try {
-    await writeClipboardText(text);
+    await writeClipboardText(shown);
   } catch (shellError) {
     try {
-      await navigator.clipboard.writeText(text);
+      await navigator.clipboard.writeText(shown);
     } catch (pageError) {
       throw [shellError, pageError];
     }

@@ -37,16 +37,33 @@ Scan scan_sequence(std::string_view text, std::size_t at) {
   return {matched, matched == length};
 }
 
-// Length of the well-formed sequence starting at `at`, or 0 when it is ill-formed.
-std::size_t sequence_length(std::string_view text, std::size_t at) {
+}  // namespace
+
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
   const Scan scan = scan_sequence(text, at);
   return scan.complete ? scan.matched : 0;
 }
-}  // namespace
+
+std::size_t ill_formed_length(std::string_view text, std::size_t at) { return scan_sequence(text, at).matched; }
+
+std::optional<std::uint16_t> surrogate_at(std::string_view text, std::size_t at) {
+  if (text.size() - at < 3) return std::nullopt;
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  if (byte(0) != 0xED || byte(1) < 0xA0 || byte(1) > 0xBF || byte(2) < 0x80 || byte(2) > 0xBF) return std::nullopt;
+  return static_cast<std::uint16_t>(0xD000 | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F));
+}
+
+std::uint32_t decode_utf8(std::string_view text, std::size_t at, std::size_t length) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + i])); };
+  static constexpr std::uint32_t lead_bits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  std::uint32_t code_point = byte(0) & lead_bits[length];
+  for (std::size_t i = 1; i < length; ++i) code_point = (code_point << 6) | (byte(i) & 0x3F);
+  return code_point;
+}
 
 bool is_valid_utf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = sequence_length(text, at);
+    const std::size_t length = utf8_sequence_length(text, at);
     if (length == 0) return false;
     at += length;
   }
@@ -56,7 +73,7 @@ bool is_valid_utf8(std::string_view text) {
 std::string truncate_code_points(std::string_view text, std::size_t max_code_points) {
   std::size_t at = 0;
   for (std::size_t count = 0; at < text.size() && count < max_code_points; ++count) {
-    const std::size_t length = sequence_length(text, at);
+    const std::size_t length = utf8_sequence_length(text, at);
     at += length == 0 ? 1 : length;
   }
   return std::string(text.substr(0, at));
@@ -77,7 +94,7 @@ std::string repair_utf8(std::string_view text) {
 std::size_t utf8_prefix_length(std::string_view text, std::size_t max_bytes) {
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t length = sequence_length(text, at);
+    const std::size_t length = utf8_sequence_length(text, at);
     if (length == 0 || at + length > max_bytes) break;
     at += length;
   }

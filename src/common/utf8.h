@@ -1,13 +1,28 @@
-// Small UTF-8 helpers: validity, cutting by code points, repairing invalid bytes.
+// Small UTF-8 helpers: validity, cutting by code points, repairing invalid bytes, and the
+// three-byte form in which a lone UTF-16 surrogate of a Windows name is carried.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-// Appends the UTF-8 form of `code_point` (at most U+10FFFF, not a surrogate) to `out`.
+// Appends the UTF-8 form of `code_point` (at most U+10FFFF) to `out`; a surrogate gets the
+// generalized three-byte form (ED A0..BF 80..BF), which is not valid UTF-8.
 void append_utf8(std::string& out, std::uint32_t code_point);
+
+// Length of the well-formed sequence starting at `at` of `text`, or 0 when it is ill-formed.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at);
+
+// Length of the ill-formed sequence starting at `at` of `text`: its maximal subpart, at least 1.
+std::size_t ill_formed_length(std::string_view text, std::size_t at);
+
+// The surrogate whose generalized three-byte form starts at `at` of `text`, if one does.
+std::optional<std::uint16_t> surrogate_at(std::string_view text, std::size_t at);
+
+// The code point of the well-formed sequence of `length` bytes starting at `at` of `text`.
+std::uint32_t decode_utf8(std::string_view text, std::size_t at, std::size_t length);
 
 // True when `text` is well-formed UTF-8 (no overlongs, no surrogates, nothing above U+10FFFF).
 bool is_valid_utf8(std::string_view text);

@@ -1,11 +1,8 @@
 #include "fs_services/entry_list_json.h"
 
-#include <algorithm>
-#include <array>
 #include <charconv>
 #include <string_view>
 
-#include "common/utf8.h"
 #include "fs_services/parallel_chunks.h"
 
 namespace fs_services {
@@ -21,67 +18,9 @@ void append(Bytes& out, std::string_view text) {
   out.insert(out.end(), begin, begin + text.size());
 }
 
-constexpr char hex_digits[] = "0123456789abcdef";
-
-bool is_non_ascii(char byte) { return static_cast<unsigned char>(byte) >= 0x80; }
-
-// True for the bytes the Json writer escapes: quote, backslash and the control characters.
-constexpr auto escaped_bytes = [] {
-  std::array<bool, 256> escaped{};
-  for (int byte = 0; byte < 0x20; ++byte) escaped[byte] = true;
-  escaped['"'] = escaped['\\'] = true;
-  return escaped;
-}();
-
-// The escape the Json writer uses for one of the `escaped_bytes`, spelled into `spelled` when
-// it has no short form.
-std::string_view escape_of(unsigned char byte, char (&spelled)[6]) {
-  switch (byte) {
-    case '"': return "\\\"";
-    case '\\': return "\\\\";
-    case '\b': return "\\b";
-    case '\t': return "\\t";
-    case '\n': return "\\n";
-    case '\f': return "\\f";
-    case '\r': return "\\r";
-    default: break;
-  }
-  spelled[0] = '\\';
-  spelled[1] = 'u';
-  spelled[2] = '0';
-  spelled[3] = '0';
-  spelled[4] = hex_digits[byte >> 4];
-  spelled[5] = hex_digits[byte & 0xF];
-  return {spelled, 6};
-}
-
-// `text` as a JSON string: the escapes above, other bytes as they are (after any ill-formed
-// UTF-8 was replaced the way the Json writer replaces it).
-void append_string(Bytes& out, std::string_view text) {
-  // Names are mostly ASCII: only from the first byte above it can the UTF-8 be ill-formed.
-  const std::size_t first_non_ascii = std::find_if(text.begin(), text.end(), is_non_ascii) - text.begin();
-  std::string repaired;
-  if (first_non_ascii < text.size() && !is_valid_utf8(text.substr(first_non_ascii))) {
-    repaired = repair_utf8(text);
-    text = repaired;
-  }
-  out.push_back('"');
-  std::size_t unwritten = 0;  // where the bytes not yet copied begin
-  char spelled[6];
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (!escaped_bytes[byte]) continue;
-    append(out, text.substr(unwritten, at - unwritten));
-    append(out, escape_of(byte, spelled));
-    unwritten = at + 1;
-  }
-  append(out, text.substr(unwritten));
-  out.push_back('"');
-}
-
 void append_field(Bytes& out, std::string_view key, std::string_view value) {
   append(out, key);
-  append_string(out, value);
+  append_json_string(out, value);
 }
 
 void append_field(Bytes& out, std::string_view key, bool value) {

@@ -10,7 +10,7 @@
 namespace fs_services {
 
 // The compact JSON array of `entries`, byte for byte what the Json writer gives for records
-// with the same fields in declared order (invalid UTF-8 in a name or path as U+FFFD).
+// with the same fields in declared order.
 RawJson entry_list_json(const std::vector<FileEntry>& entries);
 
 }  // namespace fs_services

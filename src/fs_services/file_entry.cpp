@@ -33,15 +33,16 @@ FileEntry build_file_entry(const std::string& path, const std::string& name, con
 FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own,
                            const EntryLook& look, LocalTimeFormatter& times) {
   FileEntry entry;
-  entry.name = repair_utf8(name);
-  entry.path = repair_utf8(path);
+  entry.name = name;
+  entry.path = path;
   entry.is_dir = look.is_folder;
   entry.is_hidden = look.is_hidden;
   entry.size = own.size;
   entry.modified = times.display(own.modified);
   entry.modified_sort = times.sort(own.modified);
   if (own.created) entry.created = times.display(*own.created);
-  if (auto extension = extension_of(entry.name)) entry.extension = lower_case(*extension);
+  // A label, not a name to act on: what is not Unicode in it reads U+FFFD.
+  if (auto extension = extension_of(entry.name)) entry.extension = repair_utf8(lower_case(*extension));
   entry.mime_type = std::string(mime_type_of_extension(entry.extension));
   entry.is_symlink = own.kind == platform::FileKind::Symlink;
   entry.readonly = own.readonly;

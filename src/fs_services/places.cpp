@@ -28,7 +28,7 @@ void to_json(Json& out, const QuickAccessItem& item) {
 std::vector<DriveInfo> get_drives() {
   std::vector<DriveInfo> drives;
   for (const auto& volume : platform::drives::list_volumes()) {
-    drives.push_back(DriveInfo{repair_utf8(volume.name), repair_utf8(volume.path)});
+    drives.push_back(DriveInfo{volume.name, volume.path});
   }
   return drives;
 }
@@ -49,7 +49,7 @@ std::vector<QuickAccessItem> get_quick_access() {
   std::vector<QuickAccessItem> items;
   for (const auto& row : rows) {
     if (auto path = platform::known_folders::path_of(row.folder)) {
-      items.push_back(QuickAccessItem{row.name, repair_utf8(*path), row.icon});
+      items.push_back(QuickAccessItem{row.name, *path, row.icon});
     }
   }
   const char* cloud = std::getenv("OneDrive");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/utf8.h"
 #include "platform/text_case.h"
 
 namespace fs_services {
@@ -21,7 +22,25 @@ void lower_case_into(std::string_view text, std::string& out) {
     }
     return;
   }
-  platform::lower_case_into(text, out);
+  // Bytes that are not UTF-8 stay as they are, so that two such names keep their own keys.
+  out.clear();
+  std::string lowered;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t valid_end = at;
+    while (valid_end < text.size()) {
+      const std::size_t length = utf8_sequence_length(text, valid_end);
+      if (length == 0) break;
+      valid_end += length;
+    }
+    if (at == 0 && valid_end == text.size()) return platform::lower_case_into(text, out);  // all of it valid
+    if (valid_end > at) {
+      platform::lower_case_into(text.substr(at, valid_end - at), lowered);
+      out += lowered;
+    }
+    const std::size_t invalid_end = valid_end < text.size() ? valid_end + ill_formed_length(text, valid_end) : valid_end;
+    out.append(text, valid_end, invalid_end - valid_end);
+    at = invalid_end;
+  }
 }
 
 }  // namespace fs_services

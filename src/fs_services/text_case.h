@@ -7,7 +7,7 @@
 
 namespace fs_services {
 
-// `text` (UTF-8) lower-cased; invalid bytes become U+FFFD.
+// `text` (UTF-8) lower-cased; bytes that are not valid UTF-8 are kept as they are.
 std::string lower_case(std::string_view text);
 
 // `lower_case(text)` written into `out`, reusing its storage.

@@ -1,6 +1,5 @@
 #include "fs_services/transfer_progress.h"
 
-#include "common/utf8.h"
 
 namespace fs_services {
 
@@ -47,7 +46,7 @@ void ProgressTracker::emit_locked(std::string_view name, bool force) {
     if (elapsed.count() < 100) return;
   }
   TransferProgress event = counters_;
-  event.current = repair_utf8(name);
+  event.current = std::string(name);
   shell_.emit_to_all("transfer-progress", Json(event));
   last_event_ = clock_();
 }

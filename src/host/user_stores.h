@@ -9,12 +9,12 @@ namespace host {
 
 // The stored session text, or "null" when there is none.
 Result<std::string> load_session();
-// Stores `data` byte for byte as "session.json".
+// Stores `data` (UTF-8) byte for byte as "session.json".
 Result<void> save_session(const std::string& data);
 
 // The stored bookmark text, or "[]" when there is none.
 Result<std::string> load_bookmarks();
-// Stores `data` byte for byte as "bookmarks.json".
+// Stores `data` (UTF-8) byte for byte as "bookmarks.json".
 Result<void> save_bookmarks(const std::string& data);
 
 }  // namespace host

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/utf8.h"
+
 namespace shell {
 namespace {
 
@@ -17,48 +19,6 @@ std::optional<std::uint64_t> leading_id(std::string_view text) {
     return std::nullopt;
   }
   return id;
-}
-
-// Whether arrays and objects in `text` nest deeper than `limit`; brackets inside strings do
-// not count. Answers before the whole text is read once the limit is passed.
-bool nests_deeper_than(std::string_view text, std::size_t limit) {
-  std::size_t depth = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    switch (text[at]) {
-      case '"':
-        // Skips to the quote that ends the string: one after an odd run of backslashes is escaped.
-        for (std::size_t quote = text.find('"', at + 1);; quote = text.find('"', quote + 1)) {
-          if (quote == std::string_view::npos) return false;
-          std::size_t backslashes = 0;
-          while (text[quote - 1 - backslashes] == '\\') ++backslashes;
-          if (backslashes % 2 == 0) {
-            at = quote;
-            break;
-          }
-        }
-        break;
-      case '[':
-      case '{':
-        if (++depth > limit) return true;
-        break;
-      case ']':
-      case '}':
-        if (depth > 0) --depth;
-        break;
-      default:
-        break;
-    }
-  }
-  return false;
-}
-
-// The reader's description without its "[json.exception...] " tag.
-std::string reader_description(const std::exception& error) {
-  std::string_view text = error.what();
-  if (text.starts_with('[')) {
-    if (auto close = text.find("] "); close != std::string_view::npos) text.remove_prefix(close + 2);
-  }
-  return std::string(text);
 }
 
 // The compact text of `value`: a carried RawJson's own bytes, anything else written into
@@ -88,16 +48,9 @@ void append_script_safe(std::string& out, std::string_view text) {
 }  // namespace
 
 tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text) {
-  if (nests_deeper_than(text, max_message_depth)) {
-    return tl::unexpected(IpcParseError{leading_id(text), "invalid IPC message: nested deeper than " +
-                                                              std::to_string(max_message_depth) + " levels"});
-  }
-  Json message;
-  try {
-    message = Json::parse(text);
-  } catch (const Json::exception& error) {  // a syntax error, or a number beyond range
-    return tl::unexpected(IpcParseError{leading_id(text), "invalid IPC message: " + reader_description(error)});
-  }
+  auto parsed = parse_json(text, max_message_depth);
+  if (!parsed) return tl::unexpected(IpcParseError{leading_id(text), "invalid IPC message: " + parsed.error()});
+  Json& message = *parsed;
   if (!message.is_object()) return tl::unexpected(IpcParseError{std::nullopt, "invalid IPC message: not an object"});
 
   auto id = message.find("id");
@@ -130,7 +83,8 @@ std::string to_script_literal(const Json& value) {
 
 std::string_view answer_text(const Result<Json>& answer, std::string& storage) {
   if (!answer) {
-    storage = to_compact_json(Json(answer.error()));
+    // A failure is a text to show: a name in it need not come back.
+    storage = to_compact_json(Json(repair_utf8(answer.error())));
     return storage;
   }
   return compact_text(*answer, storage);

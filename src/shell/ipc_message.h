@@ -35,12 +35,13 @@ struct IpcParseError {
 // the page's own calls and event payloads stay within a dozen levels.
 inline constexpr std::size_t max_message_depth = 256;
 
-// Reads a posted message. A message that is not valid JSON (lone surrogates included) or that
-// nests deeper than `max_message_depth` still yields the caller's id when it begins the way
-// the bridge writes it.
+// Reads a posted message (by common/json.h: its lone surrogates are parts of names). A message
+// that is not valid JSON (lone surrogates that stand for nothing included) or that nests deeper
+// than `max_message_depth` still yields the caller's id when it begins the way the bridge writes it.
 tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text);
 
-// JSON text that is also a safe script expression: invalid UTF-8 replaced, U+2028/U+2029 escaped.
+// JSON text that is also a safe script expression: what is not UTF-8 as lone surrogates,
+// U+2028/U+2029 escaped.
 std::string to_script_literal(const Json& value);
 
 // The page function that settles a pending call. It is called with the arguments `id` (the
@@ -51,7 +52,8 @@ std::string to_script_literal(const Json& value);
 inline constexpr std::string_view answer_function_body =
     "window.__shell&&window.__shell.__answerText(id,ok,text,part,more);";
 
-// The JSON text of `answer`: its value, or the text of its failure. Views `answer` (a carried
+// The JSON text of `answer`: its value, or the text of its failure (invalid UTF-8 there replaced
+// with U+FFFD). Views `answer` (a carried
 // RawJson's own bytes, not copied) or `storage`.
 std::string_view answer_text(const Result<Json>& answer, std::string& storage);
 

@@ -67,7 +67,8 @@ TEST(LowerCase, CapitalsWithOneSmallForm) {
       {"ΣΑ", "σα"},           {"Straße", "straße"}, {"", ""},
   };
   for (const auto& [text, lowered] : cases) EXPECT_EQ(fs_services::lower_case(text), lowered) << text;
-  EXPECT_EQ(fs_services::lower_case("a\xFF"), "a\xEF\xBF\xBD");  // invalid bytes become U+FFFD
+  // Bytes that are not UTF-8 stay, between lower-cased runs.
+  EXPECT_EQ(fs_services::lower_case("A\xFF\xC3\x89\xC3" "B\xED\xA0\x80"), "a\xFF\xC3\xA9\xC3" "b\xED\xA0\x80");
 }
 
 // Where the systems' tables differ (platform/text_case.h).
@@ -130,8 +131,10 @@ TEST(BuildFileEntry, FieldsFromOwnMetadata) {
   EXPECT_TRUE(entry.is_symlink);
 
   entry = fs_services::build_file_entry("/x/bad\xFF.txt", "bad\xFF.txt", info_of(platform::FileKind::File));
-  EXPECT_EQ(entry.name, "bad\xEF\xBF\xBD.txt");
-  EXPECT_EQ(entry.path, "/x/bad\xEF\xBF\xBD.txt");
+  EXPECT_EQ(entry.name, "bad\xFF.txt");  // as the file system names it
+  EXPECT_EQ(entry.path, "/x/bad\xFF.txt");
+  entry = fs_services::build_file_entry("/x/a.T\xFFT", "a.T\xFFT", info_of(platform::FileKind::File));
+  EXPECT_EQ(entry.extension, "t\xEF\xBF\xBDt");  // a label, shown as it reads
 }
 
 TEST(BuildFileEntry, ListsTheTypesThatThePageIsServed) {

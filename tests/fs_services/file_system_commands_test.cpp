@@ -1,6 +1,8 @@
 // The file-system commands through the real dispatcher: argument keys, JSON shapes, errors.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "fs_services/commands.h"
 #include "support/command_harness.h"
 #include "support/scratch_folder.h"
@@ -96,6 +98,22 @@ TEST_F(FileSystemCommands, ChangingCommandsAnswerPathsOrErrors) {
   EXPECT_EQ(harness.call("delete_items", Json{{"paths", Json::array({scratch.root()})}}).error,
             "invalid args `toTrash` for command `delete_items`: command delete_items missing required key toTrash");
   EXPECT_TRUE(test_support::exists_no_follow(scratch.root()));
+}
+
+TEST_F(FileSystemCommands, APathThatIsNotUnicodeComesBackAsItWent) {
+  // What of a name is not Unicode travels as lone surrogates: bytes here, UTF-16 units on Windows.
+#ifdef _WIN32
+  const std::string file = R"("C:\\old\\M\udc00ller\ud800\\a.txt")";
+  const std::string folder = R"("C:\\old\\M\udc00ller\ud800")";
+#else
+  const std::string file = R"("/old/M\udcfcller\udcff/a.txt")";
+  const std::string folder = R"("/old/M\udcfcller\udcff")";
+#endif
+  auto args = parse_json(R"({"path":)" + file + "}", SIZE_MAX);
+  ASSERT_TRUE(args.has_value()) << args.error();
+  const auto parent = harness.call("get_parent_path", *args);
+  ASSERT_TRUE(parent.ok) << parent.error;
+  EXPECT_EQ(to_compact_json(parent.value), folder);
 }
 
 TEST_F(FileSystemCommands, PlacesAnswerLists) {

@@ -49,6 +49,7 @@ TEST_P(UserStoresTest, TextsComeBackByteForByte) {
       R"({"tabs":[{"path":"/home/ана/Документы"}],"active":0})",
       "not json at all {",
       "line one\r\nline two\n",
+      R"([{"path":"/x/bad\udcff\udcfe","name":"bad\ufffd\ufffd"},{"path":"/x/\u00e9�"}])",  // as the page's JSON.stringify writes names
       "",  // an empty file loads as the empty text, not the default
   };
   for (const std::string& text : texts) {
@@ -119,6 +120,19 @@ TEST(UserStoresLimit, TextsLargerThanIsReadBackAreNotSaved) {
     auto saved = save(too_large);
     ASSERT_FALSE(saved) << noun;
     EXPECT_EQ(saved.error(), std::string("Cannot save ") + noun + ": the text is larger than 64 MiB, the most that is read back");
+  }
+  EXPECT_EQ(host::load_session().value(), "[]");
+  EXPECT_EQ(host::load_bookmarks().value(), "[]");
+}
+
+// A call's lone surrogates are bytes of names: a text holding them raw would not read back.
+TEST(UserStoresLimit, TextsThatAreNotUtf8AreNotSaved) {
+  host_test::FreshHome home;
+  for (const auto& [save, noun] : {std::pair{&host::save_session, "session"}, std::pair{&host::save_bookmarks, "bookmarks"}}) {
+    ASSERT_TRUE(save("[]"));
+    auto saved = save("[\"/x/bad\xFF\"]");
+    ASSERT_FALSE(saved) << noun;
+    EXPECT_EQ(saved.error(), std::string("Cannot save ") + noun + ": the text is not valid UTF-8, as it is read back");
   }
   EXPECT_EQ(host::load_session().value(), "[]");
   EXPECT_EQ(host::load_bookmarks().value(), "[]");

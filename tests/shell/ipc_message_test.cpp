@@ -114,9 +114,14 @@ TEST(IpcMessage, ScriptLiteralsReadBackAsTheSameValue) {
   }
 }
 
-TEST(IpcMessage, InvalidUtf8InAnAnswerIsReplacedNotThrown) {
-  std::string literal = shell::to_script_literal(Json("bad \xC3( name"));
-  EXPECT_EQ(Json::parse(literal), Json("bad \xEF\xBF\xBD( name"));
+TEST(IpcMessage, ANameThatIsNotUtf8ComesBackAsItWent) {
+  // The page's JSON.parse and JSON.stringify keep the lone surrogates the answer spells.
+  const std::string name = "/x/bad\xC3( \xFF\xFE.txt";
+  const std::string literal = shell::to_script_literal(Json{{"path", name}});
+  EXPECT_EQ(literal, R"({"path":"/x/bad\udcc3( \udcff\udcfe.txt"})");
+  auto request = parse_ipc_message(R"({"id":3,"cmd":"delete_items","args":)" + literal + "}");
+  ASSERT_TRUE(request.has_value()) << request.error().message;
+  EXPECT_EQ(request->args->at("path"), name);
 }
 
 TEST(IpcMessage, AnswersAreTheJsonTextOfTheValueOrOfTheFailure) {
@@ -127,7 +132,9 @@ TEST(IpcMessage, AnswersAreTheJsonTextOfTheValueOrOfTheFailure) {
   EXPECT_EQ(text_of(Json{{"a", 1}}), "{\"a\":1}");
   EXPECT_EQ(text_of(fail("Command x\"y not found")), "\"Command x\\\"y not found\"");
   EXPECT_EQ(text_of(Json(nullptr)), "null");
-  EXPECT_EQ(text_of(Json("bad \xC3( name")), "\"bad \xEF\xBF\xBD( name\"");
+  EXPECT_EQ(text_of(Json("bad \xC3( name")), "\"bad \\udcc3( name\"");
+  // A failure is display text.
+  EXPECT_EQ(text_of(fail("Cannot delete bad\xC3(: gone")), "\"Cannot delete bad\xEF\xBF\xBD(: gone\"");
 }
 
 TEST(IpcMessage, EventsNameTheirListeners) {

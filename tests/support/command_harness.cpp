@@ -1,5 +1,6 @@
 #include "support/command_harness.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace test_support {
@@ -42,7 +43,7 @@ Answer CommandHarness::call(const std::string& name, const std::optional<Json>& 
                            if (result) {
                              // A carried text reaches the page as the JSON it spells.
                              shared->answer.value =
-                                 carries_raw_json(*result) ? Json::parse(to_compact_json(*result)) : std::move(*result);
+                                 carries_raw_json(*result) ? *parse_json(to_compact_json(*result), SIZE_MAX) : std::move(*result);
                            } else {
                              shared->answer.error = result.error();
                            }

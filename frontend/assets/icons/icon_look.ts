@@ -1,3 +1,5 @@
+import { pathAddressComponent } from '../lib/nameText';
+
 /** The settings a file icon follows. */
 export interface IconLook {
   iconTheme: string;
@@ -7,5 +9,5 @@ export interface IconLook {
 
 /** The address under which the shell's asset protocol serves the local file `path`. */
 export function assetProtocolUrl(path: string): string {
-  return `asset://localhost/${encodeURIComponent(path)}`;
+  return `asset://localhost/${pathAddressComponent(path)}`;
 }

@@ -1,4 +1,5 @@
 // Small readings of the state that several slices share.
+import { shownText } from '../lib/nameText';
 import { lastSegment } from '../lib/paths';
 import type { FileEntry, QuickAccessItem } from '../lib/records';
 import { defaultView, isCloudPath } from './defaults';
@@ -16,7 +17,7 @@ export function activeTabShows(state: AppStore, path: string): boolean {
 /** The title a tab shows for a path: "Google Drive" (or a given title) for the cloud, else the last segment. */
 export function titleOfPath(path: string, cloudTitle?: string): string {
   if (isCloudPath(path)) return cloudTitle || 'Google Drive';
-  return lastSegment(path) || path;
+  return shownText(lastSegment(path) || path);
 }
 
 /** The folder new and reset tabs open: Downloads, else the first quick-access folder, else none. */

@@ -108,7 +108,7 @@ std::vector<DirEntryName> Directory::read_names() const {
       const std::wstring_view wide_name(entry.FileName, entry.FileNameLength / sizeof(wchar_t));
       if (wide_name != L"." && wide_name != L"..") {
         FileInfo info = info_of_entry(entry, state_->volume);
-        names.push_back(DirEntryName{win32::to_utf8(wide_name), info.kind});
+        names.push_back(DirEntryName{win32::name_to_utf8(wide_name), info.kind});
         state_->listed.insert_or_assign(names.back().name, info);
       }
       if (entry.NextEntryOffset == 0) break;

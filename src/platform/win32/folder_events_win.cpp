@@ -140,7 +140,7 @@ struct FolderEvents::Handles {
     // The request fails once the folder is deleted.
     if (!records) return end(changes);
     if (overflowed) changes.push_back({FolderChange::Kind::overflow, {}});
-    for (const auto& record : *records) changes.push_back({kind_of_action(record.action), win32::to_utf8(record.name)});
+    for (const auto& record : *records) changes.push_back({kind_of_action(record.action), win32::name_to_utf8(record.name)});
     if (!own->start()) end(changes);
   }
 

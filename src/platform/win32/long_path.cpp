@@ -41,9 +41,9 @@ bool is_plain_name(std::string_view name) {
 }
 
 std::string user_path(std::wstring_view path) {
-  if (path.starts_with(kVerbatimUnc)) return "\\\\" + to_utf8(path.substr(kVerbatimUnc.size()));
-  if (path.starts_with(kVerbatim)) return to_utf8(path.substr(kVerbatim.size()));
-  return to_utf8(path);
+  if (path.starts_with(kVerbatimUnc)) return "\\\\" + name_to_utf8(path.substr(kVerbatimUnc.size()));
+  if (path.starts_with(kVerbatim)) return name_to_utf8(path.substr(kVerbatim.size()));
+  return name_to_utf8(path);
 }
 
 }  // namespace platform::win32

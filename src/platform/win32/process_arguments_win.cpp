@@ -12,7 +12,7 @@ std::vector<std::string> own_arguments() {
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> arguments;
   if (wide == nullptr) return arguments;
-  for (int i = 0; i < count; ++i) arguments.push_back(win32::to_utf8(wide[i]));
+  for (int i = 0; i < count; ++i) arguments.push_back(win32::name_to_utf8(wide[i]));
   LocalFree(wide);
   return arguments;
 }

@@ -56,7 +56,7 @@ std::string text_of(STRRET& text, const ITEMIDLIST* item) {
   wchar_t* owned_text = nullptr;
   if (FAILED(StrRetToStrW(&text, item, &owned_text))) return {};
   std::unique_ptr<wchar_t, win32::TaskMemFree> owned(owned_text);
-  return win32::to_utf8(owned_text);
+  return win32::name_to_utf8(owned_text);
 }
 
 // The bin's columns: name, original folder, deletion date.
@@ -69,7 +69,7 @@ std::string text_detail(IShellFolder2& bin, const ITEMIDLIST* item, const GUID& 
   VariantInit(&value);
   std::string text;
   if (SUCCEEDED(bin.GetDetailsEx(item, &property, &value)) && value.vt == VT_BSTR && value.bstrVal != nullptr) {
-    text = win32::to_utf8(value.bstrVal);
+    text = win32::name_to_utf8(value.bstrVal);
   }
   VariantClear(&value);
   SHELLDETAILS details{};

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/utf8.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/gtk/plugin_commands.h"
 
@@ -249,17 +248,12 @@ void start_at(GtkFileChooser* chooser, const std::string& path, GtkFileChooserAc
   }
 }
 
-// The chosen paths: one text, or a list when several may be chosen.
-Result<Json> chosen_paths(GtkFileChooser* chooser, bool multiple) {
+// The chosen paths, as the file system names them: one text, or a list when several may be chosen.
+Json chosen_paths(GtkFileChooser* chooser, bool multiple) {
   Json paths = Json::array();
   GSList* names = gtk_file_chooser_get_filenames(chooser);
-  for (GSList* item = names; item != nullptr; item = item->next) {
-    std::string path = static_cast<const char*>(item->data);
-    if (is_valid_utf8(path)) paths.push_back(std::move(path));
-  }
-  const bool all_readable = static_cast<std::size_t>(g_slist_length(names)) == paths.size();
+  for (GSList* item = names; item != nullptr; item = item->next) paths.push_back(static_cast<const char*>(item->data));
   g_slist_free_full(names, g_free);
-  if (!all_readable) return fail("the chosen path is not valid UTF-8");
   if (multiple) return paths;
   if (paths.empty()) return Json(nullptr);
   return paths.front();

@@ -1,4 +1,5 @@
 import { translateKey } from '../../i18n';
+import { shownText } from '../../lib/nameText';
 import { useAppStore, type ConflictAnswer } from '../../store';
 import { DialogFrame } from './DialogFrame';
 
@@ -18,7 +19,7 @@ export function ConflictDialog() {
       <div className="conflict-list">
         {question.names.slice(0, NAMES_SHOWN).map((name, index) => (
           <div key={`${index}:${name}`} className="conflict-name">
-            {name}
+            {shownText(name)}
           </div>
         ))}
         {hidden > 0 && <div className="conflict-name secondary">{`${t('fileop.andMore')} ${hidden}`}</div>}

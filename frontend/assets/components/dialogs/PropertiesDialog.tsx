@@ -4,6 +4,7 @@ import { translateKey } from '../../i18n';
 import { FileIcon } from '../../icons/FileIcon';
 import { describeFileType } from '../../lib/fileTypes';
 import { formatSize } from '../../lib/formatSize';
+import { shownText } from '../../lib/nameText';
 import type { FileEntry } from '../../lib/records';
 import { DialogFrame } from './DialogFrame';
 
@@ -59,14 +60,14 @@ export function PropertiesDialog({ entry, onClose }: { entry: FileEntry; onClose
     <DialogFrame onDismiss={onClose} className="properties-dialog" testId="properties-dialog">
       <div className="properties-head">
         <FileIcon file={entry} size={40} />
-        <div className="properties-name">{entry.name}</div>
+        <div className="properties-name">{shownText(entry.name)}</div>
       </div>
       <div className="properties-rows">
         {rows.map(([label, value]) => (
           <div key={label} className="properties-row" data-row={label}>
             <span className="properties-label">{t(label)}</span>
-            <span className="properties-value" title={value}>
-              {value}
+            <span className="properties-value" title={shownText(value)}>
+              {shownText(value)}
             </span>
           </div>
         ))}

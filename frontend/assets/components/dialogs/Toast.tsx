@@ -1,4 +1,5 @@
 import { translateKey, type TranslationKey } from '../../i18n';
+import { shownText } from '../../lib/nameText';
 import { useAppStore } from '../../store';
 import type { ToastKind } from '../../store/types';
 
@@ -20,7 +21,7 @@ export function Toast() {
   return (
     <div className={failure ? 'toast failure' : 'toast'} data-testid="toast" role={failure ? 'alert' : undefined}>
       <span className="toast-label">{t(LABELS[kind])}</span>
-      <span className="toast-path">{toast}</span>
+      <span className="toast-path">{shownText(toast)}</span>
     </div>
   );
 }

@@ -1,4 +1,5 @@
 import { FileIcon } from '../../icons/FileIcon';
+import { shownText } from '../../lib/nameText';
 import type { DragGhostState } from './useItemDrag';
 
 const OFFSET = 12;
@@ -8,7 +9,7 @@ export function DragGhost({ ghost }: { ghost: DragGhostState }) {
   return (
     <div className="drag-ghost" style={{ left: ghost.x + OFFSET, top: ghost.y + OFFSET }}>
       <FileIcon file={ghost.first} size={16} />
-      <span>{ghost.first.name}</span>
+      <span>{shownText(ghost.first.name)}</span>
       {ghost.count > 1 && <span>{` +${ghost.count - 1}`}</span>}
     </div>
   );

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { ChevronDown, Folder, RotateCcw } from 'lucide-react';
 import { translateKey } from '../../i18n';
+import { shownText } from '../../lib/nameText';
 import { lastSegment } from '../../lib/paths';
 import { useAppStore } from '../../store';
 import { ACCENT_TEXT } from '../shared/accent';
@@ -69,7 +70,7 @@ export function ClosedTabsMenu() {
               }}
             >
               <Folder size={14} />
-              <span>{entry.title || lastSegment(entry.path) || t('tab.new')}</span>
+              <span>{shownText(entry.title || lastSegment(entry.path)) || t('tab.new')}</span>
               {showAll && <span className="shortcut">{shortDate(entry.closedAt)}</span>}
             </div>
           ))}

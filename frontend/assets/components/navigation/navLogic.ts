@@ -1,6 +1,7 @@
 // What the navigation bar derives from the store and its own fields: the breadcrumb, the
 // recent closed tabs, the search filters and the address field's clipboard keys.
 import { latinLetter } from '../../app/globalShortcuts';
+import { shownText } from '../../lib/nameText';
 import { splitPathCrumbs, type PathCrumb } from '../../lib/paths';
 import { CLOUD_ROOT, SETTINGS_PATH, isCloudPath } from '../../store/defaults';
 import type { ClosedTabEntry, SearchFilters } from '../../store/types';
@@ -17,7 +18,7 @@ export function breadcrumbOf(path: string, cloudName: string, folderTitle: strin
     const root = { name: cloudName, path: CLOUD_ROOT };
     return path === CLOUD_ROOT ? [root] : [root, { name: folderTitle || path, path }];
   }
-  return splitPathCrumbs(path);
+  return splitPathCrumbs(path).map((crumb) => ({ ...crumb, name: shownText(crumb.name) }));
 }
 
 export interface RecentClosed {

@@ -4,6 +4,7 @@ import { translateKey } from '../../i18n';
 import { FileIcon } from '../../icons/FileIcon';
 import { describeFileType } from '../../lib/fileTypes';
 import { formatSize } from '../../lib/formatSize';
+import { shownText } from '../../lib/nameText';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
 import { previewKind } from './previewLogic';
@@ -120,7 +121,7 @@ export function PreviewPanel({ style }: { style?: CSSProperties }) {
   return (
     <div className="preview-panel" style={style}>
       <FileIcon file={item} size={32} />
-      <div className="preview-title">{item.name}</div>
+      <div className="preview-title">{shownText(item.name)}</div>
       {content.loading && <div>{t('preview.loading')}</div>}
       {kind === 'image' && content.image && !content.imageFailed && (
         // Keyed by the path: a picture that failed leaves nothing behind for the next one.

@@ -1,6 +1,7 @@
 // Where a video element reads a local file. The web view's media player cannot read the asset
 // scheme, so the shell streams videos from a loopback server whose address the scheme tells.
 import { assetProtocolUrl } from '../../icons/icon_look';
+import { pathAddressComponent } from '../../lib/nameText';
 
 const MEDIA_BASE_ADDRESS = 'asset://localhost/media-base';
 
@@ -27,5 +28,5 @@ function loadMediaBase(): Promise<string | null> {
 /** The address a video element plays `path` from: the shell's media server, else the asset address. */
 export async function mediaStreamUrl(path: string): Promise<string> {
   const base = await loadMediaBase();
-  return base ? base + encodeURIComponent(path) : assetProtocolUrl(path);
+  return base ? base + pathAddressComponent(path) : assetProtocolUrl(path);
 }

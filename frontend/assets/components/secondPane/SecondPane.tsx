@@ -4,6 +4,7 @@ import { invokeCommand } from '../../bridge';
 import { translateKey } from '../../i18n';
 import { FileIcon } from '../../icons/FileIcon';
 import { formatSize } from '../../lib/formatSize';
+import { shownText } from '../../lib/nameText';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
 import { DirectoryReader } from '../../store/directoryReader';
@@ -72,9 +73,9 @@ export function SecondPane() {
         <button type="button" className="nav-btn" data-tip={t('nav.refresh')} onClick={read}>
           <RefreshCw size={14} />
         </button>
-        <span className="second-pane-path" title={folder}>
+        <span className="second-pane-path" title={shownText(folder)}>
           {/* Cut at its start when long, yet read left to right: the slashes stay where they are. */}
-          <bdi dir="ltr">{folder}</bdi>
+          <bdi dir="ltr">{shownText(folder)}</bdi>
         </span>
       </div>
       {error && <div className="second-pane-error">{error}</div>}
@@ -91,7 +92,7 @@ export function SecondPane() {
           >
             <span className="file-cell">
               <FileIcon file={entry} size={16} />
-              <span className="file-name">{entry.name}</span>
+              <span className="file-name">{shownText(entry.name)}</span>
             </span>
             <span className="file-cell secondary">{entry.is_dir ? '' : formatSize(entry.size)}</span>
           </div>

@@ -5,6 +5,7 @@ import {
 } from 'lucide-react';
 import { useShallow } from 'zustand/react/shallow';
 import { translateKey } from '../../i18n';
+import { shownText } from '../../lib/nameText';
 import { copyTextToClipboard } from '../../shellApi';
 import { useAppStore } from '../../store';
 import { CLOUD_ROOT } from '../../store/defaults';
@@ -118,7 +119,7 @@ export function Sidebar({ style }: { style?: CSSProperties }) {
       <div
         key={`${props.kind}:${props.path}`}
         className={classes.join(' ')}
-        title={props.title}
+        title={props.title && shownText(props.title)}
         data-drop-path={props.kind === 'gdrive' ? undefined : props.path}
         data-quick-index={props.quickIndex}
         onClick={() => {
@@ -136,7 +137,7 @@ export function Sidebar({ style }: { style?: CSSProperties }) {
       >
         {props.grip}
         {props.icon}
-        <span>{props.name}</span>
+        <span>{shownText(props.name)}</span>
       </div>
     );
   };
