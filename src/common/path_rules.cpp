@@ -38,6 +38,10 @@ bool is_windows_form(std::string_view path) {
   return has_drive_letter(path) || path.starts_with("\\\\");
 }
 
+bool is_absolute(std::string_view path) {
+  return path.starts_with('/') || root_length(path, true) > 2;
+}
+
 char separator_of(std::string_view path) { return is_windows_form(path) ? '\\' : '/'; }
 
 std::string join(std::string_view dir, std::string_view name) {

@@ -13,6 +13,10 @@ namespace path_rules {
 // may hold backslashes.
 bool is_windows_form(std::string_view path);
 
+// True for a path that names one place whatever the working folder: "/..." here, a drive
+// letter with its separator or a UNC prefix in Windows' form.
+bool is_absolute(std::string_view path);
+
 // The separator of `path`'s form: '\\' for Windows forms, '/' otherwise.
 char separator_of(std::string_view path);
 

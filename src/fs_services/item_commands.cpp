@@ -35,6 +35,10 @@ Result<std::string> rename_item(const std::string& old_path, const std::string& 
 }
 
 Result<std::vector<std::string>> delete_items(const std::vector<std::string>& paths, bool to_trash) {
+  // An empty or relative path would name whatever lies in the program's working folder.
+  for (const auto& path : paths) {
+    if (!path_rules::is_absolute(path)) return fail("Cannot delete: not an absolute path: \"" + path + "\"");
+  }
   std::vector<std::string> trash_handles;
   for (const auto& path : paths) {
     if (to_trash) {

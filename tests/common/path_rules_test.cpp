@@ -25,6 +25,15 @@ TEST(PathRules, JoinUsesTheFormsSeparatorOnce) {
   for (const auto& c : cases) EXPECT_EQ(path_rules::join(c.dir, c.name), c.joined) << c.dir;
 }
 
+TEST(PathRules, AbsoluteIsOnePlaceWhateverTheWorkingFolder) {
+  const std::pair<const char*, bool> cases[] = {
+      {"/", true},          {"/home/u", true},   {"C:\\", true},       {"c:/x", true},
+      {"\\\\server\\share", true},            {"", false},           {".", false},
+      {"a/b", false},       {"C:", false},       {"C:x", false},        {"\\x", false},
+  };
+  for (const auto& [path, absolute] : cases) EXPECT_EQ(path_rules::is_absolute(path), absolute) << path;
+}
+
 TEST(PathRules, FileNameAndParent) {
   struct Case {
     const char* path;

@@ -1,12 +1,15 @@
 // New folders, renames, permanent deletes, parents and name conflicts on real files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "fs_services/item_commands.h"
 #include "support/scratch_folder.h"
 #include "support/system_error_text.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using test_support::ScratchFolder;
 using test_support::exists_no_follow;
 using test_support::read_file;
@@ -90,6 +93,26 @@ TEST(DeleteItems, ForGoodStopsAtTheFirstFailure) {
                                                  "No such file or directory (os error 2)", 2));
   EXPECT_FALSE(exists_no_follow(first));
   EXPECT_TRUE(exists_no_follow(third));
+}
+
+// The working folder's files are never what an empty or relative path names: nothing at all is
+// deleted when one of the paths is such.
+TEST(DeleteItems, PathsThatAreNotAbsoluteDeleteNothing) {
+  ScratchFolder scratch;
+  const std::string kept = scratch.write("kept", "k");
+  const std::string working = scratch.write("work/here.txt", "h");
+  const auto before = fs::current_path();
+  fs::current_path(scratch.path("work"));
+  for (const bool to_trash : {true, false}) {
+    for (const std::string path : {"", ".", "here.txt"}) {
+      auto deleted = fs_services::delete_items({kept, path}, to_trash);
+      ASSERT_FALSE(deleted) << path;
+      EXPECT_EQ(deleted.error(), "Cannot delete: not an absolute path: \"" + path + "\"");
+    }
+  }
+  fs::current_path(before);
+  EXPECT_TRUE(exists_no_follow(kept));
+  EXPECT_TRUE(exists_no_follow(working));
 }
 
 TEST(DeleteItems, FolderLinkGoesTheTargetStays) {
