@@ -15,7 +15,8 @@ using Json = nlohmann::ordered_json;
 // be answered as it is. Its bytes sit in the container a Json value carries, so that handing
 // them on copies nothing.
 struct RawJson {
-  Json::binary_t::container_type bytes;
+  using Bytes = Json::binary_t::container_type;
+  Bytes bytes;
 
   std::string_view text() const { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 };
