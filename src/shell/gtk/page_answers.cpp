@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shell/answer_pieces.h"
+#include "shell/answer_text_check.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/ipc_message.h"
 
@@ -42,7 +43,7 @@ std::function<void(Result<Json>)> answer_to(const std::shared_ptr<AppWindow>& ca
     bool ok = answer.has_value();
     std::string storage;
     std::string_view text = answer_text(answer, storage);
-    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    if (!is_valid_answer_text(text)) {
       ok = false;
       text = answer_text(fail("the answer is not valid UTF-8"), storage);
     }
