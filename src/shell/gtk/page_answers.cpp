@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/free_memory.h"
 #include "shell/answer_pieces.h"
 #include "shell/answer_text_check.h"
 #include "shell/gtk/main_loop.h"
@@ -31,6 +32,9 @@ GVariant* answer_arguments(std::uint64_t id, bool ok, std::string piece, std::si
   g_variant_builder_add(&arguments, "{sv}", "more", g_variant_new_double(more ? 1 : 0));
   return g_variant_builder_end(&arguments);
 }
+
+// An answer of this many pieces or more leaves enough freed memory behind to give back.
+constexpr std::size_t large_answer_pieces = 16;
 
 }  // namespace
 
@@ -59,6 +63,8 @@ std::function<void(Result<Json>)> answer_to(const std::shared_ptr<AppWindow>& ca
         window->call_function(answer_function_body, answer_arguments(id, ok, std::move(piece), part, more));
       });
     }
+    // What made a large answer is freed by then, and so are its pieces once handed over.
+    if (count >= large_answer_pieces) post_to_main_loop(platform::release_freed_memory);
   };
 }
 
