@@ -82,6 +82,7 @@ Result<bool> carry_out(const std::vector<PlanEntry>& plan, bool is_move, Progres
       cut_short = true;
       break;
     }
+    if (copier.halted()) break;
     if (in_flight.meets(entry.source) || in_flight.meets(entry.target)) {
       auto settled = copier.finish();
       if (!settled) return fail(settled.error());

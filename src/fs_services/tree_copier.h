@@ -28,6 +28,8 @@ class TreeCopier {
   // then removes the source folders it emptied. What was finished stays, and no half-written
   // file is left behind.
   Result<Outcome> finish();
+  // A cancel was seen or a file failed: nothing more is started, and `finish` says which.
+  bool halted() const;
 
  private:
   Result<void> walk(const std::string& source, const std::string& target);
@@ -36,8 +38,6 @@ class TreeCopier {
   Result<void> copy_link(const std::string& source, const std::string& target);
   Result<void> finish_item(const std::string& source, const std::string& name);
   FileCopyPool& pool();
-  // A cancel was seen or a file failed: nothing more is started.
-  bool halted() const;
 
   ProgressTracker& tracker_;
   bool moving_;
