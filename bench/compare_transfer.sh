@@ -2,12 +2,15 @@
 # Times copying and zip packing/unpacking of the back end against cp -r and 7-Zip on the same
 # data in the same run, and prints the throughput ratios (ours / tool; above 1.0 is faster).
 # Each side: best of RUNS whole-program runs, taken in turn, the target removed between runs.
-#   bench/compare_transfer.sh [BUILD_DIR] [RUNS]     (default: build-copy beside this folder, 5)
+# Copying a folder's 20,000 files as 20,000 sources (a selection of all of them) is held
+# against cp of the same list. WHAT "copy" runs the copies only.
+#   bench/compare_transfer.sh [BUILD_DIR] [RUNS] [WHAT]  (default: build-copy beside this folder, 5, all)
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-$here/../build-copy}"
 runs="${2:-5}"
+what="${3:-all}"
 bench="$build/bench/transfer_bench"
 [[ -x "$bench" ]] || { echo "build $bench first (ninja -C $build transfer_bench)" >&2; exit 1; }
 command -v 7zz >/dev/null || { echo "7zz (Debian package 7zip) is needed" >&2; exit 1; }
@@ -17,18 +20,23 @@ trap 'rm -rf "$work"' EXIT
 
 big="$work/big"          # one file of 1 GiB
 small="$work/small"      # 20,000 files of 4 KiB in 100 folders
+flat="$work/flat"        # 20,000 files of 4 KiB in one folder
 mixed="$work/mixed"      # a tree to pack: text-like and random files, 1,000 files
 mkdir -p "$big" "$work/out"
 head -c $((1024 * 1024 * 1024)) /dev/urandom > "$big/one.bin"
-python3 - "$small" "$mixed" <<'PY'
+python3 - "$small" "$mixed" "$flat" <<'PY'
 import os, random, sys
-small, mixed = sys.argv[1], sys.argv[2]
+small, mixed, flat = sys.argv[1], sys.argv[2], sys.argv[3]
 for d in range(100):
     folder = os.path.join(small, f"d{d:03d}")
     os.makedirs(folder)
     for i in range(200):
         with open(os.path.join(folder, f"f{i:03d}.dat"), "wb") as f:
             f.write(os.urandom(4096))
+os.makedirs(flat)
+for i in range(20000):
+    with open(os.path.join(flat, f"f{i:05d}.dat"), "wb") as f:
+        f.write(os.urandom(4096))
 random.seed(1)
 words = [f"word{n}" for n in range(2000)]
 for d in range(20):
@@ -80,12 +88,18 @@ report() {
     'BEGIN { printf "%-40s ours %8.4f s  tool %8.4f s  throughput ratio %.2fx\n", l, o, t, t / o }'
 }
 
+# cp given every entry of a folder, as many calls as the argument list needs.
+cp_entries() { find "$1" -mindepth 1 -maxdepth 1 -print0 | xargs -0 cp -r -t "$2"; }
+
 clear_out='rm -rf "$work/out"/* "$work"/*.zip'
-for data in big small; do
+for data in big small flat; do
   paired_best "$clear_out" cp -r "$work/$data" "$work/out/$data" --ours "$bench" copy "$work/$data" "$work/out"
   report "copy $data (vs cp -r)" "$ours" "$tool"
 done
+paired_best "$clear_out" cp_entries "$flat" "$work/out" --ours "$bench" copy-entries "$flat" "$work/out"
+report "copy flat's 20,000 entries (vs cp)" "$ours" "$tool"
 "$bench" copy "$work/big" "$work/out"; eval "$clear_out"
+[[ "$what" == copy ]] && exit 0
 
 paired_best "$clear_out" 7zz a -tzip -mx=5 "$work/tool.zip" "$mixed" --ours "$bench" pack "$mixed" "$work/ours.zip"
 report "zip pack (vs 7zz a -tzip -mx=5)" "$ours" "$tool"

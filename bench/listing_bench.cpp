@@ -9,7 +9,6 @@
 
 #include "common/json.h"
 #include "fs_services/directory_listing.h"
-#include "fs_services/entry_list_json.h"
 #include "fs_services/file_search.h"
 
 namespace {
@@ -43,10 +42,9 @@ int main(int argc, char** argv) {
   if (mode == "list") {
     // Built, sorted and serialized as the command's answer is.
     work = [&] {
-      auto entries = fs_services::read_directory(dir, true);
-      if (!entries) return entries.error();
-      const RawJson json = fs_services::entry_list_json(*entries);
-      return std::to_string(json.bytes.size()) + " bytes of JSON";
+      const auto json = fs_services::read_directory_json(dir, true);
+      if (!json) return json.error();
+      return std::to_string(json->bytes.size()) + " bytes of JSON";
     };
   } else if (mode == "size") {
     work = [&] { return std::to_string(fs_services::calculate_dir_size(dir)) + " bytes"; };

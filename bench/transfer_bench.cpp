@@ -1,14 +1,18 @@
 // Runs one copy, zip packing or zip unpacking the way the transfer commands do, so that
 // compare_transfer.sh can time it against cp and 7-Zip on the same data. Prints the number of
-// progress events and the peak memory of the process.
-//   transfer_bench copy SOURCE DEST_FOLDER | pack SOURCE ARCHIVE | unpack ARCHIVE DEST_FOLDER
+// progress events and the peak memory of the process. copy-entries copies every entry of
+// FOLDER as a source of its own, as a selection of all of them is copied.
+//   transfer_bench copy SOURCE DEST_FOLDER | copy-entries FOLDER DEST_FOLDER
+//                  | pack SOURCE ARCHIVE | unpack ARCHIVE DEST_FOLDER
 #include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fs_services/archive_jobs.h"
 #include "fs_services/transfer_engine.h"
@@ -23,11 +27,17 @@ class CountingShell : public shell::Shell {
   std::atomic<int> events{0};
 };
 
+std::vector<std::string> entries_of(const std::string& folder) {
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) paths.push_back(entry.path().string());
+  return paths;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: %s copy|pack|unpack FROM TO\n", argv[0]);
+    std::fprintf(stderr, "usage: %s copy|copy-entries|pack|unpack FROM TO\n", argv[0]);
     return 2;
   }
   const std::string mode = argv[1], from = argv[2], to = argv[3];
@@ -35,8 +45,10 @@ int main(int argc, char** argv) {
   fs_services::ProgressTracker tracker(shell, "bench", std::make_shared<std::atomic<bool>>(false));
   const auto start = std::chrono::steady_clock::now();
   Result<void> outcome;
-  if (mode == "copy") {
-    auto copied = fs_services::run_transfer({{from}, to, false, fs_services::ConflictMode::Overwrite}, tracker);
+  if (mode == "copy" || mode == "copy-entries") {
+    auto sources = mode == "copy" ? std::vector<std::string>{from} : entries_of(from);
+    auto copied =
+        fs_services::run_transfer({std::move(sources), to, false, fs_services::ConflictMode::Overwrite}, tracker);
     if (!copied) outcome = fail(copied.error());
   } else if (mode == "pack") {
     outcome = fs_services::page_answer(fs_services::create_archive_worker({{from}, to, "zip", std::nullopt}, tracker));

@@ -31,6 +31,7 @@ set(FM_WINDOWS_TESTS
   fs_services/file_system_commands_test.cpp
   fs_services/item_commands_test.cpp
   fs_services/new_file_templates_test.cpp
+  fs_services/paths_in_flight_test.cpp
   fs_services/pdf_preview_test.cpp
   fs_services/plain_transfer_test.cpp
   fs_services/reveal_target_test.cpp

@@ -40,7 +40,8 @@ inline constexpr LoneSurrogates native_lone_surrogates = LoneSurrogates::bytes;
 // be answered as it is. Its bytes sit in the container a Json value carries, so that handing
 // them on copies nothing.
 struct RawJson {
-  Json::binary_t::container_type bytes;
+  using Bytes = Json::binary_t::container_type;
+  Bytes bytes;
 
   std::string_view text() const { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 };

@@ -1,6 +1,12 @@
 #include "fs_services/directory_listing.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
 #include "common/path_rules.h"
+#include "fs_services/entry_list_json.h"
 #include "fs_services/parallel_chunks.h"
 #include "platform/dir_listing.h"
 
@@ -10,14 +16,81 @@ namespace {
 // Below this many entries a thread costs more than it saves.
 constexpr std::size_t entries_per_thread = 2048;
 
-struct BuiltChunk {
-  std::vector<FileEntry> entries;
-  std::vector<std::string> keys;
+// An entry's place in the listing's order. The listing sorts these small items, not the
+// entries, which are large and scattered over the heap.
+struct SortItem {
+  std::string_view key;  // in its chunk's keys
+  std::uint32_t chunk;
+  std::uint32_t index;  // of the entry in its chunk
+  bool is_dir;
 };
 
-}  // namespace
+bool goes_before(const SortItem& a, const SortItem& b) { return compare_sort_keys(a.is_dir, a.key, b.is_dir, b.key); }
 
-Result<std::vector<FileEntry>> read_directory(const std::string& path, bool show_hidden) {
+// One thread's share of a listing: what `Made` keeps of each entry shown, and their sort keys.
+template <typename Made>
+struct Chunk {
+  Made made;
+  std::string keys;
+};
+
+template <typename Made>
+struct Listing {
+  std::vector<Chunk<Made>> chunks;
+  std::vector<SortItem> order;
+};
+
+// The records themselves.
+struct Records {
+  std::vector<FileEntry> entries;
+  void reserve(std::size_t count, std::size_t) { entries.reserve(count); }
+  void add(FileEntry&& entry) { entries.push_back(std::move(entry)); }
+};
+
+// The entries' JSON objects one after another, and where each ends: the records are dropped
+// as soon as they are written.
+struct Texts {
+  RawJson::Bytes text;
+  std::vector<std::size_t> ends;
+  void reserve(std::size_t count, std::size_t text_bytes) {
+    ends.reserve(count);
+    text.reserve(text_bytes);
+  }
+  void add(FileEntry&& entry) {
+    append_entry_json(text, entry);
+    ends.push_back(text.size());
+  }
+  std::string_view of(std::size_t index) const {
+    const std::size_t begin = index == 0 ? 0 : ends[index - 1];
+    return {reinterpret_cast<const char*>(text.data()) + begin, ends[index] - begin};
+  }
+};
+
+// Merges the sorted `runs` into one, two at a time on threads of their own. Equal keys keep the
+// order of the runs, which is the listing's.
+std::vector<SortItem> merged(std::vector<std::vector<SortItem>> runs) {
+  while (runs.size() > 1) {
+    std::vector<std::vector<SortItem>> next((runs.size() + 1) / 2);
+    {
+      std::vector<std::jthread> merges;
+      for (std::size_t i = 0; i + 1 < runs.size(); i += 2) {
+        merges.emplace_back([&runs, &next, i] {
+          auto& into = next[i / 2];
+          into.resize(runs[i].size() + runs[i + 1].size());
+          std::merge(runs[i].begin(), runs[i].end(), runs[i + 1].begin(), runs[i + 1].end(), into.begin(), goes_before);
+        });
+      }
+      if (runs.size() % 2 != 0) next.back() = std::move(runs.back());
+    }
+    runs = std::move(next);
+  }
+  return runs.empty() ? std::vector<SortItem>() : std::move(runs.front());
+}
+
+// The entries of `path` that the listing shows, kept by `Made` on the threads that stat them,
+// and their order.
+template <typename Made>
+Result<Listing<Made>> list(const std::string& path, bool show_hidden) {
   auto target = platform::query_file_info(path, platform::Links::Follow);
   if (!target) return fail("Path does not exist: " + path);
   if (target->kind != platform::FileKind::Directory) return fail("Path is not a directory: " + path);
@@ -25,11 +98,17 @@ Result<std::vector<FileEntry>> read_directory(const std::string& path, bool show
   if (!folder) return fail("Cannot read directory: " + folder.error());
 
   const auto names = folder->read_names();
-  std::vector<BuiltChunk> chunks(chunk_count(names.size(), entries_per_thread));
+  Listing<Made> listing;
+  listing.chunks.resize(chunk_count(names.size(), entries_per_thread));
+  std::vector<std::vector<SortItem>> runs(listing.chunks.size());
   for_each_chunk(names.size(), entries_per_thread, [&](std::size_t chunk, std::size_t begin, std::size_t end) {
-    BuiltChunk& built = chunks[chunk];
-    built.entries.reserve(end - begin);
-    built.keys.reserve(end - begin);
+    Chunk<Made>& built = listing.chunks[chunk];
+    // The fields besides the name and path take under 300 bytes.
+    std::size_t text_bytes = 0;
+    for (std::size_t i = begin; i < end; ++i) text_bytes += 300 + path.size() + 2 * names[i].name.size();
+    built.made.reserve(end - begin, text_bytes);
+    std::vector<std::pair<std::size_t, bool>> key_starts;  // and whether each is a folder's
+    key_starts.reserve(end - begin);
     LocalTimeFormatter times;
     for (std::size_t i = begin; i < end; ++i) {
       // The kernel's stat calls dominate a listing; each chunk makes its own, in parallel.
@@ -39,20 +118,67 @@ Result<std::vector<FileEntry>> read_directory(const std::string& path, bool show
       const std::string entry_path = path_rules::join(path, name);
       const EntryLook look = look_of_entry(entry_path, name, *info);
       if (look.is_hidden && !show_hidden) continue;
-      built.entries.push_back(build_file_entry(entry_path, name, *info, look, times));
-      built.keys.push_back(sort_key(built.entries.back()));
+      FileEntry entry = build_file_entry(entry_path, name, *info, look, times);
+      key_starts.emplace_back(built.keys.size(), entry.is_dir);
+      built.keys += sort_key(entry);
+      built.made.add(std::move(entry));
+    }
+    auto& items = runs[chunk];
+    items.reserve(key_starts.size());
+    const std::string_view keys = built.keys;
+    for (std::size_t at = 0; at < key_starts.size(); ++at) {
+      const std::size_t key_end = at + 1 < key_starts.size() ? key_starts[at + 1].first : keys.size();
+      items.push_back({keys.substr(key_starts[at].first, key_end - key_starts[at].first), static_cast<std::uint32_t>(chunk),
+                       static_cast<std::uint32_t>(at), key_starts[at].second});
+    }
+    std::stable_sort(items.begin(), items.end(), goes_before);
+  });
+  listing.order = merged(std::move(runs));
+  return listing;
+}
+
+}  // namespace
+
+Result<std::vector<FileEntry>> read_directory(const std::string& path, bool show_hidden) {
+  auto listing = list<Records>(path, show_hidden);
+  if (!listing) return fail(listing.error());
+  std::vector<FileEntry> entries;
+  entries.reserve(listing->order.size());
+  for (const SortItem& item : listing->order) {
+    entries.push_back(std::move(listing->chunks[item.chunk].made.entries[item.index]));
+  }
+  return entries;
+}
+
+Result<RawJson> read_directory_json(const std::string& path, bool show_hidden) {
+  auto listing = list<Texts>(path, show_hidden);
+  if (!listing) return fail(listing.error());
+  const auto& order = listing->order;
+  const auto text_of = [&](const SortItem& item) { return listing->chunks[item.chunk].made.of(item.index); };
+  // Each piece of the order is copied into the answer by a thread of its own, from where the
+  // pieces before it end.
+  std::vector<std::size_t> piece_bytes(chunk_count(order.size(), entries_per_thread));
+  for_each_chunk(order.size(), entries_per_thread, [&](std::size_t piece, std::size_t begin, std::size_t end) {
+    for (std::size_t at = begin; at < end; ++at) piece_bytes[piece] += (at != 0 ? 1 : 0) + text_of(order[at]).size();
+  });
+  std::size_t size = 2;  // the brackets; the commas, one before each element but the first, are counted above
+  for (const std::size_t bytes : piece_bytes) size += bytes;
+  RawJson json;
+  json.bytes.resize(size);
+  std::uint8_t* const out = json.bytes.data();
+  out[0] = '[';
+  out[size - 1] = ']';
+  for_each_chunk(order.size(), entries_per_thread, [&](std::size_t piece, std::size_t begin, std::size_t end) {
+    std::size_t at_byte = 1;
+    for (std::size_t before = 0; before < piece; ++before) at_byte += piece_bytes[before];
+    for (std::size_t at = begin; at < end; ++at) {
+      if (at != 0) out[at_byte++] = ',';
+      const std::string_view text = text_of(order[at]);
+      std::memcpy(out + at_byte, text.data(), text.size());
+      at_byte += text.size();
     }
   });
-  std::vector<FileEntry> entries;
-  std::vector<std::string> keys;
-  entries.reserve(names.size());
-  keys.reserve(names.size());
-  for (auto& built : chunks) {
-    std::move(built.entries.begin(), built.entries.end(), std::back_inserter(entries));
-    std::move(built.keys.begin(), built.keys.end(), std::back_inserter(keys));
-  }
-  sort_entries(entries, keys);
-  return entries;
+  return json;
 }
 
 }  // namespace fs_services

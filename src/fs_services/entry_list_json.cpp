@@ -8,7 +8,7 @@
 namespace fs_services {
 namespace {
 
-using Bytes = Json::binary_t::container_type;
+using Bytes = RawJson::Bytes;
 
 // Below this many entries a thread costs more than it saves.
 constexpr std::size_t entries_per_thread = 4096;
@@ -49,25 +49,28 @@ void append_entries(Bytes& out, const std::vector<FileEntry>& entries, std::size
   for (std::size_t at = begin; at < end; ++at) estimate += text_size_of(entries[at]);
   out.reserve(estimate);
   for (std::size_t at = begin; at < end; ++at) {
-    const FileEntry& entry = entries[at];
     if (at != 0) out.push_back(',');
-    append_field(out, "{\"name\":", entry.name);
-    append_field(out, ",\"path\":", entry.path);
-    append_field(out, ",\"is_dir\":", entry.is_dir);
-    append_field(out, ",\"is_hidden\":", entry.is_hidden);
-    append_field(out, ",\"size\":", entry.size);
-    append_field(out, ",\"modified\":", entry.modified);
-    append_field(out, ",\"modified_sort\":", entry.modified_sort);
-    append_field(out, ",\"created\":", entry.created);
-    append_field(out, ",\"extension\":", entry.extension);
-    append_field(out, ",\"mime_type\":", entry.mime_type);
-    append_field(out, ",\"is_symlink\":", entry.is_symlink);
-    append_field(out, ",\"readonly\":", entry.readonly);
-    out.push_back('}');
+    append_entry_json(out, entries[at]);
   }
 }
 
 }  // namespace
+
+void append_entry_json(Bytes& out, const FileEntry& entry) {
+  append_field(out, "{\"name\":", entry.name);
+  append_field(out, ",\"path\":", entry.path);
+  append_field(out, ",\"is_dir\":", entry.is_dir);
+  append_field(out, ",\"is_hidden\":", entry.is_hidden);
+  append_field(out, ",\"size\":", entry.size);
+  append_field(out, ",\"modified\":", entry.modified);
+  append_field(out, ",\"modified_sort\":", entry.modified_sort);
+  append_field(out, ",\"created\":", entry.created);
+  append_field(out, ",\"extension\":", entry.extension);
+  append_field(out, ",\"mime_type\":", entry.mime_type);
+  append_field(out, ",\"is_symlink\":", entry.is_symlink);
+  append_field(out, ",\"readonly\":", entry.readonly);
+  out.push_back('}');
+}
 
 RawJson entry_list_json(const std::vector<FileEntry>& entries) {
   // A large list is written in parallel chunks, then joined.

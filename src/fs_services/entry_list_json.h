@@ -13,4 +13,7 @@ namespace fs_services {
 // with the same fields in declared order.
 RawJson entry_list_json(const std::vector<FileEntry>& entries);
 
+// Appends the JSON object of `entry` alone, as it stands in `entry_list_json`'s array.
+void append_entry_json(RawJson::Bytes& out, const FileEntry& entry);
+
 }  // namespace fs_services

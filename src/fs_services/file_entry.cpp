@@ -1,7 +1,6 @@
 #include "fs_services/file_entry.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "common/path_rules.h"
 #include "common/utf8.h"
@@ -50,30 +49,14 @@ FileEntry build_file_entry(const std::string& path, const std::string& name, con
 }
 
 bool compare_entries(const FileEntry& a, const FileEntry& b) {
-  if (a.is_dir != b.is_dir) return a.is_dir;
-  return sort_key(a) < sort_key(b);
+  return compare_sort_keys(a.is_dir, sort_key(a), b.is_dir, sort_key(b));
+}
+
+bool compare_sort_keys(bool a_is_dir, std::string_view a_key, bool b_is_dir, std::string_view b_key) {
+  if (a_is_dir != b_is_dir) return a_is_dir;
+  return a_key < b_key;
 }
 
 std::string sort_key(const FileEntry& entry) { return lower_case(entry.name); }
-
-void sort_entries(std::vector<FileEntry>& entries) {
-  std::vector<std::string> keys;
-  keys.reserve(entries.size());
-  for (const auto& entry : entries) keys.push_back(sort_key(entry));
-  sort_entries(entries, keys);
-}
-
-void sort_entries(std::vector<FileEntry>& entries, const std::vector<std::string>& keys) {
-  std::vector<std::size_t> order(entries.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (entries[a].is_dir != entries[b].is_dir) return entries[a].is_dir;
-    return keys[a] < keys[b];
-  });
-  std::vector<FileEntry> sorted;
-  sorted.reserve(entries.size());
-  for (std::size_t at : order) sorted.push_back(std::move(entries[at]));
-  entries = std::move(sorted);
-}
 
 }  // namespace fs_services

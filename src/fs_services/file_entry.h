@@ -49,16 +49,14 @@ FileEntry build_file_entry(const std::string& path, const std::string& name, con
 FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own,
                            const EntryLook& look, LocalTimeFormatter& times);
 
-// True when `a` goes before `b`: folders first, then by lower-cased name as UTF-8 bytes.
+// True when `a` goes before `b` in a listing: folders first, then by lower-cased name as UTF-8
+// bytes. Entries with equal keys keep the order the folder gave them in.
 bool compare_entries(const FileEntry& a, const FileEntry& b);
+
+// The same for two entries known by whether each is a folder and by its `sort_key`.
+bool compare_sort_keys(bool a_is_dir, std::string_view a_key, bool b_is_dir, std::string_view b_key);
 
 // The key that `compare_entries` orders names of one kind by.
 std::string sort_key(const FileEntry& entry);
-
-// Sorts stably by `compare_entries`, lower-casing each name once.
-void sort_entries(std::vector<FileEntry>& entries);
-
-// The same with `keys[i]` = `sort_key(entries[i])` already made.
-void sort_entries(std::vector<FileEntry>& entries, const std::vector<std::string>& keys);
 
 }  // namespace fs_services

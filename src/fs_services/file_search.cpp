@@ -54,6 +54,11 @@ struct PreparedSearch {
   const SearchFilters& filters;
   LocalTimeFormatter times;
 
+  // A size or a type asks for files: folders are then walked but never answered, so that they
+  // cannot fill the result cap before the files below them are reached.
+  bool asks_for_files() const { return types || filters.min_size || filters.max_size; }
+
+  // The tests after the name's; a folder that reaches them is untested by size and type.
   bool accepts(const platform::FileInfo& info, std::string_view name) {
     if (info.kind != platform::FileKind::Directory) {
       if (types) {
@@ -87,6 +92,7 @@ std::vector<FileEntry> search_files(const std::string& path, const std::string& 
   if (max_results == 0) return results;
   std::string lowered_name;
   walk_tree(path, WalkOptions{search_depth, false}, [&](WalkEntry& entry) {
+    if (search.asks_for_files() && entry.is_real_folder()) return WalkStep::Continue;
     if (!search.query.empty()) {
       lower_case_into(entry.name(), lowered_name);
       if (lowered_name.find(search.query) == std::string::npos) return WalkStep::Continue;

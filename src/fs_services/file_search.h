@@ -19,7 +19,8 @@ struct SearchFilters {
 };
 
 // Entries from `path` (itself included) down to depth 5 whose lower-cased name contains the
-// lower-cased `query`, narrowed by `filters`, in walk order, at most `max_results`.
+// lower-cased `query`, narrowed by `filters`, in walk order, at most `max_results`. With a size
+// or type filter only files and links are answered (folders are still walked).
 std::vector<FileEntry> search_files(const std::string& path, const std::string& query, std::uint64_t max_results,
                                     const SearchFilters& filters);
 

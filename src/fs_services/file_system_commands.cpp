@@ -16,7 +16,7 @@ void add_file_system_commands(host::CommandTable& table) {
   table.add("read_directory", Runs::Sync, [](ArgReader& a) {
     auto path = a.text("path");
     auto show_hidden = a.boolean("showHidden");
-    return a.answer([&] { return read_directory(path, show_hidden).map(entry_list_json); });
+    return a.answer([&] { return read_directory_json(path, show_hidden); });
   });
   table.add("search_files", Runs::Sync, [](ArgReader& a) {
     auto path = a.text("path");

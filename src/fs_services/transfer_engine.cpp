@@ -6,6 +6,7 @@
 #include "common/path_rules.h"
 #include "common/system_error.h"
 #include "fs_services/abandoned_temporaries.h"
+#include "fs_services/paths_in_flight.h"
 #include "fs_services/source_overlap.h"
 #include "fs_services/tree_copier.h"
 #include "platform/file_identity.h"
@@ -67,6 +68,36 @@ bool move_by_rename(const PlanEntry& entry, ProgressTracker& tracker) {
   const FileCounts moved = count_files_and_bytes(entry.target, tracker);
   tracker.advance_forced(moved.files, moved.bytes, path_rules::file_name(entry.target));
   return true;
+}
+
+// Copies or moves the planned entries; false when a cancel cut it short. The entries share the
+// copier's threads, so many small sources cost what one folder of them costs; one that meets
+// an earlier entry still in flight waits for it.
+Result<bool> carry_out(const std::vector<PlanEntry>& plan, bool is_move, ProgressTracker& tracker) {
+  TreeCopier copier(tracker, is_move);
+  PathsInFlight in_flight;
+  bool cut_short = false;
+  for (const auto& entry : plan) {
+    if (tracker.cancelled()) {
+      cut_short = true;
+      break;
+    }
+    if (copier.halted()) break;
+    if (in_flight.meets(entry.source) || in_flight.meets(entry.target)) {
+      auto settled = copier.finish();
+      if (!settled) return fail(settled.error());
+      if (*settled == TreeCopier::Outcome::Cancelled) return false;
+      in_flight.clear();
+    }
+    if (is_move && move_by_rename(entry, tracker)) continue;
+    auto started = copier.start(entry.source, entry.target);
+    if (!started) return fail(started.error());
+    in_flight.add(entry.source);
+    in_flight.add(entry.target);
+  }
+  auto finished = copier.finish();
+  if (!finished) return fail(finished.error());
+  return !cut_short && *finished == TreeCopier::Outcome::Completed;
 }
 
 }  // namespace
@@ -135,19 +166,11 @@ Result<TransferResult> run_transfer(const TransferRequest& request, ProgressTrac
   // What an earlier run killed part-way left there goes before new temporaries join it.
   remove_abandoned_temporaries(request.destination);
 
-  TreeCopier copier(tracker, request.is_move);
-  for (const auto& entry : *plan) {
-    if (tracker.cancelled()) {
-      result.cancelled = true;
-      return result;
-    }
-    if (request.is_move && move_by_rename(entry, tracker)) continue;
-    auto outcome = copier.copy(entry.source, entry.target);
-    if (!outcome) return fail(outcome.error());
-    if (*outcome == TreeCopier::Outcome::Cancelled) {
-      result.cancelled = true;
-      return result;
-    }
+  auto completed = carry_out(*plan, request.is_move, tracker);
+  if (!completed) return fail(completed.error());
+  if (!*completed) {
+    result.cancelled = true;
+    return result;
   }
   tracker.emit_forced_blank();
   return result;

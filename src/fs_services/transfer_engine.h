@@ -34,7 +34,8 @@ struct TransferRequest {
 };
 
 // Plans every source first (nothing changes when planning fails), counts the totals, then
-// moves by renaming where it can and copies where it must. A cancel answers `cancelled`.
+// moves by renaming where it can and copies where it must, the sources' small files together
+// (a failure or a cancel stops what is not yet under way). A cancel answers `cancelled`.
 Result<TransferResult> run_transfer(const TransferRequest& request, ProgressTracker& tracker);
 
 // True when a path counts as occupied.

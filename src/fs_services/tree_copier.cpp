@@ -44,26 +44,33 @@ FileCopyPool& TreeCopier::pool() {
   return *pool_;
 }
 
-Result<TreeCopier::Outcome> TreeCopier::copy(const std::string& source, const std::string& target) {
-  emptied_folders_.clear();
+bool TreeCopier::halted() const { return stopped_ || (pool_ && pool_->failed()); }
+
+Result<void> TreeCopier::start(const std::string& source, const std::string& target) {
   auto walked = walk(source, target);
-  if (!walked && pool_) pool_->drop_queued();
-  // Jobs still in flight finish (or stop) before the answer; their failure counts too.
+  if (walked) return {};
+  if (pool_) pool_->drop_queued();
+  (void)finish();  // jobs still in flight finish (or stop) before the answer
+  return walked;
+}
+
+Result<TreeCopier::Outcome> TreeCopier::finish() {
   auto drained = pool_ ? pool_->wait_idle() : Result<void>();
-  if (!walked) return fail(walked.error());
-  if (!drained) return fail(drained.error());
-  if (stopped_) return Outcome::Cancelled;
-  // Folders were noted once their entries were done, so each comes after the folders below
-  // it: in that order every one is empty when its turn comes. A folder that still holds
-  // entries the copy never saw stays.
+  // Folders were noted once their entries were handed on, so each comes after the folders
+  // below it: in that order every one is empty when its turn comes, unless a file in it was
+  // not moved (failed, stopped by a cancel, never seen by the copy), and then it stays.
   for (const auto& folder : emptied_folders_) {
     std::error_code ignored;
     fs::remove(folder, ignored);
   }
+  emptied_folders_.clear();
+  if (!drained) return fail(drained.error());
+  if (stopped_) return Outcome::Cancelled;
   return Outcome::Completed;
 }
 
 Result<void> TreeCopier::walk(const std::string& source, const std::string& target) {
+  if (halted()) return {};
   if (tracker_.cancelled()) {
     stopped_ = true;
     return {};
@@ -98,7 +105,7 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const std::strin
     names.push_back(listing->path().filename().string());
   }
   for (const auto& name : names) {
-    if (stopped_ || (pool_ && pool_->failed())) return {};
+    if (halted()) return {};
     auto copied = walk(path_rules::join(source, name), path_rules::join(target, name));
     if (!copied) return copied;
   }

@@ -1,5 +1,6 @@
-// Copies one file, link or folder tree to a target path (moving deletes each source item once
-// its copy is in place). Folder links are copied as links, never followed.
+// Copies files, links and folder trees to target paths (moving deletes each source item once
+// its copy is in place). Folder links are copied as links, never followed. Small files of
+// every source started go through one pool, so many sources copy as fast as one folder of them.
 #pragma once
 
 #include <atomic>
@@ -19,9 +20,16 @@ class TreeCopier {
 
   TreeCopier(ProgressTracker& tracker, bool moving);
 
-  // Copies `source` to `target`, merging into a folder that is there already. An error text
-  // ends it at once; what was finished stays, and no half-written file is left behind.
-  Result<Outcome> copy(const std::string& source, const std::string& target);
+  // Starts copying `source` to `target`, merging into a folder that is there already; its
+  // small files may still be in flight on return. An error text ends the copy at once (the
+  // files in flight finish first), and nothing is started after a cancel or a failed file.
+  Result<void> start(const std::string& source, const std::string& target);
+  // Waits for everything started and answers the first failure of a file in flight. A move
+  // then removes the source folders it emptied. What was finished stays, and no half-written
+  // file is left behind.
+  Result<Outcome> finish();
+  // A cancel was seen or a file failed: nothing more is started, and `finish` says which.
+  bool halted() const;
 
  private:
   Result<void> walk(const std::string& source, const std::string& target);

@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "main/app_main.h"
+#include "platform/free_memory.h"
 
 int main(int argc, char** argv) {
+  platform::keep_allocator_lean();
   std::vector<std::string> arguments(argv, argv + argc);
   return host::app_main(arguments);
 }

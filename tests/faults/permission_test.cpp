@@ -60,8 +60,8 @@ TEST_P(RefusedItem, StopsWithTheSystemTextAndLosesNothing) {
     if (!refusal.moving) { EXPECT_TRUE(at_source) << name; }
     if (at_target) { EXPECT_EQ(test_support::read_file(memory.path(name)), name); }
   }
-  // Items after the refused one are not handled.
-  EXPECT_FALSE(fs::exists(memory.path("e.txt")));
+  // Items after the refused one may have been under way by then (the sources share the copying
+  // threads, as the files of one folder do): each is whole where it is, as checked above.
 }
 
 INSTANTIATE_TEST_SUITE_P(

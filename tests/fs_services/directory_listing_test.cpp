@@ -3,7 +3,12 @@
 
 #include <sys/stat.h>
 
+#include <map>
+
 #include "fs_services/directory_listing.h"
+#include "fs_services/entry_list_json.h"
+#include "fs_services/file_entry.h"
+#include "platform/dir_listing.h"
 #include "scoped_env.h"
 #include "support/scratch_folder.h"
 
@@ -145,16 +150,60 @@ TEST(ReadDirectory, SizeReadOnlyAndTimesOfTheEntryItself) {
   }
 }
 
-TEST(ReadDirectory, LargeFolderListsEveryEntryOnce) {
-  // Large enough to be split over threads; the order must still be the one sort.
+// Large enough to be split over threads: the order must still be the one sort, and names
+// that differ only in case keep the order the folder gives them in, whichever thread had them.
+class LargeFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 6000; ++i) {
+      scratch.write("f" + std::to_string(10000 - i));
+      if (case_sensitive && i % 3 == 0) scratch.write("F" + std::to_string(10000 - i));
+      if (i % 100 == 0) scratch.make_folder("dir" + std::to_string(i));
+    }
+    scratch.write(".hidden");
+  }
+
+#ifdef _WIN32
+  static constexpr bool case_sensitive = false;
+#else
+  static constexpr bool case_sensitive = true;
+#endif
   ScratchFolder scratch;
-  for (int i = 0; i < 10000; ++i) scratch.write("f" + std::to_string(10000 - i));
+};
+
+TEST_F(LargeFolder, ListsEveryEntryOnceInOrder) {
   auto entries = read_directory(scratch.root(), false);
   ASSERT_TRUE(entries);
-  ASSERT_EQ(entries->size(), 10000u);
+  ASSERT_EQ(entries->size(), case_sensitive ? 8060u : 6060u);
+  const auto folder = platform::Directory::open(scratch.root());
+  ASSERT_TRUE(folder);
+  std::map<std::string, std::size_t> listed_at;
+  for (const auto& listed : folder->read_names()) listed_at.emplace(listed.name, listed_at.size());
   for (std::size_t i = 1; i < entries->size(); ++i) {
-    ASSERT_LT((*entries)[i - 1].name, (*entries)[i].name);
+    const FileEntry& before = (*entries)[i - 1];
+    const FileEntry& after = (*entries)[i];
+    ASSERT_TRUE(fs_services::compare_entries(before, after) ||
+                (!fs_services::compare_entries(after, before) && listed_at[before.name] < listed_at[after.name]))
+        << before.name << " before " << after.name;
   }
+}
+
+TEST_F(LargeFolder, JsonIsTheRecordsWritten) {
+  for (const bool show_hidden : {false, true}) {
+    const auto records = read_directory(scratch.root(), show_hidden);
+    const auto json = fs_services::read_directory_json(scratch.root(), show_hidden);
+    ASSERT_TRUE(records && json);
+    EXPECT_EQ(json->text(), fs_services::entry_list_json(*records).text()) << show_hidden;
+  }
+}
+
+TEST(ReadDirectoryJson, EmptyFolderAndFailures) {
+  ScratchFolder scratch;
+  scratch.make_folder("empty");
+  EXPECT_EQ(fs_services::read_directory_json(scratch.path("empty"), true)->text(), "[]");
+  const auto missing = fs_services::read_directory_json(scratch.path("missing"), true);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), read_directory(scratch.path("missing"), true).error());
 }
 
 }  // namespace

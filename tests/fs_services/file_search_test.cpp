@@ -95,18 +95,17 @@ TEST_F(SearchTree, Filters) {
     Paths expected;
   };
   const Case cases[] = {
-      {"types, any case", {.file_types = std::vector<std::string>{"TXT"}},
-       {".", ".hidden.txt", "B.Txt", "Docs", "Docs/report.TXT", "a.txt", "folder_link.txt", "target", "target/inner"}},
+      {"types, any case, no folders", {.file_types = std::vector<std::string>{"TXT"}},
+       {".hidden.txt", "B.Txt", "Docs/report.TXT", "a.txt", "folder_link.txt"}},
       {"empty type finds files without extension", {.file_types = std::vector<std::string>{"log", ""}},
-       {".", "Docs", "Docs/old.log", "noext", "target", "target/inner"}},
-      {"a leading dot never matches", {.file_types = std::vector<std::string>{".txt"}},
-       {".", "Docs", "target", "target/inner"}},
-      {"empty type list counts as none", {.min_size = 5, .file_types = std::vector<std::string>{}},
-       {".", "B.Txt", "Docs", "a.txt", "folder_link.txt", "target", "target/inner", "target/inner/big.bin"}},
-      {"size bounds inclusive, files only", {.min_size = 3, .max_size = 5},
-       {".", "Docs", "Docs/report.TXT", "a.txt", "target", "target/inner"}},
-      {"a link's own size counts", {.min_size = 6, .max_size = 6},
-       {".", "Docs", "folder_link.txt", "target", "target/inner"}},
+       {"Docs/old.log", "noext"}},
+      {"a leading dot never matches", {.file_types = std::vector<std::string>{".txt"}}, {}},
+      {"empty type list counts as none", {.file_types = std::vector<std::string>{}},
+       {".", ".hidden.txt", "B.Txt", "Docs", "Docs/old.log", "Docs/report.TXT", "a.txt", "folder_link.txt", "noext",
+        "target", "target/inner", "target/inner/big.bin"}},
+      {"size bounds inclusive, no folders", {.min_size = 3, .max_size = 5}, {"Docs/report.TXT", "a.txt"}},
+      {"an upper size bound alone leaves folders out", {.max_size = 0}, {"Docs/old.log"}},
+      {"a link's own size counts", {.min_size = 6, .max_size = 6}, {"folder_link.txt"}},
       {"dates inclusive, folders too", {.date_from = "2024-03-05", .date_to = "2024-03-05"},
        {".", ".hidden.txt", "B.Txt", "Docs/report.TXT", "a.txt", "folder_link.txt", "noext", "target", "target/inner",
         "target/inner/big.bin"}},
@@ -122,6 +121,9 @@ TEST_F(SearchTree, MaxResultsCapsTheWalk) {
   EXPECT_TRUE(search("", {}, 0).empty());
   EXPECT_EQ(search("", {}, 1), Paths{"."});
   EXPECT_EQ(search("txt", {}, 2).size(), 2u);
+  // Folders met first do not use up the cap of a search for files.
+  EXPECT_EQ(search("", {.min_size = 1000}, 1), Paths{"target/inner/big.bin"});
+  EXPECT_EQ(search("", {.file_types = std::vector<std::string>{"bin"}}, 1), Paths{"target/inner/big.bin"});
 }
 
 TEST(Search, DepthFiveIsTheDeepest) {

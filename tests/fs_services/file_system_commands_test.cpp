@@ -43,8 +43,8 @@ TEST_F(FileSystemCommands, SearchReadsItsOptionalFilters) {
                                                         {"maxSize", nullptr},
                                                         {"fileTypes", Json::array({"LOG"})}});
   ASSERT_TRUE(answer.ok) << answer.error;
-  ASSERT_EQ(answer.value.size(), 2u);  // the start folder and two.log
-  EXPECT_EQ(answer.value[1]["name"], "two.log");
+  ASSERT_EQ(answer.value.size(), 1u);
+  EXPECT_EQ(answer.value[0]["name"], "two.log");
 }
 
 TEST_F(FileSystemCommands, SmallAnswers) {

@@ -250,6 +250,17 @@ TEST(TransferPlanning, SameNamesFromDifferentFoldersNeverReplaceEachOther) {
   EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"a.txt", "first"}, {"a (2).txt", "second"}}));
 }
 
+TEST(TransferOrder, ASourceThatAnEarlierOneReplacesIsCopiedAfterIt) {
+  // The sources of one call share the copying threads, but one that meets an earlier one's
+  // target still waits for it, as if they went one after another.
+  ScratchFolder scratch;
+  const std::string incoming = scratch.write("in/f.txt", "new");
+  const std::string present = scratch.write("out/f.txt", "old");
+  TrackedRun run;
+  transfer({{incoming, present}, scratch.path("out"), false, ConflictMode::Overwrite}, run);
+  EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"f.txt", "new"}, {"f (2).txt", "new"}}));
+}
+
 TEST(TransferWalk, CopiesLinksAsLinksAndNeverFollowsFolderLinks) {
   ScratchFolder scratch;
   scratch.write("tree/sub/file.txt", "x");

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/free_memory.h"
 #include "shell/answer_pieces.h"
+#include "shell/answer_text_check.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/ipc_message.h"
 
@@ -31,6 +33,9 @@ GVariant* answer_arguments(std::uint64_t id, bool ok, std::string piece, std::si
   return g_variant_builder_end(&arguments);
 }
 
+// An answer of this many pieces or more leaves enough freed memory behind to give back.
+constexpr std::size_t large_answer_pieces = 16;
+
 }  // namespace
 
 std::function<void(Result<Json>)> answer_to(const std::shared_ptr<AppWindow>& caller, std::uint64_t id) {
@@ -42,7 +47,7 @@ std::function<void(Result<Json>)> answer_to(const std::shared_ptr<AppWindow>& ca
     bool ok = answer.has_value();
     std::string storage;
     std::string_view text = answer_text(answer, storage);
-    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    if (!is_valid_answer_text(text)) {
       ok = false;
       text = answer_text(fail("the answer is not valid UTF-8"), storage);
     }
@@ -58,6 +63,8 @@ std::function<void(Result<Json>)> answer_to(const std::shared_ptr<AppWindow>& ca
         window->call_function(answer_function_body, answer_arguments(id, ok, std::move(piece), part, more));
       });
     }
+    // What made a large answer is freed by then, and so are its pieces once handed over.
+    if (count >= large_answer_pieces) post_to_main_loop(platform::release_freed_memory);
   };
 }
 
