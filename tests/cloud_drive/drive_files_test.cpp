@@ -325,7 +325,7 @@ TEST_F(DriveFilesTest, EmptyAndUnannouncedBodies) {
   for (const Json& event : events) EXPECT_EQ(event["bytes_total"], 0);
 }
 
-TEST_F(DriveFilesTest, CancelStopsARegisteredRunAndIsLostBeforeIt) {
+TEST_F(DriveFilesTest, CancelStopsARunFromTheMomentItsCommandArrived) {
   const std::string target = dest("save", "big.bin");
   host_test::write_bytes(target, "older content");
   std::atomic<bool> release{false};
@@ -352,17 +352,19 @@ TEST_F(DriveFilesTest, CancelStopsARegisteredRunAndIsLostBeforeIt) {
   expect_only(path(target).parent_path(), {"big.bin"});
   EXPECT_FALSE(harness.transfer_ops.contains("gd-9"));
 
-  // While the provider has not answered, the id is not registered: the cancel is lost.
+  // A cancel sent before the provider has answered stops the run too, and nothing is written.
   std::atomic<bool> cancelled_early{false};
   endpoint.media = [&](const httplib::Request&, httplib::Response& r) {
     EXPECT_TRUE(call("cancel_transfer", Json{{"opId", "gd-10"}}).ok);
     cancelled_early = true;
     r.set_content("fresh", "text/plain");
   };
-  auto late = download(target, "file-1", "gd-10");
-  ASSERT_TRUE(late.ok) << late.error;
+  auto early = download(target, "file-1", "gd-10");
   EXPECT_TRUE(cancelled_early);
-  EXPECT_EQ(host_test::read_bytes(target), "fresh");
+  EXPECT_EQ(early.error, "CANCELLED");
+  EXPECT_EQ(host_test::read_bytes(target), "older content");
+  expect_only(path(target).parent_path(), {"big.bin"});
+  EXPECT_FALSE(harness.transfer_ops.contains("gd-10"));
 }
 
 TEST_F(DriveFilesTest, StalledDownloadEndsWithTheReadTimeOut) {

@@ -30,8 +30,9 @@ struct Answer {
 
 class CommandHarness {
  public:
-  explicit CommandHarness(host::CommandTable table)
-      : dispatcher_(std::move(table), host::AppHandle{detach_paths, transfer_ops, shell}, runtime_) {}
+  // `max_threads` bounds each side-by-side lane of the dispatcher.
+  explicit CommandHarness(host::CommandTable table, std::size_t max_threads = TaskRuntime::kDefaultMaxThreads)
+      : dispatcher_(std::move(table), host::AppHandle{detach_paths, transfer_ops, shell}, max_threads) {}
 
   // Sends `name` with `args` from the window `label` (null window when `label` is empty) and
   // waits up to `timeout` for the answer and for the dispatcher to let go of the call, so that
@@ -44,7 +45,6 @@ class CommandHarness {
   FakeShell shell;
 
  private:
-  TaskRuntime runtime_;
   host::Dispatcher dispatcher_;
 };
 
