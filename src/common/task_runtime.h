@@ -1,11 +1,12 @@
-// The shared runtime that asynchronous commands run on: tasks in flight at once each have a
-// thread of their own (a long copy never delays a preview), up to a bound; beyond it they wait
-// in arrival order for a thread to come free. A thread with nothing to do for a while ends, so
-// a burst of work leaves no threads behind.
+// A runtime that tasks run on: tasks in flight at once each have a thread of their own (a long
+// copy never delays a preview), up to a bound; beyond it they wait in arrival order for a
+// thread to come free, so a bound of one runs them one at a time in arrival order. A thread
+// with nothing to do for a while ends, so a burst of work leaves no threads behind. The
+// dispatcher keeps one per lane of commands (dispatch/command_lanes.h).
 //
 // A task must never wait for another task of the same runtime: with every thread busy, the
-// one waited for would never start. The program's async commands wait only for the file
-// system, child programs, the network or the browser, never for another command.
+// one waited for would never start. The program's commands wait only for the file system,
+// child programs, the keyring, the network or the browser, never for another command.
 #pragma once
 
 #include <chrono>
@@ -19,9 +20,9 @@
 
 class TaskRuntime {
  public:
-  // Far more than the long tasks a user has going at once (transfers, archive jobs, downloads,
-  // a sign-in waiting up to two minutes for the browser), so that a preview is not held behind
-  // them; still a bound, so that a burst of slow previews cannot start threads without end.
+  // Far more than the long tasks of one kind a user has going at once (transfers, archive jobs,
+  // downloads), so that a preview is not held behind them; still a bound, so that a burst of
+  // slow previews cannot start threads without end.
   static constexpr std::size_t kDefaultMaxThreads = 64;
   // Long enough to keep the threads of a browsing session's steady trickle of previews.
   static constexpr std::chrono::milliseconds kDefaultIdleLimit = std::chrono::seconds(30);
