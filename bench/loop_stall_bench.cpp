@@ -1,7 +1,9 @@
 // How long the window's loop stops answering while the page waits for a folder size of a large
 // tree and for a large listing: the commands are dispatched from a GLib main loop as the shell
 // does it, and a timer on that loop measures how late it runs.
-//   loop_stall_bench [FIXTURE_DIR]   (default: $TMPDIR/loop-stall-fixture, made on first use)
+//   loop_stall_bench [FIXTURE_DIR [TREE...]]
+// FIXTURE_DIR defaults to $TMPDIR/loop-stall-fixture, made on first use; each TREE given (a
+// real home, "/usr") is sized too.
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/stat.h>
@@ -134,6 +136,9 @@ int main(int argc, char** argv) {
     std::printf("round %d\n", round + 1);
     run(dispatcher, "folder size of 200,000 files", "calculate_dir_size", Json{{"path", root + "/tree"}});
     run(dispatcher, "listing of 100,000 entries", "read_directory", Json{{"path", root + "/listing"}, {"showHidden", true}});
+    for (int tree = 2; tree < argc; ++tree) {
+      run(dispatcher, std::string("folder size of ") + argv[tree], "calculate_dir_size", Json{{"path", argv[tree]}});
+    }
   }
   return 0;
 }
