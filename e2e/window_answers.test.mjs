@@ -1,6 +1,7 @@
 // The window keeps answering while a command waits for the disk: a folder size of a tree that
 // holds a share whose server stopped answering stays pending, and meanwhile other commands
-// answer, a click is handled and the list still changes; the size answers once the share fails.
+// answer, a click is handled and a further window opens on its folder; the size answers once
+// the share fails.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
@@ -11,6 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { App, createWorld } from './lib/app.mjs';
 import { clickItem, folderTab, sessionDocument, step, waitForRowsIn, waitForSelection, writeSession } from './lib/page.mjs';
 import { waitFor } from './lib/processes.mjs';
+import windowOptions from '../frontend/assets/windowOptions.json' with { type: 'json' };
 
 const fixtures = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
 
@@ -58,7 +60,7 @@ describe('the window while a command waits for the disk', { skip: !existsSync('/
   });
 
   // Without an end of its own, a window that stopped answering would hold the test for ever.
-  it('answers other commands and clicks while a folder size is pending', { timeout: 120000 }, () =>
+  it('answers other commands, clicks and further windows while a folder size is pending', { timeout: 120000 }, () =>
     step(world, 'window-answers-during-size', async () => {
       await app.session.execute(
         `window.__size = 'pending';
@@ -77,6 +79,21 @@ describe('the window while a command waits for the disk', { skip: !existsSync('/
 
       await clickItem(app, join(work, 'b.txt'));
       await waitForSelection(app, [join(work, 'b.txt')]);
+      assert.equal(await sizeNow(), 'pending');
+
+      const mainHandle = await app.session.call('GET', '/window');
+      const label = 'detached-while-sizing';
+      assert.equal((await app.invoke('store_detach_path', { label, path: work })).ok, true);
+      const created = await app.invoke('plugin:webview|create_webview_window', { options: { label, ...windowOptions.folder } });
+      assert.deepEqual(created, { ok: true, value: null });
+      await app.switchToLabel(label, mainHandle);
+      try {
+        assert.equal(await app.session.execute('return window.__shell.label;'), label);
+        await waitForRowsIn(app, work);
+        await app.session.execute("window.__shell.invoke('plugin:window|close', {}); return null;");
+      } finally {
+        await app.session.call('POST', '/window', { handle: mainHandle });
+      }
       assert.equal(await sizeNow(), 'pending');
 
       await mount.release();
