@@ -50,6 +50,7 @@ set(FM_WINDOWS_HOST_TESTS
   cloud_drive/drive_files_test.cpp
   cloud_drive/sign_in_test.cpp
   cloud_drive/token_store_test.cpp
+  dispatch/command_lanes_test.cpp
   host/app_settings_test.cpp
   host/data_dir_test.cpp
   host/error_report_test.cpp
@@ -67,6 +68,8 @@ foreach(source ${FM_WINDOWS_HOST_TESTS})
                         GTest::gtest_main fm_warnings)
   fm_add_wine_test(${name} PROPERTIES RESOURCE_LOCK roaming_data_folder)
 endforeach()
+# The lanes' test sends an update check among the downloads.
+target_link_libraries(command_lanes_test PRIVATE fm_install)
 file(GLOB FM_WIN32_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/win32/*_test.cpp)
 list(FILTER FM_WIN32_TESTS EXCLUDE REGEX "/install/win32/")
 

@@ -16,7 +16,7 @@ namespace {
 namespace http = platform::http;
 namespace confined = platform::confined_folder;
 
-// One run from the provider's answer on: registration, the pending file, the progress.
+// One run from the provider's answer on: the pending file, the progress.
 class DownloadRun {
  public:
   DownloadRun(host::AppHandle& app, const DownloadRequest& download, DestinationInFolder destination,
@@ -26,7 +26,7 @@ class DownloadRun {
   bool on_head(const http::ResponseHead& head) {
     if (head.status == 401) return stop("UNAUTHORIZED");
     if (head.status != 200) return stop("Download failed with status " + std::to_string(head.status));
-    op_.emplace(app_.transfer_ops, download_.op_id);
+    if (cancelled()) return stop(fs_services::cancelled_answer);
     // The complete file would only fail to take a folder's place at the end.
     std::error_code ignored;
     if (std::filesystem::is_directory(download_.dest_path, ignored)) return stop("Cannot create file: " + system_error_text(EISDIR));
@@ -36,7 +36,7 @@ class DownloadRun {
     if (!file) return stop("Cannot create file: " + file.error());
     if (!*file) return stop("Cannot create file: a folder or a link stands at the destination");
     file_.emplace(std::move(**file));
-    progress_.emplace(app_.shell, download_.op_id, op_->flag(), clock_);
+    progress_.emplace(app_.shell, download_.op_id, download_.cancel, clock_);
     progress_->set_totals(1, head.content_length.value_or(0));
     return true;
   }
@@ -48,8 +48,7 @@ class DownloadRun {
     return true;
   }
 
-  // Only a registered run can be cancelled: a cancel sent before the status 200 is lost.
-  bool cancelled() const { return op_ && op_->cancelled(); }
+  bool cancelled() const { return download_.cancel->load(); }
 
   // The answer once the exchange has ended as `outcome` says.
   Result<std::string> finish(const http::StreamOutcome& outcome) {
@@ -77,8 +76,6 @@ class DownloadRun {
   DestinationInFolder destination_;
   const fs_services::ProgressClock& clock_;
   std::optional<std::string> error_;
-  // Destroyed in reverse: the pending file is discarded before the id is unregistered.
-  std::optional<host::RegisteredOp> op_;
   std::optional<confined::PendingFile> file_;
   std::optional<fs_services::ProgressTracker> progress_;
 };

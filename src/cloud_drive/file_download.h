@@ -15,13 +15,14 @@ struct DownloadRequest {
   std::string file_name;
   std::string access_token;
   std::string dest_path;
+  host::CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);  // set to stop the run
 };
 
 // Fetches the file's content into `dest_path` (a path that google_dest_path gave). The body is
 // written under a hidden name beside it and takes its place only when complete, so a failed or
-// cancelled run leaves nothing and never empties a file already there. Registered in
-// TransferOps under `op_id` from the provider's status 200 to the end; "transfer-progress"
-// events at most every 100 ms. Answers `dest_path`; "UNAUTHORIZED" and "CANCELLED" are whole answers.
+// cancelled run leaves nothing and never empties a file already there. Stops as soon as it
+// finds `cancel` set, before the provider has answered too; "transfer-progress" events (under
+// `op_id`) at most every 100 ms. Answers `dest_path`; "UNAUTHORIZED" and "CANCELLED" are whole answers.
 Result<std::string> google_download_file(const CloudConfig& config, host::AppHandle& app, const DownloadRequest& download,
                                          const fs_services::ProgressClock& clock = std::chrono::steady_clock::now);
 

@@ -61,6 +61,11 @@ std::size_t TaskRuntime::thread_count() const {
   return threads_.size();
 }
 
+void TaskRuntime::wait_until_idle() {
+  std::unique_lock lock(mutex_);
+  settled_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+}
+
 void TaskRuntime::worker_loop(Threads::iterator self) {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -71,11 +76,13 @@ void TaskRuntime::worker_loop(Threads::iterator self) {
     {
       auto task = std::move(queue_.front());
       queue_.pop_front();
+      ++running_;
       lock.unlock();
       run_task(task);
       // What the task holds goes before the lock is taken again.
     }
     lock.lock();
+    if (--running_ == 0 && queue_.empty()) settled_.notify_all();
   }
   leave(self, lock);
 }

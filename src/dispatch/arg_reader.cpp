@@ -27,8 +27,13 @@ std::string invalid_type(const Json& found, std::string_view expected) {
 }  // namespace
 
 ArgReader::ArgReader(std::string_view command, const std::optional<Json>& args, AppHandle& app,
-                     std::shared_ptr<shell::Window> window)
-    : command_(command), args_(args), app_(app), window_(std::move(window)) {}
+                     std::shared_ptr<shell::Window> window, CancelFlag cancel)
+    : command_(command), args_(args), app_(app), window_(std::move(window)), cancel_(std::move(cancel)) {}
+
+CancelFlag ArgReader::cancel_flag() {
+  if (!cancel_) cancel_ = std::make_shared<std::atomic<bool>>(false);
+  return cancel_;
+}
 
 void ArgReader::reject(std::string_view key, const std::string& detail) {
   rejection_ = "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + detail;

@@ -21,9 +21,10 @@ namespace host {
 
 class ArgReader {
  public:
-  // `args` is none when the call carried a raw byte payload instead of JSON.
+  // `args` is none when the call carried a raw byte payload instead of JSON; `cancel` is the
+  // flag the dispatcher registered for the call's operation id, if any.
   ArgReader(std::string_view command, const std::optional<Json>& args, AppHandle& app,
-            std::shared_ptr<shell::Window> window);
+            std::shared_ptr<shell::Window> window, CancelFlag cancel = nullptr);
 
   std::string text(std::string_view key);
   std::vector<std::string> texts(std::string_view key);
@@ -37,6 +38,9 @@ class ArgReader {
   AppHandle& app() { return app_; }
   // «window»: the calling window; fails when the caller is not a single-webview window.
   std::shared_ptr<shell::Window> window();
+  // The cancel flag registered under the call's «opId» since the call was received; for a
+  // command that registers none, a flag that nothing sets.
+  CancelFlag cancel_flag();
 
   const std::optional<std::string>& rejection() const { return rejection_; }
 
@@ -54,6 +58,7 @@ class ArgReader {
   const std::optional<Json>& args_;
   AppHandle& app_;
   std::shared_ptr<shell::Window> window_;
+  CancelFlag cancel_;
   std::optional<std::string> rejection_;
 };
 

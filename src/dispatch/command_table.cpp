@@ -4,10 +4,10 @@
 
 namespace host {
 
-void CommandTable::add(std::string name, Runs runs, CommandBody body) {
+void CommandTable::add(std::string name, Runs runs, CommandBody body, OpRegistration op) {
   if (rows_.count(name) != 0) panic("command added twice: " + name);
   std::string key = name;
-  rows_.emplace(std::move(key), CommandRow{std::move(name), runs, std::move(body)});
+  rows_.emplace(std::move(key), CommandRow{std::move(name), runs, std::move(body), op});
 }
 
 const CommandRow* CommandTable::find(std::string_view name) const {

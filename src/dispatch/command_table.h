@@ -10,10 +10,25 @@
 
 namespace host {
 
+// Where a command runs. Only what drives a window or touches nothing but memory runs on the
+// window's loop; everything that may wait for the disk, a child program, the keyring or the
+// network runs off it, on a lane of its own kind, so that one kind of wait never holds the
+// threads another needs. The one-at-a-time lanes keep the arrival order among their commands
+// (a save before the load that follows it).
 enum class Runs {
-  Sync,   // on the main loop's thread, in arrival order
-  Async,  // as a task on the shared runtime
+  OnLoop,       // on the window's loop, in arrival order, answered at once
+  Stores,       // the data folder's stores and the desktop's settings: one at a time, in arrival order
+  ItemChanges,  // changes to the user's items (create, rename, delete, restore): one at a time, in arrival order
+  Keyring,      // the stored cloud tokens: one at a time, in arrival order
+  FileWork,     // reading and copying local files, side by side
+  Archiver,     // packing and unpacking, through child programs too, side by side
+  Request,      // network requests and the sign-in's wait for the browser, side by side
+  Download,     // long network transfers, side by side
 };
+
+// Whether the call's «opId» names a cancel flag that is registered when the call is received,
+// before the command has a thread, and removed when it ends.
+enum class OpRegistration { None, OnReceipt };
 
 // Reads the arguments and calls the body; answers its result or the rejection.
 using CommandBody = std::function<Result<Json>(ArgReader&)>;
@@ -22,12 +37,13 @@ struct CommandRow {
   std::string name;
   Runs runs;
   CommandBody body;
+  OpRegistration op = OpRegistration::None;
 };
 
 class CommandTable {
  public:
   // Adds a command; a name added twice is a programming error.
-  void add(std::string name, Runs runs, CommandBody body);
+  void add(std::string name, Runs runs, CommandBody body, OpRegistration op = OpRegistration::None);
   // Exact, case-sensitive lookup.
   const CommandRow* find(std::string_view name) const;
   std::size_t size() const { return rows_.size(); }

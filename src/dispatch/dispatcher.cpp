@@ -1,18 +1,31 @@
 #include "dispatch/dispatcher.h"
 
 #include <exception>
+#include <system_error>
 
 #include "common/panic.h"
 
 namespace host {
+namespace {
 
-Dispatcher::Dispatcher(CommandTable table, AppHandle app, TaskRuntime& runtime)
-    : table_(std::move(table)), app_(app), runtime_(runtime) {}
+// The operation of a call whose row registers one, from the moment it is received: a cancel
+// sent while the command still waits for a thread reaches it.
+std::shared_ptr<RegisteredOp> register_on_receipt(const CommandRow& row, const CommandCall& call, TransferOps& ops) {
+  if (row.op != OpRegistration::OnReceipt || !call.args || !call.args->is_object()) return nullptr;
+  const auto found = call.args->find("opId");
+  if (found == call.args->end() || !found->is_string()) return nullptr;  // the body's reading rejects it
+  return std::make_shared<RegisteredOp>(ops, found->get<std::string>());
+}
 
-void Dispatcher::run(const CommandRow& row, CommandCall& call, AppHandle& app) {
+}  // namespace
+
+Dispatcher::Dispatcher(CommandTable table, AppHandle app, std::size_t max_threads)
+    : table_(std::move(table)), app_(app), lanes_(max_threads) {}
+
+void Dispatcher::run(const CommandRow& row, CommandCall& call, std::shared_ptr<RegisteredOp> op) {
   Result<Json> result = fail("internal error in command " + row.name);
   try {
-    ArgReader reader(row.name, call.args, app, call.window);
+    ArgReader reader(row.name, call.args, app_, call.window, op ? op->flag() : nullptr);
     result = row.body(reader);
   } catch (const Panic&) {
     // The hook has logged it; the page still gets its one answer.
@@ -21,16 +34,26 @@ void Dispatcher::run(const CommandRow& row, CommandCall& call, AppHandle& app) {
   } catch (...) {
     report_as_panic("panic", __FILE__, __LINE__);
   }
+  // A page that hears the answer never finds the id still registered.
+  op.reset();
   call.answer(std::move(result));
 }
 
 bool Dispatcher::dispatch(CommandCall call) {
   const CommandRow* row = table_.find(call.name);
   if (row == nullptr) return false;
-  if (row->runs == Runs::Sync) {
-    run(*row, call, app_);
-  } else {
-    runtime_.spawn([row, call = std::move(call), app = app_]() mutable { run(*row, call, app); });
+  if (row->runs == Runs::OnLoop) {
+    run(*row, call, nullptr);
+    return true;
+  }
+  auto op = register_on_receipt(*row, call, app_.transfer_ops);
+  const auto answer = call.answer;
+  try {
+    lanes_.lane(row->runs).spawn(
+        [this, row, call = std::move(call), op = std::move(op)]() mutable { run(*row, call, std::move(op)); });
+  } catch (const std::system_error& error) {
+    // No thread could be had: the task was not queued and will never answer.
+    answer(fail("Cannot start command " + row->name + ": " + error.what()));
   }
   return true;
 }

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "common/task_runtime.h"
+#include "dispatch/command_lanes.h"
 #include "dispatch/command_table.h"
 
 namespace host {
@@ -21,18 +21,25 @@ struct CommandCall {
 
 class Dispatcher {
  public:
-  Dispatcher(CommandTable table, AppHandle app, TaskRuntime& runtime);
+  // `max_threads` bounds each side-by-side lane (see CommandLanes).
+  Dispatcher(CommandTable table, AppHandle app, std::size_t max_threads = TaskRuntime::kDefaultMaxThreads);
 
-  // True when `call` names a command: it is then answered (at once for sync commands, later
-  // from the runtime for async ones). False leaves the call unanswered for the shell.
+  // True when `call` names a command: it is then answered (at once for commands of the
+  // window's loop, later from its lane for the others). False leaves the call unanswered for
+  // the shell. Called on the window's loop, in the order the calls arrive.
   bool dispatch(CommandCall call);
 
+  // Waits for the stores' lane to finish what it was given; see CommandLanes::finish_stores.
+  void finish_stores() { lanes_.finish_stores(); }
+
  private:
-  static void run(const CommandRow& row, CommandCall& call, AppHandle& app);
+  // Runs the body and answers; `op` (the operation registered on receipt) goes before the answer.
+  void run(const CommandRow& row, CommandCall& call, std::shared_ptr<RegisteredOp> op);
 
   CommandTable table_;
   AppHandle app_;
-  TaskRuntime& runtime_;
+  // Last, so that it goes first: its end waits for the tasks that use the table.
+  CommandLanes lanes_;
 };
 
 }  // namespace host

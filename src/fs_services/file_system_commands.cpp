@@ -13,12 +13,12 @@ namespace fs_services {
 void add_file_system_commands(host::CommandTable& table) {
   using host::ArgReader;
   using host::Runs;
-  table.add("read_directory", Runs::Sync, [](ArgReader& a) {
+  table.add("read_directory", Runs::FileWork, [](ArgReader& a) {
     auto path = a.text("path");
     auto show_hidden = a.boolean("showHidden");
     return a.answer([&] { return read_directory_json(path, show_hidden); });
   });
-  table.add("search_files", Runs::Sync, [](ArgReader& a) {
+  table.add("search_files", Runs::FileWork, [](ArgReader& a) {
     auto path = a.text("path");
     auto query = a.text("query");
     auto max_results = a.size("maxResults");
@@ -30,32 +30,32 @@ void add_file_system_commands(host::CommandTable& table) {
     filters.file_types = a.optional_texts("fileTypes");
     return a.answer([&] { return entry_list_json(search_files(path, query, max_results, filters)); });
   });
-  table.add("calculate_dir_size", Runs::Sync, [](ArgReader& a) {
+  table.add("calculate_dir_size", Runs::FileWork, [](ArgReader& a) {
     auto path = a.text("path");
     return a.answer([&] { return calculate_dir_size(path); });
   });
-  table.add("get_drives", Runs::Sync, [](ArgReader& a) { return a.answer([] { return get_drives(); }); });
-  table.add("get_quick_access", Runs::Sync, [](ArgReader& a) { return a.answer([] { return get_quick_access(); }); });
-  table.add("get_file_icon_type", Runs::Sync, [](ArgReader& a) {
+  table.add("get_drives", Runs::FileWork, [](ArgReader& a) { return a.answer([] { return get_drives(); }); });
+  table.add("get_quick_access", Runs::FileWork, [](ArgReader& a) { return a.answer([] { return get_quick_access(); }); });
+  table.add("get_file_icon_type", Runs::OnLoop, [](ArgReader& a) {
     auto extension = a.text("extension");
     return a.answer([&] { return get_file_icon_type(extension); });
   });
-  table.add("copy_items", Runs::Sync, [](ArgReader& a) {
+  table.add("copy_items", Runs::ItemChanges, [](ArgReader& a) {
     auto sources = a.texts("sources");
     auto destination = a.text("destination");
     return a.answer([&] { return copy_items(sources, destination); });
   });
-  table.add("move_items", Runs::Sync, [](ArgReader& a) {
+  table.add("move_items", Runs::ItemChanges, [](ArgReader& a) {
     auto sources = a.texts("sources");
     auto destination = a.text("destination");
     return a.answer([&] { return move_items(sources, destination); });
   });
-  table.add("rename_item", Runs::Sync, [](ArgReader& a) {
+  table.add("rename_item", Runs::ItemChanges, [](ArgReader& a) {
     auto old_path = a.text("oldPath");
     auto new_name = a.text("newName");
     return a.answer([&] { return rename_item(old_path, new_name); });
   });
-  table.add("delete_items", Runs::Sync, [](ArgReader& a) {
+  table.add("delete_items", Runs::ItemChanges, [](ArgReader& a) {
     auto paths = a.texts("paths");
     auto to_trash = a.boolean("toTrash");
     // To the trash: each item's handle there, which `restore_from_trash` takes to give back that one.
@@ -65,27 +65,27 @@ void add_file_system_commands(host::CommandTable& table) {
       return to_trash ? Json(*deleted) : Json(nullptr);
     });
   });
-  table.add("create_folder", Runs::Sync, [](ArgReader& a) {
+  table.add("create_folder", Runs::ItemChanges, [](ArgReader& a) {
     auto path = a.text("path");
     auto name = a.text("name");
     return a.answer([&] { return create_folder(path, name); });
   });
-  table.add("check_conflicts", Runs::Sync, [](ArgReader& a) {
+  table.add("check_conflicts", Runs::FileWork, [](ArgReader& a) {
     auto sources = a.texts("sources");
     auto destination = a.text("destination");
     return a.answer([&] { return check_conflicts(sources, destination); });
   });
-  table.add("get_parent_path", Runs::Sync, [](ArgReader& a) {
+  table.add("get_parent_path", Runs::OnLoop, [](ArgReader& a) {
     auto path = a.text("path");
     return a.answer([&] { return get_parent_path(path); });
   });
-  table.add("restore_from_trash", Runs::Sync, [](ArgReader& a) {
+  table.add("restore_from_trash", Runs::ItemChanges, [](ArgReader& a) {
     auto names = a.texts("names");
     auto original_paths = a.optional_texts("originalPaths");
     auto trash_handles = a.optional_texts("trashHandles");
     return a.answer([&] { return restore_from_trash(names, original_paths, trash_handles); });
   });
-  table.add("create_file_cmd", Runs::Sync, [](ArgReader& a) {
+  table.add("create_file_cmd", Runs::ItemChanges, [](ArgReader& a) {
     auto path = a.text("path");
     auto name = a.text("name");
     return a.answer([&] { return create_file_cmd(path, name); });

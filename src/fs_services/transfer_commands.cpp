@@ -7,13 +7,13 @@
 namespace fs_services {
 namespace {
 
-// Answers the call with `work`'s result, run with a tracker whose cancel flag is registered
-// under `op_id` for exactly as long as the work runs.
+// Answers the call with `work`'s result, run with a tracker on the cancel flag that the
+// dispatcher registered under `op_id` when the call was received.
 template <typename Work>
 auto answer_registered(host::ArgReader& a, host::AppHandle& app, const std::string& op_id, Work&& work) {
+  const host::CancelFlag flag = a.cancel_flag();
   return a.answer([&] {
-    host::RegisteredOp op(app.transfer_ops, op_id);
-    ProgressTracker tracker(app.shell, op_id, op.flag());
+    ProgressTracker tracker(app.shell, op_id, flag);
     return work(tracker);
   });
 }
@@ -21,13 +21,13 @@ auto answer_registered(host::ArgReader& a, host::AppHandle& app, const std::stri
 }  // namespace
 
 void add_transfer_commands(host::CommandTable& table) {
-  table.add("cancel_transfer", host::Runs::Sync, [](host::ArgReader& a) {
+  table.add("cancel_transfer", host::Runs::OnLoop, [](host::ArgReader& a) {
     auto& app = a.app();
     auto op_id = a.text("opId");
     return a.answer([&] { app.transfer_ops.cancel(op_id); });
   });
 
-  table.add("transfer_items", host::Runs::Async, [](host::ArgReader& a) {
+  table.add("transfer_items", host::Runs::FileWork, [](host::ArgReader& a) {
     auto& app = a.app();
     auto op_id = a.text("opId");
     auto sources = a.texts("sources");
@@ -37,9 +37,9 @@ void add_transfer_commands(host::CommandTable& table) {
     return answer_registered(a, app, op_id, [&](ProgressTracker& tracker) {
       return run_transfer({std::move(sources), destination, is_move, conflict_mode_from(conflict)}, tracker);
     });
-  });
+  }, host::OpRegistration::OnReceipt);
 
-  table.add("create_archive", host::Runs::Async, [](host::ArgReader& a) {
+  table.add("create_archive", host::Runs::Archiver, [](host::ArgReader& a) {
     auto& app = a.app();
     auto op_id = a.text("opId");
     auto sources = a.texts("sources");
@@ -49,9 +49,9 @@ void add_transfer_commands(host::CommandTable& table) {
     return answer_registered(a, app, op_id, [&](ProgressTracker& tracker) {
       return page_answer(create_archive_worker({std::move(sources), dest_path, format, tool_path}, tracker));
     });
-  });
+  }, host::OpRegistration::OnReceipt);
 
-  table.add("extract_archive", host::Runs::Async, [](host::ArgReader& a) {
+  table.add("extract_archive", host::Runs::Archiver, [](host::ArgReader& a) {
     auto& app = a.app();
     auto op_id = a.text("opId");
     auto archive_path = a.text("archivePath");
@@ -60,9 +60,9 @@ void add_transfer_commands(host::CommandTable& table) {
     return answer_registered(a, app, op_id, [&](ProgressTracker& tracker) {
       return page_answer(extract_archive_worker(archive_path, dest_dir, tool_path, tracker));
     });
-  });
+  }, host::OpRegistration::OnReceipt);
 
-  table.add("detect_archivers", host::Runs::Sync, [](host::ArgReader& a) { return a.answer(detect_archivers); });
+  table.add("detect_archivers", host::Runs::FileWork, [](host::ArgReader& a) { return a.answer(detect_archivers); });
 }
 
 }  // namespace fs_services

@@ -14,7 +14,6 @@
 #endif
 
 #include "common/panic.h"
-#include "common/task_runtime.h"
 #include "context/app_context.h"
 #include "dispatch/dispatcher.h"
 #include "host/cli_target.h"
@@ -109,10 +108,9 @@ int run_application(const std::vector<std::string>& argv) {
 
   DetachPaths detach_paths;
   TransferOps transfer_ops;
-  TaskRuntime runtime;
   shell::gtk::GtkShell shell(shell::gtk::ShellOptions{.automation = asks_for_automation(argv)});
   AppHandle app{detach_paths, transfer_ops, shell};
-  Dispatcher dispatcher(build_command_table(), app, runtime);
+  Dispatcher dispatcher(build_command_table(), app);
 
   context::AppContext context = build_context_on_big_stack();
 
@@ -128,7 +126,9 @@ int run_application(const std::vector<std::string>& argv) {
   };
   auto ran = shell.run(std::move(context), argv, std::move(hooks));
   if (!ran) panic("error while running Zemrath Tovimark: " + ran.error());
-  // Tasks still running (a copy, a download) end with the process, as when it is closed.
+  // What the last page sent to the stores (its session, the clean-exit mark) is written first;
+  // other tasks still running (a copy, a download) end with the process, as when it is closed.
+  dispatcher.finish_stores();
   std::fflush(nullptr);
 #ifdef __SANITIZE_ADDRESS__
   // _Exit skips the leak check that a sanitized build makes at exit.

@@ -13,6 +13,7 @@
 #include "cloud_drive/download_destination.h"
 #include "cloud_drive/file_download.h"
 #include "common/utf8.h"
+#include "support/eventually.h"
 #include "support/system_error_text.h"
 
 namespace {
@@ -333,14 +334,15 @@ TEST_F(DriveFilesTest, EmptyAndUnannouncedBodies) {
   for (const Json& event : events) EXPECT_EQ(event["bytes_total"], 0);
 }
 
-TEST_F(DriveFilesTest, CancelStopsARegisteredRunAndIsLostBeforeIt) {
+TEST_F(DriveFilesTest, CancelStopsARunFromTheMomentItsCommandArrived) {
   const std::string target = dest("save", "big.bin");
   host_test::write_bytes(target, "older content");
-  std::atomic<bool> release{false};
-  endpoint.media = [&](const httplib::Request&, httplib::Response& r) {
-    r.set_content_provider(1 << 20, "application/octet-stream", [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+  // The server's threads may still be at work once the test has ended, so they hold the flags too.
+  const auto release = std::make_shared<std::atomic<bool>>(false);
+  endpoint.media = [release](const httplib::Request&, httplib::Response& r) {
+    r.set_content_provider(1 << 20, "application/octet-stream", [release](std::size_t offset, std::size_t, httplib::DataSink& sink) {
       if (offset > 0) {
-        for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 1000 && !*release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return false;
       }
       return sink.write(std::string(4096, 'b').data(), 4096);
@@ -352,7 +354,7 @@ TEST_F(DriveFilesTest, CancelStopsARegisteredRunAndIsLostBeforeIt) {
   });
   const auto started = std::chrono::steady_clock::now();
   auto answer = download(target, "file-1", "gd-9");
-  release = true;
+  *release = true;
   canceller.join();
   EXPECT_EQ(answer.error, "CANCELLED");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));  // not the ten-second stall
@@ -360,17 +362,20 @@ TEST_F(DriveFilesTest, CancelStopsARegisteredRunAndIsLostBeforeIt) {
   expect_only(path(target).parent_path(), {"big.bin"});
   EXPECT_FALSE(harness.transfer_ops.contains("gd-9"));
 
-  // While the provider has not answered, the id is not registered: the cancel is lost.
-  std::atomic<bool> cancelled_early{false};
-  endpoint.media = [&](const httplib::Request&, httplib::Response& r) {
+  // A cancel sent before the provider has answered stops the run too, and nothing is written.
+  const auto cancelled_early = std::make_shared<std::atomic<bool>>(false);
+  endpoint.media = [this, cancelled_early](const httplib::Request&, httplib::Response& r) {
     EXPECT_TRUE(call("cancel_transfer", Json{{"opId", "gd-10"}}).ok);
-    cancelled_early = true;
+    *cancelled_early = true;
     r.set_content("fresh", "text/plain");
   };
-  auto late = download(target, "file-1", "gd-10");
-  ASSERT_TRUE(late.ok) << late.error;
-  EXPECT_TRUE(cancelled_early);
-  EXPECT_EQ(host_test::read_bytes(target), "fresh");
+  auto early = download(target, "file-1", "gd-10");
+  // The run may stop before the provider's handler has returned from the cancel.
+  EXPECT_TRUE(test_support::eventually([&] { return cancelled_early->load(); }));
+  EXPECT_EQ(early.error, "CANCELLED");
+  EXPECT_EQ(host_test::read_bytes(target), "older content");
+  expect_only(path(target).parent_path(), {"big.bin"});
+  EXPECT_FALSE(harness.transfer_ops.contains("gd-10"));
 }
 
 TEST_F(DriveFilesTest, StalledDownloadEndsWithTheReadTimeOut) {

@@ -12,6 +12,9 @@
 #include "cloud_drive/token_store.h"
 #include "platform/data_protection.h"
 #include "support/system_error_text.h"
+#ifndef _WIN32
+#include "support/bus_monitor.h"
+#endif
 
 namespace {
 
@@ -166,12 +169,19 @@ TEST_F(TokenStoreTest, LockedKeyringKeepsTheStoreSealed) {
   ASSERT_EQ(sealed[0], platform::data_protection::kSealedFormVersion);
   lock_keyring();
 
+  // Reading asks nothing of the user: the keyring is never asked to unlock (that would prompt),
+  // and the locked keyring is said at once. A save does ask; here no one answers.
+  test_support::BusMonitor unlocks({"type='method_call',interface='org.freedesktop.Secret.Service',member='Unlock'"});
+  EXPECT_EQ(call("google_get_tokens").error, std::string("Cannot read tokens: ") + platform::data_protection::kLockedForReading);
+  ASSERT_TRUE(unlocks.mark());
+  EXPECT_EQ(unlocks.count("member=Unlock"), 0);
+
   const std::string refused_save = std::string("Cannot save tokens: ") + platform::data_protection::kLockedForSaving;
   auto saved = cloud_drive::save_google_tokens({"B", "R", 2});
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), refused_save);
   EXPECT_EQ(read_bytes(token_file()), sealed);
-  EXPECT_EQ(call("google_get_tokens").error, std::string("Cannot read tokens: ") + platform::data_protection::kLockedForReading);
+  EXPECT_TRUE(unlocks.wait_for("member=Unlock"));
 
   // A plain file is not taken as the user's while it cannot be sealed.
   const std::string plain = R"({"access_token":"planted"})";

@@ -1,5 +1,6 @@
-// The runtime under every async command: tasks run off the caller's thread, a burst starts no
-// more threads than the bound, idle threads end, and no task is lost on the way.
+// The runtime under every lane of commands: tasks run off the caller's thread, a burst starts no
+// more threads than the bound, idle threads end, no task is lost on the way, and a caller can
+// wait for everything given to it.
 #include "common/task_runtime.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,24 @@ TEST(TaskRuntime, EveryQueuedTaskRunsBeforeTheRuntimeIsGone) {
     tasks.open();
   }
   EXPECT_EQ(tasks.finished(), bound + queued);
+}
+
+// What was queued, and what a running task spawns, is done when the wait ends; the runtime lives on.
+TEST(TaskRuntime, WaitUntilIdleWaitsForQueuedAndSpawnedTasks) {
+  constexpr int bound = 1, queued = 20;
+  Tasks tasks;
+  TaskRuntime runtime(bound);
+  runtime.spawn(tasks.task(true));
+  for (int i = 0; i < queued; ++i) runtime.spawn(tasks.task(false));
+  runtime.spawn([&] { runtime.spawn(tasks.task(false)); });
+  EXPECT_TRUE(tasks.wait_started(1));
+  std::thread opener([&] { tasks.open(); });
+  runtime.wait_until_idle();
+  EXPECT_EQ(tasks.finished(), 1 + queued + 1);
+  opener.join();
+  runtime.spawn(tasks.task(false));
+  runtime.wait_until_idle();
+  EXPECT_EQ(tasks.finished(), 1 + queued + 2);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(DispatcherTest, OptionalResultsAnswerNull) {
   EXPECT_EQ(harness.call("maybe", Json{{"path", "p"}}).value, "p");
 }
 
-TEST_F(DispatcherTest, AsyncCommandsRunOffTheCallingThreadAndAnswerArgumentErrorsThere) {
+TEST_F(DispatcherTest, LaneCommandsRunOffTheCallingThreadAndAnswerArgumentErrorsThere) {
   const auto caller = std::this_thread::get_id();
   const Answer ran = harness.call("transfer_items", Json{{"opId", "op-1"}});
   EXPECT_EQ(ran.value, "op-1");
@@ -110,7 +110,7 @@ TEST_F(DispatcherTest, AsyncCommandsRunOffTheCallingThreadAndAnswerArgumentError
   EXPECT_EQ(rejected.error,
             "invalid args `opId` for command `transfer_items`: command transfer_items missing required key opId");
   EXPECT_NE(rejected.answered_on, caller);
-  // Sync commands, by contrast, run and answer on the thread that dispatched them.
+  // Commands of the window's loop, by contrast, run and answer on the thread that dispatched them.
   const Answer sync = harness.call("read_directory", Json{{"path", "/x"}, {"showHidden", true}});
   EXPECT_EQ(probe.body_thread.load(), caller);
   EXPECT_EQ(sync.answered_on, caller);

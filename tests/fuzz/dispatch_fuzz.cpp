@@ -27,8 +27,7 @@ struct Fixture {
   test_support::FakeShell shell;
   host::DetachPaths detach_paths;
   host::TransferOps transfer_ops;
-  TaskRuntime runtime;
-  host::Dispatcher dispatcher{test_support::probe_table(probe), host::AppHandle{detach_paths, transfer_ops, shell}, runtime};
+  host::Dispatcher dispatcher{test_support::probe_table(probe), host::AppHandle{detach_paths, transfer_ops, shell}};
   Fixture() {
     shell.add_window("main");
     // A panic's report would go to the error log; here it only has to leave one answer.

@@ -25,15 +25,15 @@ class HostCommandsTest : public ::testing::Test {
 TEST_F(HostCommandsTest, EveryCommandIsRegisteredWithItsRunKind) {
   const host::CommandTable table = host_test::host_table();
   const std::pair<const char*, host::Runs> commands[] = {
-      {"load_session", host::Runs::Sync},       {"save_session", host::Runs::Sync},
-      {"load_bookmarks", host::Runs::Sync},     {"save_bookmarks", host::Runs::Sync},
-      {"log_js_error", host::Runs::Sync},       {"read_logs", host::Runs::Sync},
-      {"get_log_path", host::Runs::Sync},       {"clear_logs", host::Runs::Sync},
-      {"open_logs_folder", host::Runs::Sync},   {"check_unclean_exit", host::Runs::Sync},
-      {"mark_clean_exit", host::Runs::Sync},    {"send_error_reports", host::Runs::Async},
-      {"store_detach_path", host::Runs::Sync},  {"get_detach_path", host::Runs::Sync},
-      {"discard_detach_path", host::Runs::Sync},
-      {"get_cli_target", host::Runs::Sync},     {"get_cli_path", host::Runs::Sync},
+      {"load_session", host::Runs::Stores},       {"save_session", host::Runs::Stores},
+      {"load_bookmarks", host::Runs::Stores},     {"save_bookmarks", host::Runs::Stores},
+      {"log_js_error", host::Runs::Stores},       {"read_logs", host::Runs::Stores},
+      {"get_log_path", host::Runs::Stores},       {"clear_logs", host::Runs::Stores},
+      {"open_logs_folder", host::Runs::Stores},   {"check_unclean_exit", host::Runs::Stores},
+      {"mark_clean_exit", host::Runs::Stores},    {"send_error_reports", host::Runs::Request},
+      {"store_detach_path", host::Runs::OnLoop},  {"get_detach_path", host::Runs::OnLoop},
+      {"discard_detach_path", host::Runs::OnLoop},
+      {"get_cli_target", host::Runs::FileWork},     {"get_cli_path", host::Runs::FileWork},
   };
   for (const auto& [name, runs] : commands) {
     const host::CommandRow* row = table.find(name);

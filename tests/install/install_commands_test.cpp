@@ -12,10 +12,10 @@ namespace {
 TEST(InstallCommandsTest, EveryCommandIsRegisteredWithItsRunKind) {
   const host::CommandTable table = test_support::table_of(install::add_install_commands);
   const std::pair<const char*, host::Runs> commands[] = {
-      {"check_for_updates", host::Runs::Async}, {"download_update", host::Runs::Async},
-      {"install_update", host::Runs::Async},    {"uninstall_app", host::Runs::Async},
-      {"set_win_integration", host::Runs::Sync}, {"get_win_integration", host::Runs::Sync},
-      {"set_app_icon", host::Runs::Sync},       {"get_outside_address", host::Runs::Sync},
+      {"check_for_updates", host::Runs::Request}, {"download_update", host::Runs::Download},
+      {"install_update", host::Runs::FileWork},    {"uninstall_app", host::Runs::FileWork},
+      {"set_win_integration", host::Runs::Stores}, {"get_win_integration", host::Runs::Stores},
+      {"set_app_icon", host::Runs::Stores},       {"get_outside_address", host::Runs::Stores},
   };
   for (const auto& [name, runs] : commands) {
     const host::CommandRow* row = table.find(name);

@@ -13,14 +13,26 @@ namespace {
 
 namespace protection = platform::data_protection;
 
-bool keyring_expected() {
+// "1": an unlocked keyring answers; "no-login": a keyring daemon with no keyring set up yet.
+bool keyring_expected(const char* kind = "1") {
   const char* flag = std::getenv("FM_TEST_KEYRING");
-  return flag != nullptr && std::string(flag) == "1";
+  return flag != nullptr && std::string(flag) == kind;
 }
 
 TEST(DataProtection, SealedBytesRoundTripAndRefuseTampering) {
   if (!keyring_expected()) GTEST_SKIP() << "runs under with_keyring.sh";
   test_support::expect_sealed_round_trips_and_refuses_tampering();
+}
+
+// Storing a first key would make the keyring prompt for a new keyring's password: the save
+// says plainly that a keyring must be set up, keeps nothing, and asks nothing of the user.
+TEST(DataProtection, NoLoginKeyringIsSaidPlainlyWithoutAPrompt) {
+  if (!keyring_expected("no-login")) GTEST_SKIP() << "runs under with_keyring.sh --no-login-keyring";
+  auto sealed = protection::protect("secret");
+  ASSERT_FALSE(sealed);
+  EXPECT_EQ(sealed.error(), protection::kNoKeyringSetUp);
+  EXPECT_EQ(protection::unprotect(std::string(1, protection::kSealedFormVersion) + std::string(40, 'x')).error(),
+            "The key that protected this data is not in the user's keyring");
 }
 
 TEST(DataProtection, WithoutASessionBusTheCallerKeepsThePlainBytes) {

@@ -4,15 +4,18 @@
 #include <memory>
 
 namespace test_support {
-namespace {
 
 // What the answer callback and the waiting test share.
-struct Shared {
+struct PendingCall::Shared {
   std::mutex mutex;
   std::condition_variable changed;
   Answer answer;
   bool released = false;  // every copy of the callback is gone
 };
+
+namespace {
+
+using Shared = PendingCall::Shared;
 
 // Held by the callback alone: its end is the callback's last copy going.
 struct ReleaseSignal {
@@ -26,8 +29,25 @@ struct ReleaseSignal {
 
 }  // namespace
 
+bool PendingCall::answered() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->answer.times > 0;
+}
+
+Answer PendingCall::wait(std::chrono::seconds timeout) const {
+  // Once the dispatcher holds no copy of the callback, every answer it would give has come.
+  std::unique_lock lock(shared_->mutex);
+  shared_->changed.wait_for(lock, timeout, [&] { return shared_->released; });
+  return shared_->answer;
+}
+
 Answer CommandHarness::call(const std::string& name, const std::optional<Json>& args, const std::string& label,
                             bool* known, std::chrono::seconds timeout) {
+  return send(name, args, known, label).wait(timeout);
+}
+
+PendingCall CommandHarness::send(const std::string& name, const std::optional<Json>& args, bool* known,
+                                 const std::string& label) {
   auto shared = std::make_shared<Shared>();
   std::shared_ptr<shell::Window> window;
   if (!label.empty()) {
@@ -51,10 +71,7 @@ Answer CommandHarness::call(const std::string& name, const std::optional<Json>& 
                          }};
   const bool taken = dispatcher_.dispatch(std::move(call));
   if (known != nullptr) *known = taken;
-  // Once the dispatcher holds no copy of the callback, every answer it would give has come.
-  std::unique_lock lock(shared->mutex);
-  shared->changed.wait_for(lock, timeout, [&] { return shared->released; });
-  return shared->answer;
+  return PendingCall(shared);
 }
 
 }  // namespace test_support

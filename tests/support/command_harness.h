@@ -28,23 +28,40 @@ struct Answer {
   std::thread::id answered_on;  // the thread of the (last) answer
 };
 
+// A call sent and not yet waited for.
+class PendingCall {
+ public:
+  struct Shared;
+  explicit PendingCall(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+  // Whether its answer has come.
+  bool answered() const;
+  // Waits up to `timeout` for the answer and for the dispatcher to let go of the call.
+  Answer wait(std::chrono::seconds timeout = std::chrono::seconds(30)) const;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
 class CommandHarness {
  public:
-  explicit CommandHarness(host::CommandTable table)
-      : dispatcher_(std::move(table), host::AppHandle{detach_paths, transfer_ops, shell}, runtime_) {}
+  // `max_threads` bounds each side-by-side lane of the dispatcher.
+  explicit CommandHarness(host::CommandTable table, std::size_t max_threads = TaskRuntime::kDefaultMaxThreads)
+      : dispatcher_(std::move(table), host::AppHandle{detach_paths, transfer_ops, shell}, max_threads) {}
 
   // Sends `name` with `args` from the window `label` (null window when `label` is empty) and
   // waits up to `timeout` for the answer and for the dispatcher to let go of the call, so that
   // no second answer can come later; `known` tells whether the dispatcher took the call.
   Answer call(const std::string& name, const std::optional<Json>& args, const std::string& label = "main",
               bool* known = nullptr, std::chrono::seconds timeout = std::chrono::seconds(30));
+  // Sends `name` with `args` from the window "main" without waiting for the answer.
+  PendingCall send(const std::string& name, const std::optional<Json>& args, bool* known = nullptr,
+                   const std::string& label = "main");
 
   host::DetachPaths detach_paths;
   host::TransferOps transfer_ops;
   FakeShell shell;
 
  private:
-  TaskRuntime runtime_;
   host::Dispatcher dispatcher_;
 };
 

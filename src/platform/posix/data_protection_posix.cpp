@@ -5,13 +5,12 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 
+#include "common/call_within.h"
 #include "platform/data_protection.h"
 
 namespace platform::data_protection {
@@ -20,8 +19,10 @@ namespace {
 constexpr std::size_t kKeyBytes = 32;
 constexpr std::size_t kNonceBytes = 12;
 constexpr std::size_t kTagBytes = 16;
-// A keyring that waits for a prompt nobody answers must not hold a save for ever.
-constexpr auto kKeyStoreDeadline = std::chrono::seconds(10);
+// A read never prompts, so a keyring that has not answered by then will not.
+constexpr auto kReadDeadline = std::chrono::seconds(10);
+// A save may wait for the user to unlock the keyring at its prompt.
+constexpr auto kSaveDeadline = std::chrono::minutes(10);
 
 const SecretSchema* key_schema() {
   static const SecretSchema schema = {"org.velmora-labs.DataProtection",
@@ -41,36 +42,6 @@ bool session_bus_known() {
   struct stat info {};
   return ::stat((std::string(runtime) + "/bus").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
-
-// Cancels a key-store call that outlives the deadline.
-class Deadline {
- public:
-  Deadline() : cancellable_(g_cancellable_new()), watchdog_([this] { watch(); }) {}
-  Deadline(const Deadline&) = delete;
-  Deadline& operator=(const Deadline&) = delete;
-  ~Deadline() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    wake_.notify_one();
-    watchdog_.join();
-    g_object_unref(cancellable_);
-  }
-  GCancellable* cancellable() const { return cancellable_; }
-
- private:
-  void watch() {
-    std::unique_lock lock(mutex_);
-    if (!wake_.wait_for(lock, kKeyStoreDeadline, [this] { return done_; })) g_cancellable_cancel(cancellable_);
-  }
-
-  GCancellable* cancellable_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool done_ = false;
-  std::thread watchdog_;
-};
 
 struct GErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
@@ -101,18 +72,20 @@ struct StoredKey {
   std::string key;  // when found
 };
 
-// The keyring's key; none when no Secret Service answers at all (no bus, or none on it). A
-// locked keyring is asked to unlock (the desktop prompts the user) before it counts as locked.
-Result<std::optional<StoredKey>> look_up_key(GCancellable* cancellable) {
+enum class Unlock { Ask, DoNotAsk };
+
+// The keyring's key; none when no Secret Service answers at all (no bus, or none on it). With
+// Unlock::Ask a locked keyring is asked to unlock (the desktop prompts the user) before it
+// counts as locked.
+Result<std::optional<StoredKey>> look_up_key(GCancellable* cancellable, Unlock unlock) {
   GError* raw_error = nullptr;
   ServicePtr service(secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &raw_error));
   ErrorPtr error(raw_error);
   if (!service) return std::optional<StoredKey>();
   GHashTable* attributes = secret_attributes_build(key_schema(), "purpose", kPurpose, nullptr);
   raw_error = nullptr;
-  ItemsPtr items(secret_service_search_sync(service.get(), key_schema(), attributes,
-                                            static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK |
-                                                                           SECRET_SEARCH_LOAD_SECRETS),
+  const int flags = SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS | (unlock == Unlock::Ask ? SECRET_SEARCH_UNLOCK : 0);
+  ItemsPtr items(secret_service_search_sync(service.get(), key_schema(), attributes, static_cast<SecretSearchFlags>(flags),
                                             cancellable, &raw_error));
   g_hash_table_unref(attributes);
   error.reset(raw_error);
@@ -139,6 +112,25 @@ Result<std::optional<StoredKey>> look_up_key(GCancellable* cancellable) {
     return std::optional<StoredKey>(StoredKey{StoredKey::State::Found, std::move(key)});
   }
   return std::optional<StoredKey>(StoredKey{locked ? StoredKey::State::Locked : StoredKey::State::Absent, {}});
+}
+
+// Whether the keyring has a default collection (a login keyring) to keep a new key in. Without
+// one, storing would make the keyring prompt for a new keyring's password.
+Result<bool> has_default_collection(GCancellable* cancellable) {
+  GError* raw_error = nullptr;
+  ServicePtr service(secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &raw_error));
+  ErrorPtr error(raw_error);
+  if (!service) return fail(error ? error->message : "The keyring did not answer");
+  raw_error = nullptr;
+  SecretCollection* collection = secret_collection_for_alias_sync(service.get(), SECRET_COLLECTION_DEFAULT,
+                                                                  SECRET_COLLECTION_NONE, cancellable, &raw_error);
+  error.reset(raw_error);
+  if (collection != nullptr) {
+    g_object_unref(collection);
+    return true;
+  }
+  if (error) return fail(error->message);
+  return false;
 }
 
 // Fails with kLockedForSaving when the keyring's collection stays locked.
@@ -207,22 +199,21 @@ Result<std::string> open_sealed(const std::string& key, std::string_view sealed)
   return plain;
 }
 
-}  // namespace
-
-Result<std::optional<std::string>> protect(std::string_view plain) {
-  if (!session_bus_known()) return std::optional<std::string>();
+Result<std::optional<std::string>> protect_now(const std::string& plain, GCancellable* cancellable) {
   std::lock_guard lock(key_creation());
-  Deadline deadline;
-  auto stored = look_up_key(deadline.cancellable());
+  auto stored = look_up_key(cancellable, Unlock::Ask);
   if (!stored) return fail("The keyring failed: " + stored.error());
   if (!*stored) return std::optional<std::string>();
   // A key the keyring holds locked is not replaced: what it sealed stays readable.
   if ((*stored)->state == StoredKey::State::Locked) return fail(kLockedForSaving);
   std::string& key = (*stored)->key;
   if ((*stored)->state == StoredKey::State::Absent) {
+    auto has_default = has_default_collection(cancellable);
+    if (!has_default) return fail("The keyring failed: " + has_default.error());
+    if (!*has_default) return fail(kNoKeyringSetUp);
     key.assign(kKeyBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1) return fail("No random bytes for a key");
-    if (auto kept = store_key(key, deadline.cancellable()); !kept) {
+    if (auto kept = store_key(key, cancellable); !kept) {
       OPENSSL_cleanse(key.data(), key.size());
       return fail(kept.error() == kLockedForSaving ? kept.error() : "The keyring failed: " + kept.error());
     }
@@ -233,10 +224,9 @@ Result<std::optional<std::string>> protect(std::string_view plain) {
   return std::optional<std::string>(std::move(*sealed));
 }
 
-Result<std::string> unprotect(std::string_view sealed) {
-  if (!session_bus_known()) return fail("No Secret Service answers: there is no session bus");
-  Deadline deadline;
-  auto stored = look_up_key(deadline.cancellable());
+Result<std::string> unprotect_now(const std::string& sealed, GCancellable* cancellable) {
+  // Read without asking to unlock: a locked keyring answers so at once, with no prompt to wait for.
+  auto stored = look_up_key(cancellable, Unlock::DoNotAsk);
   if (!stored) return fail("The keyring failed: " + stored.error());
   if (!*stored) return fail("No Secret Service answers on the session bus");
   switch ((*stored)->state) {
@@ -247,6 +237,37 @@ Result<std::string> unprotect(std::string_view sealed) {
   auto plain = open_sealed((*stored)->key, sealed);
   OPENSSL_cleanse((*stored)->key.data(), (*stored)->key.size());
   return plain;
+}
+
+using CancellablePtr = std::shared_ptr<GCancellable>;
+
+// Runs `work` on a thread of its own and waits for it until `deadline`: a libsecret call that
+// never returns (a cancelled search does not, with some versions) holds only that thread. At
+// the deadline its cancel is asked for too, for the versions that honour it.
+template <typename T>
+Result<T> keyring_call(std::chrono::seconds deadline, const std::string& too_late,
+                       std::function<Result<T>(GCancellable*)> work) {
+  CancellablePtr cancellable(g_cancellable_new(), g_object_unref);
+  auto answer = call_within<Result<T>>(deadline, [cancellable, work = std::move(work)] { return work(cancellable.get()); });
+  if (answer) return std::move(*answer);
+  g_cancellable_cancel(cancellable.get());
+  return fail(too_late);
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> protect(std::string_view plain) {
+  if (!session_bus_known()) return std::optional<std::string>();
+  return keyring_call<std::optional<std::string>>(
+      kSaveDeadline, "The keyring did not answer within 10 minutes: nothing is saved",
+      [plain = std::string(plain)](GCancellable* cancellable) { return protect_now(plain, cancellable); });
+}
+
+Result<std::string> unprotect(std::string_view sealed) {
+  if (!session_bus_known()) return fail("No Secret Service answers: there is no session bus");
+  return keyring_call<std::string>(
+      kReadDeadline, "The keyring did not answer within 10 seconds",
+      [sealed = std::string(sealed)](GCancellable* cancellable) { return unprotect_now(sealed, cancellable); });
 }
 
 }  // namespace platform::data_protection

@@ -13,8 +13,8 @@ namespace {
 void add_place_commands(host::CommandTable& table) {
   using host::ArgReader;
   using host::Runs;
-  table.add("get_drives", Runs::Sync, [](ArgReader& a) { return a.answer([] { return fs_services::get_drives(); }); });
-  table.add("get_quick_access", Runs::Sync,
+  table.add("get_drives", Runs::FileWork, [](ArgReader& a) { return a.answer([] { return fs_services::get_drives(); }); });
+  table.add("get_quick_access", Runs::FileWork,
             [](ArgReader& a) { return a.answer([] { return fs_services::get_quick_access(); }); });
 }
 

@@ -313,6 +313,24 @@ describe('groups', () => {
   });
 });
 
+describe('the folder\'s remembered offset', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('never takes back a place the keys moved the list to before it came due', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    storeShowing('/d', files(200));
+    const { container } = await mount(<FileView />);
+    mouse(row(container, '/d/file-000000.txt'), 'click');
+    key(window, { key: 'End' });
+    const area = container.querySelector('.file-area')!;
+    const placed = area.scrollTop;
+    expect(placed).toBeGreaterThan(0);
+    act(() => void vi.advanceTimersByTime(1000));
+    expect(area.scrollTop).toBe(placed);
+    expect(selectedNames()).toEqual(['file-000199.txt']);
+  });
+});
+
 describe('an item revealed from search results', () => {
   afterEach(() => vi.useRealTimers());
 

@@ -117,7 +117,15 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
   }, [itemToReveal, layout, scrollMemory, drawAt]);
 
   const startRename = useCallback((entry: FileEntry) => setRenaming(entry), []);
-  useListKeys({ area, shown: shownRef, layout: layoutRef, itemHeight: grid ? tilePitch - GRID_GAP : ROW_HEIGHT, renaming: renaming !== null, startRename });
+  useListKeys({
+    area,
+    shown: shownRef,
+    layout: layoutRef,
+    itemHeight: grid ? tilePitch - GRID_GAP : ROW_HEIGHT,
+    renaming: renaming !== null,
+    startRename,
+    placed: scrollMemory.placed,
+  });
 
   useEffect(() => {
     const onStartRename = (event: Event) => {

@@ -14,6 +14,8 @@ export interface ListKeysInput {
   itemHeight: number;
   renaming: boolean;
   startRename: (entry: FileEntry) => void;
+  /** The list was placed by the user: a folder's remembered offset must not replace it. */
+  placed: () => void;
 }
 
 function blockedByOverlay(): boolean {
@@ -36,7 +38,9 @@ export function useListKeys(input: ListKeysInput) {
   useEffect(() => {
     const reveal = (entry: FileEntry) => {
       const area = latest.current.area.current;
-      if (area) revealInArea(area, latest.current.layout.current, entry.path);
+      if (!area) return;
+      revealInArea(area, latest.current.layout.current, entry.path);
+      latest.current.placed();
     };
 
     const onKeyDown = (event: KeyboardEvent) => {

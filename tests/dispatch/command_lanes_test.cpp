@@ -1,0 +1,149 @@
+// The lanes commands run on, through the real dispatcher and the real commands: long waits of
+// one kind never hold the threads another kind needs, a cancel reaches an operation from the
+// moment its command arrived, and the one-at-a-time lanes keep their arrival order.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "cloud_drive/cloud_fixture.h"
+#include "host/host_table.h"
+#include "install/commands.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+using test_support::Answer;
+using test_support::CommandHarness;
+using test_support::LoopbackServer;
+using test_support::PendingCall;
+using test_support::ScratchFolder;
+
+// A door that waiting work passes only once it is opened; tells how many wait at it.
+class Gate {
+ public:
+  void pass() {
+    std::unique_lock lock(mutex_);
+    ++waiting_;
+    changed_.notify_all();
+    changed_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
+  }
+  void wait_for_waiters(int count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return waiting_ >= count; });
+  }
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int waiting_ = 0;
+  bool open_ = false;
+};
+
+Json copy_args(const std::string& op_id, const std::string& source, const std::string& destination) {
+  return Json{{"opId", op_id}, {"sources", {source}}, {"destination", destination}, {"isMove", false}, {"conflict", "overwrite"}};
+}
+
+// The copy's cancel flag is there from the command's arrival, not from when it gets a thread.
+TEST(CommandLanes, ACancelReachesATransferStillWaitingForAThread) {
+  Gate gate;
+  host::CommandTable table = test_support::table_of(fs_services::add_transfer_commands);
+  table.add("hold_file_work", host::Runs::FileWork, [&gate](host::ArgReader& a) { return a.answer([&] { gate.pass(); }); });
+  CommandHarness harness(std::move(table), 1);  // one thread of file work, held below
+
+  ScratchFolder scratch;
+  const std::string source = scratch.write("big.bin", std::string(1 << 20, 'b'));
+  const std::string destination = scratch.make_folder("out");
+  const PendingCall held = harness.send("hold_file_work", Json::object());
+  gate.wait_for_waiters(1);
+  const PendingCall copy = harness.send("transfer_items", copy_args("copy-1", source, destination));
+  EXPECT_TRUE(harness.transfer_ops.contains("copy-1"));
+  EXPECT_TRUE(harness.call("cancel_transfer", Json{{"opId", "copy-1"}}).ok);
+  EXPECT_FALSE(copy.answered());
+  gate.open();
+
+  const Answer copied = copy.wait();
+  ASSERT_TRUE(copied.ok) << copied.error;
+  EXPECT_EQ(copied.value["cancelled"], true);
+  EXPECT_FALSE(std::filesystem::exists(scratch.path("out/big.bin")));
+  EXPECT_FALSE(harness.transfer_ops.contains("copy-1"));
+  EXPECT_TRUE(held.wait().ok);
+}
+
+// Every thread a lane may have is taken by downloads from a server that holds them: a local
+// copy, its cancel and an update check that fails at once still answer meanwhile.
+class WaitsTest : public cloud_test::CloudTest {
+ protected:
+  static void add_commands(host::CommandTable& table) {
+    cloud_test::add_commands_under_test(table);
+    install::add_install_commands(table);
+  }
+  CommandHarness all{test_support::table_of(add_commands)};
+};
+
+TEST_F(WaitsTest, DownloadsFromAServerThatHoldsThemNeverHoldFileWorkOrRequests) {
+  Gate held_answers;
+  LoopbackServer provider([&](httplib::Server& server) {
+    server.Get(R"(/drive/v3/files/(.+))", [&](const httplib::Request&, httplib::Response& response) {
+      held_answers.pass();
+      response.set_content("late", "application/octet-stream");
+    });
+  });
+  point_at(provider);
+  // An address where nothing listens any more: the update check fails at once.
+  std::string refusing;
+  {
+    LoopbackServer gone([](httplib::Server&) {});
+    refusing = gone.url("/manifest.json");
+  }
+
+  const std::string folder = all.call("google_dest_path", Json{{"kind", "temp"}, {"fileName", "x"}}).value.get<std::string>();
+  std::vector<PendingCall> downloads;
+  for (std::size_t i = 0; i < TaskRuntime::kDefaultMaxThreads; ++i) {
+    const std::string name = "d" + std::to_string(i);
+    downloads.push_back(all.send("google_download_file",
+                                 Json{{"opId", "gd-" + name}, {"fileId", name}, {"fileName", name}, {"accessToken", "t"},
+                                      {"destPath", std::filesystem::path(folder).replace_filename(name).string()}}));
+  }
+  held_answers.wait_for_waiters(1);
+
+  ScratchFolder scratch;
+  const std::string source = scratch.write("local.bin", std::string(4096, 'l'));
+  const std::string destination = scratch.make_folder("out");
+  const Answer copied = all.call("transfer_items", copy_args("copy-2", source, destination));
+  ASSERT_TRUE(copied.ok) << copied.error;
+  EXPECT_EQ(copied.value["cancelled"], false);
+  EXPECT_TRUE(std::filesystem::exists(scratch.path("out/local.bin")));
+
+  const PendingCall copy = all.send("transfer_items", copy_args("copy-3", source, scratch.make_folder("out3")));
+  EXPECT_TRUE(all.call("cancel_transfer", Json{{"opId", "copy-3"}}).ok);
+  EXPECT_EQ(copy.wait().times, 1);
+
+  const Answer checked = all.call("check_for_updates", Json{{"url", refusing}});
+  EXPECT_FALSE(checked.ok);
+  EXPECT_EQ(checked.times, 1);
+  for (const auto& download : downloads) EXPECT_FALSE(download.answered());
+
+  held_answers.open();
+  for (const auto& download : downloads) EXPECT_EQ(download.wait(std::chrono::seconds(60)).times, 1);
+}
+
+// Saves and loads of one store, sent without waiting, are answered in the order they were sent.
+TEST(CommandLanes, StoresKeepTheArrivalOrder) {
+  host_test::FreshHome home;
+  CommandHarness harness(host_test::host_table());
+  std::vector<PendingCall> loads;
+  for (int i = 0; i < 20; ++i) {
+    harness.send("save_session", Json{{"data", "session " + std::to_string(i)}});
+    loads.push_back(harness.send("load_session", Json::object()));
+  }
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(loads[i].wait().value, "session " + std::to_string(i));
+}
+
+}  // namespace
