@@ -15,14 +15,17 @@ constexpr std::uint64_t kLargestEdge = 4096;
 
 ThumbnailMaker::ThumbnailMaker(std::size_t decoders) {
   for (std::size_t i = 0; i < decoders; ++i) {
-    decoders_.emplace_back([this](std::stop_token stop) { decode_loop(stop); });
+    decoders_.emplace_back([this] { decode_loop(); });
   }
 }
 
 ThumbnailMaker::~ThumbnailMaker() {
-  for (auto& decoder : decoders_) decoder.request_stop();
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
   wake_.notify_all();
-  decoders_.clear();
+  for (auto& decoder : decoders_) decoder.join();
   for (auto& job : jobs_) job.made.set_value(fail("The program is closing"));
 }
 
@@ -39,15 +42,17 @@ Result<std::string> ThumbnailMaker::thumbnail(const std::string& path, std::uint
   return made.get();
 }
 
-void ThumbnailMaker::decode_loop(std::stop_token stop) {
+void ThumbnailMaker::decode_loop() {
   platform::lower_current_thread_priority();
+  std::unique_lock lock(mutex_);
   while (true) {
-    std::unique_lock lock(mutex_);
-    if (!wake_.wait(lock, stop, [this] { return !jobs_.empty(); })) return;
+    wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    if (stopping_) return;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
     job.made.set_value(platform::pictures::make_thumbnail(job.path, job.edge));
+    lock.lock();
   }
 }
 

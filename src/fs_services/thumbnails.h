@@ -9,7 +9,6 @@
 #include <deque>
 #include <future>
 #include <mutex>
-#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,12 +37,15 @@ class ThumbnailMaker {
     std::promise<Result<std::string>> made;
   };
 
-  void decode_loop(std::stop_token stop);
+  void decode_loop();
 
+  // A plain flag under the mutex, not a stop token: the Windows build's stop callbacks have
+  // been seen to hang a decoder's end for good.
   std::mutex mutex_;
-  std::condition_variable_any wake_;
+  std::condition_variable wake_;
   std::deque<Job> jobs_;
-  std::vector<std::jthread> decoders_;  // last: they start once the rest is in place
+  bool stopping_ = false;
+  std::vector<std::thread> decoders_;  // last: they start once the rest is in place
 };
 
 // Half the cores, at most four: the list stays busy with more pictures than the screen shows.
