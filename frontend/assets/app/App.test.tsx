@@ -118,7 +118,7 @@ describe('CrashScreen', () => {
     shell.label = label;
     const calls = backend();
     const spy = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    const { container } = await mount(
+    const container = await mount(
       <CrashScreen>
         <Broken when />
       </CrashScreen>,
@@ -137,7 +137,7 @@ describe('CrashScreen', () => {
       useEffect(() => undefined, []);
       return <span>fine</span>;
     }
-    const { container } = await mount(
+    const container = await mount(
       <CrashScreen>
         <Fine />
       </CrashScreen>,

@@ -1,9 +1,11 @@
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { useAppStore } from '../store';
+import { removeShell, scriptShell } from '../store/testSupport';
 import { translateKey } from './translateKey';
 
-vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
+beforeEach(() => scriptShell());
+afterEach(removeShell);
 
 function BackButton() {
   const t = translateKey();

@@ -1,8 +1,6 @@
 import type { GoogleFile, GoogleTokens } from '../lib/records';
 import { cloudEntry } from './cloudEntry';
-import { callsOf, fileOp, gate, scriptBackend, settle, storeAt, type Handler } from './testSupport';
-
-vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
+import { callsOf, fileOp, gate, scriptShell, settle, storeAt, type Handler } from './testSupport';
 
 const NOT_CONNECTED = 'Google Drive не подключён';
 const EXPIRED = 'Google Drive: сессия истекла, подключитесь заново';
@@ -51,7 +49,7 @@ describe('cloud entries', () => {
 
 describe('signing in and out', () => {
   it('restores stored tokens at start, an empty refresh token as none, and lists a cloud tab shown meanwhile', async () => {
-    const calls = scriptBackend({ google_get_tokens: () => tokens('a1', ''), google_list_files: () => [googleFile()] });
+    const calls = scriptShell({ google_get_tokens: () => tokens('a1', ''), google_list_files: () => [googleFile()] });
     const store = storeAt('gdrive://root');
     await store.getState().loadDirectory('gdrive://root');
     expect(store.getState().error).toBe(NOT_CONNECTED);
@@ -64,7 +62,7 @@ describe('signing in and out', () => {
   it('stays signed out without stored tokens or when they cannot be read', async () => {
     const errors = quietConsole();
     for (const answer of [() => null, () => Promise.reject('Cannot parse tokens: x')]) {
-      scriptBackend({ google_get_tokens: answer });
+      scriptShell({ google_get_tokens: answer });
       const store = storeAt('/home');
       await store.getState().googleInit();
       expect(store.getState().googleDrive.connected).toBe(false);
@@ -74,7 +72,7 @@ describe('signing in and out', () => {
 
   it('signs in once at a time, then opens the drive root in the active tab', async () => {
     const signIn = gate<GoogleTokens>();
-    const calls = scriptBackend({ google_auth: () => signIn.promise, google_list_files: () => [] });
+    const calls = scriptShell({ google_auth: () => signIn.promise, google_list_files: () => [] });
     const store = storeAt('/home');
     const first = store.getState().googleAuth();
     expect(store.getState().googleDrive).toMatchObject({ loading: true, error: null });
@@ -89,7 +87,7 @@ describe('signing in and out', () => {
 
   it('keeps a failed sign-in as the record error', async () => {
     const errors = quietConsole();
-    scriptBackend({ google_auth: () => Promise.reject('No request received') });
+    scriptShell({ google_auth: () => Promise.reject('No request received') });
     const store = storeAt('/home');
     await store.getState().googleAuth();
     expect(store.getState().googleDrive).toMatchObject({ connected: false, loading: false, error: 'No request received' });
@@ -99,7 +97,7 @@ describe('signing in and out', () => {
 
   it('forgets the tokens even when the back end fails to delete them; the cloud tab then says so', async () => {
     const errors = quietConsole();
-    const calls = scriptBackend({ google_disconnect: () => Promise.reject('Cannot delete tokens: busy') });
+    const calls = scriptShell({ google_disconnect: () => Promise.reject('Cannot delete tokens: busy') });
     const store = signedInAt('gdrive://root');
     await store.getState().googleDisconnect();
     expect(store.getState().googleDrive).toMatchObject({ connected: false, accessToken: null, refreshToken: null });
@@ -123,7 +121,7 @@ describe('listing a cloud folder', () => {
       EXPIRED, 'a-new', 'r-new', [2, true]],
     ['another failure', 'gdrive://root', { google_list_files: () => Promise.reject('Drive API error 500: null') }, 'Google Drive: Drive API error 500: null', 'a-old', 'r-old', [1, false]],
   ])('with %s', async (_, path, handlers: Record<string, Handler>, error, accessToken, refreshToken, [listed, renewed]) => {
-    const calls = scriptBackend(handlers);
+    const calls = scriptShell(handlers);
     const store = signedInAt(path);
     await store.getState().loadDirectory(path);
     const listings = callsOf(calls, 'google_list_files');
@@ -135,7 +133,7 @@ describe('listing a cloud folder', () => {
   });
 
   it('reports a refused token as it is when there is no refresh token', async () => {
-    const calls = scriptBackend({ google_list_files: driveAccepting('none') });
+    const calls = scriptShell({ google_list_files: driveAccepting('none') });
     const store = signedInAt('gdrive://root', 'a-old', null);
     await store.getState().loadDirectory('gdrive://root');
     expect(store.getState()).toMatchObject({ error: 'Google Drive: UNAUTHORIZED', files: [] });
@@ -144,7 +142,7 @@ describe('listing a cloud folder', () => {
   });
 
   it('uses the renewed token for later calls', async () => {
-    const calls = scriptBackend({ google_list_files: driveAccepting('a-new'), google_refresh_token: () => tokens('a-new') });
+    const calls = scriptShell({ google_list_files: driveAccepting('a-new'), google_refresh_token: () => tokens('a-new') });
     const store = signedInAt('gdrive://root');
     await store.getState().loadDirectory('gdrive://root');
     await store.getState().loadDirectory('gdrive://root');
@@ -153,7 +151,7 @@ describe('listing a cloud folder', () => {
 
   it('leaves a local tab alone when a slow cloud listing answers after the switch', async () => {
     const slow = gate<GoogleFile[]>();
-    scriptBackend({ google_list_files: () => slow.promise, read_directory: () => [] });
+    scriptShell({ google_list_files: () => slow.promise, read_directory: () => [] });
     const store = signedInAt('gdrive://root');
     const cloud = store.getState().loadDirectory('gdrive://root');
     await store.getState().navigateTo('/home');
@@ -164,7 +162,7 @@ describe('listing a cloud folder', () => {
 
   it('renews the token even when the tab has moved on', async () => {
     const refused = gate<GoogleFile[]>();
-    scriptBackend({ google_list_files: () => refused.promise, google_refresh_token: () => Promise.reject('Refresh token request failed: down'), read_directory: () => [] });
+    scriptShell({ google_list_files: () => refused.promise, google_refresh_token: () => Promise.reject('Refresh token request failed: down'), read_directory: () => [] });
     const store = signedInAt('gdrive://root');
     const cloud = store.getState().loadDirectory('gdrive://root');
     await store.getState().navigateTo('/home');
@@ -180,7 +178,7 @@ describe('downloading a cloud file', () => {
   function downloads(answers: (() => unknown)[]) {
     const seen: unknown[] = [];
     let store: ReturnType<typeof signedInAt>;
-    const calls = scriptBackend({
+    const calls = scriptShell({
       google_dest_path: (args) => `/dl/${args.kind}/${args.fileName}`,
       google_download_file: () => {
         seen.push(store.getState().fileOp);
@@ -253,7 +251,7 @@ describe('downloading a cloud file', () => {
 
   it('stops when the destination cannot be had', async () => {
     const errors = quietConsole();
-    const calls = scriptBackend({ google_dest_path: () => Promise.reject('No Downloads dir') });
+    const calls = scriptShell({ google_dest_path: () => Promise.reject('No Downloads dir') });
     const store = signedInAt('gdrive://root');
     await store.getState().googleDownload('f1', 'a.txt');
     await store.getState().googleOpenFile('f1', 'a.txt');

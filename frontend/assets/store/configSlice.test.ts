@@ -1,6 +1,4 @@
-import { callsOf, readyStore, scriptBackend, settle, storeAt } from './testSupport';
-
-vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
+import { callsOf, readyStore, scriptShell, settle, storeAt } from './testSupport';
 
 describe('toolbar and create menu', () => {
   it.each([
@@ -8,7 +6,7 @@ describe('toolbar and create menu', () => {
     ['the fourth item onto the second lands before it', 'view', 'clipboard', ['create', 'view', 'clipboard', 'sort']],
     ['an unknown item changes nothing', 'ghost', 'sort', ['create', 'clipboard', 'sort', 'view']],
   ])('moving %s', (_, key, target, order) => {
-    scriptBackend();
+    scriptShell();
     const store = readyStore();
     store.setState({ toolbarOrder: ['create', 'clipboard', 'sort', 'view'] });
     store.getState().reorderToolbar(key, target);
@@ -16,7 +14,7 @@ describe('toolbar and create menu', () => {
   });
 
   it('toggles create items but never the folder', () => {
-    scriptBackend();
+    scriptShell();
     const store = readyStore();
     store.getState().toggleCreateOption('txt');
     store.getState().toggleCreateOption('rtf');
@@ -27,7 +25,7 @@ describe('toolbar and create menu', () => {
 
 describe('panels', () => {
   it('gives the second pane the active folder when it has none, and keeps one it has', () => {
-    scriptBackend();
+    scriptShell();
     const store = storeAt('/a');
     store.getState().toggleDualPane();
     expect(store.getState()).toMatchObject({ dualPane: true, secondPanePath: '/a' });
@@ -38,7 +36,7 @@ describe('panels', () => {
   });
 
   it('shows an entry in the preview, or flips the panel without one', () => {
-    scriptBackend();
+    scriptShell();
     const store = readyStore();
     const entry = { name: 'a', path: '/a' } as never;
     store.getState().togglePreview(entry);
@@ -48,7 +46,7 @@ describe('panels', () => {
   });
 
   it('moves quick-access items in memory only', async () => {
-    const calls = scriptBackend();
+    const calls = scriptShell();
     const store = readyStore();
     const item = (name: string) => ({ name, path: `/${name}`, icon: 'folder' });
     store.setState({ quickAccess: [item('a'), item('b'), item('c')] });
@@ -62,7 +60,7 @@ describe('panels', () => {
 
 describe('settings that reach the back end', () => {
   it('sets the application icon without waiting and ignores its failure', async () => {
-    const calls = scriptBackend({ set_app_icon: () => Promise.reject('cannot decode') });
+    const calls = scriptShell({ set_app_icon: () => Promise.reject('cannot decode') });
     const store = readyStore();
     store.getState().setAppIcon('folder');
     await settle();
@@ -75,7 +73,7 @@ describe('settings that reach the back end', () => {
 describe('the notice', () => {
   it('shows the newest text for 1.8 s from its last start', () => {
     vi.useFakeTimers();
-    scriptBackend();
+    scriptShell();
     const store = readyStore();
     store.getState().showToast('/a');
     vi.advanceTimersByTime(1000);

@@ -1,7 +1,5 @@
 import type { TransferResult } from '../lib/records';
-import { callsOf, fileEntry, folderEntry, gate, readyStore, scriptBackend, settle, storeAt } from './testSupport';
-
-vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
+import { callsOf, fileEntry, folderEntry, gate, readyStore, scriptShell, settle, storeAt } from './testSupport';
 
 const done: TransferResult = { cancelled: false, skipped: 0 };
 
@@ -19,7 +17,7 @@ describe('transfers and the conflict question', () => {
   const sources = ['/src/a.txt', '/src/b.txt', '/src/c.txt'];
 
   it('skips namesakes on request and records only the items it created', async () => {
-    const calls = scriptBackend({ check_conflicts: () => ['b.txt'], transfer_items: () => done, delete_items: () => null });
+    const calls = scriptShell({ check_conflicts: () => ['b.txt'], transfer_items: () => done, delete_items: () => null });
     const store = storeAt('/dst');
     const transfer = store.getState().startTransfer(sources, '/dst/', false);
     await answerQuestion(store, 'skip');
@@ -36,7 +34,7 @@ describe('transfers and the conflict question', () => {
     ['overwrite', 'overwrite', []],
     ['rename', 'rename', [{ type: 'copy', createdPaths: ['/dst/a.txt', '/dst/c.txt'] }]],
   ])('answered %s, transfers with %s and records %j', async (answer, policy, undo) => {
-    const calls = scriptBackend({ check_conflicts: () => ['b.txt'], transfer_items: () => done });
+    const calls = scriptShell({ check_conflicts: () => ['b.txt'], transfer_items: () => done });
     const store = storeAt('/dst');
     const transfer = store.getState().startTransfer(sources, '/dst', false);
     await answerQuestion(store, answer as 'overwrite' | 'rename');
@@ -46,7 +44,7 @@ describe('transfers and the conflict question', () => {
   });
 
   it('transfers nothing when the question is cancelled and keeps a cut clipboard', async () => {
-    const calls = scriptBackend({ check_conflicts: () => ['a.txt'] });
+    const calls = scriptShell({ check_conflicts: () => ['a.txt'] });
     const store = storeAt('/dst');
     store.setState({ selectedFiles: [fileEntry('/src/a.txt')] });
     store.getState().cutToClipboard();
@@ -59,7 +57,7 @@ describe('transfers and the conflict question', () => {
   });
 
   it('moves without a question when nothing conflicts and empties the cut clipboard', async () => {
-    const calls = scriptBackend({ transfer_items: () => ({ cancelled: true, skipped: 0 }) });
+    const calls = scriptShell({ transfer_items: () => ({ cancelled: true, skipped: 0 }) });
     const store = storeAt('/dst');
     store.setState({ selectedFiles: [fileEntry('/src/a.txt')] });
     store.getState().cutToClipboard();
@@ -75,7 +73,7 @@ describe('transfers and the conflict question', () => {
     ['a move whose check finds no names', true, () => []],
     ['a move whose check failed', true, () => Promise.reject('Permission denied (os error 13)')],
   ])('records no undo after %s', async (_, isMove, check) => {
-    const calls = scriptBackend({ check_conflicts: check, transfer_items: () => done });
+    const calls = scriptShell({ check_conflicts: check, transfer_items: () => done });
     const store = storeAt('/dst');
     expect(await store.getState().startTransfer(['/src/a.txt', '/src/b.txt'], '/dst', isMove)).toBe(true);
     expect(callsOf(calls, 'transfer_items')[0].conflict).toBe('overwrite');
@@ -86,7 +84,7 @@ describe('transfers and the conflict question', () => {
   });
 
   it.each(['rename', 'skip'] as const)('returns each moved item to its own folder on undo after %s', async (answer) => {
-    const calls = scriptBackend({ check_conflicts: () => ['w'], transfer_items: () => done, move_items: () => null });
+    const calls = scriptShell({ check_conflicts: () => ['w'], transfer_items: () => done, move_items: () => null });
     const store = storeAt('/dst');
     const move = store.getState().moveFilesToPath(['/a/x', '/b/y', '/a/z', '/q', '/c/w'], '/dst');
     await answerQuestion(store, answer);
@@ -103,7 +101,7 @@ describe('transfers and the conflict question', () => {
     ['a copy makes renamed copies without a question', false, 'rename'],
     ['a move does nothing', true, undefined],
   ])('within one folder %s', async (_, isMove, policy) => {
-    const calls = scriptBackend({ transfer_items: () => done });
+    const calls = scriptShell({ transfer_items: () => done });
     const store = storeAt('C:\\a\\');
     const result = await store.getState().startTransfer(['C:\\A\\x', 'c:\\a\\y'], 'C:\\a\\', isMove);
     expect(result).toBe(!isMove);
@@ -113,7 +111,7 @@ describe('transfers and the conflict question', () => {
   });
 
   it('treats folders of different letter case as different on POSIX', async () => {
-    const calls = scriptBackend({ transfer_items: () => done });
+    const calls = scriptShell({ transfer_items: () => done });
     const store = storeAt('/Data');
     await store.getState().startTransfer(['/data/x'], '/Data', true);
     expect(callsOf(calls, 'check_conflicts')).toHaveLength(1);
@@ -127,7 +125,7 @@ describe('transfers and the conflict question', () => {
     ['a cloud source', ['gdrive://file/1'], '/dst'],
     ['an empty destination', ['/a/x'], ''],
   ])('refuses %s', async (_, from, to) => {
-    const calls = scriptBackend();
+    const calls = scriptShell();
     const store = storeAt('/dst');
     expect(await store.getState().startTransfer(from as string[], to, false)).toBe(false);
     expect(calls).toEqual([]);
@@ -140,7 +138,7 @@ describe('transfers and the conflict question', () => {
     ['a Windows folder into a subfolder of another letter case', 'c:\\DATA\\Sub', 'cut'],
   ])('refuses to paste %s before any command, with the engine\'s text, and keeps the clipboard', async (_, folder, operation) => {
     const errors = silenceConsole();
-    const calls = scriptBackend({ 'plugin:dialog|message': () => null });
+    const calls = scriptShell({ 'plugin:dialog|message': () => null });
     const source = folder.startsWith('c:') ? folderEntry('C:\\Data') : folderEntry('/home/u/work');
     const store = storeAt(folder);
     store.setState({ clipboard: { items: [fileEntry('/home/u/notes.txt'), source], operation: operation as 'cut' | 'copy' } });
@@ -155,7 +153,7 @@ describe('transfers and the conflict question', () => {
   });
 
   it('pastes a cut folder into a sibling whose name begins with the folder\'s name', async () => {
-    const calls = scriptBackend({ transfer_items: () => done });
+    const calls = scriptShell({ transfer_items: () => done });
     const store = storeAt('/home/u/work-old');
     store.setState({ clipboard: { items: [folderEntry('/home/u/work')], operation: 'cut' } });
     await store.getState().paste();
@@ -166,7 +164,7 @@ describe('transfers and the conflict question', () => {
   it('shows a failed transfer in a native error box and counts as running until it is closed', async () => {
     const errors = silenceConsole();
     const dialog = gate<null>();
-    const calls = scriptBackend({
+    const calls = scriptShell({
       transfer_items: () => Promise.reject('Cannot copy file: No space left on device (os error 28)'),
       'plugin:dialog|message': () => dialog.promise,
     });
@@ -191,7 +189,7 @@ describe('transfers and the conflict question', () => {
 describe('operations requested while another one is pending', () => {
   it('keeps the first answer when a second paste comes during the question, then asks again', async () => {
     const transfers: Record<string, unknown>[] = [];
-    const calls = scriptBackend({
+    const calls = scriptShell({
       check_conflicts: (args) => (args.sources as string[]).map((s) => s.split('/').pop()!),
       transfer_items: (args) => {
         transfers.push(args);
@@ -218,7 +216,7 @@ describe('operations requested while another one is pending', () => {
 
   it('starts a queued archive only after the running transfer has ended', async () => {
     const running = gate<TransferResult>();
-    const calls = scriptBackend({ transfer_items: () => running.promise, create_archive: () => null });
+    const calls = scriptShell({ transfer_items: () => running.promise, create_archive: () => null });
     const store = storeAt('/dst', [fileEntry('/dst/x.txt')]);
     store.setState({ selectedFiles: [fileEntry('/dst/x.txt')] });
     const transfer = store.getState().startTransfer(['/src/a'], '/dst', false);
@@ -233,7 +231,7 @@ describe('operations requested while another one is pending', () => {
   });
 
   it('refuses to start over an operation held outside the queue', async () => {
-    const calls = scriptBackend();
+    const calls = scriptShell();
     const store = storeAt('/dst');
     store.setState({ fileOp: { opId: 'gd-1-a', isMove: false, isDownload: true, current: 'f', files_done: 0, files_total: 1, bytes_done: 0, bytes_total: 0 } });
     expect(await store.getState().startTransfer(['/src/a'], '/dst', false)).toBe(false);
@@ -244,7 +242,7 @@ describe('operations requested while another one is pending', () => {
 describe('progress and cancelling', () => {
   it('merges only the events of its own operation and cancels by id', async () => {
     const running = gate<TransferResult>();
-    const calls = scriptBackend({ transfer_items: () => running.promise, cancel_transfer: () => Promise.reject('gone') });
+    const calls = scriptShell({ transfer_items: () => running.promise, cancel_transfer: () => Promise.reject('gone') });
     const store = storeAt('/dst');
     const transfer = store.getState().startTransfer(['/src/a'], '/dst', false);
     await vi.waitFor(() => expect(store.getState().fileOp).not.toBeNull());
@@ -262,7 +260,7 @@ describe('progress and cancelling', () => {
 
 describe('undo', () => {
   it('keeps the newest 50 entries and does nothing when empty', async () => {
-    const calls = scriptBackend({ rename_item: () => null });
+    const calls = scriptShell({ rename_item: () => null });
     const store = readyStore();
     await store.getState().undo();
     for (let i = 0; i < 51; i += 1) store.getState()._pushUndo({ type: 'create', path: `/n${i}` });
@@ -274,7 +272,7 @@ describe('undo', () => {
   it('renames back to the old name in the same folder, and drops a failed entry', async () => {
     const errors = silenceConsole();
     let fail = false;
-    const calls = scriptBackend({
+    const calls = scriptShell({
       rename_item: (args) => (fail ? Promise.reject('Cannot rename: busy') : `/w/${args.newName as string}`),
     });
     const store = storeAt('/w');
@@ -292,7 +290,7 @@ describe('undo', () => {
     ['with the handles the trash answered', ['/t/info/x.txt.trashinfo', '/t/info/x.txt.2.trashinfo']],
     ['without handles where the trash gives none', ['', '']],
   ])('restores the very items that went to the trash %s', async (_label, handles) => {
-    const calls = scriptBackend({ delete_items: () => handles, restore_from_trash: () => null });
+    const calls = scriptShell({ delete_items: () => handles, restore_from_trash: () => null });
     const store = storeAt('/w');
     const chosen = [fileEntry('/w/x.txt'), fileEntry('/w/sub/x.txt')];
     store.setState({ selectedFiles: chosen });
@@ -307,7 +305,7 @@ describe('undo', () => {
   it('records nothing for a permanent deletion and keeps the selection when deleting fails', async () => {
     const errors = silenceConsole();
     let fail = false;
-    scriptBackend({ delete_items: () => (fail ? Promise.reject('Cannot delete file: busy') : null) });
+    scriptShell({ delete_items: () => (fail ? Promise.reject('Cannot delete file: busy') : null) });
     const store = storeAt('/w');
     store.setState({ selectedFiles: [fileEntry('/w/a')] });
     await store.getState().deleteSelected(false);
@@ -329,7 +327,7 @@ describe('creating items', () => {
     ['a new folder in a drive root', 'C:\\', [], [{ type: 'create', path: 'C:\\New' }]],
     ['a folder that already existed', '/w', ['New'], []],
   ])('records undo for %s', async (_, folder, existing, undo) => {
-    const calls = scriptBackend({ check_conflicts: () => existing, create_folder: () => `${folder}/New` });
+    const calls = scriptShell({ check_conflicts: () => existing, create_folder: () => `${folder}/New` });
     const store = storeAt(folder);
     await store.getState().createNewFolder('New');
     expect(callsOf(calls, 'create_folder')).toEqual([{ path: folder, name: 'New' }]);
@@ -338,7 +336,7 @@ describe('creating items', () => {
 
   it('creates nothing outside a usable folder and nothing is recorded on failure', async () => {
     const errors = silenceConsole();
-    const calls = scriptBackend({ create_file_cmd: () => Promise.reject('File already exists') });
+    const calls = scriptShell({ create_file_cmd: () => Promise.reject('File already exists') });
     const store = storeAt('gdrive://root');
     await store.getState().createNewFile('a.txt');
     expect(calls).toEqual([]);
@@ -358,7 +356,7 @@ describe('archives', () => {
     ['several items', '/work', [fileEntry('/work/a'), folderEntry('/work/b')], '7z', '/work/work.7z', '/usr/bin/7zz'],
     ['several items in a drive folder', 'C:\\Work', [fileEntry('C:\\Work\\a'), fileEntry('C:\\Work\\b')], 'zip', 'C:\\Work\\Work.zip', null],
   ])('packs %s', async (_, folder, selected, format, destPath, toolPath) => {
-    const calls = scriptBackend({ create_archive: () => null });
+    const calls = scriptShell({ create_archive: () => null });
     const store = storeAt(folder);
     store.setState({ selectedFiles: selected, archivers });
     await store.getState().createArchive(format);
@@ -371,7 +369,7 @@ describe('archives', () => {
     ['photos.zip', '/work/photos', null],
     ['old.rar', '/work/old', '/usr/bin/7zz'],
   ])('unpacks %s into %s', async (name, destDir, toolPath) => {
-    const calls = scriptBackend({ extract_archive: () => null });
+    const calls = scriptShell({ extract_archive: () => null });
     const store = storeAt('/work');
     store.setState({ archivers });
     await store.getState().extractArchive(fileEntry(`/elsewhere/${name}`));
@@ -385,7 +383,7 @@ describe('archives', () => {
       reasons: [{ reason: 'names that lead outside the folder', count: 1 }, { reason: 'links that point outside the folder', count: 2 }],
     }, '3 — names that lead outside the folder (1); links that point outside the folder (2)', 'leftOut'],
   ])('shows %s after unpacking', async (_, report, toast, kind) => {
-    scriptBackend({ extract_archive: () => report });
+    scriptShell({ extract_archive: () => report });
     const store = storeAt('/work');
     await store.getState().extractArchive(fileEntry('/work/links.zip'));
     expect(store.getState().toast).toBe(toast);
@@ -394,7 +392,7 @@ describe('archives', () => {
 
   it('does nothing without the needed tool and reports no cancel', async () => {
     const errors = silenceConsole();
-    const calls = scriptBackend({ extract_archive: () => Promise.reject('CANCELLED') });
+    const calls = scriptShell({ extract_archive: () => Promise.reject('CANCELLED') });
     const store = storeAt('/work');
     store.setState({ selectedFiles: [fileEntry('/work/a')] });
     await store.getState().createArchive('rar');
@@ -436,7 +434,7 @@ describe('failures of actions the user started', () => {
       }],
   ])('shows the text of %s that failed in the notice and logs it', async (_, command, text, prefix, act) => {
     const errors = silenceConsole();
-    scriptBackend({ [command]: () => Promise.reject(text) });
+    scriptShell({ [command]: () => Promise.reject(text) });
     const store = storeAt('/w');
     await act(store);
     expect(errors).toHaveBeenCalledWith(prefix, text);
@@ -451,7 +449,7 @@ describe('copying a path', () => {
     ['the one selected item', [fileEntry('/w/a')], '/w', '/w/a'],
     ['the folder when several are selected', [fileEntry('/w/a'), fileEntry('/w/b')], '/w', '/w'],
   ])('copies %s', async (_, selected, folder, text) => {
-    const calls = scriptBackend({ 'plugin:clipboard-manager|write_text': () => null });
+    const calls = scriptShell({ 'plugin:clipboard-manager|write_text': () => null });
     const store = storeAt(folder);
     store.setState({ selectedFiles: selected });
     await store.getState().copyPath();
@@ -460,7 +458,7 @@ describe('copying a path', () => {
   });
 
   it('falls back to the page clipboard and copies nothing on the settings page', async () => {
-    scriptBackend({ 'plugin:clipboard-manager|write_text': () => Promise.reject('denied') });
+    scriptShell({ 'plugin:clipboard-manager|write_text': () => Promise.reject('denied') });
     const writeText = vi.fn(async () => undefined);
     Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
     const store = storeAt('/w');

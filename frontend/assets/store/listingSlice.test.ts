@@ -1,7 +1,5 @@
 import type { FileEntry } from '../lib/records';
-import { callsOf, fileEntry, gate, readyStore, scriptBackend, settle, storeAt } from './testSupport';
-
-vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
+import { callsOf, fileEntry, gate, readyStore, scriptShell, settle, storeAt } from './testSupport';
 
 function activeTab(store: ReturnType<typeof readyStore>) {
   const state = store.getState();
@@ -11,7 +9,7 @@ function activeTab(store: ReturnType<typeof readyStore>) {
 /** A back end whose listings answer only when the test opens their gate. */
 function gatedListings() {
   const gates = new Map<string, ReturnType<typeof gate<FileEntry[]>>>();
-  const calls = scriptBackend({
+  const calls = scriptShell({
     read_directory: (args) => {
       const g = gate<FileEntry[]>();
       gates.set(args.path as string, g);
@@ -37,7 +35,7 @@ describe('loading a folder', () => {
   it('drops an older answer for the same folder when a newer listing was asked', async () => {
     const answers = [gate<FileEntry[]>(), gate<FileEntry[]>()];
     let next = 0;
-    scriptBackend({ read_directory: () => answers[next++].promise });
+    scriptShell({ read_directory: () => answers[next++].promise });
     const store = storeAt('/a');
     const older = store.getState().loadDirectory('/a');
     const newer = store.getState().loadDirectory('/a');
@@ -71,7 +69,7 @@ describe('loading a folder', () => {
   });
 
   it('asks for hidden entries after the switch is turned on', async () => {
-    const calls = scriptBackend();
+    const calls = scriptShell();
     const store = storeAt('/a');
     store.getState().toggleHidden();
     await settle();
@@ -79,7 +77,7 @@ describe('loading a folder', () => {
   });
 
   it('hands cloud folders to the cloud listing', async () => {
-    const calls = scriptBackend();
+    const calls = scriptShell();
     const store = storeAt('gdrive://root');
     const loadGoogleDir = vi.fn(async () => undefined);
     store.setState({ loadGoogleDir });
@@ -92,7 +90,7 @@ describe('loading a folder', () => {
 describe('silent refresh', () => {
   it('keeps the selected entries that are still there and leaves the reading state alone', async () => {
     const kept = fileEntry('/a/kept');
-    scriptBackend({ read_directory: () => [kept, fileEntry('/a/new')] });
+    scriptShell({ read_directory: () => [kept, fileEntry('/a/new')] });
     const store = storeAt('/a', [kept, fileEntry('/a/gone')]);
     store.setState({ selectedFiles: [kept, fileEntry('/a/gone')], error: 'old' });
     await store.getState().refreshSilent('/a');
@@ -123,7 +121,7 @@ describe('view setters', () => {
     [32, 'tiles'],
     [128, 'tiles'],
   ])('item size %i shows %s and is kept in the tab', (size, mode) => {
-    scriptBackend();
+    scriptShell();
     const store = storeAt('/a');
     store.getState().setIconSize(size);
     expect(store.getState().viewMode).toBe(mode);
@@ -131,7 +129,7 @@ describe('view setters', () => {
   });
 
   it('flips the direction on the same sort key and starts ascending on another', () => {
-    scriptBackend();
+    scriptShell();
     const store = storeAt('/a');
     store.getState().setSortBy('name');
     expect(activeTab(store)).toMatchObject({ sortBy: 'name', sortAsc: false });
@@ -140,7 +138,7 @@ describe('view setters', () => {
   });
 
   it('limits column widths to at least 60 whole pixels and never sizes the name', () => {
-    scriptBackend();
+    scriptShell();
     const store = readyStore();
     store.getState().setDetailColumnWidth('size', 10);
     store.getState().setDetailColumnWidth('modified', 75.6);
@@ -154,7 +152,7 @@ describe('view setters', () => {
   });
 
   it('drops a removed custom filter that was in use, and adds each extension once', async () => {
-    const calls = scriptBackend();
+    const calls = scriptShell();
     const store = readyStore();
     store.getState().addCustomFilter('psd');
     store.getState().addCustomFilter('psd');
@@ -167,7 +165,7 @@ describe('view setters', () => {
   });
 
   it('remembers scroll offsets per key, 0 for an unknown one', () => {
-    scriptBackend();
+    scriptShell();
     const store = readyStore();
     store.getState().saveScrollPosition('tab-1:/a', 340);
     expect(store.getState().getScrollPosition('tab-1:/a')).toBe(340);
@@ -186,7 +184,7 @@ describe('the sorted list', () => {
     ['the filter', (store) => store.getState().setFilter('images'), ['c', 'a.png']],
     ['folders first', (store) => store.getState().toggleFoldersFirst(), ['a.png', 'b.txt', 'c']],
   ])('is made again after a change of %s, and only then', (_, change, expected) => {
-    scriptBackend();
+    scriptShell();
     const store = storeAt('/a', listing);
     const before = store.getState().getSortedFiles();
     expect(names(store)).toEqual(['c', 'a.png', 'b.txt']);

@@ -1,14 +1,12 @@
 import type { FileEntry } from '../lib/records';
-import { callsOf, fileEntry, folderEntry, gate, scriptBackend, storeAt } from './testSupport';
-
-vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
+import { callsOf, fileEntry, folderEntry, gate, scriptShell, storeAt } from './testSupport';
 
 const files = ['a', 'b', 'c', 'd', 'e'].map((name) => fileEntry(`/w/${name}.txt`));
 const names = (list: FileEntry[]) => list.map((f) => f.name.replace('.txt', ''));
 
 describe('selecting in the shown list', () => {
   it('selects a range between the anchor and the clicked entry, keeping the anchor', () => {
-    scriptBackend();
+    scriptShell();
     const store = storeAt('/w', files);
     store.getState().selectFile(files[3], false, false);
     store.getState().selectFile(files[1], false, true);
@@ -19,7 +17,7 @@ describe('selecting in the shown list', () => {
   });
 
   it('toggles entries in the order they were picked and moves the anchor also on removal', () => {
-    scriptBackend();
+    scriptShell();
     const store = storeAt('/w', files);
     store.getState().selectFile(files[2], true, false);
     store.getState().selectFile(files[0], true, false);
@@ -29,7 +27,7 @@ describe('selecting in the shown list', () => {
   });
 
   it('treats a range without an anchor as a toggle or a plain click, and closes the preview', () => {
-    scriptBackend();
+    scriptShell();
     const store = storeAt('/w', files);
     store.setState({ selectedFiles: [files[0]], previewFile: files[0] });
     store.getState().selectFile(files[1], true, true);
@@ -41,7 +39,7 @@ describe('selecting in the shown list', () => {
   });
 
   it('positions the anchor in the list the view passes', () => {
-    scriptBackend();
+    scriptShell();
     const store = storeAt('/w', files);
     const reversed = files.slice().reverse();
     store.getState().selectFile(files[0], false, false, reversed);
@@ -49,7 +47,7 @@ describe('selecting in the shown list', () => {
   });
 
   it('selects all that the filter shows, the search results while shown, and nothing on the settings page', () => {
-    scriptBackend();
+    scriptShell();
     const listing = [folderEntry('/w/box'), fileEntry('/w/p.png'), fileEntry('/w/t.txt')];
     const store = storeAt('/w', listing);
     store.getState().setFilter('images');
@@ -67,7 +65,7 @@ describe('selecting in the shown list', () => {
 
 describe('searching the active folder', () => {
   it('sends the query unchanged with absent filters as null', async () => {
-    const calls = scriptBackend({ search_files: () => [fileEntry('/w/x.txt')] });
+    const calls = scriptShell({ search_files: () => [fileEntry('/w/x.txt')] });
     const store = storeAt('/w');
     await store.getState().searchFiles('  x ', { minSize: 0, dateFrom: '', fileTypes: [] });
     expect(callsOf(calls, 'search_files')).toEqual([
@@ -78,7 +76,7 @@ describe('searching the active folder', () => {
   });
 
   it('searches by filters alone and clears on a blank query without filters', async () => {
-    const calls = scriptBackend({ search_files: () => [] });
+    const calls = scriptShell({ search_files: () => [] });
     const store = storeAt('/w');
     await store.getState().searchFiles('', { fileTypes: ['pdf'], maxSize: 1024 });
     expect(callsOf(calls, 'search_files')[0]).toMatchObject({ fileTypes: ['pdf'], maxSize: 1024 });
@@ -89,7 +87,7 @@ describe('searching the active folder', () => {
 
   it('keeps earlier results when a search fails', async () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    scriptBackend({ search_files: () => Promise.reject('walk failed') });
+    scriptShell({ search_files: () => Promise.reject('walk failed') });
     const store = storeAt('/w');
     store.setState({ searchResults: [files[0]] });
     await store.getState().searchFiles('b');
@@ -100,7 +98,7 @@ describe('searching the active folder', () => {
 
   it('drops results that come after the tab left, after a newer search, or after the search was cleared', async () => {
     const answers: ReturnType<typeof gate<FileEntry[]>>[] = [];
-    scriptBackend({
+    scriptShell({
       search_files: () => {
         const g = gate<FileEntry[]>();
         answers.push(g);
@@ -133,7 +131,7 @@ describe('searching the active folder', () => {
 describe('the selection follows what the list shows', () => {
   it('keeps only the shown items when search results, a new listing or a filter replace the list', async () => {
     let onDisk = files;
-    const calls = scriptBackend({
+    const calls = scriptShell({
       search_files: () => [files[1]],
       read_directory: () => onDisk,
       delete_items: () => null,

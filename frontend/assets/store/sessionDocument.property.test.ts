@@ -5,8 +5,6 @@ import { SESSION_KEYS, buildSessionText, parseSession, restoreSession } from './
 import { defaultTab } from './defaults';
 import type { AppStore } from './types';
 
-vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
-
 const detect = () => 'en';
 const kindOf = (value: unknown) => (value === null ? 'null' : Array.isArray(value) ? 'array' : typeof value);
 const defaults = restoreSession({ tabs: [{}] }, detect);

@@ -2,8 +2,6 @@ import { defaultDetailColumns } from './defaults';
 import { SESSION_KEYS, buildSessionText, mergeDetailColumns, migrateToolbarOrder, parseSession, restoreSession } from './sessionDocument';
 import { readyStore } from './testSupport';
 
-vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
-
 const tab = (fields: Record<string, unknown> = {}) => ({ id: 'tab-7', title: 'w', path: '/w', history: ['/w'], historyIndex: 0, ...fields });
 const restore = (document: Record<string, unknown>) => restoreSession({ tabs: [tab()], ...document }, () => 'de');
 

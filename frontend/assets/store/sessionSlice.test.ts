@@ -1,39 +1,31 @@
-import * as bridge from '../bridge';
 import { createAppStore } from './index';
-import { type Handler, callsOf, fileEntry, readyStore, scriptBackend, settle } from './testSupport';
-
-vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
+import { type Handler, callsOf, emit, fileEntry, listenedEvents, readyStore, scriptShell, settle } from './testSupport';
 
 const quickAccess = [
   { name: 'Документы', path: '/home/ann/Documents', icon: 'documents' },
   { name: 'Загрузки', path: '/home/ann/Downloads', icon: 'download' },
 ];
 
-let listeners: Record<string, (payload: unknown) => void>;
+let label: string;
 
 beforeEach(() => {
   sessionStorage.clear();
-  listeners = {};
-  vi.mocked(bridge.windowLabel).mockReturnValue('main');
-  vi.mocked(bridge.listenEvent).mockImplementation(async (event, handler) => {
-    listeners[event] = handler as (payload: unknown) => void;
-    return () => undefined;
-  });
+  label = 'main';
   Object.defineProperty(navigator, 'languages', { value: ['de-AT', 'fr'], configurable: true });
 });
 
 function startBackend(session: unknown, extra: Record<string, Handler> = {}) {
-  return scriptBackend({
+  return scriptShell({
     get_quick_access: () => quickAccess,
     get_drives: () => [{ name: 'Disk (/)', path: '/', total_space: 0, free_space: 0, drive_type: 'local' }],
     load_session: () => (typeof session === 'string' ? session : JSON.stringify(session)),
     load_bookmarks: () => '[{"path":"/srv","name":"srv","icon":"bookmark"}]',
     get_cli_target: () => null,
     ...extra,
-  });
+  }, { label });
 }
 
-function savedDocument(calls: ReturnType<typeof scriptBackend>) {
+function savedDocument(calls: ReturnType<typeof scriptShell>) {
   const saves = callsOf(calls, 'save_session');
   return JSON.parse(saves[saves.length - 1].data as string);
 }
@@ -140,13 +132,13 @@ describe('the command-line target', () => {
   });
 
   it('is never asked for by a detached window', async () => {
-    vi.mocked(bridge.windowLabel).mockReturnValue('detached-1700000000000');
+    label = 'detached-1700000000000';
     const calls = startBackend(null, { get_cli_target: () => ({ path: '/srv', select: false }) });
     const store = createAppStore();
     await store.getState().init();
     await settle();
     expect(callsOf(calls, 'get_cli_target')).toEqual([]);
-    expect(Object.keys(listeners)).toEqual(['transfer-progress']);
+    expect(listenedEvents()).toEqual(['transfer-progress']);
   });
 
   it('reveals a file target in its folder', async () => {
@@ -174,7 +166,9 @@ describe('a further window', () => {
     theme: 'light-default',
   };
 
-  beforeEach(() => vi.mocked(bridge.windowLabel).mockReturnValue('detached-1700000000000'));
+  beforeEach(() => {
+    label = 'detached-1700000000000';
+  });
 
   it('shows only the folder it was opened for, with the stored settings', async () => {
     const calls = startBackend(mainSession, { get_detach_path: () => '/srv/Photos', read_directory: () => [] });
@@ -238,9 +232,9 @@ describe('events from the back end', () => {
     startBackend(null);
     const store = createAppStore();
     await store.getState().init();
-    listeners['open-target']({ path: '', select: false });
-    listeners['open-target'](null);
-    listeners['open-target']({ path: '/srv/new', select: false });
+    emit('open-target', { path: '', select: false });
+    emit('open-target', null);
+    emit('open-target', { path: '/srv/new', select: false });
     expect(store.getState().tabs.map((t) => t.path)).toEqual(['/home/ann/Downloads', '/srv/new']);
   });
 
@@ -249,14 +243,14 @@ describe('events from the back end', () => {
     const store = createAppStore();
     await store.getState().init();
     store.setState({ fileOp: { opId: 'op-1-a', isMove: false, current: '', files_done: 0, files_total: 0, bytes_done: 0, bytes_total: 0 } });
-    listeners['transfer-progress']({ op_id: 'op-1-a', current: 'x', files_done: 1, files_total: 3, bytes_done: 5, bytes_total: 9 });
+    emit('transfer-progress', { op_id: 'op-1-a', current: 'x', files_done: 1, files_total: 3, bytes_done: 5, bytes_total: 9 });
     expect(store.getState().fileOp).toMatchObject({ current: 'x', files_done: 1, bytes_total: 9 });
   });
 });
 
 describe('bookmarks', () => {
   it('adds a path once and writes the whole list each time', async () => {
-    const calls = scriptBackend();
+    const calls = scriptShell();
     const store = readyStore();
     store.getState().addBookmark('/a', 'a');
     store.getState().addBookmark('/a', 'again');
@@ -275,7 +269,7 @@ describe('bookmarks', () => {
 
 describe('resetting the application', () => {
   it('leaves one tab on Downloads and keeps bookmarks, background, columns and create order', async () => {
-    const calls = scriptBackend();
+    const calls = scriptShell();
     const store = readyStore();
     store.getState().addTab('/x');
     store.setState({

@@ -1,8 +1,6 @@
 import { fileEntry, folderEntry } from './testSupport';
 import { sortFiles, type SortSettings } from './sortFiles';
 
-vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
-
 const settings = (change: Partial<SortSettings>): SortSettings => ({
   filter: 'all',
   sortBy: 'name',

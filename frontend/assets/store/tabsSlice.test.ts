@@ -1,6 +1,4 @@
-import { callsOf, fileEntry, folderEntry, gate, readyStore, scriptBackend, settle, storeAt } from './testSupport';
-
-vi.mock('../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn(), windowLabel: vi.fn(() => 'main') }));
+import { callsOf, fileEntry, folderEntry, gate, readyStore, scriptShell, settle, storeAt } from './testSupport';
 
 const quickAccess = [
   { name: 'Рабочий стол', path: '/home/ann/Desktop', icon: 'desktop' },
@@ -20,7 +18,7 @@ function storeWithTabs(count: number) {
 
 describe('history of the active tab', () => {
   it('drops forward entries on a new navigation and appends even the same folder', async () => {
-    scriptBackend();
+    scriptShell();
     const store = storeAt('/a');
     await store.getState().navigateTo('/b');
     await store.getState().navigateTo('/c');
@@ -34,7 +32,7 @@ describe('history of the active tab', () => {
   });
 
   it('moves back and forward without touching history or recent folders', async () => {
-    const calls = scriptBackend();
+    const calls = scriptShell();
     const store = storeAt('/a');
     await store.getState().navigateTo('/srv/b');
     const recent = store.getState().recentPaths;
@@ -50,7 +48,7 @@ describe('history of the active tab', () => {
   });
 
   it('keeps at most 20 recent folders, newest first, without duplicates', async () => {
-    scriptBackend();
+    scriptShell();
     const store = storeAt('/start');
     for (let i = 1; i <= 21; i += 1) await store.getState().navigateTo(`/f${i}`);
     expect(store.getState().recentPaths).toHaveLength(20);
@@ -61,7 +59,7 @@ describe('history of the active tab', () => {
   });
 
   it('titles tabs by the last segment, the cloud by its name', async () => {
-    scriptBackend();
+    scriptShell();
     const store = storeAt('/a');
     await store.getState().navigateTo('C:\\');
     expect(active(store).title).toBe('C:');
@@ -79,7 +77,7 @@ describe('a typed path', () => {
     ['a file', '/a/notes.txt', 'Path is not a directory: /a/notes.txt'],
   ])('is refused for %s with the reason, and the tab keeps its folder', async (_, typed, reason) => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    const calls = scriptBackend({ read_directory: (args) => (args.path === typed ? Promise.reject(reason) : []) });
+    const calls = scriptShell({ read_directory: (args) => (args.path === typed ? Promise.reject(reason) : []) });
     const store = storeAt('/a');
     const before = { tab: active(store), recent: store.getState().recentPaths };
     expect(await store.getState().goToTypedPath(typed)).toBe(reason);
@@ -91,7 +89,7 @@ describe('a typed path', () => {
 
   it('opens a folder that can be listed, reading it once', async () => {
     const listing = [fileEntry('/srv/share/a.txt')];
-    const calls = scriptBackend({ read_directory: () => listing });
+    const calls = scriptShell({ read_directory: () => listing });
     const store = storeAt('/a');
     expect(await store.getState().goToTypedPath('/srv/share')).toBeNull();
     expect(active(store)).toMatchObject({ path: '/srv/share', title: 'share', history: ['/a', '/srv/share'] });
@@ -107,7 +105,7 @@ describe('a typed path', () => {
     ['~ann/x', '~ann/x'],
     ['/srv/~/x', '/srv/~/x'],
   ])('reads %s as %s', async (typed, read) => {
-    const calls = scriptBackend({ read_directory: () => [] });
+    const calls = scriptShell({ read_directory: () => [] });
     const store = storeAt('/a');
     store.setState({ quickAccess: [...quickAccess, { name: 'Домашняя', path: '/home/ann', icon: 'home' }] });
     await store.getState().goToTypedPath(typed);
@@ -117,7 +115,7 @@ describe('a typed path', () => {
 
   it('reads again when hidden items were switched while it was being read', async () => {
     const typedRead = gate<never[]>();
-    const calls = scriptBackend({ read_directory: (args) => (args.showHidden ? [fileEntry('/typed/.a')] : typedRead.promise) });
+    const calls = scriptShell({ read_directory: (args) => (args.showHidden ? [fileEntry('/typed/.a')] : typedRead.promise) });
     const store = storeAt('/a');
     const typing = store.getState().goToTypedPath('/typed');
     store.setState({ showHidden: true });
@@ -129,7 +127,7 @@ describe('a typed path', () => {
 
   it('gives way to a folder the user opened while it was being read', async () => {
     const typedRead = gate<never[]>();
-    scriptBackend({ read_directory: (args) => (args.path === '/typed' ? typedRead.promise : []) });
+    scriptShell({ read_directory: (args) => (args.path === '/typed' ? typedRead.promise : []) });
     const store = storeAt('/a');
     const typing = store.getState().goToTypedPath('/typed');
     await store.getState().navigateTo('/clicked');
@@ -144,14 +142,14 @@ describe('goUp', () => {
     ['/home/ann', '/home', '/home'],
     ['/', null, '/'],
   ])('from %s with parent %s shows %s', async (start, parent, shown) => {
-    scriptBackend({ get_parent_path: () => parent });
+    scriptShell({ get_parent_path: () => parent });
     const store = storeAt(start);
     await store.getState().goUp();
     expect(active(store).path).toBe(shown);
   });
 
   it('goes from a cloud sub-folder straight to the cloud root and stops there', async () => {
-    const calls = scriptBackend();
+    const calls = scriptShell();
     const store = storeAt('gdrive://deep');
     store.setState({ loadGoogleDir: vi.fn(async () => undefined) });
     await store.getState().goUp();
@@ -164,7 +162,7 @@ describe('goUp', () => {
 
 describe('closing tabs', () => {
   it('does nothing for the only tab', () => {
-    scriptBackend();
+    scriptShell();
     const store = readyStore();
     store.getState().closeTab('tab-1');
     expect(store.getState().tabs).toHaveLength(1);
@@ -176,7 +174,7 @@ describe('closing tabs', () => {
     ['an active middle tab activates its right neighbour', 'tab-2', 'tab-2', 'tab-3'],
     ['a tab that is not active keeps the active one', 'tab-3', 'tab-1', 'tab-3'],
   ])('closing %s', (_, activeId, closedId, expected) => {
-    scriptBackend();
+    scriptShell();
     const store = storeWithTabs(3);
     store.getState().switchTab(activeId);
     store.getState().closeTab(closedId);
@@ -185,7 +183,7 @@ describe('closing tabs', () => {
   });
 
   it('keeps the newest 100 closed tabs, newest first, titled by the custom title', () => {
-    scriptBackend();
+    scriptShell();
     const store = storeWithTabs(2);
     for (let i = 0; i < 101; i += 1) {
       const id = store.getState().tabs[1].id;
@@ -201,7 +199,7 @@ describe('closing tabs', () => {
   });
 
   it('reopens a closed tab on its path only, and a closed settings tab on Downloads', () => {
-    scriptBackend();
+    scriptShell();
     const store = storeWithTabs(2);
     store.setState({ quickAccess });
     const id = store.getState().tabs[1].id;
@@ -222,7 +220,7 @@ describe('closing tabs', () => {
 
 describe('new tabs', () => {
   it('opens Downloads when no path is given, an empty tab without quick access', () => {
-    const calls = scriptBackend();
+    const calls = scriptShell();
     const store = readyStore();
     store.getState().addTab();
     expect(active(store)).toMatchObject({ path: '', title: 'Новая вкладка', history: [], historyIndex: -1 });
@@ -233,7 +231,7 @@ describe('new tabs', () => {
   });
 
   it('puts a tab after the active one, or after the last tab of the active group', () => {
-    scriptBackend();
+    scriptShell();
     const store = storeWithTabs(4);
     store.getState().setNewTabPosition('afterActive');
     store.getState().switchTab('tab-2');
@@ -251,7 +249,7 @@ describe('new tabs', () => {
   });
 
   it('never hands out an id twice', () => {
-    scriptBackend();
+    scriptShell();
     const store = storeWithTabs(3);
     store.getState().closeTab('tab-3');
     store.getState().addTab('/x');
@@ -261,7 +259,7 @@ describe('new tabs', () => {
 
 describe('switching tabs', () => {
   it('takes the tab view up and lists its folder, but not the settings page', () => {
-    const calls = scriptBackend();
+    const calls = scriptShell();
     const store = storeWithTabs(2);
     store.setState({
       tabs: store.getState().tabs.map((tab) => (tab.id === 'tab-1' ? { ...tab, sortBy: 'size', sortAsc: false, iconSize: 96, viewMode: 'tiles' } : tab)),
@@ -275,7 +273,7 @@ describe('switching tabs', () => {
   });
 
   it('keeps one settings tab and points it at the asked section', () => {
-    scriptBackend();
+    scriptShell();
     const store = readyStore();
     const heard: unknown[] = [];
     const listener = (event: Event) => heard.push((event as CustomEvent).detail);
@@ -293,14 +291,14 @@ describe('switching tabs', () => {
 
 describe('moving tabs and groups', () => {
   it('moves a tab to an index counted without it', () => {
-    scriptBackend();
+    scriptShell();
     const store = storeWithTabs(4);
     store.getState().reorderTab('tab-1', 2);
     expect(store.getState().tabs.map((tab) => tab.id)).toEqual(['tab-2', 'tab-3', 'tab-1', 'tab-4']);
   });
 
   it('moves a whole group before a tab, or to the end for an unknown tab', () => {
-    scriptBackend();
+    scriptShell();
     const store = storeWithTabs(5);
     const group = store.getState().createTabGroup('g', 'red');
     store.getState().addTabToGroup('tab-2', group);
@@ -312,7 +310,7 @@ describe('moving tabs and groups', () => {
   });
 
   it('leaves the tabs of a deleted group in place without a group', () => {
-    scriptBackend();
+    scriptShell();
     const store = storeWithTabs(2);
     const group = store.getState().createTabGroup('g', 'red');
     store.getState().addTabToGroup('tab-2', group);
@@ -328,7 +326,7 @@ describe('moving tabs and groups', () => {
 
 describe('opening items', () => {
   it('opens a folder in place and hands a file to the system', async () => {
-    const calls = scriptBackend({ open_in_system: () => null });
+    const calls = scriptShell({ open_in_system: () => null });
     const store = storeAt('/a');
     await store.getState().openFile(folderEntry('/a/sub'));
     await store.getState().openFile(fileEntry('/a/sub/x.txt'));
@@ -339,7 +337,7 @@ describe('opening items', () => {
   it('shows why a file could not be opened', async () => {
     const reason = 'Cannot open: No application is registered as handling this file';
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    scriptBackend({ open_in_system: () => Promise.reject(reason) });
+    scriptShell({ open_in_system: () => Promise.reject(reason) });
     const store = storeAt('/a');
     await store.getState().openFile(fileEntry('/a/data.xyz'));
     expect([store.getState().toast, store.getState().toastKind]).toEqual([reason, 'failure']);
@@ -349,7 +347,7 @@ describe('opening items', () => {
 
   it('reveals a file by opening its folder and selecting it', async () => {
     const files = [fileEntry('/a/b.txt'), fileEntry('/a/a.txt')];
-    scriptBackend({
+    scriptShell({
       resolve_reveal_target: () => ({ dir: '/a', select: '/a/b.txt' }),
       read_directory: () => files,
     });
@@ -361,7 +359,7 @@ describe('opening items', () => {
   });
 
   it('opens a further window after storing its folder, and never for the settings page', async () => {
-    const calls = scriptBackend({ store_detach_path: () => null, 'plugin:webview|create_webview_window': () => null });
+    const calls = scriptShell({ store_detach_path: () => null, 'plugin:webview|create_webview_window': () => null });
     const store = storeAt('/a');
     await store.getState().openInNewWindow('__settings__');
     await store.getState().openInNewWindow('');
@@ -374,7 +372,7 @@ describe('opening items', () => {
 
   it('creates no window when the folder cannot be stored', async () => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    const calls = scriptBackend({ store_detach_path: () => Promise.reject('busy') });
+    const calls = scriptShell({ store_detach_path: () => Promise.reject('busy') });
     const store = storeAt('/a');
     await store.getState().openInNewWindow('/a/b');
     await settle();
@@ -385,7 +383,7 @@ describe('opening items', () => {
 });
 
 it('saves after every tab change that is meant to last', async () => {
-  const calls = scriptBackend();
+  const calls = scriptShell();
   const store = readyStore();
   store.getState().addTab('/x');
   store.getState().pinTab('tab-2');

@@ -1,7 +1,4 @@
-// Helpers for the store's tests: a scripted back end behind the mocked bridge, entries, gates.
-// Each test file mocks '../bridge' itself (vi.mock is hoisted per file).
-import { vi } from 'vitest';
-import * as bridge from '../bridge';
+// Helpers for the page's tests: a scripted shell behind the real bridge, entries, gates, stores.
 import { lastSegment } from '../lib/paths';
 import type { FileEntry } from '../lib/records';
 import { createAppStore } from './index';
@@ -24,17 +21,78 @@ const quietHandlers: Record<string, Handler> = {
   check_conflicts: () => [],
 };
 
-/** Routes every command to `handlers` (over the quiet defaults) and records the calls in order. */
-export function scriptBackend(handlers: Record<string, Handler> = {}): Call[] {
+type Listener = (payload: unknown) => void;
+
+let listeners: { event: string; handler: Listener }[] = [];
+let channels = new Map<number, Listener>();
+
+/**
+ * Installs a fake `window.__shell` that answers commands from `handlers` (over the quiet defaults;
+ * a thrown value rejects the call, an unscripted command rejects as the shell does) and records
+ * every call in order. Events and channel messages reach the page through `emit` and `send`.
+ */
+export function scriptShell(handlers: Record<string, Handler> = {}, { label = 'main' } = {}): Call[] {
   const calls: Call[] = [];
   const table = { ...quietHandlers, ...handlers };
-  vi.mocked(bridge.invokeCommand).mockImplementation(async (name: string, args: Record<string, unknown> = {}) => {
-    calls.push({ name, args });
-    const handler = table[name];
-    if (!handler) throw `no answer scripted for ${name}`;
-    return handler(args) as never;
-  });
+  listeners = [];
+  channels = new Map();
+  let nextChannel = 1;
+  window.__shell = {
+    label,
+    invoke: async (name, args = {}) => {
+      calls.push({ name, args });
+      const handler = table[name];
+      if (!handler) throw `Command ${name} not found`;
+      return handler(args);
+    },
+    listen: (event, handler) => {
+      const entry = { event, handler };
+      listeners.push(entry);
+      return Promise.resolve(() => {
+        listeners = listeners.filter((other) => other !== entry);
+      });
+    },
+    channel: (handler) => {
+      const id = nextChannel++;
+      channels.set(id, handler);
+      return id;
+    },
+    closeChannel: (id) => {
+      channels.delete(id);
+    },
+  };
   return calls;
+}
+
+/** Takes the fake shell away again. */
+export function removeShell(): void {
+  delete window.__shell;
+  listeners = [];
+  channels = new Map();
+}
+
+/** What the shell's event does in the page: every listener of `event` gets `payload`. */
+export function emit(event: string, payload: unknown): void {
+  for (const listener of listeners.filter((entry) => entry.event === event)) listener.handler(payload);
+}
+
+/** The events the page listens to now, in the order it began. */
+export function listenedEvents(): string[] {
+  return listeners.map((entry) => entry.event);
+}
+
+/** What the shell's channel message does in the page. */
+export function send(channel: number, payload: unknown): void {
+  channels.get(channel)?.(payload);
+}
+
+/** The channels the page holds open. */
+export function openChannels(): number[] {
+  return [...channels.keys()];
+}
+
+export function namesOf(calls: Call[]): string[] {
+  return calls.map((call) => call.name);
 }
 
 export function callsOf(calls: Call[], name: string): Record<string, unknown>[] {

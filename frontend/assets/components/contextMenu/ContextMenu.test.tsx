@@ -1,17 +1,14 @@
 import { vi } from 'vitest';
-import * as bridge from '../../bridge';
 import { useAppStore } from '../../store';
-import { fileEntry, folderEntry } from '../../store/testSupport';
+import { fileEntry, folderEntry, scriptShell, type Call } from '../../store/testSupport';
 import { ContextMenu } from './ContextMenu';
 import { contextMenuEntries, contextMenuPosition, type MenuContext } from './contextMenuEntries';
-import { key, mount, mouse, resetStore, unmountAll } from '../shared/testSupport';
+import { key, mount, mouse, resetStore, unmount, unmountAll } from '../shared/testSupport';
 
-vi.mock('../../bridge', () => ({
-  invokeCommand: vi.fn(async () => null),
-  listenEvent: vi.fn(async () => () => undefined),
-  windowLabel: () => 'main',
-}));
-
+let calls: Call[];
+beforeEach(() => {
+  calls = scriptShell({ open_with: () => null });
+});
 afterEach(unmountAll);
 
 const noArchivers = { winrar: null, sevenzip: null };
@@ -101,11 +98,11 @@ describe('the menu on the page', () => {
   it('runs an entry and closes, and leaves a disabled entry open', async () => {
     const file = fileEntry('/d/a.txt');
     resetStore({ contextMenu: { x: 1, y: 2, file }, selectedFiles: [file] });
-    const { container } = await mount(<ContextMenu />);
+    const container = await mount(<ContextMenu />);
     mouse(container.querySelector('[data-action="paste"]')!, 'click');
     expect(useAppStore.getState().contextMenu).not.toBeNull();
     mouse(container.querySelector('[data-action="openWith"]')!, 'click');
-    expect(vi.mocked(bridge.invokeCommand)).toHaveBeenCalledWith('open_with', { path: '/d/a.txt' });
+    expect(calls).toContainEqual({ name: 'open_with', args: { path: '/d/a.txt' } });
     expect(useAppStore.getState().contextMenu).toBeNull();
   });
 
@@ -130,9 +127,9 @@ describe('the menu on the page', () => {
     window.addEventListener('show-properties', record);
     for (const action of ['rename', 'properties']) {
       resetStore({ contextMenu: { x: 1, y: 2, file }, selectedFiles: [file] });
-      const { container, unmount } = await mount(<ContextMenu />);
+      const container = await mount(<ContextMenu />);
       mouse(container.querySelector(`[data-action="${action}"]`)!, 'click');
-      unmount();
+      unmount(container);
     }
     window.removeEventListener('start-rename', record);
     window.removeEventListener('show-properties', record);

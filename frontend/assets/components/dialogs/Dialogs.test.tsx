@@ -19,7 +19,7 @@ describe('ConflictDialog', () => {
   async function ask(names: string[]) {
     const answers: (ConflictAnswer | null)[] = [];
     resetStore({ conflictDialog: { names, resolve: (answer) => answers.push(answer) } });
-    const { container } = await mount(<ConflictDialog />);
+    const container = await mount(<ConflictDialog />);
     return { container, answers };
   }
 
@@ -69,7 +69,7 @@ describe('PropertiesDialog', () => {
   it('shows the calculating text until the folder size arrives', async () => {
     const size = gate<number>();
     vi.mocked(bridge.invokeCommand).mockImplementation(async () => size.promise);
-    const { container } = await mount(<PropertiesDialog entry={folderEntry('/d/sub')} onClose={() => undefined} />);
+    const container = await mount(<PropertiesDialog entry={folderEntry('/d/sub')} onClose={() => undefined} />);
     expect(row(container, 'prop.size')).toBe('Подсчёт…');
     expect(row(container, 'prop.type')).toBe('Папка');
     await act(async () => size.resolve(1536));
@@ -79,7 +79,7 @@ describe('PropertiesDialog', () => {
 
   it('shows a dash when the folder size cannot be computed', async () => {
     vi.mocked(bridge.invokeCommand).mockRejectedValue('Permission denied (os error 13)');
-    const { container } = await mount(<PropertiesDialog entry={folderEntry('/d/sub')} onClose={() => undefined} />);
+    const container = await mount(<PropertiesDialog entry={folderEntry('/d/sub')} onClose={() => undefined} />);
     await flush();
     expect(row(container, 'prop.size')).toBe('—');
   });
@@ -87,7 +87,7 @@ describe('PropertiesDialog', () => {
   it('shows a file without asking the back end, dashes for missing dates and no empty attributes row', async () => {
     vi.mocked(bridge.invokeCommand).mockClear();
     const entry = fileEntry('/d/a.TXT', { size: 1023, modified: '01.02.2024 10:00' });
-    const { container } = await mount(<PropertiesDialog entry={entry} onClose={() => undefined} />);
+    const container = await mount(<PropertiesDialog entry={entry} onClose={() => undefined} />);
     expect(row(container, 'prop.type')).toBe('Текстовый файл');
     expect(row(container, 'prop.size')).toBe('1023 Б');
     expect(row(container, 'prop.modified')).toBe('01.02.2024 10:00');
@@ -98,13 +98,13 @@ describe('PropertiesDialog', () => {
 
   it('lists the attributes that apply, in order', async () => {
     const entry = fileEntry('/d/.a', { readonly: true, is_symlink: true, is_hidden: true });
-    const { container } = await mount(<PropertiesDialog entry={entry} onClose={() => undefined} />);
+    const container = await mount(<PropertiesDialog entry={entry} onClose={() => undefined} />);
     expect(row(container, 'prop.attributes')).toBe('Только чтение, Скрытый, Символическая ссылка');
   });
 
   it('closes on OK and on Escape', async () => {
     const onClose = vi.fn();
-    const { container } = await mount(<PropertiesDialog entry={fileEntry('/d/a')} onClose={onClose} />);
+    const container = await mount(<PropertiesDialog entry={fileEntry('/d/a')} onClose={onClose} />);
     mouse(container.querySelector('.dialog-btn.primary')!, 'click');
     key(window, { key: 'Escape' });
     expect(onClose).toHaveBeenCalledTimes(2);

@@ -40,7 +40,7 @@ describe('a folder of 100,000 entries', { timeout: 60000 }, () => {
   it('draws only the rows in sight and redraws only the rows whose selection changed', async () => {
     const listing = files(100000);
     storeShowing('/d', listing);
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     const drawn = rows(container).length;
     expect(drawn).toBeGreaterThan(600 / 28);
     expect(drawn).toBeLessThan(60);
@@ -60,7 +60,7 @@ describe('a folder of 100,000 entries', { timeout: 60000 }, () => {
 
   it('draws the rows at the scroll offset', async () => {
     storeShowing('/d', files(100000));
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     const area = container.querySelector('.file-area')!;
     act(() => {
       area.scrollTop = 28 * 50000;
@@ -74,7 +74,7 @@ describe('a folder of 100,000 entries', { timeout: 60000 }, () => {
 
   it('draws the rows of the last offset when scrolled away and back before a redraw', async () => {
     storeShowing('/d', files(100000));
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     const area = container.querySelector('.file-area')!;
     act(() => {
       for (const offset of [28 * 50000, 0]) {
@@ -89,7 +89,7 @@ describe('a folder of 100,000 entries', { timeout: 60000 }, () => {
 
   it('reuses rows for the entries scrolled in without carrying over their text or selection', async () => {
     storeShowing('/d', files(100000));
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     const area = container.querySelector('.file-area')!;
     const scrollTo = (offset: number) =>
       act(() => {
@@ -113,7 +113,7 @@ describe('selecting with the mouse and the keys', () => {
 
   async function shownList(change = {}) {
     storeShowing('/d', listing, change);
-    return (await mount(<FileView />)).container;
+    return mount(<FileView />);
   }
 
   it('selects alone, toggles with Ctrl and extends with Shift from the anchor', async () => {
@@ -188,7 +188,7 @@ describe('selecting with the mouse and the keys', () => {
 describe('the rubber band', () => {
   it('selects the rows it covers and keeps the selection through the click that ends it', async () => {
     storeShowing('/d', files(10));
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     const area = container.querySelector('.file-area')!;
     mouse(area, 'mousedown', { clientX: 100, clientY: 35 });
     mouse(window as unknown as Element, 'mousemove', { clientX: 102, clientY: 37 });
@@ -213,7 +213,7 @@ describe('renaming in place', () => {
     storeShowing('/d', [entry]);
     const renameFile = vi.fn(async () => undefined);
     useAppStore.setState({ renameFile });
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     act(() => void window.dispatchEvent(new CustomEvent('start-rename', { detail: entry })));
     const input = container.querySelector<HTMLInputElement>('.file-name-input')!;
     input.value = typed;
@@ -227,7 +227,7 @@ describe('renaming in place', () => {
     storeShowing('/d', [entry]);
     const renameFile = vi.fn(async () => undefined);
     useAppStore.setState({ renameFile });
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     act(() => void window.dispatchEvent(new CustomEvent('start-rename', { detail: entry })));
     const input = container.querySelector<HTMLInputElement>('.file-name-input')!;
     act(() => input.focus());
@@ -241,7 +241,7 @@ describe('renaming in place', () => {
   it('keeps the typed text and its caret when the listing is read again meanwhile', async () => {
     const entry = fileEntry('/d/report.txt');
     storeShowing('/d', [entry]);
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     act(() => void window.dispatchEvent(new CustomEvent('start-rename', { detail: entry })));
     const input = container.querySelector<HTMLInputElement>('.file-name-input')!;
     await vi.waitFor(() => expect([input.selectionStart, input.selectionEnd]).toEqual([0, 6]));
@@ -255,7 +255,7 @@ describe('renaming in place', () => {
   it('keeps the field and the typed text when a row comes in above the one being renamed', async () => {
     const entry = fileEntry('/d/report.txt');
     storeShowing('/d', [entry, fileEntry('/d/z.txt')]);
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     act(() => void window.dispatchEvent(new CustomEvent('start-rename', { detail: entry })));
     const input = container.querySelector<HTMLInputElement>('.file-name-input')!;
     input.value = 'fin.txt';
@@ -267,7 +267,7 @@ describe('renaming in place', () => {
 
   it('starts on F2 only with exactly one item selected', async () => {
     storeShowing('/d', files(3));
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     act(() => useAppStore.getState().selectAll());
     key(window, { key: 'F2' });
     expect(container.querySelector('.file-name-input')).toBeNull();
@@ -284,14 +284,14 @@ describe('what the main area shows', () => {
     ['the running search', { searching: true, files: files(2) }, 'Подсчёт…'],
   ])('%s', async (_, change, text) => {
     storeShowing('/d', [], change);
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     expect(container.textContent).toBe(text);
   });
 
   it('shows search results in the order found, ignoring the filter and sort', async () => {
     const found = [fileEntry('/d/z.md'), fileEntry('/d/a.txt')];
     storeShowing('/d', files(3), { searchResults: found, filter: 'images' });
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     expect(rows(container).map((element) => element.dataset.path)).toEqual(['/d/z.md', '/d/a.txt']);
   });
 });
@@ -300,7 +300,7 @@ describe('groups', () => {
   it('folds a group on a click of its header, and the keys still move through its items', async () => {
     const listing = [fileEntry('/d/a.pdf'), fileEntry('/d/b.txt'), fileEntry('/d/c.pdf')];
     storeShowing('/d', listing, { groupBy: 'type' });
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     const headers = () => [...container.querySelectorAll('.file-group-header')].map((header) => header.textContent);
     expect(headers()).toEqual(['›PDF 2', '›TXT 1']);
     mouse(container.querySelector('[data-group-header="PDF"]')!, 'click');
@@ -319,7 +319,7 @@ describe('the folder\'s remembered offset', () => {
   it('never takes back a place the keys moved the list to before it came due', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     storeShowing('/d', files(200));
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     mouse(row(container, '/d/file-000000.txt'), 'click');
     key(window, { key: 'End' });
     const area = container.querySelector('.file-area')!;
@@ -353,7 +353,7 @@ describe('an item revealed from search results', () => {
     });
     const view = { iconSize, viewMode: iconSize > 31 ? 'tiles' : 'details', _sessionLoaded: true };
     storeShowing('/d', files(3), { searchResults: [fileEntry(target)], ...view });
-    const { container } = await mount(<FileView />);
+    const container = await mount(<FileView />);
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
     let revealing!: Promise<void>;
     await act(async () => {

@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { useAppStore } from '../../store';
 import { NavBar } from './NavBar';
-import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount, type Call } from '../shared/testPage';
+import { key, mount, mouse, resetStore, scriptShell, typeInto, unmountAll, withTabs, type Call } from '../shared/testSupport';
 
 let page: HTMLDivElement;
 let calls: Call[];
@@ -12,7 +12,7 @@ let cleared = 0;
 
 beforeEach(async () => {
   calls = scriptShell({ 'plugin:clipboard-manager|write_text': () => null });
-  resetStore([{ path: '/home/ann/docs', history: ['/home/ann', '/home/ann/docs'], historyIndex: 1 }]);
+  resetStore(withTabs([{ path: '/home/ann/docs', history: ['/home/ann', '/home/ann/docs'], historyIndex: 1 }]));
   navigations.length = 0;
   typedPaths.length = 0;
   searches.length = 0;
@@ -29,7 +29,7 @@ beforeEach(async () => {
   page = await mount(<NavBar />);
 });
 
-afterEach(unmount);
+afterEach(unmountAll);
 
 const addressField = () => page.querySelector('.breadcrumb-edit-input') as HTMLInputElement;
 

@@ -1,7 +1,7 @@
 import { TRANSLATIONS, translate } from '../../i18n';
 import { useAppStore } from '../../store';
 import { OnboardingHost } from './OnboardingHost';
-import { flush, mount, mouse, resetStore, scriptShell, unmount, type Call } from '../shared/testPage';
+import { flush, mount, mouse, resetStore, scriptShell, unmountAll, type Call } from '../shared/testSupport';
 
 const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 const en = (key: string) => translate(TRANSLATIONS, 'en', key);
@@ -12,7 +12,7 @@ beforeEach(async () => {
   calls = scriptShell({ open_in_system: () => null });
   resetStore();
 });
-afterEach(unmount);
+afterEach(unmountAll);
 
 const dialog = () => document.querySelector('[data-testid="onboarding"]');
 const title = () => document.querySelector('.onboarding-title')!.textContent;

@@ -2,7 +2,7 @@ import { act } from 'react';
 import { useAppStore } from '../../store';
 import { fileEntry, folderEntry, gate } from '../../store/testSupport';
 import { PreviewPanel } from './PreviewPanel';
-import { flush, mount, resetStore, scriptShell, unmount, type Handler } from '../shared/testPage';
+import { flush, mount, resetStore, scriptShell, unmountAll, type Handler } from '../shared/testSupport';
 import { captureVideoFrames } from './videoFrames';
 
 vi.mock('./videoFrames', () => ({ captureVideoFrames: vi.fn() }));
@@ -26,7 +26,7 @@ const select = async (entry: ReturnType<typeof fileEntry>) => {
 };
 
 afterEach(() => {
-  unmount();
+  unmountAll();
   vi.useRealTimers();
 });
 
@@ -67,7 +67,7 @@ describe('text, PDF and image previews', () => {
     const calls = await show({ get_image_preview_base64: () => 'data:image/png;base64,AAAA' }, fileEntry('/d/PHOTO.JPG'));
     expect(calls.find((c) => c.name === 'get_image_preview_base64')!.args).toEqual({ path: '/d/PHOTO.JPG', maxBytes: 10_000_000 });
     expect(page.querySelector<HTMLImageElement>('.preview-image')!.src).toBe('data:image/png;base64,AAAA');
-    unmount();
+    unmountAll();
     await show({ get_image_preview_base64: () => Promise.reject('too big') }, fileEntry('/d/big.png'));
     expect(page.querySelector('.preview-image')).toBeNull();
     expect(page.querySelector('em')!.textContent).toBe('Не удалось показать изображение');

@@ -32,7 +32,7 @@ describe('SecondPane', () => {
   it('lists its folder with folders first, by name regardless of case', async () => {
     const calls = backend({ read_directory: () => listing });
     storeShowing('/d', [], { secondPanePath: '/p', showHidden: true });
-    const { container } = await mount(<SecondPane />);
+    const container = await mount(<SecondPane />);
     await flush();
     expect(names(container)).toEqual(['alpha', 'Zeta', 'A.txt', 'b.txt']);
     expect(calls).toEqual([['read_directory', { path: '/p', showHidden: true }]]);
@@ -46,7 +46,7 @@ describe('SecondPane', () => {
       },
     });
     storeShowing('/d', [], { secondPanePath: '/gone' });
-    const { container } = await mount(<SecondPane />);
+    const container = await mount(<SecondPane />);
     await flush();
     expect(container.querySelector('.second-pane-error')!.textContent).toBe('Cannot read directory: No such file or directory (os error 2)');
     expect(names(container)).toEqual([]);
@@ -59,7 +59,7 @@ describe('SecondPane', () => {
   ])('in the %s-click mode a %s on a folder row opens it in the pane: %s', async (mode, type, expected) => {
     backend({ read_directory: () => listing });
     storeShowing('/d', [], { secondPanePath: '/p', clickToOpen: mode });
-    const { container } = await mount(<SecondPane />);
+    const container = await mount(<SecondPane />);
     await flush();
     mouse(container.querySelector('[data-file-path="/p/alpha"]')!, type);
     expect(useAppStore.getState().secondPanePath).toBe(expected);
@@ -92,7 +92,7 @@ describe('SecondPane', () => {
       secondPanePath: '/p',
       undoStack: [{ type: 'move', items: [{ path: '/p/red-blue.png', fromDir: '/d' }] }],
     });
-    const { container } = await mount(<SecondPane />);
+    const container = await mount(<SecondPane />);
     await flush();
     expect(names(container)).toEqual(['red-blue.png']);
     await act(() => useAppStore.getState().undo());
@@ -105,7 +105,7 @@ describe('SecondPane', () => {
     let asked = 0;
     backend({ read_directory: () => answers[asked++].promise });
     storeShowing('/d', [], { secondPanePath: '/p', showHidden: false });
-    const { container } = await mount(<SecondPane />);
+    const container = await mount(<SecondPane />);
     act(() => useAppStore.setState({ showHidden: true }));
     expect(asked).toBe(2);
     answers[1].resolve([fileEntry('/p/.hidden'), fileEntry('/p/shown.txt')]);
@@ -118,7 +118,7 @@ describe('SecondPane', () => {
   it('draws its path as a path, left to right, so that a long one is cut at its start', async () => {
     backend({ read_directory: () => [] });
     storeShowing('/d', [], { secondPanePath: '/home/me/Documents/with space' });
-    const { container } = await mount(<SecondPane />);
+    const container = await mount(<SecondPane />);
     const path = container.querySelector('.second-pane-path')!;
     expect(path.querySelector('bdi')!.getAttribute('dir')).toBe('ltr');
     expect(path.textContent).toBe('/home/me/Documents/with space');
@@ -127,7 +127,7 @@ describe('SecondPane', () => {
   it('goes up to the parent folder, and stays at a root', async () => {
     backend({ read_directory: () => [], get_parent_path: ({ path }) => (path === '/p' ? '/' : null) });
     storeShowing('/d', [], { secondPanePath: '/p' });
-    const { container } = await mount(<SecondPane />);
+    const container = await mount(<SecondPane />);
     const up = () => mouse(container.querySelector('.second-pane-header button')!, 'click');
     up();
     await flush();

@@ -3,7 +3,7 @@ import { TRANSLATIONS, translate } from '../../i18n';
 import { useAppStore } from '../../store';
 import { SETTINGS_PATH } from '../../store/defaults';
 import { SettingsPage } from './SettingsPage';
-import { flush, mount, mouse, namesOf, resetStore, scriptShell, unmount, type Call, type Handler } from '../shared/testPage';
+import { flush, mount, mouse, namesOf, resetStore, scriptShell, unmountAll, withTabs, type Call, type Handler } from '../shared/testSupport';
 
 const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 
@@ -12,7 +12,7 @@ let calls: Call[];
 
 async function openCloud(handlers: Record<string, Handler> = {}, connected = false) {
   calls = scriptShell(handlers);
-  resetStore([{ path: SETTINGS_PATH, title: 'Settings', settingsInitialTab: 'cloud' }, { path: '/home' }]);
+  resetStore(withTabs([{ path: SETTINGS_PATH, title: 'Settings', settingsInitialTab: 'cloud' }, { path: '/home' }]));
   if (connected) {
     useAppStore.setState({ googleDrive: { ...useAppStore.getState().googleDrive, connected: true, accessToken: 'a', refreshToken: 'r' } });
   }
@@ -21,7 +21,7 @@ async function openCloud(handlers: Record<string, Handler> = {}, connected = fal
 }
 
 afterEach(() => {
-  unmount();
+  unmountAll();
   vi.restoreAllMocks();
 });
 

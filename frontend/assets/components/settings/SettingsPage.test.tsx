@@ -6,7 +6,7 @@ import { useAppStore } from '../../store';
 import { SETTINGS_PATH } from '../../store/defaults';
 import { FileView } from '../fileList/FileView';
 import { SettingsPage } from './SettingsPage';
-import { flush, mount, mouse, resetStore, scriptShell, typeInto, unmount, type Call, type Handler } from '../shared/testPage';
+import { flush, mount, mouse, resetStore, scriptShell, typeInto, unmountAll, withTabs, type Call, type Handler } from '../shared/testSupport';
 
 const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 const en = (key: string) => translate(TRANSLATIONS, 'en', key);
@@ -16,13 +16,13 @@ let calls: Call[];
 
 async function open(section: string, handlers: Record<string, Handler> = {}, tabs = [{ path: '/home' }]) {
   calls = scriptShell(handlers);
-  resetStore([{ path: SETTINGS_PATH, title: 'Settings', settingsInitialTab: section }, ...tabs]);
+  resetStore(withTabs([{ path: SETTINGS_PATH, title: 'Settings', settingsInitialTab: section }, ...tabs]));
   page = await mount(<SettingsPage />);
   await flush();
 }
 
 afterEach(() => {
-  unmount();
+  unmountAll();
   vi.restoreAllMocks();
 });
 
@@ -164,7 +164,7 @@ describe('confirmations armed by a first click', () => {
   it('disarms when the page is left', async () => {
     await open('about');
     mouse(row(ru('settings.resetApp')), 'click');
-    unmount();
+    unmountAll();
     scriptShell();
     page = await mount(<SettingsPage />);
     expect(() => row(ru('settings.resetApp'))).not.toThrow();
@@ -243,7 +243,7 @@ describe('the error log rows', () => {
 describe('sections', () => {
   it('fill the file area of the settings tab, opening on the section the tab asks for', async () => {
     calls = scriptShell();
-    resetStore([{ path: SETTINGS_PATH, settingsInitialTab: 'toolbar' }]);
+    resetStore(withTabs([{ path: SETTINGS_PATH, settingsInitialTab: 'toolbar' }]));
     page = await mount(<FileView />);
     expect(page.querySelector('.settings-nav-item.active')!.getAttribute('data-section')).toBe('toolbar');
   });
@@ -267,7 +267,7 @@ describe('sections', () => {
       act(() => void pane.dispatchEvent(new Event('scroll')));
       act(() => void vi.advanceTimersByTime(100));
       expect(useAppStore.getState().tabs[0].settingsScroll).toBe(240);
-      unmount();
+      unmountAll();
       scriptShell();
       page = await mount(<SettingsPage />);
       expect((page.querySelector('.settings-content') as HTMLElement).scrollTop).toBe(240);

@@ -3,7 +3,7 @@ import { vi } from 'vitest';
 import { TRANSLATIONS, translate } from '../../i18n';
 import { SETTINGS_PATH } from '../../store/defaults';
 import { SettingsPage } from './SettingsPage';
-import { flush, mount, mouse, resetStore, scriptShell, unmount, type Call, type Handler } from '../shared/testPage';
+import { flush, mount, mouse, resetStore, scriptShell, unmountAll, withTabs, type Call, type Handler } from '../shared/testSupport';
 
 const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 const BASE = 'http://127.0.0.1:9/linux';
@@ -18,13 +18,13 @@ async function open(section: string, handlers: Record<string, Handler>) {
     if (event === 'update-progress') progress = handler;
     return Promise.resolve(() => undefined);
   };
-  resetStore([{ path: SETTINGS_PATH, title: 'Settings', settingsInitialTab: section }, { path: '/home' }]);
+  resetStore(withTabs([{ path: SETTINGS_PATH, title: 'Settings', settingsInitialTab: section }, { path: '/home' }]));
   await mount(<SettingsPage />);
   await flush();
 }
 
 afterEach(() => {
-  unmount();
+  unmountAll();
   vi.restoreAllMocks();
 });
 

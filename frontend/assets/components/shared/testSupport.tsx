@@ -1,17 +1,28 @@
-// Helpers for the components' tests: a fresh window store, mounting with act, and events.
+// Helpers for the views' tests, on top of the store's (the scripted shell behind the real
+// bridge): a fresh window store, mounting with act, and events.
 import { act, type ReactNode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { useAppStore, type AppStore } from '../../store';
+import { defaultTab } from '../../store/defaults';
 import { createSessionSlice } from '../../store/sessionSlice';
-import { fileEntry } from '../../store/testSupport';
+import { fileEntry, removeShell } from '../../store/testSupport';
+import type { TabEntry } from '../../store/types';
+
+export { namesOf, scriptShell, type Call, type Handler } from '../../store/testSupport';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const pristine = useAppStore.getState();
 
-/** Puts the window's store back to its first state, with `change` on top. */
+/** Puts the window's store back to its first state, ready to save, with `change` on top. */
 export function resetStore(change: Partial<AppStore> = {}) {
   useAppStore.setState({ ...pristine, _sessionLoaded: true, initialized: true, ...change }, true);
+}
+
+/** Store fields for a window with these tabs (named T1, T2, … at /t1, /t2, … unless given), the first active. */
+export function withTabs(tabs: Partial<TabEntry>[]): Partial<AppStore> {
+  const entries = tabs.map((tab, i) => ({ ...defaultTab(), id: `tab-${i + 1}`, title: `T${i + 1}`, path: `/t${i + 1}`, ...tab }));
+  return { tabs: entries, activeTabId: entries[0].id, tabCounter: entries.length };
 }
 
 /** A store that has not started yet, whose start action runs anew (it runs once per page). */
@@ -26,36 +37,38 @@ export function storeShowing(path: string, files = useAppStore.getState().files,
   resetStore({ tabs: [{ ...tab, path, history: [path], historyIndex: 0 }], activeTabId: tab.id, files, ...change });
 }
 
-export interface Mounted {
-  container: HTMLElement;
-  unmount(): void;
-}
+const mounted = new Map<HTMLElement, Root>();
 
-let mounted: { root: Root; container: HTMLElement }[] = [];
-
-export async function mount(node: ReactNode): Promise<Mounted> {
+/** Mounts `node` into the document; `unmount` or `unmountAll` takes it away again. */
+export async function mount(node: ReactNode): Promise<HTMLDivElement> {
   const container = document.createElement('div');
   document.body.appendChild(container);
   const root = createRoot(container);
   await act(async () => root.render(node));
-  const entry = { root, container };
-  mounted.push(entry);
-  return {
-    container,
-    unmount: () => {
-      act(() => root.unmount());
-      container.remove();
-      mounted = mounted.filter((other) => other !== entry);
-    },
-  };
+  mounted.set(container, root);
+  return container;
 }
 
+export function unmount(container: HTMLElement) {
+  const root = mounted.get(container);
+  if (root) act(() => root.unmount());
+  container.remove();
+  mounted.delete(container);
+}
+
+/** Takes away everything mounted, and the scripted shell. */
 export function unmountAll() {
-  for (const { root, container } of mounted) {
-    act(() => root.unmount());
-    container.remove();
-  }
-  mounted = [];
+  for (const container of [...mounted.keys()]) unmount(container);
+  removeShell();
+}
+
+/** Types `text` into an input the way React notices. */
+export function typeInto(input: HTMLInputElement, text: string): void {
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+  act(() => {
+    setter.call(input, text);
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+  });
 }
 
 /** Lets pending promise callbacks and timers of zero delay run inside act. */

@@ -1,4 +1,4 @@
-import { key, mount, unmountAll } from './testSupport';
+import { key, mount, unmount, unmountAll } from './testSupport';
 import { useEscapeFirst } from './useEscapeFirst';
 
 afterEach(unmountAll);
@@ -15,7 +15,7 @@ describe('Escape with several layers open', () => {
     const menu = await mount(<Layer name="menu" closed={closed} />);
     key(document.body, { key: 'Escape' });
     expect(closed).toEqual(['menu']);
-    menu.unmount();
+    unmount(menu);
     key(document.body, { key: 'Escape' });
     expect(closed).toEqual(['menu', 'dialog']);
   });

@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { useAppStore } from '../../store';
 import { Sidebar } from './Sidebar';
-import { mount, mouse, resetStore, scriptShell, unmount, type Call } from '../shared/testPage';
+import { mount, mouse, resetStore, scriptShell, unmountAll, withTabs, type Call } from '../shared/testSupport';
 
 let page: HTMLDivElement;
 let calls: Call[];
@@ -16,7 +16,7 @@ const quickAccess = [
 
 beforeEach(async () => {
   calls = scriptShell({ 'plugin:clipboard-manager|write_text': () => null });
-  resetStore([{ path: '/home/ann/Downloads' }]);
+  resetStore(withTabs([{ path: '/home/ann/Downloads' }]));
   navigations.length = 0;
   newTabs.length = 0;
   useAppStore.setState({
@@ -30,7 +30,7 @@ beforeEach(async () => {
   page = await mount(<Sidebar />);
 });
 
-afterEach(unmount);
+afterEach(unmountAll);
 
 const items = (section: string) => [...page.querySelectorAll(`[data-section="${section}"] .sidebar-item`)] as HTMLElement[];
 const names = (section: string) => items(section).map((el) => el.textContent);

@@ -23,7 +23,7 @@ describe('the running operation', () => {
     ['a download', fileOp({ isDownload: true }), 'Загрузка: a.bin'],
   ])('%s', async (_, given, label) => {
     storeShowing('/d', [], { fileOp: given });
-    const { container } = await mount(<StatusBar />);
+    const container = await mount(<StatusBar />);
     expect(container.querySelector('.status-progress-label')!.textContent).toBe(label);
   });
 
@@ -42,14 +42,14 @@ describe('StatusBar', () => {
   it('counts every listed item, sums only files, and shows the selection', async () => {
     const listing = [folderEntry('/d/sub'), fileEntry('/d/a.png', { size: 1024 }), fileEntry('/d/b.txt', { size: 512 })];
     storeShowing('/d', listing, { filter: 'images', selectedFiles: [listing[0], listing[2]] });
-    const { container } = await mount(<StatusBar />);
+    const container = await mount(<StatusBar />);
     expect(text(container, 'status-items')).toBe('3 элем. | 1.5 КБ');
     expect(text(container, 'status-selected')).toBe('выбрано: 2 | 512 Б');
   });
 
   it('shows no size while the folder holds only folders', async () => {
     storeShowing('/d', [folderEntry('/d/a')]);
-    const { container } = await mount(<StatusBar />);
+    const container = await mount(<StatusBar />);
     expect(text(container, 'status-items')).toBe('1 элем.');
   });
 
@@ -57,7 +57,7 @@ describe('StatusBar', () => {
     storeShowing('/d', []);
     const size = gate<number>();
     vi.mocked(bridge.invokeCommand).mockReset().mockImplementation(async () => size.promise);
-    const { container } = await mount(<StatusBar />);
+    const container = await mount(<StatusBar />);
     const calc = () => container.querySelector('.status-bar-calc')!;
     mouse(calc(), 'click');
     mouse(calc(), 'click');
@@ -74,7 +74,7 @@ describe('StatusBar', () => {
     storeShowing('/d', [], { fileOp: fileOp({ bytes_done: 1, bytes_total: 4 }) });
     const cancelTransfer = vi.fn();
     useAppStore.setState({ cancelTransfer });
-    const { container } = await mount(<StatusBar />);
+    const container = await mount(<StatusBar />);
     expect((container.querySelector('.status-progress-fill') as HTMLElement).style.width).toBe('25%');
     mouse(container.querySelector('.status-progress-cancel')!, 'click');
     expect(cancelTransfer).toHaveBeenCalled();
@@ -133,7 +133,7 @@ describe('the status texts in a right-to-left language', () => {
       selectedFiles: [listing[1]],
       fileOp: fileOp({ current: '/d/a.bin' }),
     });
-    const { container } = await mount(<StatusBar />);
+    const container = await mount(<StatusBar />);
     const { items, selected, centre } = parts(container);
     expect(pieces(items)).toEqual(['2', '(search)', '1.5 КБ']);
     expect(pieces(selected)).toEqual(['1', '512 Б']);
@@ -148,7 +148,7 @@ describe('the status texts in a right-to-left language', () => {
   it('isolate the computed folder size', async () => {
     storeShowing('/d', [], { language: 'ar' });
     vi.mocked(bridge.invokeCommand).mockReset().mockImplementation(async () => 2048);
-    const { container } = await mount(<StatusBar />);
+    const container = await mount(<StatusBar />);
     expect(autoDirection(container.querySelector('.status-bar-calc')!)).toBe('rtl');
     await act(async () => mouse(container.querySelector('.status-bar-calc')!, 'click'));
     const centre = container.querySelector('.status-bar-center > [dir]')!;

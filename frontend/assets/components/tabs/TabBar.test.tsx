@@ -2,7 +2,7 @@ import { act } from 'react';
 import { useAppStore } from '../../store';
 import { SETTINGS_PATH } from '../../store/defaults';
 import { TabBar } from './TabBar';
-import { flush, key, mount, mouse, namesOf, resetStore, scriptShell, typeInto, unmount, type Call } from '../shared/testPage';
+import { flush, key, mount, mouse, namesOf, resetStore, scriptShell, typeInto, unmountAll, withTabs, type Call } from '../shared/testSupport';
 
 let page: HTMLDivElement;
 const tabEl = (id: string) => page.querySelector(`[data-tab-id="${id}"]`) as HTMLElement;
@@ -35,13 +35,13 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  unmount();
+  unmountAll();
   vi.restoreAllMocks();
 });
 
 describe('tabs of the strip', () => {
   it('draws pinned tabs first with a separator, and each close button by the setting', async () => {
-    resetStore([{ title: 'A' }, { title: 'B', pinned: true }, { title: 'C' }]);
+    resetStore(withTabs([{ title: 'A' }, { title: 'B', pinned: true }, { title: 'C' }]));
     useAppStore.setState({ tabCloseButton: 'active' });
     page = await mount(<TabBar />);
     expect(titles()).toEqual(['tab-2', 'tab-1', 'tab-3']);
@@ -53,7 +53,7 @@ describe('tabs of the strip', () => {
   });
 
   it('closes a tab with the middle button and switches with a plain click', async () => {
-    resetStore([{}, {}, {}]);
+    resetStore(withTabs([{}, {}, {}]));
     page = await mount(<TabBar />);
     mouse(tabEl('tab-2'), 'mousedown', { button: 1 });
     expect(titles()).toEqual(['tab-1', 'tab-3']);
@@ -63,7 +63,7 @@ describe('tabs of the strip', () => {
   });
 
   it('renames a pinned tab in a field that Escape leaves, and the tab drags afterwards', async () => {
-    resetStore([{ pinned: true, title: 'Pinned' }, {}]);
+    resetStore(withTabs([{ pinned: true, title: 'Pinned' }, {}]));
     page = await mount(<TabBar />);
     mouse(tabEl('tab-1'), 'dblclick');
     const field = page.querySelector('.tab-rename-input') as HTMLInputElement;
@@ -76,7 +76,7 @@ describe('tabs of the strip', () => {
   });
 
   it('commits a trimmed name with Enter and ignores a blank one', async () => {
-    resetStore([{ title: 'Old' }, {}]);
+    resetStore(withTabs([{ title: 'Old' }, {}]));
     page = await mount(<TabBar />);
     mouse(tabEl('tab-1'), 'dblclick');
     const field = page.querySelector('.tab-rename-input') as HTMLInputElement;
@@ -92,7 +92,7 @@ describe('tabs of the strip', () => {
 
 describe('the title bar', () => {
   it('moves, maximizes, minimizes and closes its own window', async () => {
-    resetStore([{}]);
+    resetStore(withTabs([{}]));
     page = await mount(<TabBar />);
     const spacer = page.querySelector('[data-testid="title-bar"] .tab-bar-spacer')!;
     const press = (button: number, detail: number) => mouse(spacer, 'mousedown', { button, detail, clientX: 400, clientY: 10 });
@@ -130,7 +130,7 @@ describe('the title bar', () => {
 
 describe('dragging a tab', () => {
   it('moves a tab onto the index of the tab it is dropped on, and the release click does not switch', async () => {
-    resetStore([{}, {}, {}]);
+    resetStore(withTabs([{}, {}, {}]));
     page = await mount(<TabBar />);
     await drag('tab-1', { x: 300, y: 12 }, tabEl('tab-3'));
     expect(tabEl('tab-3').classList.contains('drag-over')).toBe(true);
@@ -143,7 +143,7 @@ describe('dragging a tab', () => {
   });
 
   it('does nothing for a press that moved 5 px or less', async () => {
-    resetStore([{}, {}]);
+    resetStore(withTabs([{}, {}]));
     page = await mount(<TabBar />);
     await drag('tab-1', { x: 105, y: 15 }, tabEl('tab-2'));
     mouse(document, 'mouseup', { clientX: 105, clientY: 15 });
@@ -152,7 +152,7 @@ describe('dragging a tab', () => {
   });
 
   it('opens a tab dragged out of the window in a window of its own, then closes it here', async () => {
-    resetStore([{}, { path: '/home/u/Docs' }]);
+    resetStore(withTabs([{}, { path: '/home/u/Docs' }]));
     page = await mount(<TabBar />);
     await drag('tab-2', { x: -100, y: 10 });
     expect(page.querySelector('.tab-drag-ghost.detaching .detach-badge')!.textContent).toBe('New window');
@@ -173,7 +173,7 @@ describe('dragging a tab', () => {
     ['the settings tab', [{ path: SETTINGS_PATH }, {}]],
     ['a tab without folder', [{ path: '' }, {}]],
   ])('keeps %s in the window', async (_, tabs) => {
-    resetStore(tabs);
+    resetStore(withTabs(tabs));
     page = await mount(<TabBar />);
     await drag('tab-1', { x: -100, y: 10 });
     const detaching = page.querySelector('.tab-drag-ghost.detaching') !== null;
@@ -189,7 +189,7 @@ describe('dragging a group', () => {
   const label = (id: string) => page.querySelector(`[data-drop-group="${id}"]`) as HTMLElement;
 
   beforeEach(async () => {
-    resetStore([{ groupId: 'group-1' }, {}, { groupId: 'group-1' }, { groupId: 'group-2' }]);
+    resetStore(withTabs([{ groupId: 'group-1' }, {}, { groupId: 'group-1' }, { groupId: 'group-2' }]));
     useAppStore.setState({
       tabGroups: [
         { id: 'group-1', name: 'Work', color: '#e74856', collapsed: false },
@@ -235,7 +235,7 @@ describe('dragging a group', () => {
 
 describe('questions of the strip', () => {
   it('asks before moving files dropped on a tab, and moves them on Yes', async () => {
-    resetStore([{}, { title: 'Docs', path: '/home/u/Docs' }]);
+    resetStore(withTabs([{}, { title: 'Docs', path: '/home/u/Docs' }]));
     const moves: unknown[][] = [];
     useAppStore.setState({
       moveFilesToPath: async (...args: unknown[]) => {
@@ -255,7 +255,7 @@ describe('questions of the strip', () => {
   });
 
   it('ignores files dropped on the settings tab', async () => {
-    resetStore([{}]);
+    resetStore(withTabs([{}]));
     page = await mount(<TabBar />);
     act(() => {
       window.dispatchEvent(new CustomEvent('file-drop-on-tab', { detail: { paths: ['/a'], tabTitle: 'S', tabPath: SETTINGS_PATH } }));
@@ -264,7 +264,7 @@ describe('questions of the strip', () => {
   });
 
   it('asks before closing the last tab of a group and then deletes the group', async () => {
-    resetStore([{ groupId: 'group-1' }, {}, { groupId: 'group-2' }, { groupId: 'group-2' }]);
+    resetStore(withTabs([{ groupId: 'group-1' }, {}, { groupId: 'group-2' }, { groupId: 'group-2' }]));
     useAppStore.setState({
       tabGroups: [
         { id: 'group-1', name: 'Work', color: '#e74856', collapsed: false },

@@ -6,14 +6,14 @@ import { SETTINGS_PATH } from '../../store/defaults';
 import { NavBar } from '../navigation/NavBar';
 import { StatusBar } from '../statusBar/StatusBar';
 import { Toolbar } from './Toolbar';
-import { key, mount, mouse, resetStore, scriptShell, typeInto, unmount } from '../shared/testPage';
+import { key, mount, mouse, resetStore, scriptShell, typeInto, unmountAll, withTabs } from '../shared/testSupport';
 
 let page: HTMLDivElement;
 const created: [string, string][] = [];
 
 beforeEach(async () => {
   scriptShell();
-  resetStore([{ path: '/home/ann', title: 'ann' }]);
+  resetStore(withTabs([{ path: '/home/ann', title: 'ann' }]));
   created.length = 0;
   useAppStore.setState({
     createNewFolder: async (name: string) => void created.push(['folder', name]),
@@ -21,7 +21,7 @@ beforeEach(async () => {
   });
 });
 
-afterEach(unmount);
+afterEach(unmountAll);
 
 const sections = () => [...page.querySelector('.toolbar')!.children].map((el) => el.getAttribute('data-toolbar-key') ?? el.className);
 const nameField = () => page.querySelector('.dialog-input') as HTMLInputElement;
@@ -166,7 +166,7 @@ describe('the create dialog', () => {
 
 describe('on the settings tab', () => {
   it('offers no folder actions and shows nothing of the folder left before', async () => {
-    resetStore([{ path: '/home/ann', title: 'ann' }, { path: SETTINGS_PATH, title: 'Settings' }]);
+    resetStore(withTabs([{ path: '/home/ann', title: 'ann' }, { path: SETTINGS_PATH, title: 'Settings' }]));
     useAppStore.setState({ files: [fileEntry('/home/ann/a.txt', { size: 10 })] });
     const clipboard = { items: [fileEntry('/home/ann/a.txt')], operation: 'copy' as const };
     page = await mount(

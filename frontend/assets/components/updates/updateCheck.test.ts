@@ -1,8 +1,6 @@
-import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { callsOf, scriptBackend } from '../../store/testSupport';
+import { beforeEach, describe, expect, it } from 'vitest';
+import { callsOf, scriptShell } from '../../store/testSupport';
 import { compareVersions, localizeNotes, runUpdateCheck } from './updateCheck';
-
-vi.mock('../../bridge', () => ({ invokeCommand: vi.fn(), listenEvent: vi.fn() }));
 
 describe('compareVersions', () => {
   it.each([
@@ -40,7 +38,7 @@ describe('runUpdateCheck', () => {
     manifests = {};
   });
   const backend = () =>
-    scriptBackend({
+    scriptShell({
       get_outside_address: ({ key }) => (key === 'update_base' ? base : null),
       check_for_updates: ({ url }) => {
         const answer = manifests[String(url)];
