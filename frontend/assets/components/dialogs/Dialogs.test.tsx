@@ -1,18 +1,12 @@
 import { act } from 'react';
 import { vi } from 'vitest';
-import * as bridge from '../../bridge';
 import type { ConflictAnswer } from '../../store';
-import { fileEntry, folderEntry, gate } from '../../store/testSupport';
+import { fileEntry, folderEntry, gate, scriptShell } from '../../store/testSupport';
 import { ConflictDialog } from './ConflictDialog';
 import { PropertiesDialog } from './PropertiesDialog';
 import { flush, key, mount, mouse, resetStore, unmountAll } from '../shared/testSupport';
 
-vi.mock('../../bridge', () => ({
-  invokeCommand: vi.fn(async () => null),
-  listenEvent: vi.fn(async () => () => undefined),
-  windowLabel: () => 'main',
-}));
-
+beforeEach(() => scriptShell());
 afterEach(unmountAll);
 
 describe('ConflictDialog', () => {
@@ -68,24 +62,28 @@ describe('PropertiesDialog', () => {
 
   it('shows the calculating text until the folder size arrives', async () => {
     const size = gate<number>();
-    vi.mocked(bridge.invokeCommand).mockImplementation(async () => size.promise);
+    const calls = scriptShell({ calculate_dir_size: () => size.promise });
     const container = await mount(<PropertiesDialog entry={folderEntry('/d/sub')} onClose={() => undefined} />);
     expect(row(container, 'prop.size')).toBe('Подсчёт…');
     expect(row(container, 'prop.type')).toBe('Папка');
     await act(async () => size.resolve(1536));
     expect(row(container, 'prop.size')).toBe('1.5 КБ');
-    expect(vi.mocked(bridge.invokeCommand).mock.calls).toEqual([['calculate_dir_size', { path: '/d/sub' }]]);
+    expect(calls).toEqual([{ name: 'calculate_dir_size', args: { path: '/d/sub' } }]);
   });
 
   it('shows a dash when the folder size cannot be computed', async () => {
-    vi.mocked(bridge.invokeCommand).mockRejectedValue('Permission denied (os error 13)');
+    scriptShell({
+      calculate_dir_size: () => {
+        throw 'Permission denied (os error 13)';
+      },
+    });
     const container = await mount(<PropertiesDialog entry={folderEntry('/d/sub')} onClose={() => undefined} />);
     await flush();
     expect(row(container, 'prop.size')).toBe('—');
   });
 
   it('shows a file without asking the back end, dashes for missing dates and no empty attributes row', async () => {
-    vi.mocked(bridge.invokeCommand).mockClear();
+    const calls = scriptShell();
     const entry = fileEntry('/d/a.TXT', { size: 1023, modified: '01.02.2024 10:00' });
     const container = await mount(<PropertiesDialog entry={entry} onClose={() => undefined} />);
     expect(row(container, 'prop.type')).toBe('Текстовый файл');
@@ -93,7 +91,7 @@ describe('PropertiesDialog', () => {
     expect(row(container, 'prop.modified')).toBe('01.02.2024 10:00');
     expect(row(container, 'prop.created')).toBe('—');
     expect(container.querySelector('[data-row="prop.attributes"]')).toBeNull();
-    expect(vi.mocked(bridge.invokeCommand)).not.toHaveBeenCalled();
+    expect(calls).toEqual([]);
   });
 
   it('lists the attributes that apply, in order', async () => {

@@ -1,16 +1,9 @@
 import { act } from 'react';
 import { vi } from 'vitest';
-import * as bridge from '../../bridge';
 import { useAppStore } from '../../store';
-import { fileEntry, folderEntry, gate } from '../../store/testSupport';
+import { fileEntry, folderEntry, gate, scriptShell } from '../../store/testSupport';
 import { FileView } from './FileView';
 import { files, giveSize, key, mount, mouse, storeShowing, unmountAll } from '../shared/testSupport';
-
-vi.mock('../../bridge', () => ({
-  invokeCommand: vi.fn(async () => null),
-  listenEvent: vi.fn(async () => () => undefined),
-  windowLabel: () => 'main',
-}));
 
 // Every drawing of an item draws its icon once: counting icons counts item drawings.
 const iconDraws = vi.hoisted(() => ({ count: 0 }));
@@ -23,6 +16,7 @@ vi.mock('../../icons/FileIcon', () => ({
 
 let restoreSize: () => void;
 beforeEach(() => {
+  scriptShell();
   restoreSize = giveSize('.file-area', 800, 600);
   iconDraws.count = 0;
 });
@@ -342,14 +336,13 @@ describe('an item revealed from search results', () => {
     // The save after the folder's listing is held, so that the list draws the folder before the reveal.
     const saving = gate<void>();
     const saved = gate<null>();
-    vi.mocked(bridge.invokeCommand).mockImplementation(async (name: string) => {
-      if (name === 'resolve_reveal_target') return { dir: '/long', select: target } as never;
-      if (name === 'read_directory') return files(1000, '/long') as never;
-      if (name === 'save_session') {
+    scriptShell({
+      resolve_reveal_target: () => ({ dir: '/long', select: target }),
+      read_directory: () => files(1000, '/long'),
+      save_session: () => {
         saving.resolve();
-        return saved.promise as never;
-      }
-      return null as never;
+        return saved.promise;
+      },
     });
     const view = { iconSize, viewMode: iconSize > 31 ? 'tiles' : 'details', _sessionLoaded: true };
     storeShowing('/d', files(3), { searchResults: [fileEntry(target)], ...view });

@@ -1,46 +1,29 @@
 import { act } from 'react';
-import { vi } from 'vitest';
-import * as bridge from '../../bridge';
 import { useAppStore } from '../../store';
 import type { FileEntry } from '../../lib/records';
-import { fileEntry, fileOp, folderEntry, gate } from '../../store/testSupport';
+import { callsOf, fileEntry, fileOp, folderEntry, gate, scriptShell } from '../../store/testSupport';
 import { SecondPane } from './SecondPane';
 import { flush, mount, mouse, storeShowing, unmountAll } from '../shared/testSupport';
-
-vi.mock('../../bridge', () => ({
-  invokeCommand: vi.fn(async () => null),
-  listenEvent: vi.fn(async () => () => undefined),
-  windowLabel: () => 'main',
-}));
 
 afterEach(unmountAll);
 
 describe('SecondPane', () => {
   const listing = [fileEntry('/p/b.txt', { size: 3 }), folderEntry('/p/Zeta'), fileEntry('/p/A.txt'), folderEntry('/p/alpha')];
 
-  function backend(answers: Record<string, (args: Record<string, unknown>) => unknown>) {
-    const calls: [string, Record<string, unknown>][] = [];
-    vi.mocked(bridge.invokeCommand).mockReset().mockImplementation(async (name: string, args: Record<string, unknown> = {}) => {
-      calls.push([name, args]);
-      return answers[name](args) as never;
-    });
-    return calls;
-  }
-
   const names = (container: Element) => [...container.querySelectorAll('.file-row .file-name')].map((n) => n.textContent);
 
   it('lists its folder with folders first, by name regardless of case', async () => {
-    const calls = backend({ read_directory: () => listing });
+    const calls = scriptShell({ read_directory: () => listing });
     storeShowing('/d', [], { secondPanePath: '/p', showHidden: true });
     const container = await mount(<SecondPane />);
     await flush();
     expect(names(container)).toEqual(['alpha', 'Zeta', 'A.txt', 'b.txt']);
-    expect(calls).toEqual([['read_directory', { path: '/p', showHidden: true }]]);
+    expect(calls).toEqual([{ name: 'read_directory', args: { path: '/p', showHidden: true } }]);
     expect(container.querySelector('[data-testid="second-pane"]')!.getAttribute('data-drop-path')).toBe('/p');
   });
 
   it('shows the error of a failed listing above an empty list', async () => {
-    backend({
+    scriptShell({
       read_directory: () => {
         throw 'Cannot read directory: No such file or directory (os error 2)';
       },
@@ -57,7 +40,7 @@ describe('SecondPane', () => {
     ['double', 'click', '/p'],
     ['double', 'dblclick', '/p/alpha'],
   ])('in the %s-click mode a %s on a folder row opens it in the pane: %s', async (mode, type, expected) => {
-    backend({ read_directory: () => listing });
+    scriptShell({ read_directory: () => listing });
     storeShowing('/d', [], { secondPanePath: '/p', clickToOpen: mode });
     const container = await mount(<SecondPane />);
     await flush();
@@ -66,7 +49,7 @@ describe('SecondPane', () => {
   });
 
   it('lists again when an operation starts and when it ends', async () => {
-    const calls = backend({ read_directory: () => listing });
+    const calls = scriptShell({ read_directory: () => listing });
     storeShowing('/d', [], { secondPanePath: '/p' });
     await mount(<SecondPane />);
     await flush();
@@ -76,12 +59,12 @@ describe('SecondPane', () => {
     await flush();
     act(() => useAppStore.setState({ fileOp: null }));
     await flush();
-    expect(calls.filter(([name]) => name === 'read_directory')).toHaveLength(3);
+    expect(callsOf(calls, 'read_directory')).toHaveLength(3);
   });
 
   it('lists again after an undo took an item out of its folder', async () => {
     let onDisk = [fileEntry('/p/red-blue.png')];
-    backend({
+    scriptShell({
       read_directory: ({ path }) => (path === '/p' ? onDisk : []),
       move_items: () => {
         onDisk = [];
@@ -103,7 +86,7 @@ describe('SecondPane', () => {
   it('shows the newer of two listings of its folder that answer out of order', async () => {
     const answers = [gate<FileEntry[]>(), gate<FileEntry[]>()];
     let asked = 0;
-    backend({ read_directory: () => answers[asked++].promise });
+    scriptShell({ read_directory: () => answers[asked++].promise });
     storeShowing('/d', [], { secondPanePath: '/p', showHidden: false });
     const container = await mount(<SecondPane />);
     act(() => useAppStore.setState({ showHidden: true }));
@@ -116,7 +99,7 @@ describe('SecondPane', () => {
   });
 
   it('draws its path as a path, left to right, so that a long one is cut at its start', async () => {
-    backend({ read_directory: () => [] });
+    scriptShell({ read_directory: () => [] });
     storeShowing('/d', [], { secondPanePath: '/home/me/Documents/with space' });
     const container = await mount(<SecondPane />);
     const path = container.querySelector('.second-pane-path')!;
@@ -125,7 +108,7 @@ describe('SecondPane', () => {
   });
 
   it('goes up to the parent folder, and stays at a root', async () => {
-    backend({ read_directory: () => [], get_parent_path: ({ path }) => (path === '/p' ? '/' : null) });
+    scriptShell({ read_directory: () => [], get_parent_path: ({ path }) => (path === '/p' ? '/' : null) });
     storeShowing('/d', [], { secondPanePath: '/p' });
     const container = await mount(<SecondPane />);
     const up = () => mouse(container.querySelector('.second-pane-header button')!, 'click');

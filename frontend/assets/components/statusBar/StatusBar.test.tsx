@@ -1,18 +1,12 @@
 import { act } from 'react';
 import { vi } from 'vitest';
-import * as bridge from '../../bridge';
 import { useAppStore } from '../../store';
-import { fileEntry, fileOp, folderEntry, gate } from '../../store/testSupport';
+import { fileEntry, fileOp, folderEntry, gate, scriptShell } from '../../store/testSupport';
 import { StatusBar, progressPercent } from './StatusBar';
 import { mount, mouse, storeShowing, unmountAll } from '../shared/testSupport';
 import { translate, TRANSLATIONS } from '../../i18n';
 
-vi.mock('../../bridge', () => ({
-  invokeCommand: vi.fn(async () => null),
-  listenEvent: vi.fn(async () => () => undefined),
-  windowLabel: () => 'main',
-}));
-
+beforeEach(() => scriptShell());
 afterEach(unmountAll);
 
 describe('the running operation', () => {
@@ -56,7 +50,7 @@ describe('StatusBar', () => {
   it('computes the folder size once for two quick clicks and forgets it on another folder', async () => {
     storeShowing('/d', []);
     const size = gate<number>();
-    vi.mocked(bridge.invokeCommand).mockReset().mockImplementation(async () => size.promise);
+    const calls = scriptShell({ calculate_dir_size: () => size.promise });
     const container = await mount(<StatusBar />);
     const calc = () => container.querySelector('.status-bar-calc')!;
     mouse(calc(), 'click');
@@ -64,7 +58,7 @@ describe('StatusBar', () => {
     expect(calc().textContent).toBe('Подсчёт…');
     await act(async () => size.resolve(2048));
     expect(container.querySelector('.status-bar-center')!.textContent).toBe('Размер папки: 2.0 КБ');
-    expect(vi.mocked(bridge.invokeCommand)).toHaveBeenCalledTimes(1);
+    expect(calls).toHaveLength(1);
     const tab = useAppStore.getState().tabs[0];
     act(() => useAppStore.setState({ tabs: [{ ...tab, path: '/e' }] }));
     expect(calc().textContent).toBe('Размер папки: Посчитать');
@@ -147,7 +141,7 @@ describe('the status texts in a right-to-left language', () => {
 
   it('isolate the computed folder size', async () => {
     storeShowing('/d', [], { language: 'ar' });
-    vi.mocked(bridge.invokeCommand).mockReset().mockImplementation(async () => 2048);
+    scriptShell({ calculate_dir_size: () => 2048 });
     const container = await mount(<StatusBar />);
     expect(autoDirection(container.querySelector('.status-bar-calc')!)).toBe('rtl');
     await act(async () => mouse(container.querySelector('.status-bar-calc')!, 'click'));
