@@ -1,46 +1,38 @@
 import { act, useEffect } from 'react';
 import { vi } from 'vitest';
-import * as bridge from '../bridge';
 import { App } from './App';
 import { CrashScreen } from './CrashScreen';
 import { flush, key, mount, mouse, resetStore, resetStoreBeforeStart, storeShowing, unmountAll } from '../components/shared/testSupport';
 import { useAppStore } from '../store';
-import { fileEntry } from '../store/testSupport';
+import { callsOf, fileEntry, openChannels, scriptShell, send, type Handler } from '../store/testSupport';
 import { isWatchable } from './useFolderWatch';
 import { draggedWidth } from './useResizeDrag';
 
-const shell = vi.hoisted(() => ({ label: 'main' }));
-vi.mock('../bridge', () => ({
-  invokeCommand: vi.fn(async () => null),
-  listenEvent: vi.fn(async () => () => undefined),
-  openChannel: vi.fn(() => ({ id: 1, close: () => undefined })),
-  windowLabel: () => shell.label,
-}));
+let label: string;
 
-type Handler = (args: Record<string, unknown>) => unknown;
-const quiet: Record<string, Handler> = {
+/** What the window asks for while it starts, runs and watches, answered as by an empty profile. */
+const startUp: Record<string, Handler> = {
   get_quick_access: () => [],
   get_drives: () => [],
   load_session: () => null,
   load_bookmarks: () => '[]',
   check_unclean_exit: () => false,
   read_directory: () => [],
+  get_cli_target: () => null,
+  get_outside_address: () => null,
+  google_get_tokens: () => null,
+  'plugin:window|set_theme': () => null,
+  'plugin:fs|watch': () => null,
+  'plugin:resources|close': () => null,
+  log_js_error: () => null,
+  mark_clean_exit: () => null,
+  send_error_reports: () => null,
 };
 
-function backend(handlers: Record<string, Handler> = {}) {
-  const calls: [string, Record<string, unknown>][] = [];
-  const table = { ...quiet, ...handlers };
-  vi.mocked(bridge.invokeCommand).mockReset().mockImplementation(async (name: string, args: Record<string, unknown> = {}) => {
-    calls.push([name, args]);
-    if (!(name in table)) return null as never;
-    return table[name](args) as never;
-  });
-  return calls;
-}
-const named = (calls: [string, Record<string, unknown>][], name: string) => calls.filter(([n]) => n === name).map(([, a]) => a);
+const backend = (handlers: Record<string, Handler> = {}) => scriptShell({ ...startUp, ...handlers }, { label });
 
 beforeEach(() => {
-  shell.label = 'main';
+  label = 'main';
   resetStoreBeforeStart();
 });
 afterEach(() => {
@@ -57,7 +49,7 @@ describe('the window "main"', () => {
     const rejection = new Event('unhandledrejection') as Event & { reason: unknown };
     rejection.reason = 'gone';
     window.dispatchEvent(rejection);
-    const logged = named(calls, 'log_js_error').map((args) => args.message as string);
+    const logged = callsOf(calls, 'log_js_error').map((args) => args.message as string);
     expect(logged.map((message) => message.length)).toEqual([4000, 'Unhandled rejection: gone'.length]);
     expect(logged[1]).toBe('Unhandled rejection: gone');
   });
@@ -80,7 +72,7 @@ describe('the window "main"', () => {
     await mount(<App />);
     await flush();
     await flush();
-    const sent = named(calls, 'send_error_reports');
+    const sent = callsOf(calls, 'send_error_reports');
     expect(sent).toHaveLength(times);
     if (times) expect(String(sent[0].endpoint)).toMatch(/\/report$/);
   });
@@ -89,21 +81,21 @@ describe('the window "main"', () => {
     const calls = backend();
     await mount(<App />);
     window.dispatchEvent(new Event('unload'));
-    expect(named(calls, 'mark_clean_exit')).toHaveLength(1);
+    expect(callsOf(calls, 'mark_clean_exit')).toHaveLength(1);
   });
 });
 
 describe('a detached window', () => {
   it('logs no script errors, leaves the exit mark alone and opens its folder once started', async () => {
-    shell.label = 'detached-1700000000000';
+    label = 'detached-1700000000000';
     const calls = backend({ get_detach_path: () => '/home/u/Projects' });
     await mount(<App />);
     await flush();
     window.dispatchEvent(new ErrorEvent('error', { message: 'm' }));
     window.dispatchEvent(new Event('unload'));
-    expect(named(calls, 'log_js_error')).toEqual([]);
-    expect(named(calls, 'check_unclean_exit')).toEqual([]);
-    expect(named(calls, 'mark_clean_exit')).toEqual([]);
+    expect(callsOf(calls, 'log_js_error')).toEqual([]);
+    expect(callsOf(calls, 'check_unclean_exit')).toEqual([]);
+    expect(callsOf(calls, 'mark_clean_exit')).toEqual([]);
     expect(useAppStore.getState().tabs.map((tab) => tab.path)).toEqual(['/home/u/Projects']);
   });
 });
@@ -115,7 +107,7 @@ describe('CrashScreen', () => {
   }
 
   it.each(['main', 'detached-1'])('in the window %s logs a drawing failure and shows the card', async (label) => {
-    shell.label = label;
+    label = label;
     const calls = backend();
     const spy = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const container = await mount(
@@ -126,7 +118,7 @@ describe('CrashScreen', () => {
     spy.mockRestore();
     expect(container.querySelector('.crash-title')!.textContent).toBe('Что-то пошло не так');
     expect(container.querySelector('.crash-msg')!.textContent).toBe('cannot draw');
-    const logged = named(calls, 'log_js_error');
+    const logged = callsOf(calls, 'log_js_error');
     expect(logged).toHaveLength(1);
     expect(String(logged[0].message)).toMatch(/^Render crash: cannot draw\n/);
     expect(String(logged[0].message)).toContain('Broken');
@@ -223,25 +215,21 @@ describe('folder watching', () => {
   });
 
   it('folds a burst of notifications into one silent refresh 400 ms after the last', async () => {
-    let notify: ((payload: unknown) => void) | null = null;
-    vi.mocked(bridge.openChannel).mockImplementation((handler: (payload: never) => void) => {
-      notify = handler as (payload: unknown) => void;
-      return { id: 5, close: () => undefined };
-    });
     const calls = backend();
     storeShowing('/d', []);
     const refreshSilent = vi.fn(async () => undefined);
     useAppStore.setState({ refreshSilent, init: async () => undefined });
     await mount(<App />);
     await flush();
-    const watches = named(calls, 'plugin:fs|watch');
+    const watches = callsOf(calls, 'plugin:fs|watch');
     expect(watches).toHaveLength(1);
     const [watch] = watches;
-    expect(watch).toEqual({ paths: ['/d'], options: { recursive: false, delayMs: 300 }, onEvent: 5 });
+    expect(watch).toEqual({ paths: ['/d'], options: { recursive: false, delayMs: 300 }, onEvent: openChannels()[0] });
+    expect(openChannels()).toHaveLength(1);
     vi.useFakeTimers();
     for (let i = 0; i < 50; i += 1) {
       if (i > 0) vi.advanceTimersByTime(300);
-      notify!({ paths: [`/d/file-${i}`] });
+      send(watch.onEvent as number, { paths: [`/d/file-${i}`] });
     }
     vi.advanceTimersByTime(399);
     expect(refreshSilent).not.toHaveBeenCalled();
