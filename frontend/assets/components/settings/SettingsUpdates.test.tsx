@@ -2,6 +2,7 @@ import { act } from 'react';
 import { vi } from 'vitest';
 import { TRANSLATIONS, translate } from '../../i18n';
 import { SETTINGS_PATH } from '../../store/defaults';
+import { callsOf, emit, listenedEvents } from '../../store/testSupport';
 import { SettingsPage } from './SettingsPage';
 import { flush, mount, mouse, resetStore, scriptShell, unmountAll, withTabs, type Call, type Handler } from '../shared/testSupport';
 
@@ -9,15 +10,9 @@ const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 const BASE = 'http://127.0.0.1:9/linux';
 
 let calls: Call[];
-let progress: ((payload: unknown) => void) | null;
 
 async function open(section: string, handlers: Record<string, Handler>) {
   calls = scriptShell({ get_outside_address: ({ key }) => (key === 'update_base' ? BASE : null), ...handlers });
-  progress = null;
-  window.__shell!.listen = (event, handler) => {
-    if (event === 'update-progress') progress = handler;
-    return Promise.resolve(() => undefined);
-  };
   resetStore(withTabs([{ path: SETTINGS_PATH, title: 'Settings', settingsInitialTab: section }, { path: '/home' }]));
   await mount(<SettingsPage />);
   await flush();
@@ -30,7 +25,6 @@ afterEach(() => {
 
 const updateRow = () => document.querySelectorAll<HTMLElement>('.settings-row')[0];
 const rowText = () => updateRow().textContent;
-const namedArgs = (name: string) => calls.filter((call) => call.name === name).map((call) => call.args);
 
 describe('the update row', () => {
   it('checks, downloads with its progress scene, and installs the downloaded file', async () => {
@@ -43,25 +37,26 @@ describe('the update row', () => {
     expect(rowText()).toBe(ru('settings.checkUpdates'));
     mouse(updateRow(), 'click');
     await flush();
-    expect(namedArgs('check_for_updates')).toEqual([{ url: `${BASE}/version.json` }]);
+    expect(callsOf(calls, 'check_for_updates')).toEqual([{ url: `${BASE}/version.json` }]);
     expect(rowText()).toBe(`v1.10.23Fixes${ru('settings.downloadInstall')}`);
 
     mouse(updateRow(), 'click');
     await flush();
-    expect(namedArgs('download_update')).toEqual([{ url: 'https://x/setup.run' }]);
+    expect(callsOf(calls, 'download_update')).toEqual([{ url: 'https://x/setup.run' }]);
     expect(document.querySelector('[data-testid="update-progress"]')).not.toBeNull();
-    act(() => progress!(28));
+    expect(listenedEvents()).toContain('update-progress');
+    act(() => emit('update-progress', 28));
     expect(rowText()).toBe(`${ru('settings.downloading')} 28%`);
     expect(document.querySelector('.korvel-progress-text')!.textContent).toBe('28%');
     mouse(updateRow(), 'click');
-    expect(namedArgs('download_update')).toHaveLength(1);
+    expect(callsOf(calls, 'download_update')).toHaveLength(1);
 
     await act(async () => finish('/tmp/setup.run'));
     expect(document.querySelector('[data-testid="update-progress"]')).toBeNull();
     expect(rowText()).toBe(`${ru('settings.installRestart')}${ru('settings.installDesc')}`);
     mouse(updateRow(), 'click');
     await flush();
-    expect(namedArgs('install_update')).toEqual([{ path: '/tmp/setup.run' }]);
+    expect(callsOf(calls, 'install_update')).toEqual([{ path: '/tmp/setup.run' }]);
   });
 
   it('shows a refused download as its error and checks again on the next click', async () => {
@@ -78,7 +73,7 @@ describe('the update row', () => {
     expect(rowText()).toBe('Error: HTTP 404 Not Found');
     mouse(updateRow(), 'click');
     await flush();
-    expect(namedArgs('check_for_updates')).toHaveLength(2);
+    expect(callsOf(calls, 'check_for_updates')).toHaveLength(2);
   });
 
   it('reports no connection, and the beta switch returns the row to its start', async () => {

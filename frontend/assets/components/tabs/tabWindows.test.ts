@@ -1,12 +1,12 @@
 import { defaultTab } from '../../store/defaults';
-import { gate } from '../../store/testSupport';
+import { gate, removeShell } from '../../store/testSupport';
 import { DragGhostWindow, detachTab } from './tabWindows';
 import { flush, namesOf, scriptShell, type Call } from '../shared/testSupport';
 
 const tab = { ...defaultTab(), id: 'tab-2', title: 'Docs', path: '/home/u/Docs' };
 
 afterEach(() => {
-  delete window.__shell;
+  removeShell();
   vi.restoreAllMocks();
 });
 
