@@ -1,5 +1,6 @@
 import { act } from 'react';
-import { mount, scriptShell, unmountAll } from '../components/shared/testSupport';
+import { mount, unmountAll } from '../components/shared/testSupport';
+import { scriptShell } from '../store/testSupport';
 import { useAppStore } from '../store';
 import { translateKey } from './translateKey';
 

@@ -4,7 +4,8 @@ import { useAppStore } from '../store';
 import { FileIcon, FileIconView } from './FileIcon';
 import type { IconEntry } from './file_kind';
 import type { IconLook } from './icon_look';
-import { flush, scriptShell, type Call } from '../components/shared/testSupport';
+import { flush } from '../components/shared/testSupport';
+import { scriptShell, type Call } from '../store/testSupport';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

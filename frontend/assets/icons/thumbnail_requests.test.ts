@@ -1,5 +1,5 @@
-import { gate } from '../store/testSupport';
-import { flush, scriptShell } from '../components/shared/testSupport';
+import { flush } from '../components/shared/testSupport';
+import { gate, scriptShell } from '../store/testSupport';
 import { knownThumbnail, requestThumbnail, thumbnailEdge } from './thumbnail_requests';
 
 describe('thumbnail requests', () => {

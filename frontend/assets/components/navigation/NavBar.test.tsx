@@ -1,7 +1,8 @@
 import { act } from 'react';
 import { useAppStore } from '../../store';
 import { NavBar } from './NavBar';
-import { key, mount, mouse, resetStore, scriptShell, typeInto, unmountAll, withTabs, type Call } from '../shared/testSupport';
+import { key, mount, mouse, resetStore, typeInto, unmountAll, withTabs } from '../shared/testSupport';
+import { callsOf, scriptShell, type Call } from '../../store/testSupport';
 
 let page: HTMLDivElement;
 let calls: Call[];
@@ -85,7 +86,7 @@ describe('the address bar', () => {
     field.setSelectionRange(5, 9);
     key(field, { key: 'с', code: 'KeyC', ctrlKey: true });
     key(field, { key: 'C', code: 'KeyC', ctrlKey: true });
-    const written = calls.filter((c) => c.name === 'plugin:clipboard-manager|write_text').map((c) => c.args.text);
+    const written = callsOf(calls, 'plugin:clipboard-manager|write_text').map((args) => args.text);
     expect(written).toEqual(['/ann', '/ann']);
     expect(useAppStore.getState().toast).toBe('/ann');
   });
@@ -98,7 +99,7 @@ describe('the address bar', () => {
     addressField().setSelectionRange(3, 3);
     key(addressField(), { key: 'x', code: 'KeyX', ctrlKey: true });
     expect(addressField().value).toBe('/home/ann');
-    const written = calls.filter((c) => c.name === 'plugin:clipboard-manager|write_text').map((c) => c.args.text);
+    const written = callsOf(calls, 'plugin:clipboard-manager|write_text').map((args) => args.text);
     expect(written).toEqual(['/docs', '/home/ann']);
   });
 });

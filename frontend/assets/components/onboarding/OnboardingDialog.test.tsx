@@ -1,7 +1,8 @@
 import { TRANSLATIONS, translate } from '../../i18n';
 import { useAppStore } from '../../store';
 import { OnboardingHost } from './OnboardingHost';
-import { flush, mount, mouse, resetStore, scriptShell, unmountAll, type Call } from '../shared/testSupport';
+import { flush, mount, mouse, resetStore, unmountAll } from '../shared/testSupport';
+import { callsOf, scriptShell, type Call } from '../../store/testSupport';
 
 const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 const en = (key: string) => translate(TRANSLATIONS, 'en', key);
@@ -20,7 +21,7 @@ const buttons = () => [...document.querySelectorAll('.onboarding-actions button'
 const primary = () => document.querySelector('.onboarding-actions .primary')!;
 const dots = () => [...document.querySelectorAll('.onboarding-dot')];
 const savedOnboarding = () =>
-  calls.filter((call) => call.name === 'save_session').map((call) => JSON.parse(call.args.data as string).onboardingDone);
+  callsOf(calls, 'save_session').map((args) => JSON.parse(args.data as string).onboardingDone);
 
 describe('when the welcome dialog shows', () => {
   it.each([
@@ -85,7 +86,7 @@ describe('the welcome dialog', () => {
     mouse(dots()[4], 'click');
     mouse(document.querySelectorAll('.onboarding-link')[0], 'click');
     await flush();
-    const opened = calls.filter((call) => call.name === 'open_in_system').map((call) => call.args.path);
+    const opened = callsOf(calls, 'open_in_system').map((args) => args.path);
     expect(opened).toHaveLength(1);
     expect(String(opened[0])).toMatch(/^https:\/\//);
   });

@@ -1,8 +1,8 @@
 import { act } from 'react';
 import { useAppStore } from '../../store';
-import { fileEntry, folderEntry, gate } from '../../store/testSupport';
+import { fileEntry, folderEntry, gate, scriptShell, type Handler } from '../../store/testSupport';
 import { PreviewPanel } from './PreviewPanel';
-import { flush, mount, resetStore, scriptShell, unmountAll, type Handler } from '../shared/testSupport';
+import { flush, mount, resetStore, unmountAll } from '../shared/testSupport';
 import { captureVideoFrames } from './videoFrames';
 
 vi.mock('./videoFrames', () => ({ captureVideoFrames: vi.fn() }));

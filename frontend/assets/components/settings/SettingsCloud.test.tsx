@@ -3,7 +3,8 @@ import { TRANSLATIONS, translate } from '../../i18n';
 import { useAppStore } from '../../store';
 import { SETTINGS_PATH } from '../../store/defaults';
 import { SettingsPage } from './SettingsPage';
-import { flush, mount, mouse, namesOf, resetStore, scriptShell, unmountAll, withTabs, type Call, type Handler } from '../shared/testSupport';
+import { flush, mount, mouse, resetStore, unmountAll, withTabs } from '../shared/testSupport';
+import { namesOf, scriptShell, type Call, type Handler } from '../../store/testSupport';
 
 const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 

@@ -6,7 +6,8 @@ import { useAppStore } from '../../store';
 import { SETTINGS_PATH } from '../../store/defaults';
 import { FileView } from '../fileList/FileView';
 import { SettingsPage } from './SettingsPage';
-import { flush, mount, mouse, resetStore, scriptShell, typeInto, unmountAll, withTabs, type Call, type Handler } from '../shared/testSupport';
+import { flush, mount, mouse, resetStore, typeInto, unmountAll, withTabs } from '../shared/testSupport';
+import { callsOf, scriptShell, type Call, type Handler } from '../../store/testSupport';
 
 const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 const en = (key: string) => translate(TRANSLATIONS, 'en', key);
@@ -34,7 +35,7 @@ const row = (text: string) => {
   return found;
 };
 const isOn = (element: HTMLElement) => element.querySelector('[role="switch"]')!.getAttribute('aria-checked') === 'true';
-const saved = () => calls.filter((call) => call.name === 'save_session').map((call) => JSON.parse(call.args.data as string));
+const saved = () => callsOf(calls, 'save_session').map((args) => JSON.parse(args.data as string));
 const lastSaved = () => saved().at(-1);
 const navigate = (section: string) => mouse(page.querySelector(`[data-section="${section}"]`)!, 'click');
 const choose = (select: HTMLSelectElement, value: string) =>
@@ -180,7 +181,7 @@ describe('confirmations armed by a first click', () => {
     expect(calls.some((call) => call.name === 'uninstall_app')).toBe(false);
     mouse(row(ru('settings.uninstallConfirm')), 'click');
     await flush();
-    expect(calls.filter((call) => call.name === 'uninstall_app').map((call) => call.args)).toEqual([{ purge: true }]);
+    expect(callsOf(calls, 'uninstall_app')).toEqual([{ purge: true }]);
     expect(() => row(ru('settings.uninstallApp'))).not.toThrow();
   });
 });
@@ -211,7 +212,7 @@ describe('the shell integration rows', () => {
     mouse(integration()[1], 'click');
     await flush();
     expect(integration().map(isOn)).toEqual([true, true, true]);
-    expect(calls.filter((call) => call.name === 'set_win_integration').map((call) => call.args)).toEqual([
+    expect(callsOf(calls, 'set_win_integration')).toEqual([
       { feature: 'default_handler', enable: true },
     ]);
   });

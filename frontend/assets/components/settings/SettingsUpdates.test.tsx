@@ -2,9 +2,9 @@ import { act } from 'react';
 import { vi } from 'vitest';
 import { TRANSLATIONS, translate } from '../../i18n';
 import { SETTINGS_PATH } from '../../store/defaults';
-import { callsOf, emit, listenedEvents } from '../../store/testSupport';
+import { callsOf, emit, listenedEvents, scriptShell, type Call, type Handler } from '../../store/testSupport';
 import { SettingsPage } from './SettingsPage';
-import { flush, mount, mouse, resetStore, scriptShell, unmountAll, withTabs, type Call, type Handler } from '../shared/testSupport';
+import { flush, mount, mouse, resetStore, unmountAll, withTabs } from '../shared/testSupport';
 
 const ru = (key: string) => translate(TRANSLATIONS, 'ru', key);
 const BASE = 'http://127.0.0.1:9/linux';

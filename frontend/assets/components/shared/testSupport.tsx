@@ -8,8 +8,6 @@ import { createSessionSlice } from '../../store/sessionSlice';
 import { fileEntry, removeShell } from '../../store/testSupport';
 import type { TabEntry } from '../../store/types';
 
-export { namesOf, scriptShell, type Call, type Handler } from '../../store/testSupport';
-
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 const pristine = useAppStore.getState();

@@ -1,7 +1,8 @@
 import { act } from 'react';
 import { useAppStore } from '../../store';
 import { Sidebar } from './Sidebar';
-import { mount, mouse, resetStore, scriptShell, unmountAll, withTabs, type Call } from '../shared/testSupport';
+import { mount, mouse, resetStore, unmountAll, withTabs } from '../shared/testSupport';
+import { scriptShell, type Call } from '../../store/testSupport';
 
 let page: HTMLDivElement;
 let calls: Call[];

@@ -2,7 +2,8 @@ import { act } from 'react';
 import { useAppStore } from '../../store';
 import { SETTINGS_PATH } from '../../store/defaults';
 import { TabBar } from './TabBar';
-import { flush, key, mount, mouse, namesOf, resetStore, scriptShell, typeInto, unmountAll, withTabs, type Call } from '../shared/testSupport';
+import { flush, key, mount, mouse, resetStore, typeInto, unmountAll, withTabs } from '../shared/testSupport';
+import { callsOf, namesOf, scriptShell, type Call } from '../../store/testSupport';
 
 let page: HTMLDivElement;
 const tabEl = (id: string) => page.querySelector(`[data-tab-id="${id}"]`) as HTMLElement;
@@ -160,7 +161,7 @@ describe('dragging a tab', () => {
     await flush();
     const ghost = calls.find((call) => call.name === 'plugin:webview|create_webview_window')!;
     expect(ghost.args.options).toMatchObject({ url: 'ghost.html#T2' });
-    expect(calls.filter((call) => call.name === 'plugin:window|close').map((call) => call.args.label)).toContain(
+    expect(callsOf(calls, 'plugin:window|close').map((args) => args.label)).toContain(
       (ghost.args.options as { label: string }).label,
     );
     expect(calls.find((call) => call.name === 'store_detach_path')!.args).toMatchObject({ path: '/home/u/Docs' });

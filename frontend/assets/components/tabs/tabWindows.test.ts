@@ -1,7 +1,7 @@
 import { defaultTab } from '../../store/defaults';
-import { gate, removeShell } from '../../store/testSupport';
+import { callsOf, gate, namesOf, removeShell, scriptShell, type Call } from '../../store/testSupport';
 import { DragGhostWindow, detachTab } from './tabWindows';
-import { flush, namesOf, scriptShell, type Call } from '../shared/testSupport';
+import { flush } from '../shared/testSupport';
 
 const tab = { ...defaultTab(), id: 'tab-2', title: 'Docs', path: '/home/u/Docs' };
 
@@ -99,7 +99,7 @@ describe('the drag ghost window', () => {
     expect(operations(calls)).toEqual([
       'plugin:window|set_position', 'plugin:window|set_position', 'plugin:window|hide', 'plugin:window|show', 'plugin:window|set_position',
     ]);
-    expect(calls.filter((c) => c.name === 'plugin:window|set_position').map((c) => c.args.value)).toEqual([
+    expect(callsOf(calls, 'plugin:window|set_position').map((args) => args.value)).toEqual([
       { Logical: { x: 1, y: 1 } }, { Logical: { x: 3, y: 3 } }, { Logical: { x: 4, y: 4 } },
     ]);
   });

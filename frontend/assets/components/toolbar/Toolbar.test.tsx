@@ -1,12 +1,12 @@
 import { act } from 'react';
 import { vi } from 'vitest';
 import { useAppStore } from '../../store';
-import { fileEntry } from '../../store/testSupport';
+import { fileEntry, scriptShell } from '../../store/testSupport';
 import { SETTINGS_PATH } from '../../store/defaults';
 import { NavBar } from '../navigation/NavBar';
 import { StatusBar } from '../statusBar/StatusBar';
 import { Toolbar } from './Toolbar';
-import { key, mount, mouse, resetStore, scriptShell, typeInto, unmountAll, withTabs } from '../shared/testSupport';
+import { key, mount, mouse, resetStore, typeInto, unmountAll, withTabs } from '../shared/testSupport';
 
 let page: HTMLDivElement;
 const created: [string, string][] = [];
