@@ -1,30 +1,20 @@
 import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
 import { useAppStore } from '../store';
 import { FileIcon, FileIconView } from './FileIcon';
 import type { IconEntry } from './file_kind';
 import type { IconLook } from './icon_look';
-import { flush } from '../components/shared/testSupport';
+import { flush, mount, redraw, unmountAll } from '../components/shared/testSupport';
 import { scriptShell, type Call } from '../store/testSupport';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
 let host: HTMLDivElement;
-let root: Root;
 
-beforeEach(() => {
-  host = document.createElement('div');
-  document.body.appendChild(host);
-  root = createRoot(host);
+beforeEach(async () => {
+  host = await mount(null);
 });
-
-afterEach(() => {
-  act(() => root.unmount());
-  host.remove();
-});
+afterEach(unmountAll);
 
 function draw(element: React.ReactElement) {
-  act(() => root.render(element));
+  redraw(host, element);
   return host.querySelector('.file-icon') as HTMLElement;
 }
 

@@ -1,21 +1,15 @@
-import { act } from 'react';
-import { createRoot, type Root } from 'react-dom/client';
+import { mount, redraw, unmountAll } from '../components/shared/testSupport';
 import { UpdateProgressScene } from './UpdateProgressScene';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-
 let host: HTMLDivElement;
-let root: Root;
 
-beforeEach(() => {
-  host = document.createElement('div');
-  root = createRoot(host);
+beforeEach(async () => {
+  host = await mount(null);
 });
-
-afterEach(() => act(() => root.unmount()));
+afterEach(unmountAll);
 
 function scene(progress: number, lang?: string) {
-  act(() => root.render(<UpdateProgressScene progress={progress} lang={lang} />));
+  redraw(host, <UpdateProgressScene progress={progress} lang={lang} />);
   const styled = (pattern: string) => [...host.querySelectorAll<HTMLElement>('[style]')]
     .filter((el) => el.getAttribute('style')!.includes(pattern));
   return {

@@ -47,6 +47,11 @@ export async function mount(node: ReactNode): Promise<HTMLDivElement> {
   return container;
 }
 
+/** Draws `node` in place of what `container` shows, as a parent passing new props would. */
+export function redraw(container: HTMLElement, node: ReactNode) {
+  act(() => mounted.get(container)!.render(node));
+}
+
 export function unmount(container: HTMLElement) {
   const root = mounted.get(container);
   if (root) act(() => root.unmount());
