@@ -8,6 +8,7 @@
 #include "host/data_dir.h"
 #include "host/text_file.h"
 #include "platform/atomic_file.h"
+#include "platform/confined_folder.h"
 #include "platform/data_protection.h"
 #include "platform/file_ops.h"
 
@@ -48,7 +49,9 @@ Result<void> store(const GoogleTokens& tokens, const std::optional<std::string>&
   if (!renewed_from) ++store.generation;
   if (!sealed) {
     // No key store answers: the plain text is kept from other accounts by permissions alone.
-    if (auto closed = platform::restrict_to_owner(*dir); !closed) return fail("Cannot save tokens: " + closed.error());
+    if (auto why = platform::confined_folder::private_folder_objection(*dir, platform::confined_folder::PrivateRule::RepairOpen)) {
+      return fail("Cannot save tokens: " + *dir + " " + *why);
+    }
   }
   if (auto written = platform::write_file_atomically(*path, sealed ? *sealed : write_google_tokens_pretty(tokens)); !written) {
     return fail("Cannot save tokens: " + written.error());

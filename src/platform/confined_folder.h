@@ -23,6 +23,23 @@ using HandlePtr = std::unique_ptr<Handle, HandleRelease>;
 // the user (folders 0700 and files 0600 here; on Windows what the folder's access list gives).
 enum class Access { Shared, OwnerOnly };
 
+// The ways a folder is held to being the user's alone; every check of that goes through
+// `private_folder_objection` (and `Folder::open_private`, which holds its root to RefuseOpen).
+// Here "others" are the group and everyone else; on Windows, an access list that lets
+// Everyone, Users or Authenticated Users write to it (reading is left to the profile's list).
+enum class PrivateRule {
+  // Refused when another account owns it or others may enter it.
+  RefuseOpen,
+  // Taken when the user owns it, whatever others may read there (a trash's bin may be 0755).
+  AcceptOwned,
+  // A folder the program made itself: the user's one that lets others in is closed to them.
+  RepairOpen,
+};
+
+// What keeps the folder `path` (a link there is refused, not followed) from being the user's
+// alone under `rule` ("belongs to another account", …), or none.
+std::optional<std::string> private_folder_objection(const std::string& path, PrivateRule rule);
+
 // A file being written under a hidden temporary name; it takes its place only on `commit`
 // and is discarded when dropped uncommitted.
 class PendingFile {

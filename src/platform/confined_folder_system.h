@@ -39,7 +39,7 @@ Result<void> place(const Handle& folder, Handle& file, const std::string& tempor
 // Deletes the file `temporary` inside `folder`, which `file` holds open.
 void discard(const Handle& folder, HandlePtr file, const std::string& temporary);
 
-// What lets someone else into `folder` ("belongs to another account", …), or none.
+// What lets someone else into `folder` under PrivateRule::RefuseOpen, or none.
 std::optional<std::string> not_private(const Handle& folder);
 
 // What lets another account change the way to the folder `path` ("lies below …, which belongs

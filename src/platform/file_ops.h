@@ -22,10 +22,6 @@ Result<void> rename_item(const std::string& from, const std::string& to);
 // Renames `from` to `to` only when nothing stands at `to` (fails otherwise).
 Result<void> rename_no_replace(const std::string& from, const std::string& to);
 
-// Lets only the owner into the folder `path` (mode 0700 here; on Windows the profile's own
-// access list already does).
-Result<void> restrict_to_owner(const std::string& path);
-
 // Deletes one non-folder item (a link is removed, not its target).
 Result<void> remove_file(const std::string& path);
 

@@ -206,4 +206,58 @@ TEST(PrivateFolder, TheWayToItIsTakenOnlyWhenNoOtherAccountCanChangeIt) {
   }
 }
 
+// Makes the folder `path` with `mode`, whatever the umask, for `owner`.
+void make_folder_as(const std::string& path, mode_t mode, uid_t owner) {
+  ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+  if (owner != geteuid()) {
+    ASSERT_EQ(::chown(path.c_str(), owner, owner), 0) << "the tests run as root";
+  }
+}
+
+// The same rule held three ways: refused when open to others, taken when only the user owns it
+// (a trash's bins), closed to others when the program made it itself.
+TEST(PrivateFolder, EachRuleTakesRefusesOrMendsWhatStandsThere) {
+  using platform::confined_folder::PrivateRule;
+  using platform::confined_folder::private_folder_objection;
+  constexpr const char* kLink = "is a link or something other than a folder";
+  constexpr const char* kTheirs = "belongs to another account";
+  const uid_t user = geteuid();
+  const auto folder = [](mode_t mode, uid_t owner) {
+    return [=](const ScratchFolder&, const std::string& path) { make_folder_as(path, mode, owner); };
+  };
+  struct Case {
+    const char* label;
+    std::function<void(const ScratchFolder&, const std::string&)> prepare;
+    PrivateRule rule;
+    const char* why;  // empty: taken
+    unsigned mode_after;
+  } cases[] = {
+      {"the user's 0700 folder, refusing", folder(0700, user), PrivateRule::RefuseOpen, "", 0700},
+      {"the user's 0755 folder, refusing", folder(0755, user), PrivateRule::RefuseOpen, "is open to other accounts (mode 0755)", 0755},
+      {"the user's 0755 folder, owned is enough", folder(0755, user), PrivateRule::AcceptOwned, "", 0755},
+      {"the user's 0775 folder, mended", folder(0775, user), PrivateRule::RepairOpen, "", 0700},
+      {"another account's 0700 folder, owned is enough", folder(0700, kOtherAccount), PrivateRule::AcceptOwned, kTheirs, 0700},
+      {"another account's 0755 folder, mended", folder(0755, kOtherAccount), PrivateRule::RepairOpen, kTheirs, 0755},
+      {"a link to the user's 0700 folder, owned is enough",
+       [](const ScratchFolder& scratch, const std::string&) {
+         ::mkdir(scratch.path("elsewhere").c_str(), 0700);
+         scratch.make_link("Drive", scratch.path("elsewhere"));
+       },
+       PrivateRule::AcceptOwned, kLink, 0777},
+      {"a file, mended", [](const ScratchFolder& scratch, const std::string&) { scratch.write("Drive", "x"); }, PrivateRule::RepairOpen,
+       kLink, 0644},
+  };
+  for (const auto& c : cases) {
+    const ScratchFolder scratch;
+    const Umask usual(022);
+    const std::string path = scratch.path("Drive");
+    c.prepare(scratch, path);
+    const auto why = private_folder_objection(path, c.rule);
+    EXPECT_EQ(why.value_or(""), c.why) << c.label;
+    EXPECT_EQ(status_of(path).mode, c.mode_after) << c.label;
+  }
+  EXPECT_TRUE(private_folder_objection(ScratchFolder().path("missing"), PrivateRule::AcceptOwned)->starts_with("cannot be looked at: "));
+}
+
 }  // namespace

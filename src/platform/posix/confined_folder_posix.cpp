@@ -107,16 +107,25 @@ void discard(const Handle& folder, HandlePtr file, const std::string& temporary)
   unlinkat(folder.fd, temporary.c_str(), 0);
 }
 
-std::optional<std::string> not_private(const Handle& folder) {
-  struct stat info {};
-  if (fstat(folder.fd, &info) != 0) return "cannot be looked at: " + last_system_error_text();
+namespace {
+
+// The rule's answer on a folder described by `info`, before any repair.
+std::optional<std::string> objection_of(const struct stat& info, PrivateRule rule) {
   if (info.st_uid != geteuid()) return std::string("belongs to another account");
-  if ((info.st_mode & 077) != 0) {
+  if (rule == PrivateRule::RefuseOpen && (info.st_mode & 077) != 0) {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
     return "is open to other accounts (mode " + std::string(mode) + ")";
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> not_private(const Handle& folder) {
+  struct stat info {};
+  if (fstat(folder.fd, &info) != 0) return "cannot be looked at: " + last_system_error_text();
+  return objection_of(info, PrivateRule::RefuseOpen);
 }
 
 namespace {
@@ -209,4 +218,16 @@ std::optional<std::string> way_not_private(const std::string& path) {
 }
 
 }  // namespace system
+
+std::optional<std::string> private_folder_objection(const std::string& path, PrivateRule rule) {
+  struct stat info {};
+  if (lstat(path.c_str(), &info) != 0) return "cannot be looked at: " + last_system_error_text();
+  if (!S_ISDIR(info.st_mode)) return std::string("is a link or something other than a folder");
+  if (auto why = system::objection_of(info, rule)) return why;
+  if (rule == PrivateRule::RepairOpen && (info.st_mode & 077) != 0 && ::chmod(path.c_str(), S_IRWXU) != 0) {
+    return "cannot be closed to other accounts: " + last_system_error_text();
+  }
+  return std::nullopt;
+}
+
 }  // namespace platform::confined_folder

@@ -95,11 +95,6 @@ Result<void> rename_no_replace(const std::string& from, const std::string& to) {
   return {};
 }
 
-Result<void> restrict_to_owner(const std::string& path) {
-  if (::chmod(path.c_str(), S_IRWXU) != 0) return fail(last_system_error_text());
-  return {};
-}
-
 Result<void> remove_file(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return fail(last_system_error_text());
   return {};

@@ -19,6 +19,7 @@
 
 #include "common/big_endian.h"
 #include "common/system_error.h"
+#include "platform/confined_folder.h"
 #include "platform/posix/posix_fd.h"
 
 namespace platform::instance_channel {
@@ -96,12 +97,7 @@ Result<std::string> private_dir(std::string_view identifier) {
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
     return fail("Cannot create " + dir + ": " + system_error_text(errno));
   }
-  struct stat info {};
-  if (::lstat(dir.c_str(), &info) != 0) return fail("Cannot inspect " + dir + ": " + system_error_text(errno));
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) return fail(dir + " is not a folder of this user");
-  if ((info.st_mode & 077) != 0 && ::chmod(dir.c_str(), 0700) != 0) {
-    return fail("Cannot make " + dir + " private: " + system_error_text(errno));
-  }
+  if (auto why = confined_folder::private_folder_objection(dir, confined_folder::PrivateRule::RepairOpen)) return fail(dir + " " + *why);
   return dir;
 }
 

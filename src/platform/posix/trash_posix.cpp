@@ -16,6 +16,7 @@
 
 #include "common/system_error.h"
 #include "common/time_format.h"
+#include "platform/confined_folder.h"
 #include "platform/dir_listing.h"
 #include "platform/file_ops.h"
 #include "platform/posix/mount_table.h"
@@ -83,8 +84,7 @@ std::optional<std::string> percent_decode(std::string_view text) {
 }
 
 bool is_private_folder(const std::string& path) {
-  struct stat data {};
-  return lstat(path.c_str(), &data) == 0 && S_ISDIR(data.st_mode) && data.st_uid == getuid();
+  return !confined_folder::private_folder_objection(path, confined_folder::PrivateRule::AcceptOwned);
 }
 
 // A folder that belongs to this user and is no link; created (0700) when missing.

@@ -4,13 +4,17 @@
 // checked. The file is written under a hidden name and renamed into place through its own
 // handle.
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/confined_folder_system.h"
 #include "platform/win32/folder_handle.h"
+#include "platform/win32/instance_pipe.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_error.h"
@@ -143,12 +147,102 @@ void discard(const Handle&, HandlePtr file, const std::string&) {
   SetFileInformationByHandle(file->handle.get(), FileDispositionInfo, &dispose, sizeof dispose);
 }
 
-// The folder stands in the user's own temporary folder, whose access list lets no one else in.
-std::optional<std::string> not_private(const Handle&) { return std::nullopt; }
+namespace {
+
+// Frees what the security calls hand back with LocalFree.
+struct LocalRelease {
+  void operator()(void* memory) const noexcept { LocalFree(memory); }
+};
+using LocalMemory = std::unique_ptr<void, LocalRelease>;
+
+std::optional<std::wstring> sid_text(PSID sid) {
+  wchar_t* text = nullptr;
+  if (!ConvertSidToStringSidW(sid, &text)) return std::nullopt;
+  LocalMemory owned(text);
+  return std::wstring(text);
+}
+
+// Everyone, Users and Authenticated Users: the accounts that stand for "others".
+bool stands_for_others(PSID sid) {
+  const auto text = sid_text(sid);
+  return text && (*text == L"S-1-1-0" || *text == L"S-1-5-32-545" || *text == L"S-1-5-11");
+}
+
+// Any right to change the folder or what is in it.
+constexpr ACCESS_MASK kChanging = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
+                                  FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+
+// The rule's answer on the folder `path`, held open by the caller, before any repair: its owner
+// is the process's user, and no entry of its access list lets the others change it.
+std::optional<std::string> objection_of(const std::wstring& path, PrivateRule rule) {
+  PSID owner = nullptr;
+  PACL access = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD read = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                           &owner, nullptr, &access, nullptr, &descriptor);
+  if (read != ERROR_SUCCESS) return "cannot be looked at: " + win32::error_text(read);
+  LocalMemory owned(descriptor);
+  const auto user = win32::current_user_sid();
+  if (!user) return "cannot be looked at: " + win32::last_error_text();
+  if (owner == nullptr || sid_text(owner) != *user) return std::string("belongs to another account");
+  if (rule != PrivateRule::RefuseOpen) return std::nullopt;
+  if (access == nullptr) return std::string("is open to changes by other accounts");
+  for (DWORD i = 0; i < access->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(access, i, &entry)) continue;
+    const auto* header = static_cast<const ACE_HEADER*>(entry);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    if ((allowed->Mask & kChanging) != 0 && stands_for_others(&allowed->SidStart)) {
+      return std::string("is open to changes by other accounts");
+    }
+  }
+  return std::nullopt;
+}
+
+// Gives `path` an access list of its own, not inherited, for the user, the system and the
+// administrators alone; what is made below inherits it.
+std::optional<std::string> close_to_others(const std::wstring& path) {
+  const auto user = win32::current_user_sid();
+  if (!user) return "cannot be closed to other accounts: " + win32::last_error_text();
+  const std::wstring sddl = L"D:P(A;OICI;FA;;;" + *user + L")(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
+    return "cannot be closed to other accounts: " + win32::last_error_text();
+  }
+  LocalMemory owned(descriptor);
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL access = nullptr;
+  GetSecurityDescriptorDacl(descriptor, &present, &access, &defaulted);
+  const DWORD set = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                          access, nullptr);
+  if (set != ERROR_SUCCESS) return "cannot be closed to other accounts: " + win32::error_text(set);
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Held open, the folder is the one its path names while it is looked at.
+std::optional<std::string> not_private(const Handle& folder) { return objection_of(folder.path, PrivateRule::RefuseOpen); }
 
 // The folder's access list, inherited from the user's profile, keeps other accounts out of
 // the way to it as well.
 std::optional<std::string> way_not_private(const std::string&) { return std::nullopt; }
 
 }  // namespace system
+
+std::optional<std::string> private_folder_objection(const std::string& path, PrivateRule rule) {
+  const std::wstring wide = win32::long_path(path);
+  auto folder = win32::open_folder(wide, true, system::share_held);
+  if (!folder) {
+    if (system::blocked(folder.error())) return std::string("is a link or something other than a folder");
+    return "cannot be looked at: " + win32::error_text(folder.error());
+  }
+  if (auto why = system::objection_of(wide, rule)) return why;
+  if (rule == PrivateRule::RepairOpen && system::objection_of(wide, PrivateRule::RefuseOpen)) return system::close_to_others(wide);
+  return std::nullopt;
+}
+
 }  // namespace platform::confined_folder

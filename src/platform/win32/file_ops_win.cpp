@@ -101,14 +101,6 @@ Result<void> rename_no_replace(const std::string& from, const std::string& to) {
   return checked(MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), 0));
 }
 
-// A folder in the user's profile inherits the profile's access list, which admits only the
-// user (and the system and administrators); nothing is narrowed further.
-Result<void> restrict_to_owner(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(long_path(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return fail(win32::last_error_text());
-  return {};
-}
-
 Result<void> remove_file(const std::string& path) {
   const std::wstring wide = long_path(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());

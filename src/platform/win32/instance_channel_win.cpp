@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/big_endian.h"
+#include "platform/confined_folder.h"
 #include "platform/folder_lock.h"
 #include "platform/win32/instance_pipe.h"
 #include "platform/win32/long_path.h"
@@ -146,11 +147,7 @@ Result<std::string> private_dir(std::string_view identifier) {
   if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
     return fail("Cannot create " + dir + ": " + win32::last_error_text());
   }
-  const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
-      (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    return fail(dir + " is not a folder of this user");
-  }
+  if (auto why = confined_folder::private_folder_objection(dir, confined_folder::PrivateRule::RepairOpen)) return fail(dir + " " + *why);
   return dir;
 }
 

@@ -2,11 +2,14 @@
 // dropped, and no link, file or name part leads a write out of the folder.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <filesystem>
 
 #include "links.h"
 #include "platform/confined_folder.h"
+#include "platform/win32/instance_pipe.h"
 #include "platform/win32/wide_text.h"
 #include "win32_scratch.h"
 
@@ -111,6 +114,58 @@ TEST(ConfinedFolderWin, HeldFoldersCannotBeMovedAway) {
   EXPECT_FALSE(MoveFileW(to_wide(scratch.path("root\\sub")).c_str(), to_wide(scratch.path("moved")).c_str()));
   ASSERT_TRUE((*pending)->commit());
   EXPECT_EQ(scratch.read("root\\sub\\file.txt"), "");
+}
+
+// Gives `path` an access list of its own from `sddl`, "<user>" standing for the process's user.
+void set_access(const std::string& path, std::wstring sddl) {
+  const auto user = platform::win32::current_user_sid();
+  ASSERT_TRUE(user);
+  for (std::size_t at; (at = sddl.find(L"<user>")) != std::wstring::npos;) sddl.replace(at, 6, *user);
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr));
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL access = nullptr;
+  GetSecurityDescriptorDacl(descriptor, &present, &access, &defaulted);
+  const DWORD set = SetNamedSecurityInfoW(const_cast<wchar_t*>(to_wide(path).c_str()), SE_FILE_OBJECT,
+                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, access,
+                                          nullptr);
+  LocalFree(descriptor);
+  ASSERT_EQ(set, DWORD{ERROR_SUCCESS});
+}
+
+// Wine keeps a file's access list as the Unix mode, so what it can show is a folder others may
+// write to (Everyone given full access) against one made as usual; another account's folder it
+// cannot make.
+TEST(ConfinedFolderWin, EachPrivateRuleHoldsTheFoldersOwnerAndAccessList) {
+  using platform::confined_folder::PrivateRule;
+  using platform::confined_folder::private_folder_objection;
+  const std::string open = "is open to changes by other accounts";
+  const struct Case {
+    const char* label;
+    const wchar_t* sddl;  // none: as made
+    PrivateRule rule;
+    std::string why;
+    std::string why_after;  // under RefuseOpen afterwards
+  } cases[] = {
+      {"made as usual, refusing", nullptr, PrivateRule::RefuseOpen, "", ""},
+      {"Everyone may write, refusing", L"D:P(A;OICI;FA;;;<user>)(A;OICI;FA;;;WD)", PrivateRule::RefuseOpen, open, open},
+      {"Everyone may write, owned is enough", L"D:P(A;OICI;FA;;;<user>)(A;OICI;FA;;;WD)", PrivateRule::AcceptOwned, "", open},
+      {"Everyone may write, mended", L"D:P(A;OICI;FA;;;<user>)(A;OICI;FA;;;WD)", PrivateRule::RepairOpen, "", ""},
+  };
+  for (const auto& c : cases) {
+    const win32_test::Scratch scratch;
+    const std::string path = scratch.path("Drive");
+    ASSERT_TRUE(CreateDirectoryW(to_wide(path).c_str(), nullptr));
+    if (c.sddl != nullptr) set_access(path, c.sddl);
+    EXPECT_EQ(private_folder_objection(path, c.rule).value_or(""), c.why) << c.label;
+    EXPECT_EQ(private_folder_objection(path, PrivateRule::RefuseOpen).value_or(""), c.why_after) << c.label;
+    auto folder = Folder::open_private(path);
+    EXPECT_EQ(folder ? "" : folder.error(), c.why_after.empty() ? "" : path + " " + c.why_after) << c.label;
+  }
+  const win32_test::Scratch scratch;
+  EXPECT_EQ(private_folder_objection(scratch.write("file", "x"), PrivateRule::AcceptOwned).value_or(""),
+            "is a link or something other than a folder");
 }
 
 }  // namespace
