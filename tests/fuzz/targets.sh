@@ -42,7 +42,7 @@ build_targets() {
   build_one unzip_fuzz "$root/tests/fuzz/unzip_fuzz.cpp" "$root/src/fs_services/zip_unpacking.cpp" \
     "$root/src/fs_services/zip_errors.cpp" "$root/src/fs_services/zip_entry_names.cpp" \
     "$root/src/fs_services/unpack_report.cpp" \
-    "$root/src/fs_services/transfer_progress.cpp" "$root/src/platform/confined_folder.cpp" \
+    "$root/src/dispatch/transfer_progress.cpp" "$root/src/platform/confined_folder.cpp" \
     "$root/src/platform/posix/confined_folder_posix.cpp" "$root/src/platform/posix/disk_space_posix.cpp" \
     "$root/src/platform/temporary_name.cpp" "$root/src/platform/process_instance.cpp" \
     "$root/src/platform/posix/process_instance_posix.cpp" "${common[@]}" -lzip &
