@@ -44,6 +44,7 @@ build_targets() {
     "$root/src/fs_services/unpack_report.cpp" \
     "$root/src/dispatch/transfer_progress.cpp" "$root/src/platform/confined_folder.cpp" \
     "$root/src/platform/posix/confined_folder_posix.cpp" "$root/src/platform/posix/disk_space_posix.cpp" \
+    "$root/src/platform/posix/file_read_posix.cpp" \
     "$root/src/platform/temporary_name.cpp" "$root/src/platform/process_instance.cpp" \
     "$root/src/platform/posix/process_instance_posix.cpp" "${common[@]}" -lzip &
   build_one token_reader_fuzz "$root/tests/fuzz/token_reader_fuzz.cpp" "$root/src/cloud_drive/google_tokens.cpp" \
