@@ -5,7 +5,7 @@
 
 #include "cloud_drive/cloud_config.h"
 #include "dispatch/app_handle.h"
-#include "fs_services/transfer_progress.h"
+#include "dispatch/transfer_progress.h"
 
 namespace cloud_drive {
 
@@ -24,6 +24,6 @@ struct DownloadRequest {
 // finds `cancel` set, before the provider has answered too; "transfer-progress" events (under
 // `op_id`) at most every 100 ms. Answers `dest_path`; "UNAUTHORIZED" and "CANCELLED" are whole answers.
 Result<std::string> google_download_file(const CloudConfig& config, host::AppHandle& app, const DownloadRequest& download,
-                                         const fs_services::ProgressClock& clock = std::chrono::steady_clock::now);
+                                         const host::ProgressClock& clock = std::chrono::steady_clock::now);
 
 }  // namespace cloud_drive

@@ -1,4 +1,5 @@
-// Cancel flags of the long operations in flight, by the operation id the page chose.
+// Cancel flags of the long operations in flight, by the operation id the page chose, and what
+// the page is answered for one that was cancelled.
 #pragma once
 
 #include <atomic>
@@ -10,6 +11,9 @@
 namespace host {
 
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+// What the page is answered for a cancelled operation.
+inline constexpr const char* cancelled_answer = "CANCELLED";
 
 class TransferOps {
  public:

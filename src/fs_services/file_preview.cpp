@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "common/base64.h"
 #include "common/path_rules.h"
-#include "fs_services/base64.h"
 #include "fs_services/text_case.h"
 #include "platform/file_info.h"
 #include "platform/file_read.h"
@@ -72,11 +72,11 @@ Result<std::string> get_image_preview_base64(const std::string& path, std::uint6
   if (needs_conversion(path) || too_long) {
     auto png = platform::pictures::image_as_png(path, kConvertedPreviewEdge);
     if (!png) return fail(png.error());
-    return "data:image/png;base64," + base64_encode(*png);
+    return "data:image/png;base64," + common::base64_encode(*png);
   }
   auto bytes = read_beginning(path, max_bytes);
   if (!bytes) return fail(bytes.error());
-  return "data:" + image_mime_type(path) + ";base64," + base64_encode(*bytes);
+  return "data:" + image_mime_type(path) + ";base64," + common::base64_encode(*bytes);
 }
 
 }  // namespace fs_services

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/result.h"
+#include "dispatch/transfer_ops.h"
 
 namespace fs_services {
 
@@ -33,14 +34,11 @@ JobResult<T> job_result(Result<T> result) {
   return std::move(result).map_error([](std::string cause) { return JobFailure::error(std::move(cause)); });
 }
 
-// What the page is answered for a cancelled job.
-inline constexpr const char* cancelled_answer = "CANCELLED";
-
 // The job's result as the page is answered.
 template <typename T>
 Result<T> page_answer(JobResult<T> result) {
   return std::move(result).map_error([](JobFailure failure) {
-    return failure.cancelled() ? std::string(cancelled_answer) : std::move(failure.cause);
+    return failure.cancelled() ? std::string(host::cancelled_answer) : std::move(failure.cause);
   });
 }
 

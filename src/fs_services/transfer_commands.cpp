@@ -1,8 +1,8 @@
+#include "dispatch/transfer_progress.h"
 #include "fs_services/archive_jobs.h"
 #include "fs_services/archiver_detection.h"
 #include "fs_services/commands.h"
 #include "fs_services/transfer_engine.h"
-#include "fs_services/transfer_progress.h"
 
 namespace fs_services {
 namespace {
@@ -13,7 +13,7 @@ template <typename Work>
 auto answer_registered(host::ArgReader& a, host::AppHandle& app, const std::string& op_id, Work&& work) {
   const host::CancelFlag flag = a.cancel_flag();
   return a.answer([&] {
-    ProgressTracker tracker(app.shell, op_id, flag);
+    host::ProgressTracker tracker(app.shell, op_id, flag);
     return work(tracker);
   });
 }
@@ -34,7 +34,7 @@ void add_transfer_commands(host::CommandTable& table) {
     auto destination = a.text("destination");
     auto is_move = a.boolean("isMove");
     auto conflict = a.text("conflict");
-    return answer_registered(a, app, op_id, [&](ProgressTracker& tracker) {
+    return answer_registered(a, app, op_id, [&](host::ProgressTracker& tracker) {
       return run_transfer({std::move(sources), destination, is_move, conflict_mode_from(conflict)}, tracker);
     });
   }, host::OpRegistration::OnReceipt);
@@ -46,7 +46,7 @@ void add_transfer_commands(host::CommandTable& table) {
     auto dest_path = a.text("destPath");
     auto format = a.text("format");
     auto tool_path = a.optional_text("toolPath");
-    return answer_registered(a, app, op_id, [&](ProgressTracker& tracker) {
+    return answer_registered(a, app, op_id, [&](host::ProgressTracker& tracker) {
       return page_answer(create_archive_worker({std::move(sources), dest_path, format, tool_path}, tracker));
     });
   }, host::OpRegistration::OnReceipt);
@@ -57,7 +57,7 @@ void add_transfer_commands(host::CommandTable& table) {
     auto archive_path = a.text("archivePath");
     auto dest_dir = a.text("destDir");
     auto tool_path = a.optional_text("toolPath");
-    return answer_registered(a, app, op_id, [&](ProgressTracker& tracker) {
+    return answer_registered(a, app, op_id, [&](host::ProgressTracker& tracker) {
       return page_answer(extract_archive_worker(archive_path, dest_dir, tool_path, tracker));
     });
   }, host::OpRegistration::OnReceipt);

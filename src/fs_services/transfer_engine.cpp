@@ -60,7 +60,7 @@ Result<std::vector<PlanEntry>> plan_transfer(const TransferRequest& request, std
 }
 
 // One source moved by a single rename; false when that is not possible (another volume).
-bool move_by_rename(const PlanEntry& entry, ProgressTracker& tracker) {
+bool move_by_rename(const PlanEntry& entry, host::ProgressTracker& tracker) {
   if (entry_exists(entry.target)) return false;
   std::error_code error;
   fs::rename(entry.source, entry.target, error);
@@ -73,7 +73,7 @@ bool move_by_rename(const PlanEntry& entry, ProgressTracker& tracker) {
 // Copies or moves the planned entries; false when a cancel cut it short. The entries share the
 // copier's threads, so many small sources cost what one folder of them costs; one that meets
 // an earlier entry still in flight waits for it.
-Result<bool> carry_out(const std::vector<PlanEntry>& plan, bool is_move, ProgressTracker& tracker) {
+Result<bool> carry_out(const std::vector<PlanEntry>& plan, bool is_move, host::ProgressTracker& tracker) {
   TreeCopier copier(tracker, is_move);
   PathsInFlight in_flight;
   bool cut_short = false;
@@ -125,7 +125,7 @@ std::string free_destination_path(const std::string& folder, const std::string& 
   }
 }
 
-FileCounts count_files_and_bytes(const std::string& path, const ProgressTracker& tracker) {
+FileCounts count_files_and_bytes(const std::string& path, const host::ProgressTracker& tracker) {
   const auto entry = platform::file_identity::inspect(path);
   switch (entry.kind) {
     case Kind::File:
@@ -150,7 +150,7 @@ FileCounts count_files_and_bytes(const std::string& path, const ProgressTracker&
   return counts;
 }
 
-Result<TransferResult> run_transfer(const TransferRequest& request, ProgressTracker& tracker) {
+Result<TransferResult> run_transfer(const TransferRequest& request, host::ProgressTracker& tracker) {
   TransferResult result;
   auto plan = plan_transfer(request, result.skipped);
   if (!plan) return fail(plan.error());

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/result.h"
+#include "dispatch/transfer_progress.h"
 #include "fs_services/file_copy_pool.h"
-#include "fs_services/transfer_progress.h"
 
 namespace fs_services {
 
@@ -18,7 +18,7 @@ class TreeCopier {
  public:
   enum class Outcome { Completed, Cancelled };
 
-  TreeCopier(ProgressTracker& tracker, bool moving);
+  TreeCopier(host::ProgressTracker& tracker, bool moving);
 
   // Starts copying `source` to `target`, merging into a folder that is there already; its
   // small files may still be in flight on return. An error text ends the copy at once (the
@@ -39,7 +39,7 @@ class TreeCopier {
   Result<void> finish_item(const std::string& source, const std::string& name);
   FileCopyPool& pool();
 
-  ProgressTracker& tracker_;
+  host::ProgressTracker& tracker_;
   bool moving_;
   std::atomic<bool> stopped_{false};
   std::vector<std::string> emptied_folders_;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/transfer_progress.h"
 #include "fs_services/job_result.h"
-#include "fs_services/transfer_progress.h"
 
 namespace fs_services {
 
@@ -14,6 +14,6 @@ namespace fs_services {
 // stop; a folder or file that cannot be read fails the run with its path. After any failure
 // `dest_path` may hold an unfinished archive, which the caller removes.
 JobResult<void> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
-                         ProgressTracker& tracker);
+                         host::ProgressTracker& tracker);
 
 }  // namespace fs_services

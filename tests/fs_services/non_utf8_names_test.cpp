@@ -3,8 +3,8 @@
 // text. Each row must lead to its own file, also beside a look-alike named with U+FFFD.
 #include <gtest/gtest.h>
 
+#include "dispatch/transfer_progress.h"
 #include "fs_services/commands.h"
-#include "fs_services/transfer_progress.h"
 #include "platform/process.h"
 #include "scoped_env.h"
 #include "shell/ipc_message.h"
@@ -170,7 +170,7 @@ TEST_F(NonUtf8Names, SearchAndFolderSizeReadTheRealNames) {
 
 TEST(NonUtf8NameEvents, ProgressNamesTheFileAsItIsNamed) {
   test_support::FakeShell shell;
-  fs_services::ProgressTracker tracker(shell, "op-2", std::make_shared<std::atomic<bool>>(false));
+  host::ProgressTracker tracker(shell, "op-2", std::make_shared<std::atomic<bool>>(false));
   tracker.advance_forced(1, 9, bytes_name);
   ASSERT_EQ(shell.events().size(), 1u);
   EXPECT_EQ(to_compact_json(shell.events()[0].second["current"]), R"("bad\udcff\udcfe.txt")");

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-#include "fs_services/transfer_progress.h"
+#include "dispatch/transfer_progress.h"
 #include "platform/temporary_name.h"
 #include "support/fake_shell.h"
 #include "support/scratch_folder.h"
@@ -54,7 +54,7 @@ class TrackedRun {
       : flag_(std::make_shared<std::atomic<bool>>(false)),
         tracker_(shell_, std::move(op_id), flag_, [this] { return read_clock(); }) {}
 
-  fs_services::ProgressTracker& tracker() { return tracker_; }
+  host::ProgressTracker& tracker() { return tracker_; }
   void cancel_at_reading(int reading) { cancel_at_ = reading; }
   void cancel_now() { flag_->store(true); }
   void advance_clock(std::chrono::milliseconds by) { now_ += by; }
@@ -77,7 +77,7 @@ class TrackedRun {
   std::chrono::steady_clock::time_point now_{};
   int readings_ = 0;
   int cancel_at_ = -1;
-  fs_services::ProgressTracker tracker_;
+  host::ProgressTracker tracker_;
 };
 
 // True when some name below `root` is a hidden temporary left by an unfinished write.

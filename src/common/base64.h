@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-namespace fs_services {
+namespace common {
 
 // `bytes` in base64 with "=" fill to a multiple of four characters.
 std::string base64_encode(std::string_view bytes);
 
-}  // namespace fs_services
+}  // namespace common

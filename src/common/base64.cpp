@@ -1,8 +1,8 @@
-#include "fs_services/base64.h"
+#include "common/base64.h"
 
 #include <cstdint>
 
-namespace fs_services {
+namespace common {
 
 std::string base64_encode(std::string_view bytes) {
   static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -28,4 +28,4 @@ std::string base64_encode(std::string_view bytes) {
   return encoded;
 }
 
-}  // namespace fs_services
+}  // namespace common

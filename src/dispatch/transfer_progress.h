@@ -1,5 +1,5 @@
-// "transfer-progress" events of one copy, move, packing or unpacking run, throttled to one
-// intermediate event per 100 ms.
+// "transfer-progress" events of one copy, move, packing, unpacking or cloud download run,
+// throttled to one intermediate event per 100 ms.
 #pragma once
 
 #include <chrono>
@@ -13,7 +13,7 @@
 #include "dispatch/transfer_ops.h"
 #include "shell/shell.h"
 
-namespace fs_services {
+namespace host {
 
 struct TransferProgress {
   std::string op_id;
@@ -32,7 +32,7 @@ using ProgressClock = std::function<std::chrono::steady_clock::time_point()>;
 // same run; events go out in the order they were produced.
 class ProgressTracker {
  public:
-  ProgressTracker(shell::Shell& shell, std::string op_id, host::CancelFlag cancel,
+  ProgressTracker(shell::Shell& shell, std::string op_id, CancelFlag cancel,
                   ProgressClock clock = std::chrono::steady_clock::now);
 
   // True once the run has been asked to stop.
@@ -52,11 +52,11 @@ class ProgressTracker {
   void emit_locked(std::string_view name, bool force);
 
   shell::Shell& shell_;
-  host::CancelFlag cancel_;
+  CancelFlag cancel_;
   ProgressClock clock_;
   mutable std::mutex mutex_;
   TransferProgress counters_;
   std::chrono::steady_clock::time_point last_event_;
 };
 
-}  // namespace fs_services
+}  // namespace host

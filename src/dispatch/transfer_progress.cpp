@@ -1,7 +1,6 @@
-#include "fs_services/transfer_progress.h"
+#include "dispatch/transfer_progress.h"
 
-
-namespace fs_services {
+namespace host {
 
 void to_json(Json& json, const TransferProgress& progress) {
   json = Json{{"op_id", progress.op_id},           {"current", progress.current},
@@ -9,7 +8,7 @@ void to_json(Json& json, const TransferProgress& progress) {
               {"bytes_done", progress.bytes_done}, {"bytes_total", progress.bytes_total}};
 }
 
-ProgressTracker::ProgressTracker(shell::Shell& shell, std::string op_id, host::CancelFlag cancel, ProgressClock clock)
+ProgressTracker::ProgressTracker(shell::Shell& shell, std::string op_id, CancelFlag cancel, ProgressClock clock)
     : shell_(shell), cancel_(std::move(cancel)), clock_(std::move(clock)), last_event_(clock_()) {
   counters_.op_id = std::move(op_id);
 }
@@ -51,4 +50,4 @@ void ProgressTracker::emit_locked(std::string_view name, bool force) {
   last_event_ = clock_();
 }
 
-}  // namespace fs_services
+}  // namespace host
