@@ -2,6 +2,7 @@
 // file endings, device and desktop names): every other byte stays as it is, whatever the locale.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
