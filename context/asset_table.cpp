@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "common/percent_coding.h"
 #include "context/codec/brotli_codec.h"
 #include "context/mime_types.h"
-#include "context/percent_decoding.h"
 
 namespace context {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "context/percent_decoding.h"
+#include "common/hex_digits.h"
 
 namespace context {
 namespace {

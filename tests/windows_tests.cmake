@@ -19,8 +19,11 @@ endfunction()
 set(FM_WINDOWS_TESTS
   cloud_drive/google_tokens_test.cpp
   cloud_drive/pkce_test.cpp
+  common/ascii_case_test.cpp
   common/json_test.cpp
+  common/panic_test.cpp
   common/path_rules_test.cpp
+  common/percent_coding_test.cpp
   common/task_runtime_test.cpp
   common/windows_command_line_test.cpp
   fs_services/directory_listing_test.cpp

@@ -2,35 +2,9 @@
 
 #include <algorithm>
 
+#include "common/percent_coding.h"
+
 namespace cloud_drive {
-namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Percent escapes turned back into bytes and "+" into a space; a "%" without two hex digits
-// stays as it is.
-std::string form_decoded(std::string_view text) {
-  std::string decoded;
-  decoded.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '+') {
-      decoded += ' ';
-    } else if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
-      decoded += static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
-      i += 2;
-    } else {
-      decoded += text[i];
-    }
-  }
-  return decoded;
-}
-
-}  // namespace
 
 std::optional<std::size_t> request_head_length(std::string_view received) {
   for (std::size_t line_end = received.find('\n'); line_end != std::string_view::npos;
@@ -63,8 +37,8 @@ std::optional<std::string> form_value(std::string_view query, std::string_view n
     const std::string_view pair = query.substr(0, end);
     query.remove_prefix(std::min(end + 1, query.size()));
     const std::size_t equals = pair.find('=');
-    if (form_decoded(pair.substr(0, equals)) != name) continue;
-    return equals == std::string_view::npos ? std::string() : form_decoded(pair.substr(equals + 1));
+    if (form_decode(pair.substr(0, equals)) != name) continue;
+    return equals == std::string_view::npos ? std::string() : form_decode(pair.substr(equals + 1));
   }
   return std::nullopt;
 }

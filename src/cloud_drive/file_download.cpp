@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "cloud_drive/download_destination.h"
-#include "cloud_drive/pkce.h"
+#include "common/percent_coding.h"
 #include "common/system_error.h"
 #include "dispatch/transfer_ops.h"
 #include "platform/confined_folder.h"

@@ -1,7 +1,7 @@
 #include "cloud_drive/folder_listing.h"
 
 #include "cloud_drive/json_notation.h"
-#include "cloud_drive/pkce.h"
+#include "common/percent_coding.h"
 
 namespace cloud_drive {
 namespace {

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "cloud_drive/google_tokens.h"
+#include "common/hex_digits.h"
 #include "common/utf8.h"
 
 namespace cloud_drive {
@@ -316,12 +317,9 @@ class Reader {
     for (int i = 0; i < 4; ++i, ++pos_) {
       if (at_end()) return error("EOF while parsing a string");
       const char c = peek();
-      unsigned digit = 0;
-      if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-      else return error("invalid escape");
-      code = code * 16 + digit;
+      const int digit = hex_digit_value(c);
+      if (digit < 0) return error("invalid escape");
+      code = code * 16 + static_cast<unsigned>(digit);
     }
     return code;
   }

@@ -14,8 +14,6 @@ constexpr std::size_t kVerifierLength = 64;
 // The largest multiple of 66 below 256: bytes from here on would favour the first indexes.
 constexpr unsigned kUniformLimit = 256 - 256 % kUnreserved.size();
 
-bool unreserved(unsigned char byte) { return kUnreserved.find(static_cast<char>(byte)) != std::string_view::npos; }
-
 }  // namespace
 
 Result<std::string> pkce_random_string(std::size_t count) {
@@ -50,23 +48,6 @@ Result<PkcePair> generate_pkce_pair() {
   if (!verifier) return fail(verifier.error());
   std::string challenge = pkce_challenge_of(*verifier);
   return PkcePair{std::move(*verifier), std::move(challenge)};
-}
-
-std::string percent_encode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (unreserved(byte)) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
-    }
-  }
-  return out;
 }
 
 }  // namespace cloud_drive

@@ -1,4 +1,4 @@
-// The proof key of one sign-in (RFC 7636, method S256) and the percent-encoding of query values.
+// The proof key of one sign-in (RFC 7636, method S256).
 #pragma once
 
 #include <cstddef>
@@ -23,8 +23,5 @@ std::string pkce_challenge_of(std::string_view verifier);
 
 // A fresh verifier and its challenge; fails rather than use a weaker random source.
 Result<PkcePair> generate_pkce_pair();
-
-// Every byte of `text` but A-Z a-z 0-9 - . _ ~ as "%" and two upper-case hex digits.
-std::string percent_encode(std::string_view text);
 
 }  // namespace cloud_drive

@@ -4,6 +4,7 @@
 #include "cloud_drive/pkce.h"
 #include "cloud_drive/token_exchange.h"
 #include "cloud_drive/token_store.h"
+#include "common/percent_coding.h"
 #include "platform/desktop.h"
 
 namespace cloud_drive {

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -29,14 +28,7 @@ std::optional<T> call_within(std::chrono::milliseconds deadline, std::function<T
   try {
     std::thread([shared, work = std::move(work)] {
       std::optional<T> result;
-      try {
-        result.emplace(work());
-      } catch (const Panic&) {
-      } catch (const std::exception& error) {
-        report_as_panic(error.what(), __FILE__, __LINE__);
-      } catch (...) {
-        report_as_panic("panic", __FILE__, __LINE__);
-      }
+      run_reporting_panics([&] { result.emplace(work()); });
       std::lock_guard lock(shared->mutex);
       shared->result = std::move(result);
       shared->finished = true;

@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-namespace {
+#include "common/hex_digits.h"
 
-constexpr char hex_digits[] = "0123456789abcdef";
+namespace {
 
 // The one-letter escapes: the letter after the backslash, and the character it stands for.
 constexpr std::string_view escape_letters = "\"\\/bfnrt";
@@ -14,7 +14,7 @@ constexpr std::string_view escaped_characters = "\"\\/\b\f\n\r\t";
 std::string_view unicode_escape(std::uint16_t unit, char (&buffer)[6]) {
   buffer[0] = '\\';
   buffer[1] = 'u';
-  for (int digit = 0; digit < 4; ++digit) buffer[2 + digit] = hex_digits[(unit >> (12 - 4 * digit)) & 0xF];
+  for (int digit = 0; digit < 4; ++digit) buffer[2 + digit] = lower_hex_digits[(unit >> (12 - 4 * digit)) & 0xF];
   return {buffer, 6};
 }
 
@@ -218,11 +218,8 @@ class Reader {
     unit = 0;
     for (int digit = 0; digit < 4; ++digit, ++at_) {
       const char c = peek();
-      int value;
-      if (c >= '0' && c <= '9') value = c - '0';
-      else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-      else return failed("expected four hexadecimal digits after \\u");
+      const int value = hex_digit_value(c);
+      if (value < 0) return failed("expected four hexadecimal digits after \\u");
       unit = static_cast<std::uint16_t>(unit << 4 | value);
     }
     return true;

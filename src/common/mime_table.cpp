@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 #include <utility>
+
+#include "common/ascii_case.h"
 
 namespace mime_table {
 namespace {
@@ -127,8 +128,7 @@ static_assert(std::ranges::is_sorted(types, {}, &std::pair<std::string_view, std
 }  // namespace
 
 std::optional<std::string_view> type_of_extension(std::string_view extension) {
-  std::string lower(extension);
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = ascii_lower(extension);
   const auto found =
       std::ranges::lower_bound(types, std::string_view(lower), {}, &std::pair<std::string_view, std::string_view>::first);
   if (found == types.end() || found->first != lower) return std::nullopt;

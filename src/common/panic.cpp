@@ -43,3 +43,16 @@ void panic(std::string_view payload, std::source_location where) {
 void report_as_panic(std::string_view payload, std::string_view file, unsigned line) {
   run_hook(PanicInfo{std::string(payload), file_name_of(file), line});
 }
+
+void report_exception_as_panic(std::exception_ptr error, std::source_location where) {
+  if (!error) return report_as_panic("panic", where.file_name(), where.line());
+  try {
+    std::rethrow_exception(error);
+  } catch (const Panic&) {
+    // The hook heard of it when it was thrown.
+  } catch (const std::exception& failure) {
+    report_as_panic(failure.what(), where.file_name(), where.line());
+  } catch (...) {
+    report_as_panic("panic", where.file_name(), where.line());
+  }
+}

@@ -1,6 +1,5 @@
 #include "task_runtime.h"
 
-#include <exception>
 #include <utility>
 
 #include "panic.h"
@@ -8,15 +7,8 @@
 namespace {
 
 void run_task(const std::function<void()>& task) {
-  try {
-    task();
-  } catch (const Panic&) {
-    // Already reported by the hook; the task is over.
-  } catch (const std::exception& error) {
-    report_as_panic(error.what(), __FILE__, __LINE__);
-  } catch (...) {
-    report_as_panic("panic", __FILE__, __LINE__);
-  }
+  // A task that fails is over; the worker goes on to the next.
+  run_reporting_panics(task);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "dispatch/dispatcher.h"
 
-#include <exception>
 #include <system_error>
 
 #include "common/panic.h"
@@ -24,16 +23,11 @@ Dispatcher::Dispatcher(CommandTable table, AppHandle app, std::size_t max_thread
 
 void Dispatcher::run(const CommandRow& row, CommandCall& call, std::shared_ptr<RegisteredOp> op) {
   Result<Json> result = fail("internal error in command " + row.name);
-  try {
+  // A body that fails is logged; the page still gets its one answer.
+  run_reporting_panics([&] {
     ArgReader reader(row.name, call.args, app_, call.window, op ? op->flag() : nullptr);
     result = row.body(reader);
-  } catch (const Panic&) {
-    // The hook has logged it; the page still gets its one answer.
-  } catch (const std::exception& error) {
-    report_as_panic(error.what(), __FILE__, __LINE__);
-  } catch (...) {
-    report_as_panic("panic", __FILE__, __LINE__);
-  }
+  });
   // A page that hears the answer never finds the id still registered.
   op.reset();
   call.answer(std::move(result));

@@ -1,10 +1,10 @@
 #include "fs_services/archive_jobs.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <random>
 
+#include "common/ascii_case.h"
 #include "common/path_rules.h"
 #include "common/system_error.h"
 #include "fs_services/external_archiver.h"
@@ -19,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ends_with_zip(std::string path) {
-  std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
-  return path.ends_with(".zip");
-}
+bool ends_with_zip(std::string_view path) { return ascii_iends_with(path, ".zip"); }
 
 // A hidden name beside `path` that keeps its extension, by which archivers choose the format,
 // and that no file of the user's can hold.

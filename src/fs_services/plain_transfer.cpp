@@ -75,7 +75,7 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
 }
 
 Result<void> copy_folder(const std::string& source, const std::string& target, std::vector<CopiedItem>& copied_items) {
-  if (writes_into_source(source, target)) return fail("Cannot copy a folder into itself");
+  if (writes_into_source(source, target)) return fail(copy_into_itself_error);
   std::vector<platform::FileId> ancestors;
   return copy_tree(source, target, ancestors, copied_items);
 }

@@ -14,4 +14,7 @@ bool resolves_within(const std::string& path, const std::string& folder);
 // folder already at the target that the merge writes into. Reads only.
 bool writes_into_source(const std::string& source, const std::string& target);
 
+// The failure of a copy that `writes_into_source` refuses.
+inline constexpr const char* copy_into_itself_error = "Cannot copy a folder into itself";
+
 }  // namespace fs_services

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/ascii_case.h"
 #include "common/system_error.h"
 #include "platform/desktop.h"
 
@@ -12,13 +13,7 @@ namespace {
 
 // Schemes are case-insensitive, so "HTTPS://" is as much a web address as "https://".
 bool starts_with_scheme(std::string_view text, std::string_view scheme_and_slashes) {
-  if (text.size() < scheme_and_slashes.size()) return false;
-  for (std::size_t i = 0; i < scheme_and_slashes.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != scheme_and_slashes[i]) return false;
-  }
-  return true;
+  return ascii_istarts_with(text, scheme_and_slashes);
 }
 
 bool is_web_address(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ascii_case.h"
 #include "common/utf8.h"
 #include "platform/text_case.h"
 
@@ -17,9 +18,7 @@ void lower_case_into(std::string_view text, std::string& out) {
   // Most names are ASCII; they need no trip through UTF-16.
   if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     out.assign(text);
-    for (char& c : out) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out) c = ascii_lower(c);
     return;
   }
   // Bytes that are not UTF-8 stay as they are, so that two such names keep their own keys.

@@ -19,8 +19,6 @@ using platform::file_identity::Kind;
 
 bool entry_exists(const std::string& path) { return platform::file_identity::inspect(path).kind != Kind::Missing; }
 
-constexpr const char* into_itself = "Cannot copy a folder into itself";
-
 struct PlanEntry {
   std::string source;
   std::string target;
@@ -40,7 +38,7 @@ Result<std::vector<PlanEntry>> plan_transfer(const TransferRequest& request, std
     if (platform::file_identity::same_entry(source, target)) {
       target = free_destination_path(request.destination, name, taken);
     } else if (is_folder && resolves_within(request.destination, source)) {
-      return fail(into_itself);
+      return fail(copy_into_itself_error);
     } else if (taken(target)) {
       if (request.conflict == ConflictMode::Skip) {
         ++skipped;
@@ -52,7 +50,7 @@ Result<std::vector<PlanEntry>> plan_transfer(const TransferRequest& request, std
     }
     // A link where the folder goes (or where its merge goes below) may lead back into the
     // source: copying through it would put each file onto itself, which a move then deletes.
-    if (is_folder && writes_into_source(source, target)) return fail(into_itself);
+    if (is_folder && writes_into_source(source, target)) return fail(copy_into_itself_error);
     planned.insert(target);
     plan.push_back({source, std::move(target)});
   }

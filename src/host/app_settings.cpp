@@ -1,9 +1,9 @@
 #include "host/app_settings.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/ascii_case.h"
 #include "common/json.h"
 #include "host/data_dir.h"
 #include "host/text_file.h"
@@ -31,9 +31,7 @@ Result<std::optional<std::string>> read_from_file(std::string_view key) {
 }  // namespace
 
 std::string environment_name(std::string_view key) {
-  std::string name = "FM_";
-  for (char c : key) name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
+  return "FM_" + ascii_upper(key);
 }
 
 Result<std::optional<std::string>> read(std::string_view key) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/ascii_case.h"
 #include "platform/file_info.h"
 #include "platform/process_arguments.h"
 
@@ -12,15 +13,7 @@ namespace {
 
 constexpr std::string_view kSelectPrefix = "/select";
 
-bool is_select_form(const std::string& arg) {
-  if (arg.size() < kSelectPrefix.size()) return false;
-  for (std::size_t i = 0; i < kSelectPrefix.size(); ++i) {
-    char c = arg[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kSelectPrefix[i]) return false;
-  }
-  return true;
-}
+bool is_select_form(const std::string& arg) { return ascii_istarts_with(arg, kSelectPrefix); }
 
 // POSIX switches start with "-"; "/" starts an absolute path here.
 bool is_switch(const std::string& arg) { return !arg.empty() && arg.front() == '-'; }

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "common/ascii_case.h"
 #include "common/path_rules.h"
-#include "install/ascii_case.h"
 #include "platform/executable.h"
 #include "platform/file_info.h"
 #if defined(_WIN32)

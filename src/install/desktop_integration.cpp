@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "common/path_rules.h"
 #include "install/app_icon.h"
-#include "install/ascii_case.h"
 #include "install/key_file_store.h"
 #include "platform/executable.h"
 #include "platform/file_info.h"

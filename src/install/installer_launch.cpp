@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "common/ascii_case.h"
 #include "host/app_settings.h"
-#include "install/ascii_case.h"
 #include "install/product_code.h"
 #include "platform/installer.h"
 

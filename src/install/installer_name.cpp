@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "install/ascii_case.h"
+#include "common/ascii_case.h"
 #include "platform/network_address.h"
 
 namespace install {

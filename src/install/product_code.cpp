@@ -1,5 +1,7 @@
 #include "install/product_code.h"
 
+#include "common/hex_digits.h"
+
 namespace install {
 
 using platform::registry::Registry;
@@ -10,7 +12,7 @@ bool is_product_code(std::string_view name) {
   if (name.size() != pattern.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
-    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    const bool hex = hex_digit_value(c) >= 0;
     if (pattern[i] == 'x' ? !hex : c != pattern[i]) return false;
   }
   return true;

@@ -32,18 +32,7 @@ constexpr int panic_exit_code = 101;
 // An exception that nothing caught ends the process the way a panic does: one log entry
 // (a `Panic` has written its own already), nothing on the standard error stream, code 101.
 [[noreturn]] void end_on_uncaught_exception() {
-  if (std::exception_ptr error = std::current_exception()) {
-    try {
-      std::rethrow_exception(error);
-    } catch (const Panic&) {
-    } catch (const std::exception& failure) {
-      report_as_panic(failure.what(), __FILE__, __LINE__);
-    } catch (...) {
-      report_as_panic("panic", __FILE__, __LINE__);
-    }
-  } else {
-    report_as_panic("panic", __FILE__, __LINE__);
-  }
+  report_exception_as_panic(std::current_exception());
   std::fflush(nullptr);
   std::_Exit(panic_exit_code);
 }
@@ -56,17 +45,7 @@ struct ContextThread {
 
 void* build_context(void* data) {
   auto* job = static_cast<ContextThread*>(data);
-  try {
-    job->built = context::context_thread_main(job->assets);
-  } catch (const Panic&) {
-    job->panicked = true;
-  } catch (const std::exception& failure) {
-    report_as_panic(failure.what(), __FILE__, __LINE__);
-    job->panicked = true;
-  } catch (...) {
-    report_as_panic("panic", __FILE__, __LINE__);
-    job->panicked = true;
-  }
+  job->panicked = !run_reporting_panics([job] { job->built = context::context_thread_main(job->assets); });
   return nullptr;
 }
 

@@ -1,7 +1,8 @@
 // The parts of an HTTP request that are the same whatever client sends it, its redirects included.
 #include <algorithm>
-#include <cctype>
 
+#include "common/ascii_case.h"
+#include "common/percent_coding.h"
 #include "platform/http_client.h"
 #include "platform/http_redirect.h"
 #include "platform/network_address.h"
@@ -11,35 +12,8 @@ namespace {
 
 constexpr std::size_t kMaxFetchedBody = 64u << 20;
 
-// The bytes the WHATWG form encoding keeps as they are.
-bool kept_in_form(unsigned char byte) { return std::isalnum(byte) != 0 || byte == '*' || byte == '-' || byte == '.' || byte == '_'; }
-
-void append_form_encoded(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (kept_in_form(byte)) {
-      out += c;
-    } else if (byte == ' ') {
-      out += '+';
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
-    }
-  }
-}
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  }
-  return true;
-}
-
 void drop_header(Hop& hop, std::string_view name) {
-  std::erase_if(hop.headers, [&](const Header& header) { return same_name(header.name, name); });
+  std::erase_if(hop.headers, [&](const Header& header) { return ascii_iequals(header.name, name); });
 }
 
 }  // namespace
@@ -93,7 +67,7 @@ bool headers_are_safe(const Request& request) {
 
 std::optional<std::string> ResponseHead::header(std::string_view name) const {
   for (const Header& header : headers) {
-    if (same_name(header.name, name)) return header.value;
+    if (ascii_iequals(header.name, name)) return header.value;
   }
   return std::nullopt;
 }

@@ -6,8 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/ascii_case.h"
+#include "common/percent_coding.h"
 #include "context/mime_types.h"
-#include "context/percent_decoding.h"
 
 namespace shell {
 namespace {
@@ -32,10 +33,6 @@ std::optional<std::uint64_t> parse_count(std::string_view text) {
   return value;
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 // What one range specification asks for, before it is held against the file's size.
 struct RequestedRange {
   std::optional<std::uint64_t> first;  // none: a suffix of `last` bytes
@@ -44,7 +41,7 @@ struct RequestedRange {
 
 std::optional<RequestedRange> parse_range(std::string_view header) {
   const auto equals = header.find('=');
-  if (equals == std::string_view::npos || !equals_ignoring_case(trim(header.substr(0, equals)), "bytes")) {
+  if (equals == std::string_view::npos || !ascii_iequals(trim(header.substr(0, equals)), "bytes")) {
     return std::nullopt;
   }
   const std::string_view spec = trim(header.substr(equals + 1));
@@ -81,7 +78,7 @@ void add_cross_origin(HeaderList& headers, std::string_view page_origin) {
 }  // namespace
 
 std::optional<std::string> decode_media_path(std::string_view encoded) {
-  std::string path = context::percent_decode(encoded);
+  std::string path = percent_decode(encoded);
   if (!path.starts_with('/') || path.find('\0') != std::string::npos) return std::nullopt;
   return path;
 }

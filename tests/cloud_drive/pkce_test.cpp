@@ -1,4 +1,4 @@
-// The sign-in's proof key (RFC 7636), the query encoding and the consent page's address.
+// The sign-in's proof key (RFC 7636) and the consent page's address.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -39,19 +39,6 @@ TEST(Pkce, VerifiersAreFreshAndDrawEveryCharacterAboutEqually) {
     EXPECT_LT(count, 2180) << c;
   }
   EXPECT_EQ(cloud_drive::pkce_random_string(0).value(), "");
-}
-
-TEST(Pkce, PercentEncodingKeepsOnlyTheUnreservedBytes) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", ""},
-      {"AZaz09-._~", "AZaz09-._~"},
-      {"a b", "a%20b"},
-      {"+%*\n\x7F", "%2B%25%2A%0A%7F"},
-      {"\xC3\xA9\xD0\x96", "%C3%A9%D0%96"},
-      {"http://localhost:9876/callback", "http%3A%2F%2Flocalhost%3A9876%2Fcallback"},
-      {"'root' in parents and trashed = false", "%27root%27%20in%20parents%20and%20trashed%20%3D%20false"},
-  };
-  for (const auto& [text, encoded] : cases) EXPECT_EQ(cloud_drive::percent_encode(text), encoded) << text;
 }
 
 TEST(Pkce, ConsentUrlIsExactlyTheAddressTheProviderExpects) {

@@ -12,7 +12,6 @@
 
 #include "context/codec/brotli_codec.h"
 #include "context/mime_types.h"
-#include "context/percent_decoding.h"
 
 namespace {
 
@@ -173,17 +172,6 @@ TEST(AssetMimeTypes, FollowTheExtension) {
       {"/x.unknown", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(context::mime_type_for_path(c.path), c.type) << c.path;
-}
-
-TEST(PercentDecoding, DecodesValidEscapesAndKeepsTheRest) {
-  const struct {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"/a%20b", "/a b"}, {"%41%62", "Ab"}, {"%e2%82%AC", "\xe2\x82\xac"}, {"%2F", "/"}, {"a+b", "a+b"},
-      {"%", "%"},         {"%4", "%4"},     {"%zz", "%zz"},               {"%%41", "%A"}, {"50%", "50%"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(context::percent_decode(c.in), c.out) << c.in;
 }
 
 }  // namespace

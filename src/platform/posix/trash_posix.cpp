@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/percent_coding.h"
 #include "common/system_error.h"
 #include "common/time_format.h"
 #include "platform/confined_folder.h"
@@ -49,38 +49,6 @@ std::optional<TrashFolder> home_trash() {
     return std::nullopt;
   }
   return TrashFolder{root, *posix::parent_folder(root), true};
-}
-
-std::string percent_encode(std::string_view path) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    if (std::isalnum(c) != 0 || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::optional<std::string> percent_decode(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size() || std::isxdigit(static_cast<unsigned char>(text[i + 1])) == 0 ||
-        std::isxdigit(static_cast<unsigned char>(text[i + 2])) == 0) {
-      return std::nullopt;
-    }
-    out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-    i += 2;
-  }
-  return out;
 }
 
 bool is_private_folder(const std::string& path) {
@@ -241,7 +209,7 @@ void list_folder(const TrashFolder& trash, std::vector<ListedItem>& out) {
       else if (in_group && line.rfind("Path=", 0) == 0) path = line.substr(5);
       else if (in_group && line.rfind("DeletionDate=", 0) == 0) date = line.substr(13);
     }
-    const auto decoded = percent_decode(path);
+    const auto decoded = percent_decode_strict(path);
     auto original = decoded ? original_place(trash, *decoded) : std::nullopt;
     if (!original) continue;
     ListedItem listed;
@@ -297,7 +265,7 @@ Result<std::string> send(const std::string& path) {
   auto trash = trash_for(full, data.st_dev);
   if (!trash) return fail(trash.error());
   if (trash->top == full) return fail(system_error_text(EBUSY));  // a volume's own top folder
-  const std::string info_text = "[Trash Info]\nPath=" + percent_encode(relative_to_top(*trash, full)) +
+  const std::string info_text = "[Trash Info]\nPath=" + percent_encode_path(relative_to_top(*trash, full)) +
                                 "\nDeletionDate=" + format_local_now("%Y-%m-%dT%H:%M:%S") + "\n";
   auto stored = reserve_name(*trash, name, info_text);
   if (!stored) return fail(stored.error());

@@ -6,6 +6,7 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include "common/ascii_case.h"
 #include "common/path_rules.h"
 #include "platform/installer_system.h"
 #include "platform/win32/system_program.h"
@@ -22,16 +23,6 @@ struct InstallerFile::Handle {
 void InstallerFile::HandleCloser::operator()(Handle* handle) const { delete handle; }
 
 namespace {
-
-bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  const std::string_view tail = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    const char c = tail[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != suffix[i]) return false;
-  }
-  return true;
-}
 
 bool exists(const std::string& path) { return GetFileAttributesW(win32::to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -58,7 +49,7 @@ bool is_absolute(const std::string& path) { return path_rules::is_windows_form(p
 
 // A package is opened as named.
 std::string file_to_run(const std::string& path) {
-  if (ends_with_ignoring_case(path, ".exe") || ends_with_ignoring_case(path, ".msi")) return path;
+  if (ascii_iends_with(path, ".exe") || ascii_iends_with(path, ".msi")) return path;
   return exists(path + ".exe") ? path + ".exe" : path;
 }
 

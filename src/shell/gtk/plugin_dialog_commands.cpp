@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ascii_case.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/gtk/plugin_commands.h"
 
@@ -154,10 +155,10 @@ Result<std::string> extension_pattern(const std::string& extension) {
   if (extension.empty()) return fail("a filter extension must not be empty");
   std::string pattern = "*.";
   for (unsigned char c : extension) {
-    if (std::isalpha(c) != 0) {
+    if (is_ascii_letter(static_cast<char>(c))) {
       pattern += '[';
-      pattern += static_cast<char>(std::tolower(c));
-      pattern += static_cast<char>(std::toupper(c));
+      pattern += ascii_lower(static_cast<char>(c));
+      pattern += ascii_upper(static_cast<char>(c));
       pattern += ']';
     } else if (std::isdigit(c) != 0 || c == '.' || c == '-' || c == '_' || c == '+') {
       pattern += static_cast<char>(c);

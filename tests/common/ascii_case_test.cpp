@@ -1,0 +1,41 @@
+// ASCII letter case: only A-Z and a-z change, whatever the locale, and bytes above ASCII stay.
+#include <gtest/gtest.h>
+
+#include "common/ascii_case.h"
+
+namespace {
+
+TEST(AsciiCase, FoldsOnlyAsciiLetters) {
+  EXPECT_EQ(ascii_lower("HTTPS://Ex.AMPLE/Ä@[`{"), "https://ex.ample/Ä@[`{");
+  EXPECT_EQ(ascii_upper("ink_path-ä@[`{z"), "INK_PATH-ä@[`{Z");
+  EXPECT_EQ(ascii_lower('I'), 'i');
+  EXPECT_EQ(ascii_lower('\xC4'), '\xC4');
+  EXPECT_TRUE(is_ascii_letter('z'));
+  EXPECT_FALSE(is_ascii_letter('\xE9'));
+  EXPECT_FALSE(is_ascii_letter('@'));
+}
+
+TEST(AsciiCase, ComparesIgnoringAsciiCase) {
+  const struct {
+    const char* text;
+    const char* other;
+    bool equal;
+    bool starts;
+    bool ends;
+  } cases[] = {
+      {"Content-Length", "content-length", true, true, true},
+      {"/SELECT,x", "/select", false, true, false},
+      {"setup.MSI", ".msi", false, false, true},
+      {"", "", true, true, true},
+      {"ab", "abc", false, false, false},
+      {"\xC3\x84", "\xC3\xA4", false, false, false},
+      {"[", "{", false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ascii_iequals(c.text, c.other), c.equal) << c.text << " " << c.other;
+    EXPECT_EQ(ascii_istarts_with(c.text, c.other), c.starts) << c.text << " " << c.other;
+    EXPECT_EQ(ascii_iends_with(c.text, c.other), c.ends) << c.text << " " << c.other;
+  }
+}
+
+}  // namespace
