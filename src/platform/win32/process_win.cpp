@@ -104,7 +104,7 @@ Result<void> spawn_detached(const std::vector<std::string>& argv) {
   // A group of its own, so that a console interrupt sent to us does not end it.
   auto started = start(argv, nullptr, CREATE_NEW_PROCESS_GROUP);
   if (!started) return fail(started.error());
-  return {};
+  return {};  // not waited for: its handle goes with `started`
 }
 
 Result<Finished> run_and_wait(const std::vector<std::string>& argv) {
