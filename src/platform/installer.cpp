@@ -6,7 +6,7 @@
 
 namespace platform::installer {
 
-InstallerFile::InstallerFile(std::string path, Held handle, std::uint64_t max_size)
+InstallerFile::InstallerFile(std::string path, HandlePtr handle, std::uint64_t max_size)
     : path_(std::move(path)), handle_(std::move(handle)), max_size_(max_size) {}
 InstallerFile::InstallerFile(InstallerFile&&) noexcept = default;
 InstallerFile& InstallerFile::operator=(InstallerFile&&) noexcept = default;

@@ -54,15 +54,15 @@ class InstallerFile {
 
   // The system's hold on the file, defined with the rest of its half (installer_system.h).
   struct Handle;
-  struct HandleCloser {
-    void operator()(Handle* handle) const;
+  struct HandleRelease {
+    void operator()(Handle* handle) const noexcept;
   };
-  using Held = std::unique_ptr<Handle, HandleCloser>;
+  using HandlePtr = std::unique_ptr<Handle, HandleRelease>;
 
  private:
-  InstallerFile(std::string path, Held handle, std::uint64_t max_size);
+  InstallerFile(std::string path, HandlePtr handle, std::uint64_t max_size);
   std::string path_;
-  Held handle_;
+  HandlePtr handle_;
   std::uint64_t max_size_;
   bool verified_ = false;
 };

@@ -16,7 +16,7 @@ bool is_absolute(const std::string& path);
 std::string file_to_run(const std::string& path);
 // Opens `file` for the check and the start, without waiting for a writer where it is a pipe;
 // fails with the system's text.
-Result<InstallerFile::Held> hold(const std::string& file);
+Result<InstallerFile::HandlePtr> hold(const std::string& file);
 // True when what `handle` holds is a file, not a folder, a pipe or a device.
 bool is_file(const InstallerFile::Handle& handle);
 // The held file's size in bytes now.

@@ -15,11 +15,12 @@
 
 namespace platform::network {
 
-// The system's socket; each system's half defines it.
+// The system's socket; each system's half defines it and how it is released.
 struct SocketHandle;
-struct SocketClose {
+struct SocketHandleRelease {
   void operator()(SocketHandle* handle) const noexcept;
 };
+using SocketHandlePtr = std::unique_ptr<SocketHandle, SocketHandleRelease>;
 
 // The two loopback addresses of this computer.
 enum class Loopback { V4, V6 };  // 127.0.0.1, ::1
@@ -46,8 +47,8 @@ class Socket {
   const SocketHandle& handle() const { return *handle_; }
 
  private:
-  explicit Socket(std::unique_ptr<SocketHandle, SocketClose> handle) : handle_(std::move(handle)) {}
-  std::unique_ptr<SocketHandle, SocketClose> handle_;
+  explicit Socket(SocketHandlePtr handle) : handle_(std::move(handle)) {}
+  SocketHandlePtr handle_;
 };
 
 // Listens on `port` (0: one free on both) at each address a browser may go to for the name
@@ -66,8 +67,8 @@ class Wakeup {
   const SocketHandle& handle() const { return *handle_; }
 
  private:
-  explicit Wakeup(std::unique_ptr<SocketHandle, SocketClose> handle) : handle_(std::move(handle)) {}
-  std::unique_ptr<SocketHandle, SocketClose> handle_;
+  explicit Wakeup(SocketHandlePtr handle) : handle_(std::move(handle)) {}
+  SocketHandlePtr handle_;
 };
 
 struct Interest {

@@ -10,19 +10,12 @@
 #include "common/path_rules.h"
 #include "common/system_error.h"
 #include "platform/confined_folder_system.h"
+#include "platform/posix/posix_fd.h"
 
 namespace platform::confined_folder {
 
 struct Handle {
-  explicit Handle(int descriptor) : fd(descriptor) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() { close_now(); }
-  void close_now() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-  int fd;
+  UniqueFd fd;
 };
 
 void HandleRelease::operator()(Handle* handle) const noexcept { delete handle; }
@@ -33,7 +26,7 @@ namespace {
 mode_t folder_mode(Access access) { return access == Access::OwnerOnly ? 0700 : 0777; }
 mode_t file_mode(Access access) { return access == Access::OwnerOnly ? 0600 : 0666; }
 
-HandlePtr handle_of(int fd) { return HandlePtr(new Handle(fd)); }
+HandlePtr handle_of(int fd) { return HandlePtr(new Handle{UniqueFd(fd)}); }
 
 }  // namespace
 
@@ -44,7 +37,7 @@ Result<HandlePtr> open_root(const std::string& path) {
 }
 
 Result<HandlePtr> duplicate(const Handle& folder) {
-  const int fd = fcntl(folder.fd, F_DUPFD_CLOEXEC, 0);
+  const int fd = fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) return fail(last_system_error_text());
   return handle_of(fd);
 }
@@ -54,32 +47,31 @@ bool plain_name(const std::string& name) {
 }
 
 Result<Entry> enter(Handle& folder, const std::string& name) {
-  const int next = openat(folder.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  const int next = openat(folder.fd.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (next < 0) {
     if (errno == ENOENT) return Entry::Missing;
     // A link, or something other than a folder.
     if (errno == ELOOP || errno == ENOTDIR || errno == EMLINK) return Entry::Blocked;
     return fail(last_system_error_text());
   }
-  folder.close_now();
-  folder.fd = next;
+  folder.fd.reset(next);
   return Entry::Entered;
 }
 
 Result<void> make_folder(const Handle& folder, const std::string& name, Access access) {
-  if (mkdirat(folder.fd, name.c_str(), folder_mode(access)) != 0 && errno != EEXIST) return fail(last_system_error_text());
+  if (mkdirat(folder.fd.get(), name.c_str(), folder_mode(access)) != 0 && errno != EEXIST) return fail(last_system_error_text());
   return {};
 }
 
 Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access access) {
-  const int fd = openat(folder.fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, file_mode(access));
+  const int fd = openat(folder.fd.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, file_mode(access));
   if (fd < 0 && errno == EEXIST) return std::optional<HandlePtr>();
   if (fd < 0) return fail(last_system_error_text());
   return std::optional<HandlePtr>(handle_of(fd));
 }
 
 Result<LinkMade> make_link(const Handle& folder, const std::string& name, const std::string& target) {
-  if (symlinkat(target.c_str(), folder.fd, name.c_str()) == 0) return LinkMade::Made;
+  if (symlinkat(target.c_str(), folder.fd.get(), name.c_str()) == 0) return LinkMade::Made;
   if (errno == EEXIST) return LinkMade::InTheWay;
   if (errno == EPERM) return LinkMade::NotPermitted;  // a file system without links
   return fail(last_system_error_text());
@@ -87,7 +79,7 @@ Result<LinkMade> make_link(const Handle& folder, const std::string& name, const 
 
 Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size) {
   for (;;) {
-    const ssize_t put = ::write(file.fd, data, size);
+    const ssize_t put = ::write(file.fd.get(), data, size);
     if (put < 0 && errno == EINTR) continue;
     if (put <= 0) return fail(put < 0 ? last_system_error_text() : system_error_text(EIO));
     return static_cast<std::size_t>(put);
@@ -95,16 +87,14 @@ Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size)
 }
 
 Result<void> place(const Handle& folder, Handle& file, const std::string& temporary, const std::string& name) {
-  const int fd = file.fd;
-  file.fd = -1;
-  if (::close(fd) != 0) return fail(last_system_error_text());
-  if (renameat(folder.fd, temporary.c_str(), folder.fd, name.c_str()) != 0) return fail(last_system_error_text());
+  if (file.fd.reset() != 0) return fail(last_system_error_text());
+  if (renameat(folder.fd.get(), temporary.c_str(), folder.fd.get(), name.c_str()) != 0) return fail(last_system_error_text());
   return {};
 }
 
 void discard(const Handle& folder, HandlePtr file, const std::string& temporary) {
   file.reset();
-  unlinkat(folder.fd, temporary.c_str(), 0);
+  unlinkat(folder.fd.get(), temporary.c_str(), 0);
 }
 
 namespace {
@@ -124,7 +114,7 @@ std::optional<std::string> objection_of(const struct stat& info, PrivateRule rul
 
 std::optional<std::string> not_private(const Handle& folder) {
   struct stat info {};
-  if (fstat(folder.fd, &info) != 0) return "cannot be looked at: " + last_system_error_text();
+  if (fstat(folder.fd.get(), &info) != 0) return "cannot be looked at: " + last_system_error_text();
   return objection_of(info, PrivateRule::RefuseOpen);
 }
 
@@ -163,9 +153,9 @@ std::optional<std::string> way_not_private(const std::string& path) {
   std::vector<std::string> ahead = components_of(path);
   std::reverse(ahead.begin(), ahead.end());  // the next one at the back
   std::string walked = "/";
-  Handle folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat info {};
-  if (folder.fd < 0 || fstat(folder.fd, &info) != 0) return refused(walked, "cannot be looked at: " + last_system_error_text());
+  if (!folder.valid() || fstat(folder.get(), &info) != 0) return refused(walked, "cannot be looked at: " + last_system_error_text());
   int links = 0;
   // Below a folder of the user's that no one else may even enter, nothing is in others' reach
   // (a group-writable folder there, as a umask of 002 makes, included): until the way climbs
@@ -183,33 +173,31 @@ std::optional<std::string> way_not_private(const std::string& path) {
     if (name == "..") shielded = false;
     const std::string next = walked == "/" ? "/" + name : walked + "/" + name;
     struct stat entry {};
-    if (fstatat(folder.fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return refused(next, "cannot be looked at: " + last_system_error_text());
+    if (fstatat(folder.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return refused(next, "cannot be looked at: " + last_system_error_text());
     // In a sticky folder open to all, another account's entry is theirs to change.
     if (sticky_open && name != ".." && !is_users_or_administrators(entry.st_uid)) return refused(next, "belongs to another account");
     if (S_ISLNK(entry.st_mode)) {
       if (++links > kMaxLinksOnTheWay) return refused(next, "takes too many links");
       std::string target(static_cast<std::size_t>(entry.st_size) + 1, '\0');
-      const ssize_t length = readlinkat(folder.fd, name.c_str(), target.data(), target.size());
+      const ssize_t length = readlinkat(folder.get(), name.c_str(), target.data(), target.size());
       if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return refused(next, "cannot be read as a link");
       target.resize(static_cast<std::size_t>(length));
       std::vector<std::string> parts = components_of(target);
       ahead.insert(ahead.end(), parts.rbegin(), parts.rend());
       if (target.starts_with("/")) {
-        Handle top(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-        std::swap(folder.fd, top.fd);
+        UniqueFd top(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        std::swap(folder, top);
         walked = "/";
         shielded = false;
-        if (folder.fd < 0 || fstat(folder.fd, &info) != 0) return refused(walked, "cannot be looked at: " + last_system_error_text());
+        if (!folder.valid() || fstat(folder.get(), &info) != 0) return refused(walked, "cannot be looked at: " + last_system_error_text());
       }
       continue;
     }
-    const int entered = openat(folder.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (entered < 0 || fstat(entered, &info) != 0) {
-      if (entered >= 0) ::close(entered);
+    UniqueFd entered(openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!entered.valid() || fstat(entered.get(), &info) != 0) {
       return refused(next, "cannot be looked at: " + last_system_error_text());
     }
-    folder.close_now();
-    folder.fd = entered;
+    folder = std::move(entered);
     walked = name == ".." ? path_rules::parent(walked).value_or("/") : next;
   }
   if (shielded) return std::nullopt;

@@ -40,10 +40,10 @@ std::optional<FileKind> kind_of_type(unsigned char type) {
   }
 }
 
-Result<int> open_folder(int at, const char* path, bool follow) {
+Result<UniqueFd> open_folder(int at, const char* path, bool follow) {
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
-  const int handle = openat(at, path, flags);
-  if (handle < 0) return fail(last_system_error_text());
+  UniqueFd handle(openat(at, path, flags));
+  if (!handle.valid()) return fail(last_system_error_text());
   return handle;
 }
 
@@ -61,13 +61,13 @@ Directory::~Directory() = default;
 Result<Directory> Directory::open(const std::string& path) {
   auto handle = open_folder(AT_FDCWD, path.c_str(), true);
   if (!handle) return fail(handle.error());
-  return Directory(std::make_unique<State>(State{UniqueFd(*handle)}));
+  return Directory(std::make_unique<State>(State{std::move(*handle)}));
 }
 
 Result<Directory> Directory::open_child(const std::string& name) const {
   auto handle = open_folder(state_->fd.get(), name.c_str(), false);
   if (!handle) return fail(handle.error());
-  return Directory(std::make_unique<State>(State{UniqueFd(*handle)}));
+  return Directory(std::make_unique<State>(State{std::move(*handle)}));
 }
 
 std::vector<DirEntryName> Directory::read_names() const {

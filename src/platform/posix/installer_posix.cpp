@@ -36,7 +36,7 @@ struct InstallerFile::Handle {
   bool needs_interpreter = false;
 };
 
-void InstallerFile::HandleCloser::operator()(Handle* handle) const { delete handle; }
+void InstallerFile::HandleRelease::operator()(Handle* handle) const noexcept { delete handle; }
 
 namespace {
 
@@ -171,11 +171,11 @@ bool is_absolute(const std::string& path) { return !path.empty() && path.front()
 
 std::string file_to_run(const std::string& path) { return path; }
 
-Result<InstallerFile::Held> hold(const std::string& file) {
+Result<InstallerFile::HandlePtr> hold(const std::string& file) {
   // A pipe's open would wait for a writer; reads of a file ignore the flag.
   UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd.valid()) return fail(last_system_error_text());
-  InstallerFile::Held handle(new InstallerFile::Handle);
+  InstallerFile::HandlePtr handle(new InstallerFile::Handle);
   handle->fd = std::move(fd);
   return handle;
 }

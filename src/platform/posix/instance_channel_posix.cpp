@@ -76,7 +76,7 @@ Result<sockaddr_un> socket_address(const std::string& path) {
   return address;
 }
 
-Result<int> listen_at(const sockaddr_un& address) {
+Result<UniqueFd> listen_at(const sockaddr_un& address) {
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return fail("Cannot create instance socket: " + system_error_text(errno));
   ::unlink(address.sun_path);  // a stale socket of an instance that is gone
@@ -84,7 +84,7 @@ Result<int> listen_at(const sockaddr_un& address) {
       ::listen(fd.get(), 8) != 0) {
     return fail("Cannot listen on instance socket: " + system_error_text(errno));
   }
-  return fd.release();
+  return fd;
 }
 
 }  // namespace
@@ -175,7 +175,7 @@ Result<std::unique_ptr<Listener>> Listener::open(const std::string& dir, OnFrame
   if (!address) return fail(address.error());
   auto listen_fd = listen_at(*address);
   if (!listen_fd) return fail(listen_fd.error());
-  loop->listen_fd.reset(*listen_fd);
+  loop->listen_fd = std::move(*listen_fd);
   loop->on_frame = std::move(on_frame);
   if (int ends[2]; ::pipe2(ends, O_CLOEXEC) == 0) {
     loop->wake_read.reset(ends[0]);

@@ -17,6 +17,7 @@
 #include "platform/file_info.h"
 #include "platform/file_read.h"
 #include "platform/known_folders.h"
+#include "platform/posix/posix_fd.h"
 #include "platform/posix/scaled_pixbuf.h"
 
 namespace platform::pictures {
@@ -158,9 +159,9 @@ Result<std::string> make_thumbnail(const std::string& path, int edge) {
   }
   // Written beside its place and renamed into it, so that no reader sees half a thumbnail.
   std::string temporary = place->file + ".XXXXXX";
-  const int descriptor = g_mkstemp_full(temporary.data(), O_RDWR | O_CLOEXEC, 0600);
-  if (descriptor < 0) return fail("Cannot write the thumbnail: " + std::string(g_strerror(errno)));
-  ::close(descriptor);
+  UniqueFd reserved(g_mkstemp_full(temporary.data(), O_RDWR | O_CLOEXEC, 0600));
+  if (!reserved.valid()) return fail("Cannot write the thumbnail: " + std::string(g_strerror(errno)));
+  reserved.reset();  // only the name is wanted: the picture is saved by it
   GError* error = nullptr;
   const bool saved = gdk_pixbuf_save(picture->get(), temporary.c_str(), "png", &error, "tEXt::Thumb::URI",
                                      place->uri.c_str(), "tEXt::Thumb::MTime", place->mtime.c_str(),

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/system_error.h"
+#include "platform/posix/posix_fd.h"
 
 extern char** environ;
 
@@ -65,23 +66,23 @@ Result<void> spawn_detached(const std::vector<std::string>& argv) {
 Result<Finished> run_and_wait(const std::vector<std::string>& argv) {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return fail(last_system_error_text());
-  auto pid = spawn(argv, pipe_fds[1], false);
-  close(pipe_fds[1]);
-  if (!pid) {
-    close(pipe_fds[0]);
-    return fail(pid.error());
-  }
+  UniqueFd read_end(pipe_fds[0]), write_end(pipe_fds[1]);
+  auto pid = spawn(argv, write_end.get(), false);
+  // The child's copy is then the only writer, so the read ends where its output does.
+  write_end.reset();
+  if (!pid) return fail(pid.error());
   Finished finished;
   char buffer[4096];
   for (;;) {
-    const ssize_t count = read(pipe_fds[0], buffer, sizeof buffer);
+    const ssize_t count = read(read_end.get(), buffer, sizeof buffer);
     if (count > 0) {
       finished.output.append(buffer, static_cast<std::size_t>(count));
     } else if (count == 0 || errno != EINTR) {
       break;
     }
   }
-  close(pipe_fds[0]);
+  // A child still writing after a failed read gets a broken pipe rather than waiting forever.
+  read_end.reset();
   int status = 0;
   while (waitpid(*pid, &status, 0) < 0 && errno == EINTR) {
   }

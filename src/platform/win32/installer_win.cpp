@@ -20,7 +20,7 @@ struct InstallerFile::Handle {
   win32::UniqueHandle file;
 };
 
-void InstallerFile::HandleCloser::operator()(Handle* handle) const { delete handle; }
+void InstallerFile::HandleRelease::operator()(Handle* handle) const noexcept { delete handle; }
 
 namespace {
 
@@ -53,13 +53,13 @@ std::string file_to_run(const std::string& path) {
   return exists(path + ".exe") ? path + ".exe" : path;
 }
 
-Result<InstallerFile::Held> hold(const std::string& file) {
+Result<InstallerFile::HandlePtr> hold(const std::string& file) {
   // Others may read it, as the installer service and the loader will; nobody may write,
   // rename or delete it while it is held.
   win32::UniqueHandle opened(CreateFileW(win32::to_wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!opened.valid()) return fail(win32::last_error_text());
-  InstallerFile::Held handle(new InstallerFile::Handle);
+  InstallerFile::HandlePtr handle(new InstallerFile::Handle);
   handle->file = std::move(opened);
   return handle;
 }

@@ -18,14 +18,12 @@ struct SocketHandle {
   SOCKET socket = INVALID_SOCKET;
 };
 
-void SocketClose::operator()(SocketHandle* handle) const noexcept {
+void SocketHandleRelease::operator()(SocketHandle* handle) const noexcept {
   if (handle->socket != INVALID_SOCKET) closesocket(handle->socket);
   delete handle;
 }
 
 namespace {
-
-using HandlePtr = std::unique_ptr<SocketHandle, SocketClose>;
 
 std::string last_socket_error_text() { return win32::error_text(static_cast<DWORD>(WSAGetLastError())); }
 
@@ -40,14 +38,14 @@ Result<void> start_winsock() {
 }
 
 // None when the system has no such address family (IPv6 removed).
-Result<std::optional<HandlePtr>> open_socket(int family, int type, int protocol) {
+Result<std::optional<SocketHandlePtr>> open_socket(int family, int type, int protocol) {
   if (auto started = start_winsock(); !started) return fail(started.error());
-  HandlePtr handle(new SocketHandle{::socket(family, type, protocol)});
-  if (handle->socket == INVALID_SOCKET && WSAGetLastError() == WSAEAFNOSUPPORT) return std::optional<HandlePtr>();
+  SocketHandlePtr handle(new SocketHandle{::socket(family, type, protocol)});
+  if (handle->socket == INVALID_SOCKET && WSAGetLastError() == WSAEAFNOSUPPORT) return std::optional<SocketHandlePtr>();
   if (handle->socket == INVALID_SOCKET) return fail(last_socket_error_text());
   u_long non_blocking = 1;
   if (ioctlsocket(handle->socket, FIONBIO, &non_blocking) != 0) return fail(last_socket_error_text());
-  return std::optional<HandlePtr>(std::move(handle));
+  return std::optional<SocketHandlePtr>(std::move(handle));
 }
 
 int bound_port(SOCKET socket) {
@@ -90,7 +88,7 @@ Result<std::optional<Socket>> Socket::accept() const {
   for (;;) {
     const SOCKET accepted = ::accept(handle_->socket, nullptr, nullptr);
     if (accepted != INVALID_SOCKET) {
-      HandlePtr handle(new SocketHandle{accepted});
+      SocketHandlePtr handle(new SocketHandle{accepted});
       u_long non_blocking = 1;
       if (ioctlsocket(accepted, FIONBIO, &non_blocking) != 0) return fail(last_socket_error_text());
       return std::optional<Socket>(Socket(std::move(handle)));
@@ -123,7 +121,7 @@ Result<Wakeup> Wakeup::make() {
   auto opened = open_socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
   if (!opened) return fail(opened.error());
   if (!*opened) return fail(win32::error_text(WSAEAFNOSUPPORT));
-  HandlePtr handle = std::move(**opened);
+  SocketHandlePtr handle = std::move(**opened);
   const SocketAddress any_port = loopback_address(Loopback::V4, 0);
   if (bind(handle->socket, any_port.get(), any_port.length) != 0) return fail(last_socket_error_text());
   // Connected to itself: what it sends comes back to it, and nothing from elsewhere does.

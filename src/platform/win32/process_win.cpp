@@ -62,8 +62,9 @@ class InheritedHandles {
 // Starts `argv` with no standard input and, when `output` is given, standard output and error
 // into it; without a window of its own. The child inherits these handles and nothing else: a
 // pipe that another job is handing to its own child at the same moment is inheritable too, and
-// a child holding it would keep that job's output open until it ended.
-Result<PROCESS_INFORMATION> start(const std::vector<std::string>& argv, HANDLE output, DWORD flags) {
+// a child holding it would keep that job's output open until it ended. Answers the child's
+// process.
+Result<UniqueHandle> start(const std::vector<std::string>& argv, HANDLE output, DWORD flags) {
   if (argv.empty()) return fail(win32::error_text(ERROR_INVALID_PARAMETER));
   auto program = program_of(argv[0]);
   if (!program) return fail(program.error());
@@ -93,8 +94,8 @@ Result<PROCESS_INFORMATION> start(const std::vector<std::string>& argv, HANDLE o
                       nullptr, &startup.StartupInfo, &started)) {
     return fail(win32::last_error_text());
   }
-  CloseHandle(started.hThread);
-  return started;
+  const UniqueHandle first_thread(started.hThread);
+  return UniqueHandle(started.hProcess);
 }
 
 }  // namespace
@@ -103,8 +104,7 @@ Result<void> spawn_detached(const std::vector<std::string>& argv) {
   // A group of its own, so that a console interrupt sent to us does not end it.
   auto started = start(argv, nullptr, CREATE_NEW_PROCESS_GROUP);
   if (!started) return fail(started.error());
-  CloseHandle(started->hProcess);
-  return {};
+  return {};  // not waited for: its handle goes with `started`
 }
 
 Result<Finished> run_and_wait(const std::vector<std::string>& argv) {
@@ -118,7 +118,7 @@ Result<Finished> run_and_wait(const std::vector<std::string>& argv) {
   auto started = start(argv, write_end, 0);
   writer.reset();
   if (!started) return fail(started.error());
-  UniqueHandle child(started->hProcess);
+  const UniqueHandle child = std::move(*started);
 
   Finished finished;
   char buffer[4096];

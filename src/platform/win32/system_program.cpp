@@ -4,6 +4,7 @@
 
 #include "common/path_rules.h"
 #include "common/windows_command_line.h"
+#include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_error.h"
 
@@ -34,8 +35,8 @@ Result<void> start_program(const std::string& program, const std::vector<std::st
     return fail(last_error_text());
   }
   // Not waited for: the child runs on by itself.
-  CloseHandle(started.hThread);
-  CloseHandle(started.hProcess);
+  const UniqueHandle first_thread(started.hThread);
+  const UniqueHandle process(started.hProcess);
   return {};
 }
 
