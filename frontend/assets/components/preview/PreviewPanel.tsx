@@ -22,6 +22,8 @@ interface TextPreview {
 }
 
 interface Content {
+  // The item the content was read for.
+  path: string | null;
   image: string | null;
   // The image could not be had or drawn: the panel says so rather than stay blank.
   imageFailed: boolean;
@@ -32,7 +34,7 @@ interface Content {
   loading: boolean;
 }
 
-const EMPTY: Content = { image: null, imageFailed: false, text: null, encoding: null, pdfText: null, frames: null, loading: false };
+const EMPTY: Content = { path: null, image: null, imageFailed: false, text: null, encoding: null, pdfText: null, frames: null, loading: false };
 
 /** The store's item to preview: the one asked for, else the first selected. */
 function shownItem(previewFile: FileEntry | null, selected: FileEntry[]): FileEntry | null {
@@ -66,7 +68,7 @@ export function PreviewPanel({ style }: { style?: CSSProperties }) {
 
   useEffect(() => {
     const id = ++request.current;
-    setContent(EMPTY);
+    setContent({ ...EMPTY, path });
     setFrame(0);
     if (path === null || kind === null) return;
     const apply = (change: Partial<Content>) => {
@@ -104,7 +106,10 @@ export function PreviewPanel({ style }: { style?: CSSProperties }) {
   // The content belongs to the path shown: a new path starts with a fresh, unfailed image.
   const markImageFailed = () => setContent((current) => ({ ...current, imageFailed: true }));
 
-  const frameCount = content.frames?.length ?? 0;
+  // Until the new item's load has begun, the content is still the last item's: it is not drawn
+  // under the new item's name.
+  const shown = content.path === path ? content : EMPTY;
+  const frameCount = shown.frames?.length ?? 0;
   useEffect(() => {
     if (frameCount <= 1) return;
     const timer = setInterval(() => setFrame((current) => (current + 1) % frameCount), FRAME_INTERVAL_MS);
@@ -122,31 +127,31 @@ export function PreviewPanel({ style }: { style?: CSSProperties }) {
     <div className="preview-panel" style={style}>
       <FileIcon file={item} size={32} />
       <div className="preview-title">{shownText(item.name)}</div>
-      {content.loading && <div>{t('preview.loading')}</div>}
-      {kind === 'image' && content.image && !content.imageFailed && (
+      {shown.loading && <div>{t('preview.loading')}</div>}
+      {kind === 'image' && shown.image && !shown.imageFailed && (
         // Keyed by the path: a picture that failed leaves nothing behind for the next one.
-        <img key={path} className="preview-image" src={content.image} alt="" onError={markImageFailed} />
+        <img key={path} className="preview-image" src={shown.image} alt="" onError={markImageFailed} />
       )}
-      {kind === 'image' && content.imageFailed && <em>{t('preview.cannotShow')}</em>}
-      {kind === 'text' && content.text && <pre className="preview-text">{content.text}</pre>}
-      {kind === 'pdf' && content.pdfText && <pre className="preview-text">{content.pdfText}</pre>}
+      {kind === 'image' && shown.imageFailed && <em>{t('preview.cannotShow')}</em>}
+      {kind === 'text' && shown.text && <pre className="preview-text">{shown.text}</pre>}
+      {kind === 'pdf' && shown.pdfText && <pre className="preview-text">{shown.pdfText}</pre>}
       {kind === 'video' && frameCount > 0 && (
         <div className="preview-video-cycle">
-          <img className="preview-video-frame" src={content.frames![frame % frameCount]} alt="" />
+          <img className="preview-video-frame" src={shown.frames![frame % frameCount]} alt="" />
           <div className="preview-video-dots">
-            {content.frames!.map((_, i) => (
+            {shown.frames!.map((_, i) => (
               <span key={i} className={i === frame % frameCount ? 'preview-video-dot active' : 'preview-video-dot'} />
             ))}
           </div>
         </div>
       )}
-      {kind === 'video' && content.frames !== null && frameCount === 0 && !content.loading && <em>{t('preview.readError')}</em>}
+      {kind === 'video' && shown.frames !== null && frameCount === 0 && !shown.loading && <em>{t('preview.readError')}</em>}
       <div className="preview-info">
         <InfoRow label={t('preview.type')} value={item.is_dir ? t('file.folder') : describeFileType(item.extension)} />
         {!item.is_dir && <InfoRow label={t('preview.size')} value={formatSize(item.size)} />}
         <InfoRow label={t('preview.modified')} value={item.modified} />
         <InfoRow label={t('preview.created')} value={item.created} />
-        {kind === 'text' && content.encoding && <InfoRow label={t('preview.encoding')} value={content.encoding} />}
+        {kind === 'text' && shown.encoding && <InfoRow label={t('preview.encoding')} value={shown.encoding} />}
         {item.readonly && <InfoRow label={t('prop.attributes')} value={t('preview.readonly')} />}
       </div>
     </div>
