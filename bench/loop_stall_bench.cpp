@@ -71,7 +71,7 @@ void ensure_fixture(const std::string& root) {
 
 struct Measure {
   GMainLoop* loop;
-  host::Dispatcher* dispatcher;
+  dispatch::Dispatcher* dispatcher;
   std::string command;
   Json args;
   Clock::time_point started, last_tick, answered;
@@ -95,7 +95,7 @@ gboolean send_command(gpointer data) {
   auto* measure = static_cast<Measure*>(data);
   measure->started = measure->last_tick = Clock::now();
   // Called on whichever thread answers.
-  host::CommandCall call{measure->command, measure->args, nullptr, [measure](Result<Json> result) {
+  dispatch::CommandCall call{measure->command, measure->args, nullptr, [measure](Result<Json> result) {
                            measure->answered = Clock::now();
                            measure->ok = result.has_value();
                            measure->answered_yet = true;
@@ -104,7 +104,7 @@ gboolean send_command(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void run(host::Dispatcher& dispatcher, const std::string& label, const std::string& command, Json args) {
+void run(dispatch::Dispatcher& dispatcher, const std::string& label, const std::string& command, Json args) {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   Measure measure{loop, &dispatcher, command, std::move(args), {}, {}, {}, {}, {}, false};
   const guint tick = g_timeout_add(kTickMs, on_tick, &measure);
@@ -125,12 +125,12 @@ int main(int argc, char** argv) {
   const std::string root = argc >= 2 ? argv[1] : std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/loop-stall-fixture";
   ensure_fixture(root);
 
-  host::CommandTable table;
+  dispatch::CommandTable table;
   fs_services::add_file_system_commands(table);
-  host::DetachPaths detach_paths;
-  host::TransferOps transfer_ops;
+  dispatch::DetachPaths detach_paths;
+  dispatch::TransferOps transfer_ops;
   LoopShell shell;
-  host::Dispatcher dispatcher(std::move(table), host::AppHandle{detach_paths, transfer_ops, shell});
+  dispatch::Dispatcher dispatcher(std::move(table), dispatch::AppHandle{detach_paths, transfer_ops, shell});
 
   for (int round = 0; round < 2; ++round) {  // the first round meets a cold cache
     std::printf("round %d\n", round + 1);

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   }
   const std::string mode = argv[1], from = argv[2], to = argv[3];
   CountingShell shell;
-  host::ProgressTracker tracker(shell, "bench", std::make_shared<std::atomic<bool>>(false));
+  dispatch::ProgressTracker tracker(shell, "bench", std::make_shared<std::atomic<bool>>(false));
   const auto start = std::chrono::steady_clock::now();
   Result<void> outcome;
   if (mode == "copy" || mode == "copy-entries") {

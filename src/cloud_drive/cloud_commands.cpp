@@ -19,17 +19,17 @@ auto with_config(Work&& work) -> decltype(work(std::declval<const CloudConfig&>(
 
 }  // namespace
 
-void add_cloud_drive_commands(host::CommandTable& table) {
-  table.add("google_get_tokens", host::Runs::Keyring, [](host::ArgReader& a) { return a.answer(google_get_tokens); });
-  table.add("google_disconnect", host::Runs::Keyring, [](host::ArgReader& a) { return a.answer(google_disconnect); });
+void add_cloud_drive_commands(dispatch::CommandTable& table) {
+  table.add("google_get_tokens", dispatch::Runs::Keyring, [](dispatch::ArgReader& a) { return a.answer(google_get_tokens); });
+  table.add("google_disconnect", dispatch::Runs::Keyring, [](dispatch::ArgReader& a) { return a.answer(google_disconnect); });
 
-  table.add("google_dest_path", host::Runs::FileWork, [](host::ArgReader& a) {
+  table.add("google_dest_path", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) {
     auto kind = a.text("kind");
     auto file_name = a.text("fileName");
     return a.answer([&] { return google_dest_path(kind, file_name); });
   });
 
-  table.add("google_auth", host::Runs::Request, [](host::ArgReader& a) {
+  table.add("google_auth", dispatch::Runs::Request, [](dispatch::ArgReader& a) {
     return a.answer([&]() -> Result<Json> {
       auto tokens = with_config([](const CloudConfig& config) { return google_auth(config, desktop_sign_in_hooks()); });
       if (!tokens) return fail(tokens.error());
@@ -37,7 +37,7 @@ void add_cloud_drive_commands(host::CommandTable& table) {
     });
   });
 
-  table.add("google_refresh_token", host::Runs::Request, [](host::ArgReader& a) {
+  table.add("google_refresh_token", dispatch::Runs::Request, [](dispatch::ArgReader& a) {
     auto refresh_token = a.text("refreshToken");
     return a.answer([&]() -> Result<Json> {
       auto tokens = with_config([&](const CloudConfig& config) { return google_refresh_token(config, refresh_token); });
@@ -46,7 +46,7 @@ void add_cloud_drive_commands(host::CommandTable& table) {
     });
   });
 
-  table.add("google_list_files", host::Runs::Request, [](host::ArgReader& a) {
+  table.add("google_list_files", dispatch::Runs::Request, [](dispatch::ArgReader& a) {
     auto folder_id = a.text("folderId");
     auto access_token = a.text("accessToken");
     return a.answer([&] {
@@ -54,7 +54,7 @@ void add_cloud_drive_commands(host::CommandTable& table) {
     });
   });
 
-  table.add("google_download_file", host::Runs::Download, [](host::ArgReader& a) {
+  table.add("google_download_file", dispatch::Runs::Download, [](dispatch::ArgReader& a) {
     auto& app = a.app();
     DownloadRequest download;
     download.op_id = a.text("opId");
@@ -66,7 +66,7 @@ void add_cloud_drive_commands(host::CommandTable& table) {
     return a.answer([&] {
       return with_config([&](const CloudConfig& config) { return google_download_file(config, app, download); });
     });
-  }, host::OpRegistration::OnReceipt);
+  }, dispatch::OpRegistration::OnReceipt);
 }
 
 }  // namespace cloud_drive

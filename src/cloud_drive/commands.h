@@ -5,5 +5,5 @@
 
 namespace cloud_drive {
 // Stored tokens, sign-in, refresh, listing, download and download destinations.
-void add_cloud_drive_commands(host::CommandTable& table);
+void add_cloud_drive_commands(dispatch::CommandTable& table);
 }  // namespace cloud_drive

@@ -19,14 +19,14 @@ namespace confined = platform::confined_folder;
 // One run from the provider's answer on: the pending file, the progress.
 class DownloadRun {
  public:
-  DownloadRun(host::AppHandle& app, const DownloadRequest& download, DestinationInFolder destination,
-              const host::ProgressClock& clock)
+  DownloadRun(dispatch::AppHandle& app, const DownloadRequest& download, DestinationInFolder destination,
+              const dispatch::ProgressClock& clock)
       : app_(app), download_(download), destination_(std::move(destination)), clock_(clock) {}
 
   bool on_head(const http::ResponseHead& head) {
     if (head.status == 401) return stop("UNAUTHORIZED");
     if (head.status != 200) return stop("Download failed with status " + std::to_string(head.status));
-    if (cancelled()) return stop(host::cancelled_answer);
+    if (cancelled()) return stop(dispatch::cancelled_answer);
     // The complete file would only fail to take a folder's place at the end.
     std::error_code ignored;
     if (std::filesystem::is_directory(download_.dest_path, ignored)) return stop("Cannot create file: " + system_error_text(EISDIR));
@@ -42,7 +42,7 @@ class DownloadRun {
   }
 
   bool on_chunk(std::string_view chunk) {
-    if (cancelled()) return stop(host::cancelled_answer);
+    if (cancelled()) return stop(dispatch::cancelled_answer);
     if (auto written = file_->write(chunk.data(), chunk.size()); !written) return stop("Cannot write file: " + written.error());
     progress_->advance(0, chunk.size(), download_.file_name);
     return true;
@@ -54,7 +54,7 @@ class DownloadRun {
   Result<std::string> finish(const http::StreamOutcome& outcome) {
     if (error_) return fail(*error_);
     switch (outcome.end) {
-      case http::StreamEnd::Cancelled: return fail(host::cancelled_answer);
+      case http::StreamEnd::Cancelled: return fail(dispatch::cancelled_answer);
       case http::StreamEnd::Failed:
         return fail((outcome.failure->at == http::FailedAt::Request ? "Download request failed: " : "Download stream error: ") +
                     outcome.failure->text);
@@ -71,19 +71,19 @@ class DownloadRun {
     return false;
   }
 
-  host::AppHandle& app_;
+  dispatch::AppHandle& app_;
   const DownloadRequest& download_;
   DestinationInFolder destination_;
-  const host::ProgressClock& clock_;
+  const dispatch::ProgressClock& clock_;
   std::optional<std::string> error_;
   std::optional<confined::PendingFile> file_;
-  std::optional<host::ProgressTracker> progress_;
+  std::optional<dispatch::ProgressTracker> progress_;
 };
 
 }  // namespace
 
-Result<std::string> google_download_file(const CloudConfig& config, host::AppHandle& app, const DownloadRequest& download,
-                                         const host::ProgressClock& clock) {
+Result<std::string> google_download_file(const CloudConfig& config, dispatch::AppHandle& app, const DownloadRequest& download,
+                                         const dispatch::ProgressClock& clock) {
   auto destination = check_download_destination(download.dest_path);
   if (!destination) return fail(destination.error());
   // An empty id or a dot segment would name the files collection itself, not a file in it.

@@ -15,7 +15,7 @@ struct DownloadRequest {
   std::string file_name;
   std::string access_token;
   std::string dest_path;
-  host::CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);  // set to stop the run
+  dispatch::CancelFlag cancel = std::make_shared<std::atomic<bool>>(false);  // set to stop the run
 };
 
 // Fetches the file's content into `dest_path` (a path that google_dest_path gave). The body is
@@ -23,7 +23,7 @@ struct DownloadRequest {
 // cancelled run leaves nothing and never empties a file already there. Stops as soon as it
 // finds `cancel` set, before the provider has answered too; "transfer-progress" events (under
 // `op_id`) at most every 100 ms. Answers `dest_path`; "UNAUTHORIZED" and "CANCELLED" are whole answers.
-Result<std::string> google_download_file(const CloudConfig& config, host::AppHandle& app, const DownloadRequest& download,
-                                         const host::ProgressClock& clock = std::chrono::steady_clock::now);
+Result<std::string> google_download_file(const CloudConfig& config, dispatch::AppHandle& app, const DownloadRequest& download,
+                                         const dispatch::ProgressClock& clock = std::chrono::steady_clock::now);
 
 }  // namespace cloud_drive

@@ -6,7 +6,7 @@
 #include "dispatch/transfer_ops.h"
 #include "shell/shell.h"
 
-namespace host {
+namespace dispatch {
 
 struct AppHandle {
   DetachPaths& detach_paths;
@@ -14,4 +14,4 @@ struct AppHandle {
   shell::Shell& shell;
 };
 
-}  // namespace host
+}  // namespace dispatch

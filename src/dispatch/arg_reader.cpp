@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace host {
+namespace dispatch {
 namespace {
 
 // The found value as the JSON reader's mismatch descriptions name it.
@@ -143,4 +143,4 @@ std::shared_ptr<shell::Window> ArgReader::window() {
   return window_;
 }
 
-}  // namespace host
+}  // namespace dispatch

@@ -17,7 +17,7 @@
 #include "common/result.h"
 #include "dispatch/app_handle.h"
 
-namespace host {
+namespace dispatch {
 
 class ArgReader {
  public:
@@ -99,4 +99,4 @@ Result<Json> ArgReader::answer(Body&& body) {
   }
 }
 
-}  // namespace host
+}  // namespace dispatch

@@ -2,7 +2,7 @@
 
 #include "common/panic.h"
 
-namespace host {
+namespace dispatch {
 
 CommandLanes::CommandLanes(std::size_t max_threads)
     : file_work_(max_threads), archiver_(max_threads), request_(max_threads), download_(max_threads) {}
@@ -21,4 +21,4 @@ TaskRuntime& CommandLanes::lane(Runs runs) {
   panic("a command of the window's loop was sent to a lane");
 }
 
-}  // namespace host
+}  // namespace dispatch

@@ -8,7 +8,7 @@
 #include "common/task_runtime.h"
 #include "dispatch/command_table.h"
 
-namespace host {
+namespace dispatch {
 
 class CommandLanes {
  public:
@@ -32,4 +32,4 @@ class CommandLanes {
   TaskRuntime download_;
 };
 
-}  // namespace host
+}  // namespace dispatch

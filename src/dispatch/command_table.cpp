@@ -2,7 +2,7 @@
 
 #include "common/panic.h"
 
-namespace host {
+namespace dispatch {
 
 void CommandTable::add(std::string name, Runs runs, CommandBody body, OpRegistration op) {
   if (rows_.count(name) != 0) panic("command added twice: " + name);
@@ -15,4 +15,4 @@ const CommandRow* CommandTable::find(std::string_view name) const {
   return found == rows_.end() ? nullptr : &found->second;
 }
 
-}  // namespace host
+}  // namespace dispatch

@@ -8,7 +8,7 @@
 
 #include "dispatch/arg_reader.h"
 
-namespace host {
+namespace dispatch {
 
 // Where a command runs. Only what drives a window or touches nothing but memory runs on the
 // window's loop; everything that may wait for the disk, a child program, the keyring or the
@@ -52,4 +52,4 @@ class CommandTable {
   std::unordered_map<std::string, CommandRow> rows_;
 };
 
-}  // namespace host
+}  // namespace dispatch

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace host {
+namespace dispatch {
 
 class DetachPaths {
  public:
@@ -30,4 +30,4 @@ class DetachPaths {
   std::unordered_map<std::string, std::string> paths_;
 };
 
-}  // namespace host
+}  // namespace dispatch

@@ -4,7 +4,7 @@
 
 #include "common/panic.h"
 
-namespace host {
+namespace dispatch {
 namespace {
 
 // The operation of a call whose row registers one, from the moment it is received: a cancel
@@ -52,4 +52,4 @@ bool Dispatcher::dispatch(CommandCall call) {
   return true;
 }
 
-}  // namespace host
+}  // namespace dispatch

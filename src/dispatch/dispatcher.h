@@ -10,7 +10,7 @@
 #include "dispatch/command_lanes.h"
 #include "dispatch/command_table.h"
 
-namespace host {
+namespace dispatch {
 
 struct CommandCall {
   std::string name;
@@ -42,4 +42,4 @@ class Dispatcher {
   CommandLanes lanes_;
 };
 
-}  // namespace host
+}  // namespace dispatch

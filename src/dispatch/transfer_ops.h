@@ -8,7 +8,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace host {
+namespace dispatch {
 
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
 
@@ -60,4 +60,4 @@ class RegisteredOp {
   CancelFlag flag_;
 };
 
-}  // namespace host
+}  // namespace dispatch

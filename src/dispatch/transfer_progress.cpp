@@ -1,6 +1,6 @@
 #include "dispatch/transfer_progress.h"
 
-namespace host {
+namespace dispatch {
 
 void to_json(Json& json, const TransferProgress& progress) {
   json = Json{{"op_id", progress.op_id},           {"current", progress.current},
@@ -50,4 +50,4 @@ void ProgressTracker::emit_locked(std::string_view name, bool force) {
   last_event_ = clock_();
 }
 
-}  // namespace host
+}  // namespace dispatch

@@ -13,7 +13,7 @@
 #include "dispatch/transfer_ops.h"
 #include "shell/shell.h"
 
-namespace host {
+namespace dispatch {
 
 struct TransferProgress {
   std::string op_id;
@@ -59,4 +59,4 @@ class ProgressTracker {
   std::chrono::steady_clock::time_point last_event_;
 };
 
-}  // namespace host
+}  // namespace dispatch

@@ -84,7 +84,7 @@ Result<MadeFolders> make_free_folder(const std::string& wanted) {
   return made;
 }
 
-JobResult<void> pack_into(const PackRequest& request, const std::string& archive_path, host::ProgressTracker& tracker) {
+JobResult<void> pack_into(const PackRequest& request, const std::string& archive_path, dispatch::ProgressTracker& tracker) {
   if (request.format == "zip") return pack_zip(request.sources, archive_path, tracker);
   auto archiver = installed_archiver(request.tool_path);
   if (!archiver) return job_failed(archiver.error());
@@ -92,7 +92,7 @@ JobResult<void> pack_into(const PackRequest& request, const std::string& archive
 }
 
 JobResult<UnpackReport> unpack_into(const std::string& archive_path, const std::string& folder,
-                                    const std::optional<std::string>& tool_path, host::ProgressTracker& tracker) {
+                                    const std::optional<std::string>& tool_path, dispatch::ProgressTracker& tracker) {
   if (ends_with_zip(archive_path)) return unpack_zip(archive_path, folder, tracker);
   auto archiver = installed_archiver(tool_path);
   if (!archiver) return job_failed(archiver.error());
@@ -103,7 +103,7 @@ JobResult<UnpackReport> unpack_into(const std::string& archive_path, const std::
 
 }  // namespace
 
-JobResult<void> create_archive_worker(const PackRequest& request, host::ProgressTracker& tracker) {
+JobResult<void> create_archive_worker(const PackRequest& request, dispatch::ProgressTracker& tracker) {
   // Built under a temporary name, so a source of the same name is read intact and nothing
   // half-written ever stands under the archive's name.
   const std::string temporary = temporary_beside(request.dest_path);
@@ -119,7 +119,7 @@ JobResult<void> create_archive_worker(const PackRequest& request, host::Progress
 }
 
 JobResult<UnpackReport> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
-                                               const std::optional<std::string>& tool_path, host::ProgressTracker& tracker) {
+                                               const std::optional<std::string>& tool_path, dispatch::ProgressTracker& tracker) {
   auto made = make_free_folder(dest_dir);
   if (!made) return job_failed(made.error());
   auto unpacked = unpack_into(archive_path, made->paths.front(), tool_path, tracker);

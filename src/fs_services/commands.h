@@ -5,9 +5,9 @@
 
 namespace fs_services {
 // Listing, drives, quick access, search, folder size, simple file commands, templates.
-void add_file_system_commands(host::CommandTable& table);
+void add_file_system_commands(dispatch::CommandTable& table);
 // Copy and move engine, cancellation, archives, archiver detection.
-void add_transfer_commands(host::CommandTable& table);
+void add_transfer_commands(dispatch::CommandTable& table);
 // Opening items, reveal targets, previews.
-void add_viewing_commands(host::CommandTable& table);
+void add_viewing_commands(dispatch::CommandTable& table);
 }  // namespace fs_services

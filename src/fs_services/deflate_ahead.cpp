@@ -20,7 +20,7 @@ struct DeflateAhead::Job {
 
 namespace {
 
-DeflatedFile deflate_file(const std::string& path, const host::ProgressTracker& tracker) {
+DeflatedFile deflate_file(const std::string& path, const dispatch::ProgressTracker& tracker) {
   DeflatedFile deflated;
   if (tracker.cancelled()) {
     deflated.failure = JobFailure::cancel();
@@ -54,7 +54,7 @@ DeflatedFile deflate_file(const std::string& path, const host::ProgressTracker& 
 
 }  // namespace
 
-DeflateAhead::DeflateAhead(std::size_t threads, std::size_t window, const host::ProgressTracker& tracker)
+DeflateAhead::DeflateAhead(std::size_t threads, std::size_t window, const dispatch::ProgressTracker& tracker)
     : tracker_(tracker), window_(window) {
   for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { worker_loop(); });
 }

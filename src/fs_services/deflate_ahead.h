@@ -31,7 +31,7 @@ class DeflateAhead {
   struct Job;
 
   // `tracker` is asked before each file whether the run was cancelled.
-  DeflateAhead(std::size_t threads, std::size_t window, const host::ProgressTracker& tracker);
+  DeflateAhead(std::size_t threads, std::size_t window, const dispatch::ProgressTracker& tracker);
   DeflateAhead(const DeflateAhead&) = delete;
   DeflateAhead& operator=(const DeflateAhead&) = delete;
   ~DeflateAhead();
@@ -47,7 +47,7 @@ class DeflateAhead {
   void worker_loop();
   void run(Job& job, std::unique_lock<std::mutex>& lock);
 
-  const host::ProgressTracker& tracker_;
+  const dispatch::ProgressTracker& tracker_;
   std::size_t window_;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -10,9 +10,9 @@
 
 namespace fs_services {
 
-void add_file_system_commands(host::CommandTable& table) {
-  using host::ArgReader;
-  using host::Runs;
+void add_file_system_commands(dispatch::CommandTable& table) {
+  using dispatch::ArgReader;
+  using dispatch::Runs;
   table.add("read_directory", Runs::FileWork, [](ArgReader& a) {
     auto path = a.text("path");
     auto show_hidden = a.boolean("showHidden");

@@ -38,7 +38,7 @@ JobResult<T> job_result(Result<T> result) {
 template <typename T>
 Result<T> page_answer(JobResult<T> result) {
   return std::move(result).map_error([](JobFailure failure) {
-    return failure.cancelled() ? std::string(host::cancelled_answer) : std::move(failure.cause);
+    return failure.cancelled() ? std::string(dispatch::cancelled_answer) : std::move(failure.cause);
   });
 }
 

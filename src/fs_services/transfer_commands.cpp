@@ -10,59 +10,59 @@ namespace {
 // Answers the call with `work`'s result, run with a tracker on the cancel flag that the
 // dispatcher registered under `op_id` when the call was received.
 template <typename Work>
-auto answer_registered(host::ArgReader& a, host::AppHandle& app, const std::string& op_id, Work&& work) {
-  const host::CancelFlag flag = a.cancel_flag();
+auto answer_registered(dispatch::ArgReader& a, dispatch::AppHandle& app, const std::string& op_id, Work&& work) {
+  const dispatch::CancelFlag flag = a.cancel_flag();
   return a.answer([&] {
-    host::ProgressTracker tracker(app.shell, op_id, flag);
+    dispatch::ProgressTracker tracker(app.shell, op_id, flag);
     return work(tracker);
   });
 }
 
 }  // namespace
 
-void add_transfer_commands(host::CommandTable& table) {
-  table.add("cancel_transfer", host::Runs::OnLoop, [](host::ArgReader& a) {
+void add_transfer_commands(dispatch::CommandTable& table) {
+  table.add("cancel_transfer", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
     auto& app = a.app();
     auto op_id = a.text("opId");
     return a.answer([&] { app.transfer_ops.cancel(op_id); });
   });
 
-  table.add("transfer_items", host::Runs::FileWork, [](host::ArgReader& a) {
+  table.add("transfer_items", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) {
     auto& app = a.app();
     auto op_id = a.text("opId");
     auto sources = a.texts("sources");
     auto destination = a.text("destination");
     auto is_move = a.boolean("isMove");
     auto conflict = a.text("conflict");
-    return answer_registered(a, app, op_id, [&](host::ProgressTracker& tracker) {
+    return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
       return run_transfer({std::move(sources), destination, is_move, conflict_mode_from(conflict)}, tracker);
     });
-  }, host::OpRegistration::OnReceipt);
+  }, dispatch::OpRegistration::OnReceipt);
 
-  table.add("create_archive", host::Runs::Archiver, [](host::ArgReader& a) {
+  table.add("create_archive", dispatch::Runs::Archiver, [](dispatch::ArgReader& a) {
     auto& app = a.app();
     auto op_id = a.text("opId");
     auto sources = a.texts("sources");
     auto dest_path = a.text("destPath");
     auto format = a.text("format");
     auto tool_path = a.optional_text("toolPath");
-    return answer_registered(a, app, op_id, [&](host::ProgressTracker& tracker) {
+    return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
       return page_answer(create_archive_worker({std::move(sources), dest_path, format, tool_path}, tracker));
     });
-  }, host::OpRegistration::OnReceipt);
+  }, dispatch::OpRegistration::OnReceipt);
 
-  table.add("extract_archive", host::Runs::Archiver, [](host::ArgReader& a) {
+  table.add("extract_archive", dispatch::Runs::Archiver, [](dispatch::ArgReader& a) {
     auto& app = a.app();
     auto op_id = a.text("opId");
     auto archive_path = a.text("archivePath");
     auto dest_dir = a.text("destDir");
     auto tool_path = a.optional_text("toolPath");
-    return answer_registered(a, app, op_id, [&](host::ProgressTracker& tracker) {
+    return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
       return page_answer(extract_archive_worker(archive_path, dest_dir, tool_path, tracker));
     });
-  }, host::OpRegistration::OnReceipt);
+  }, dispatch::OpRegistration::OnReceipt);
 
-  table.add("detect_archivers", host::Runs::FileWork, [](host::ArgReader& a) { return a.answer(detect_archivers); });
+  table.add("detect_archivers", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) { return a.answer(detect_archivers); });
 }
 
 }  // namespace fs_services

@@ -58,7 +58,7 @@ Result<std::vector<PlanEntry>> plan_transfer(const TransferRequest& request, std
 }
 
 // One source moved by a single rename; false when that is not possible (another volume).
-bool move_by_rename(const PlanEntry& entry, host::ProgressTracker& tracker) {
+bool move_by_rename(const PlanEntry& entry, dispatch::ProgressTracker& tracker) {
   if (entry_exists(entry.target)) return false;
   std::error_code error;
   fs::rename(entry.source, entry.target, error);
@@ -71,7 +71,7 @@ bool move_by_rename(const PlanEntry& entry, host::ProgressTracker& tracker) {
 // Copies or moves the planned entries; false when a cancel cut it short. The entries share the
 // copier's threads, so many small sources cost what one folder of them costs; one that meets
 // an earlier entry still in flight waits for it.
-Result<bool> carry_out(const std::vector<PlanEntry>& plan, bool is_move, host::ProgressTracker& tracker) {
+Result<bool> carry_out(const std::vector<PlanEntry>& plan, bool is_move, dispatch::ProgressTracker& tracker) {
   TreeCopier copier(tracker, is_move);
   PathsInFlight in_flight;
   bool cut_short = false;
@@ -123,7 +123,7 @@ std::string free_destination_path(const std::string& folder, const std::string& 
   }
 }
 
-FileCounts count_files_and_bytes(const std::string& path, const host::ProgressTracker& tracker) {
+FileCounts count_files_and_bytes(const std::string& path, const dispatch::ProgressTracker& tracker) {
   const auto entry = platform::file_identity::inspect(path);
   switch (entry.kind) {
     case Kind::File:
@@ -148,7 +148,7 @@ FileCounts count_files_and_bytes(const std::string& path, const host::ProgressTr
   return counts;
 }
 
-Result<TransferResult> run_transfer(const TransferRequest& request, host::ProgressTracker& tracker) {
+Result<TransferResult> run_transfer(const TransferRequest& request, dispatch::ProgressTracker& tracker) {
   TransferResult result;
   auto plan = plan_transfer(request, result.skipped);
   if (!plan) return fail(plan.error());

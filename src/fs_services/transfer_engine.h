@@ -36,7 +36,7 @@ struct TransferRequest {
 // Plans every source first (nothing changes when planning fails), counts the totals, then
 // moves by renaming where it can and copies where it must, the sources' small files together
 // (a failure or a cancel stops what is not yet under way). A cancel answers `cancelled`.
-Result<TransferResult> run_transfer(const TransferRequest& request, host::ProgressTracker& tracker);
+Result<TransferResult> run_transfer(const TransferRequest& request, dispatch::ProgressTracker& tracker);
 
 // True when a path counts as occupied.
 using PathTaken = std::function<bool(const std::string&)>;
@@ -51,6 +51,6 @@ struct FileCounts {
 
 // Files (links included, folders not) and bytes below `path`, links not followed; stops
 // early once `tracker` is cancelled.
-FileCounts count_files_and_bytes(const std::string& path, const host::ProgressTracker& tracker);
+FileCounts count_files_and_bytes(const std::string& path, const dispatch::ProgressTracker& tracker);
 
 }  // namespace fs_services

@@ -37,7 +37,7 @@ std::string failure_text(const platform::file_copy::Failure& failure, const std:
 
 }  // namespace
 
-TreeCopier::TreeCopier(host::ProgressTracker& tracker, bool moving) : tracker_(tracker), moving_(moving) {}
+TreeCopier::TreeCopier(dispatch::ProgressTracker& tracker, bool moving) : tracker_(tracker), moving_(moving) {}
 
 FileCopyPool& TreeCopier::pool() {
   if (!pool_) pool_ = std::make_unique<FileCopyPool>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));

@@ -18,7 +18,7 @@ class TreeCopier {
  public:
   enum class Outcome { Completed, Cancelled };
 
-  TreeCopier(host::ProgressTracker& tracker, bool moving);
+  TreeCopier(dispatch::ProgressTracker& tracker, bool moving);
 
   // Starts copying `source` to `target`, merging into a folder that is there already; its
   // small files may still be in flight on return. An error text ends the copy at once (the
@@ -39,7 +39,7 @@ class TreeCopier {
   Result<void> finish_item(const std::string& source, const std::string& name);
   FileCopyPool& pool();
 
-  host::ProgressTracker& tracker_;
+  dispatch::ProgressTracker& tracker_;
   bool moving_;
   std::atomic<bool> stopped_{false};
   std::vector<std::string> emptied_folders_;

@@ -38,7 +38,7 @@ std::string unreadable_text(const std::string& path, const std::string& cause) {
 
 struct PackRun {
   zip_t* archive;
-  host::ProgressTracker& tracker;
+  dispatch::ProgressTracker& tracker;
   DeflateAhead& deflater;
   std::optional<std::string> read_failure;  // the first source that could not be read
 };
@@ -223,7 +223,7 @@ struct PackItem {
 // Adds `path` as `name` with everything below it to `items`. Links met inside a folder are
 // followed only to files, so a link back to an ancestor cannot make the walk endless. A folder
 // that cannot be listed fails the run with its path, so no archive looks whole that is not.
-JobResult<void> plan_item(const std::string& path, const std::string& name, bool is_source, const host::ProgressTracker& tracker,
+JobResult<void> plan_item(const std::string& path, const std::string& name, bool is_source, const dispatch::ProgressTracker& tracker,
                           std::vector<PackItem>& items) {
   if (tracker.cancelled()) return job_cancelled();
   auto entry = platform::file_identity::inspect(path);
@@ -302,12 +302,12 @@ Result<void> check_destination_folder(const std::string& dest_path) {
   return {};
 }
 
-int cancel_requested(zip_t*, void* state) { return static_cast<host::ProgressTracker*>(state)->cancelled() ? 1 : 0; }
+int cancel_requested(zip_t*, void* state) { return static_cast<dispatch::ProgressTracker*>(state)->cancelled() ? 1 : 0; }
 
 }  // namespace
 
 JobResult<void> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
-                         host::ProgressTracker& tracker) {
+                         dispatch::ProgressTracker& tracker) {
   if (auto checked = check_destination_folder(dest_path); !checked) return job_failed(checked.error());
   // Everything is found and counted first, as a copy does, so that the events carry totals.
   std::vector<PackItem> items;

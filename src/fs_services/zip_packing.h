@@ -14,6 +14,6 @@ namespace fs_services {
 // stop; a folder or file that cannot be read fails the run with its path. After any failure
 // `dest_path` may hold an unfinished archive, which the caller removes.
 JobResult<void> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
-                         host::ProgressTracker& tracker);
+                         dispatch::ProgressTracker& tracker);
 
 }  // namespace fs_services

@@ -176,7 +176,7 @@ Result<Archive> open_archive(const std::string& path) {
 }  // namespace
 
 JobResult<UnpackReport> unpack_zip(const std::string& archive_path, const std::string& dest_dir,
-                                   host::ProgressTracker& tracker) {
+                                   dispatch::ProgressTracker& tracker) {
   auto opened = open_archive(archive_path);
   if (!opened) return job_failed(opened.error());
   const Archive archive = std::move(*opened);

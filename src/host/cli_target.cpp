@@ -72,7 +72,7 @@ std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv, 
   return std::nullopt;
 }
 
-void on_second_instance(AppHandle& app, const std::vector<std::string>& argv, const std::string& working_dir) {
+void on_second_instance(dispatch::AppHandle& app, const std::vector<std::string>& argv, const std::string& working_dir) {
   try {
     if (auto main = app.shell.find_window("main")) {
       std::thread(focus_main_window, std::move(main)).detach();

@@ -27,7 +27,7 @@ std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv, 
 // A second launch handed over `argv` and its `working_dir`: raise "main" (from a short-lived
 // thread after 120 ms) and send "open-target" to every window when the arguments name a
 // target, relative ones read against `working_dir`. Never throws.
-void on_second_instance(AppHandle& app, const std::vector<std::string>& argv, const std::string& working_dir);
+void on_second_instance(dispatch::AppHandle& app, const std::vector<std::string>& argv, const std::string& working_dir);
 
 // parse_cli_target of this process's own arguments.
 std::optional<CliTarget> get_cli_target();

@@ -10,67 +10,67 @@
 namespace host {
 namespace {
 
-void add_store_commands(CommandTable& table) {
-  table.add("load_session", Runs::Stores, [](ArgReader& a) { return a.answer([] { return load_session(); }); });
-  table.add("save_session", Runs::Stores, [](ArgReader& a) {
+void add_store_commands(dispatch::CommandTable& table) {
+  table.add("load_session", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return load_session(); }); });
+  table.add("save_session", dispatch::Runs::Stores, [](dispatch::ArgReader& a) {
     auto data = a.text("data");
     return a.answer([&] { return save_session(data); });
   });
-  table.add("load_bookmarks", Runs::Stores, [](ArgReader& a) { return a.answer([] { return load_bookmarks(); }); });
-  table.add("save_bookmarks", Runs::Stores, [](ArgReader& a) {
+  table.add("load_bookmarks", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return load_bookmarks(); }); });
+  table.add("save_bookmarks", dispatch::Runs::Stores, [](dispatch::ArgReader& a) {
     auto data = a.text("data");
     return a.answer([&] { return save_bookmarks(data); });
   });
 }
 
-void add_log_commands(CommandTable& table) {
-  table.add("log_js_error", Runs::Stores, [](ArgReader& a) {
+void add_log_commands(dispatch::CommandTable& table) {
+  table.add("log_js_error", dispatch::Runs::Stores, [](dispatch::ArgReader& a) {
     auto message = a.text("message");
     return a.answer([&] { append_error_log("js", message); });
   });
-  table.add("read_logs", Runs::Stores, [](ArgReader& a) { return a.answer([] { return read_error_log(); }); });
-  table.add("get_log_path", Runs::Stores, [](ArgReader& a) {
+  table.add("read_logs", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return read_error_log(); }); });
+  table.add("get_log_path", dispatch::Runs::Stores, [](dispatch::ArgReader& a) {
     return a.answer([]() -> std::optional<std::string> {
       auto path = error_log_path();
       if (!path) return std::nullopt;
       return repair_utf8(*path);
     });
   });
-  table.add("clear_logs", Runs::Stores, [](ArgReader& a) { return a.answer([] { return clear_error_log(); }); });
-  table.add("open_logs_folder", Runs::Stores, [](ArgReader& a) { return a.answer([] { return open_logs_folder(); }); });
-  table.add("check_unclean_exit", Runs::Stores, [](ArgReader& a) { return a.answer([] { return check_unclean_exit(); }); });
-  table.add("mark_clean_exit", Runs::Stores, [](ArgReader& a) { return a.answer([] { mark_clean_exit(); }); });
-  table.add("send_error_reports", Runs::Request, [](ArgReader& a) {
+  table.add("clear_logs", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return clear_error_log(); }); });
+  table.add("open_logs_folder", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return open_logs_folder(); }); });
+  table.add("check_unclean_exit", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return check_unclean_exit(); }); });
+  table.add("mark_clean_exit", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { mark_clean_exit(); }); });
+  table.add("send_error_reports", dispatch::Runs::Request, [](dispatch::ArgReader& a) {
     auto endpoint = a.text("endpoint");
     return a.answer([&] { return send_error_reports(endpoint); });
   });
 }
 
-void add_window_commands(CommandTable& table) {
-  table.add("store_detach_path", Runs::OnLoop, [](ArgReader& a) {
-    AppHandle& app = a.app();
+void add_window_commands(dispatch::CommandTable& table) {
+  table.add("store_detach_path", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
+    dispatch::AppHandle& app = a.app();
     auto label = a.text("label");
     auto path = a.text("path");
     return a.answer([&] { app.detach_paths.store(label, path); });
   });
-  table.add("get_detach_path", Runs::OnLoop, [](ArgReader& a) {
-    AppHandle& app = a.app();
+  table.add("get_detach_path", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
+    dispatch::AppHandle& app = a.app();
     auto window = a.window();
     return a.answer([&] { return app.detach_paths.take(window->label()); });
   });
   // Drops the folder stored for a window whose creation failed, which will never take it.
-  table.add("discard_detach_path", Runs::OnLoop, [](ArgReader& a) {
-    AppHandle& app = a.app();
+  table.add("discard_detach_path", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
+    dispatch::AppHandle& app = a.app();
     auto label = a.text("label");
     return a.answer([&] { app.detach_paths.take(label); });
   });
-  table.add("get_cli_target", Runs::FileWork, [](ArgReader& a) { return a.answer([] { return get_cli_target(); }); });
-  table.add("get_cli_path", Runs::FileWork, [](ArgReader& a) { return a.answer([] { return get_cli_path(); }); });
+  table.add("get_cli_target", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) { return a.answer([] { return get_cli_target(); }); });
+  table.add("get_cli_path", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) { return a.answer([] { return get_cli_path(); }); });
 }
 
 }  // namespace
 
-void add_host_commands(CommandTable& table) {
+void add_host_commands(dispatch::CommandTable& table) {
   add_store_commands(table);
   add_log_commands(table);
   add_window_commands(table);

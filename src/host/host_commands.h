@@ -5,5 +5,5 @@
 #include "dispatch/command_table.h"
 
 namespace host {
-void add_host_commands(CommandTable& table);
+void add_host_commands(dispatch::CommandTable& table);
 }

@@ -5,6 +5,6 @@
 
 namespace install {
 
-void add_install_commands(host::CommandTable& table);
+void add_install_commands(dispatch::CommandTable& table);
 
 }  // namespace install

@@ -7,10 +7,10 @@
 
 namespace install {
 
-using host::ArgReader;
-using host::Runs;
+using dispatch::ArgReader;
+using dispatch::Runs;
 
-void add_install_commands(host::CommandTable& table) {
+void add_install_commands(dispatch::CommandTable& table) {
   table.add("set_win_integration", Runs::Stores, [](ArgReader& a) {
     auto feature = a.text("feature");
     auto enable = a.boolean("enable");

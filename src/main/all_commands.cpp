@@ -5,11 +5,11 @@
 #include "host/host_commands.h"
 #include "install/commands.h"
 
-namespace host {
+namespace app {
 
-CommandTable build_command_table() {
-  CommandTable table;
-  add_host_commands(table);
+dispatch::CommandTable build_command_table() {
+  dispatch::CommandTable table;
+  host::add_host_commands(table);
   fs_services::add_file_system_commands(table);
   fs_services::add_transfer_commands(table);
   fs_services::add_viewing_commands(table);
@@ -18,4 +18,4 @@ CommandTable build_command_table() {
   return table;
 }
 
-}  // namespace host
+}  // namespace app

@@ -3,9 +3,9 @@
 
 #include "dispatch/command_table.h"
 
-namespace host {
+namespace app {
 
 // Every command of the program, as the subsystems define them.
-CommandTable build_command_table();
+dispatch::CommandTable build_command_table();
 
-}  // namespace host
+}  // namespace app

@@ -23,7 +23,7 @@
 #include "main/main_window_icon.h"
 #include "shell/gtk/gtk_shell.h"
 
-namespace host {
+namespace app {
 namespace {
 
 constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
@@ -82,14 +82,14 @@ bool asks_for_automation(const std::vector<std::string>& argv) {
 }
 
 int run_application(const std::vector<std::string>& argv) {
-  set_panic_hook(log_panic);
+  set_panic_hook(host::log_panic);
   std::set_terminate(end_on_uncaught_exception);
 
-  DetachPaths detach_paths;
-  TransferOps transfer_ops;
+  dispatch::DetachPaths detach_paths;
+  dispatch::TransferOps transfer_ops;
   shell::gtk::GtkShell shell(shell::gtk::ShellOptions{.automation = asks_for_automation(argv)});
-  AppHandle app{detach_paths, transfer_ops, shell};
-  Dispatcher dispatcher(build_command_table(), app);
+  dispatch::AppHandle app{detach_paths, transfer_ops, shell};
+  dispatch::Dispatcher dispatcher(build_command_table(), app);
 
   context::AppContext context = build_context_on_big_stack();
 
@@ -97,10 +97,10 @@ int run_application(const std::vector<std::string>& argv) {
       .dispatch =
           [&dispatcher](std::string name, std::optional<Json> args, std::shared_ptr<shell::Window> window,
                         std::function<void(Result<Json>)> answer) {
-            return dispatcher.dispatch(CommandCall{std::move(name), std::move(args), std::move(window), std::move(answer)});
+            return dispatcher.dispatch(dispatch::CommandCall{std::move(name), std::move(args), std::move(window), std::move(answer)});
           },
       .on_second_instance =
-          [&app](shell::Handover handover) { on_second_instance(app, handover.argv, handover.working_dir); },
+          [&app](shell::Handover handover) { host::on_second_instance(app, handover.argv, handover.working_dir); },
       .setup = set_main_window_icon,
   };
   auto ran = shell.run(std::move(context), argv, std::move(hooks));
@@ -119,7 +119,7 @@ int run_application(const std::vector<std::string>& argv) {
 }  // namespace
 
 int app_main(const std::vector<std::string>& argv) {
-  if (purge_user_data_if_asked(argv)) return 0;
+  if (host::purge_user_data_if_asked(argv)) return 0;
   try {
     return run_application(argv);
   } catch (...) {
@@ -127,4 +127,4 @@ int app_main(const std::vector<std::string>& argv) {
   }
 }
 
-}  // namespace host
+}  // namespace app

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace app {
 
 // Runs the program with its argument list (program path first); answers the exit code.
 int app_main(const std::vector<std::string>& argv);
 
-}  // namespace host
+}  // namespace app

@@ -1,4 +1,4 @@
-// The process entry: everything the program does starts in host::app_main.
+// The process entry: everything the program does starts in app::app_main.
 #include <string>
 #include <vector>
 
@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
   platform::keep_allocator_lean();
   std::vector<std::string> arguments(argv, argv + argc);
-  return host::app_main(arguments);
+  return app::app_main(arguments);
 }

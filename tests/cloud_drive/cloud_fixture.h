@@ -31,7 +31,7 @@ inline constexpr const char* kClientId = "123456789012-abcdefghijklmnopqrstuvwxy
 inline constexpr const char* kClientSecret = "GOCSPX-abcdefghijklmnopqrstuvwxyzAB";
 
 // The cloud commands, and the cancellation that downloads answer to.
-inline void add_commands_under_test(host::CommandTable& table) {
+inline void add_commands_under_test(dispatch::CommandTable& table) {
   cloud_drive::add_cloud_drive_commands(table);
   fs_services::add_transfer_commands(table);
 }

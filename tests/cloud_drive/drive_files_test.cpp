@@ -231,7 +231,7 @@ TEST_F(DriveFilesTest, DownloadWritesTheFileAndReportsProgress) {
   const auto jumping = [&now] { return now += std::chrono::seconds(1); };
   auto config = cloud_drive::load_cloud_config().value();
   cloud_drive::DownloadRequest request{"gd-7", "a/b?c", "report.pdf", "tok", target};
-  host::AppHandle app{harness.detach_paths, harness.transfer_ops, harness.shell};
+  dispatch::AppHandle app{harness.detach_paths, harness.transfer_ops, harness.shell};
   auto written = cloud_drive::google_download_file(config, app, request, jumping);
   ASSERT_TRUE(written) << written.error();
   EXPECT_EQ(*written, target);
@@ -326,7 +326,7 @@ TEST_F(DriveFilesTest, EmptyAndUnannouncedBodies) {
   };
   auto now = std::chrono::steady_clock::now();
   auto config = cloud_drive::load_cloud_config().value();
-  host::AppHandle app{harness.detach_paths, harness.transfer_ops, harness.shell};
+  dispatch::AppHandle app{harness.detach_paths, harness.transfer_ops, harness.shell};
   ASSERT_TRUE(cloud_drive::google_download_file(config, app, {"gd-2", "f", "f", "tok", target}, [&now] { return now += std::chrono::seconds(1); }));
   EXPECT_EQ(cloud_test::fs::file_size(target), 200000u);
   const auto events = progress_events();
@@ -391,7 +391,7 @@ TEST_F(DriveFilesTest, StalledDownloadEndsWithTheReadTimeOut) {
   const std::string target = dest("temp", "stalled.bin");
   auto config = cloud_drive::load_cloud_config().value();
   config.timeouts.read = std::chrono::seconds(1);
-  host::AppHandle app{harness.detach_paths, harness.transfer_ops, harness.shell};
+  dispatch::AppHandle app{harness.detach_paths, harness.transfer_ops, harness.shell};
   auto answer = cloud_drive::google_download_file(config, app, {"gd-3", "f", "f", "tok", target});
   *release = true;
   ASSERT_FALSE(answer);

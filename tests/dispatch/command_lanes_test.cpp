@@ -53,8 +53,8 @@ Json copy_args(const std::string& op_id, const std::string& source, const std::s
 // The copy's cancel flag is there from the command's arrival, not from when it gets a thread.
 TEST(CommandLanes, ACancelReachesATransferStillWaitingForAThread) {
   Gate gate;
-  host::CommandTable table = test_support::table_of(fs_services::add_transfer_commands);
-  table.add("hold_file_work", host::Runs::FileWork, [&gate](host::ArgReader& a) { return a.answer([&] { gate.pass(); }); });
+  dispatch::CommandTable table = test_support::table_of(fs_services::add_transfer_commands);
+  table.add("hold_file_work", dispatch::Runs::FileWork, [&gate](dispatch::ArgReader& a) { return a.answer([&] { gate.pass(); }); });
   CommandHarness harness(std::move(table), 1);  // one thread of file work, held below
 
   ScratchFolder scratch;
@@ -80,7 +80,7 @@ TEST(CommandLanes, ACancelReachesATransferStillWaitingForAThread) {
 // copy, its cancel and an update check that fails at once still answer meanwhile.
 class WaitsTest : public cloud_test::CloudTest {
  protected:
-  static void add_commands(host::CommandTable& table) {
+  static void add_commands(dispatch::CommandTable& table) {
     cloud_test::add_commands_under_test(table);
     install::add_install_commands(table);
   }

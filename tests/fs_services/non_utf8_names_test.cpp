@@ -23,8 +23,8 @@ const std::string look_alike = "bad\xEF\xBF\xBD\xEF\xBF\xBD.txt";          // wh
 // The text the page's JSON.stringify writes for `text`, as it came in an answer.
 std::string json_text(const std::string& text) { return to_compact_json(Json(text)); }
 
-host::CommandTable page_commands() {
-  host::CommandTable table;
+dispatch::CommandTable page_commands() {
+  dispatch::CommandTable table;
   fs_services::add_file_system_commands(table);
   fs_services::add_transfer_commands(table);
   return table;
@@ -170,7 +170,7 @@ TEST_F(NonUtf8Names, SearchAndFolderSizeReadTheRealNames) {
 
 TEST(NonUtf8NameEvents, ProgressNamesTheFileAsItIsNamed) {
   test_support::FakeShell shell;
-  host::ProgressTracker tracker(shell, "op-2", std::make_shared<std::atomic<bool>>(false));
+  dispatch::ProgressTracker tracker(shell, "op-2", std::make_shared<std::atomic<bool>>(false));
   tracker.advance_forced(1, 9, bytes_name);
   ASSERT_EQ(shell.events().size(), 1u);
   EXPECT_EQ(to_compact_json(shell.events()[0].second["current"]), R"("bad\udcff\udcfe.txt")");

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 using test_support::CommandHarness;
 using test_support::ScratchFolder;
 
-host::CommandTable transfer_table() { return test_support::table_of(fs_services::add_transfer_commands); }
+dispatch::CommandTable transfer_table() { return test_support::table_of(fs_services::add_transfer_commands); }
 
 TEST(TransferCommands, TransferItemsAnswersItsResultAndForgetsItsId) {
   ScratchFolder scratch;

@@ -54,7 +54,7 @@ class TrackedRun {
       : flag_(std::make_shared<std::atomic<bool>>(false)),
         tracker_(shell_, std::move(op_id), flag_, [this] { return read_clock(); }) {}
 
-  host::ProgressTracker& tracker() { return tracker_; }
+  dispatch::ProgressTracker& tracker() { return tracker_; }
   void cancel_at_reading(int reading) { cancel_at_ = reading; }
   void cancel_now() { flag_->store(true); }
   void advance_clock(std::chrono::milliseconds by) { now_ += by; }
@@ -73,11 +73,11 @@ class TrackedRun {
   }
 
   FakeShell shell_;
-  host::CancelFlag flag_;
+  dispatch::CancelFlag flag_;
   std::chrono::steady_clock::time_point now_{};
   int readings_ = 0;
   int cancel_at_ = -1;
-  host::ProgressTracker tracker_;
+  dispatch::ProgressTracker tracker_;
 };
 
 // True when some name below `root` is a hidden temporary left by an unfinished write.

@@ -25,9 +25,9 @@ struct Answers {
 struct Fixture {
   test_support::Probe probe;
   test_support::FakeShell shell;
-  host::DetachPaths detach_paths;
-  host::TransferOps transfer_ops;
-  host::Dispatcher dispatcher{test_support::probe_table(probe), host::AppHandle{detach_paths, transfer_ops, shell}};
+  dispatch::DetachPaths detach_paths;
+  dispatch::TransferOps transfer_ops;
+  dispatch::Dispatcher dispatcher{test_support::probe_table(probe), dispatch::AppHandle{detach_paths, transfer_ops, shell}};
   Fixture() {
     shell.add_window("main");
     // A panic's report would go to the error log; here it only has to leave one answer.
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     expected = 1;
     const std::string name = request->cmd;
-    host::CommandCall call{name, std::move(request->args), fixture.shell.find_window("main"), answer};
+    dispatch::CommandCall call{name, std::move(request->args), fixture.shell.find_window("main"), answer};
     if (!fixture.dispatcher.dispatch(std::move(call))) answer(fail("Command " + name + " not found"));
   }
   std::unique_lock lock(answers->mutex);

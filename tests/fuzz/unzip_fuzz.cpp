@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fs::create_directories(destination);
   test_support::FakeShell shell;
-  host::ProgressTracker tracker(shell, "fuzz", std::make_shared<std::atomic<bool>>(false));
+  dispatch::ProgressTracker tracker(shell, "fuzz", std::make_shared<std::atomic<bool>>(false));
   (void)fs_services::unpack_zip(archive.string(), destination.string(), tracker);
   // Only the archive and the destination may stand in the sandbox.
   for (const auto& entry : fs::directory_iterator(sandbox())) {

@@ -151,9 +151,9 @@ class HandOverShell : public test_support::FakeShell {
 TEST_F(CliTargetTest, SecondLaunchRaisesMainAndSendsItsTarget) {
   HandOverShell shell;
   shell.main = std::make_shared<RecordingWindow>();
-  host::DetachPaths detach_paths;
-  host::TransferOps transfer_ops;
-  host::AppHandle app{detach_paths, transfer_ops, shell};
+  dispatch::DetachPaths detach_paths;
+  dispatch::TransferOps transfer_ops;
+  dispatch::AppHandle app{detach_paths, transfer_ops, shell};
 
   host::on_second_instance(app, {"app", "--flag", dir}, "/somewhere/else");
   EXPECT_EQ(shell.main->wait_for_focus(), "show unminimize focus");

@@ -23,20 +23,20 @@ class HostCommandsTest : public ::testing::Test {
 };
 
 TEST_F(HostCommandsTest, EveryCommandIsRegisteredWithItsRunKind) {
-  const host::CommandTable table = host_test::host_table();
-  const std::pair<const char*, host::Runs> commands[] = {
-      {"load_session", host::Runs::Stores},       {"save_session", host::Runs::Stores},
-      {"load_bookmarks", host::Runs::Stores},     {"save_bookmarks", host::Runs::Stores},
-      {"log_js_error", host::Runs::Stores},       {"read_logs", host::Runs::Stores},
-      {"get_log_path", host::Runs::Stores},       {"clear_logs", host::Runs::Stores},
-      {"open_logs_folder", host::Runs::Stores},   {"check_unclean_exit", host::Runs::Stores},
-      {"mark_clean_exit", host::Runs::Stores},    {"send_error_reports", host::Runs::Request},
-      {"store_detach_path", host::Runs::OnLoop},  {"get_detach_path", host::Runs::OnLoop},
-      {"discard_detach_path", host::Runs::OnLoop},
-      {"get_cli_target", host::Runs::FileWork},     {"get_cli_path", host::Runs::FileWork},
+  const dispatch::CommandTable table = host_test::host_table();
+  const std::pair<const char*, dispatch::Runs> commands[] = {
+      {"load_session", dispatch::Runs::Stores},       {"save_session", dispatch::Runs::Stores},
+      {"load_bookmarks", dispatch::Runs::Stores},     {"save_bookmarks", dispatch::Runs::Stores},
+      {"log_js_error", dispatch::Runs::Stores},       {"read_logs", dispatch::Runs::Stores},
+      {"get_log_path", dispatch::Runs::Stores},       {"clear_logs", dispatch::Runs::Stores},
+      {"open_logs_folder", dispatch::Runs::Stores},   {"check_unclean_exit", dispatch::Runs::Stores},
+      {"mark_clean_exit", dispatch::Runs::Stores},    {"send_error_reports", dispatch::Runs::Request},
+      {"store_detach_path", dispatch::Runs::OnLoop},  {"get_detach_path", dispatch::Runs::OnLoop},
+      {"discard_detach_path", dispatch::Runs::OnLoop},
+      {"get_cli_target", dispatch::Runs::FileWork},     {"get_cli_path", dispatch::Runs::FileWork},
   };
   for (const auto& [name, runs] : commands) {
-    const host::CommandRow* row = table.find(name);
+    const dispatch::CommandRow* row = table.find(name);
     ASSERT_NE(row, nullptr) << name;
     EXPECT_EQ(row->runs, runs) << name;
   }

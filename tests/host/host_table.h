@@ -6,6 +6,6 @@
 
 namespace host_test {
 
-inline host::CommandTable host_table() { return test_support::table_of(host::add_host_commands); }
+inline dispatch::CommandTable host_table() { return test_support::table_of(host::add_host_commands); }
 
 }  // namespace host_test

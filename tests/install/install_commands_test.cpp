@@ -10,15 +10,15 @@
 namespace {
 
 TEST(InstallCommandsTest, EveryCommandIsRegisteredWithItsRunKind) {
-  const host::CommandTable table = test_support::table_of(install::add_install_commands);
-  const std::pair<const char*, host::Runs> commands[] = {
-      {"check_for_updates", host::Runs::Request}, {"download_update", host::Runs::Download},
-      {"install_update", host::Runs::FileWork},    {"uninstall_app", host::Runs::FileWork},
-      {"set_win_integration", host::Runs::Stores}, {"get_win_integration", host::Runs::Stores},
-      {"set_app_icon", host::Runs::Stores},       {"get_outside_address", host::Runs::Stores},
+  const dispatch::CommandTable table = test_support::table_of(install::add_install_commands);
+  const std::pair<const char*, dispatch::Runs> commands[] = {
+      {"check_for_updates", dispatch::Runs::Request}, {"download_update", dispatch::Runs::Download},
+      {"install_update", dispatch::Runs::FileWork},    {"uninstall_app", dispatch::Runs::FileWork},
+      {"set_win_integration", dispatch::Runs::Stores}, {"get_win_integration", dispatch::Runs::Stores},
+      {"set_app_icon", dispatch::Runs::Stores},       {"get_outside_address", dispatch::Runs::Stores},
   };
   for (const auto& [name, runs] : commands) {
-    const host::CommandRow* row = table.find(name);
+    const dispatch::CommandRow* row = table.find(name);
     ASSERT_NE(row, nullptr) << name;
     EXPECT_EQ(row->runs, runs) << name;
   }

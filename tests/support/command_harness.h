@@ -14,8 +14,8 @@
 namespace test_support {
 
 // A table holding only the commands `add` puts in it.
-inline host::CommandTable table_of(void (*add)(host::CommandTable&)) {
-  host::CommandTable table;
+inline dispatch::CommandTable table_of(void (*add)(dispatch::CommandTable&)) {
+  dispatch::CommandTable table;
   add(table);
   return table;
 }
@@ -45,8 +45,8 @@ class PendingCall {
 class CommandHarness {
  public:
   // `max_threads` bounds each side-by-side lane of the dispatcher.
-  explicit CommandHarness(host::CommandTable table, std::size_t max_threads = TaskRuntime::kDefaultMaxThreads)
-      : dispatcher_(std::move(table), host::AppHandle{detach_paths, transfer_ops, shell}, max_threads) {}
+  explicit CommandHarness(dispatch::CommandTable table, std::size_t max_threads = TaskRuntime::kDefaultMaxThreads)
+      : dispatcher_(std::move(table), dispatch::AppHandle{detach_paths, transfer_ops, shell}, max_threads) {}
 
   // Sends `name` with `args` from the window `label` (null window when `label` is empty) and
   // waits up to `timeout` for the answer and for the dispatcher to let go of the call, so that
@@ -57,12 +57,12 @@ class CommandHarness {
   PendingCall send(const std::string& name, const std::optional<Json>& args, bool* known = nullptr,
                    const std::string& label = "main");
 
-  host::DetachPaths detach_paths;
-  host::TransferOps transfer_ops;
+  dispatch::DetachPaths detach_paths;
+  dispatch::TransferOps transfer_ops;
   FakeShell shell;
 
  private:
-  host::Dispatcher dispatcher_;
+  dispatch::Dispatcher dispatcher_;
 };
 
 }  // namespace test_support

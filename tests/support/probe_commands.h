@@ -16,9 +16,9 @@ struct Probe {
   std::atomic<std::thread::id> body_thread;  // where the last body of read_directory or transfer_items ran
 };
 
-inline host::CommandTable probe_table(Probe& probe) {
-  host::CommandTable table;
-  table.add("read_directory", host::Runs::OnLoop, [&probe](host::ArgReader& a) {
+inline dispatch::CommandTable probe_table(Probe& probe) {
+  dispatch::CommandTable table;
+  table.add("read_directory", dispatch::Runs::OnLoop, [&probe](dispatch::ArgReader& a) {
     auto path = a.text("path");
     auto show_hidden = a.boolean("showHidden");
     return a.answer([&] {
@@ -27,7 +27,7 @@ inline host::CommandTable probe_table(Probe& probe) {
       return Json::array({path, show_hidden});
     });
   });
-  table.add("search_files", host::Runs::OnLoop, [&probe](host::ArgReader& a) {
+  table.add("search_files", dispatch::Runs::OnLoop, [&probe](dispatch::ArgReader& a) {
     auto path = a.text("path");
     auto query = a.text("query");
     auto max_results = a.size("maxResults");
@@ -44,25 +44,25 @@ inline host::CommandTable probe_table(Probe& probe) {
                   {"types", file_types ? Json(*file_types) : Json(nullptr)}};
     });
   });
-  table.add("get_detach_path", host::Runs::OnLoop, [](host::ArgReader& a) {
+  table.add("get_detach_path", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
     auto window = a.window();
     return a.answer([&] { return window->label(); });
   });
-  table.add("fails", host::Runs::OnLoop, [](host::ArgReader& a) {
+  table.add("fails", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
     return a.answer([]() -> Result<void> { return fail("CANCELLED"); });
   });
-  table.add("panics", host::Runs::OnLoop, [](host::ArgReader& a) {
+  table.add("panics", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
     return a.answer([]() -> Result<void> { panic("invariant broken"); });
   });
-  table.add("throws", host::Runs::FileWork, [](host::ArgReader& a) -> Result<Json> {
+  table.add("throws", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) -> Result<Json> {
     if (a.optional_text("why")) throw std::runtime_error("thrown");
     return a.answer([] { return 1; });
   });
-  table.add("maybe", host::Runs::OnLoop, [](host::ArgReader& a) {
+  table.add("maybe", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
     auto path = a.optional_text("path");
     return a.answer([&] { return path; });
   });
-  table.add("transfer_items", host::Runs::FileWork, [&probe](host::ArgReader& a) {
+  table.add("transfer_items", dispatch::Runs::FileWork, [&probe](dispatch::ArgReader& a) {
     auto op_id = a.text("opId");
     return a.answer([&] {
       ++probe.body_runs;

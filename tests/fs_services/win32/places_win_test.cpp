@@ -10,9 +10,9 @@
 
 namespace {
 
-void add_place_commands(host::CommandTable& table) {
-  using host::ArgReader;
-  using host::Runs;
+void add_place_commands(dispatch::CommandTable& table) {
+  using dispatch::ArgReader;
+  using dispatch::Runs;
   table.add("get_drives", Runs::FileWork, [](ArgReader& a) { return a.answer([] { return fs_services::get_drives(); }); });
   table.add("get_quick_access", Runs::FileWork,
             [](ArgReader& a) { return a.answer([] { return fs_services::get_quick_access(); }); });
