@@ -1,5 +1,7 @@
 #include "fs_services/abandoned_temporaries.h"
 
+#include <optional>
+
 #include "platform/dir_listing.h"
 #include "platform/temporary_name.h"
 
@@ -8,13 +10,15 @@ namespace fs_services {
 void remove_abandoned_temporaries(const std::string& folder) {
   auto listing = platform::Directory::open(folder);
   if (!listing) return;
-  const bool shared = listing->may_be_shared();
+  // Asked only once a temporary of ours is met: most folders hold none.
+  std::optional<bool> shared;
   for (const auto& entry : listing->read_names()) {
     if (!platform::is_hidden_temporary_name(entry.name)) continue;
     // A copy's temporary is a file or a link, never a folder.
     const auto own = listing->info_of(entry.name);
     if (!own || own->kind == platform::FileKind::Directory) continue;
-    if (platform::is_abandoned_temporary(entry.name, {shared, own->modified})) (void)listing->remove(entry.name, false);
+    if (!shared) shared = listing->may_be_shared();
+    if (platform::is_abandoned_temporary(entry.name, {*shared, own->modified})) (void)listing->remove(entry.name, false);
   }
 }
 
