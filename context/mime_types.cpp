@@ -11,7 +11,7 @@ std::optional<std::string_view> listed_type(std::string_view path) {
   const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const auto dot = name.find_last_of('.');
   if (dot == std::string_view::npos) return std::nullopt;
-  return mime_table::type_of_extension(name.substr(dot + 1));
+  return common::mime_table::type_of_extension(name.substr(dot + 1));
 }
 
 }  // namespace

@@ -47,11 +47,11 @@ Result<std::string> cloud_download_folder(std::string_view kind) {
   if (kind == "temp") {
     const auto temp = known::own_temp_dir();
     if (!temp) return fail(kNoOwnTempDir);
-    return path_rules::join(*temp, "Tovimark Drive");
+    return common::path_rules::join(*temp, "Tovimark Drive");
   }
   const auto downloads = known::path_of(known::Folder::Downloads);
   if (!downloads) return fail("No Downloads dir");
-  return path_rules::join(*downloads, "Google Drive");
+  return common::path_rules::join(*downloads, "Google Drive");
 }
 
 std::string safe_local_name(std::string_view cloud_name) {
@@ -69,7 +69,7 @@ Result<std::string> google_dest_path(const std::string& kind, const std::string&
   if (!folder) return folder;
   // The temporary one is made for the user alone, below a parent made as any other folder.
   const bool user_only = kind == "temp";
-  if (auto created = platform::create_folders(user_only ? path_rules::parent(*folder).value_or(*folder) : *folder); !created) {
+  if (auto created = platform::create_folders(user_only ? common::path_rules::parent(*folder).value_or(*folder) : *folder); !created) {
     return fail("Cannot create dir: " + created.error());
   }
   if (user_only) {
@@ -77,18 +77,18 @@ Result<std::string> google_dest_path(const std::string& kind, const std::string&
       return fail("Cannot create dir: " + opened.error());
     }
   }
-  return path_rules::join(*folder, safe_local_name(file_name));
+  return common::path_rules::join(*folder, safe_local_name(file_name));
 }
 
 Result<DestinationInFolder> check_download_destination(const std::string& dest_path) {
-  const auto folder = path_rules::parent(dest_path);
-  const std::string name = path_rules::file_name(dest_path);
+  const auto folder = common::path_rules::parent(dest_path);
+  const std::string name = common::path_rules::file_name(dest_path);
   const auto is_cloud_folder = [&](std::string_view kind) {
     auto candidate = cloud_download_folder(kind);
     return candidate && folder && *candidate == *folder;
   };
   const bool temporary = is_cloud_folder("temp");
-  if (!folder || name.empty() || name != safe_local_name(name) || path_rules::join(*folder, name) != dest_path ||
+  if (!folder || name.empty() || name != safe_local_name(name) || common::path_rules::join(*folder, name) != dest_path ||
       !(temporary || is_cloud_folder("save"))) {
     return fail("Cannot create file: the destination is not a file in the cloud drive's download folders");
   }

@@ -7,7 +7,7 @@
 
 #include "common/ascii_case.h"
 
-namespace mime_table {
+namespace common::mime_table {
 namespace {
 
 // Sorted by extension for the binary search below.
@@ -135,4 +135,4 @@ std::optional<std::string_view> type_of_extension(std::string_view extension) {
   return found->second;
 }
 
-}  // namespace mime_table
+}  // namespace common::mime_table

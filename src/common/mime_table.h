@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-namespace mime_table {
+namespace common::mime_table {
 
 // The type listed for `extension` (no dot; any letter case), or nothing.
 std::optional<std::string_view> type_of_extension(std::string_view extension);
 
-}  // namespace mime_table
+}  // namespace common::mime_table

@@ -1,6 +1,6 @@
 #include "path_rules.h"
 
-namespace path_rules {
+namespace common::path_rules {
 namespace {
 
 bool is_separator(char c, bool windows) { return c == '/' || (windows && c == '\\'); }
@@ -73,4 +73,4 @@ std::optional<std::string> parent(std::string_view path) {
   return std::string(above);
 }
 
-}  // namespace path_rules
+}  // namespace common::path_rules

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace path_rules {
+namespace common::path_rules {
 
 // True for "C:\...", "C:/...", "\\server\share..." forms; never for POSIX paths, whose names
 // may hold backslashes.
@@ -29,4 +29,4 @@ std::string file_name(std::string_view path);
 // The folder above `path`, or none for a root or a bare name.
 std::optional<std::string> parent(std::string_view path);
 
-}  // namespace path_rules
+}  // namespace common::path_rules

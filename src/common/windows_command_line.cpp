@@ -1,6 +1,6 @@
 #include "common/windows_command_line.h"
 
-namespace windows_command_line {
+namespace common::windows_command_line {
 
 std::string quote_argument(std::string_view argument) {
   const bool quoted = argument.empty() || argument.find_first_of(" \t") != std::string_view::npos;
@@ -39,4 +39,4 @@ Result<std::string> command_line(std::string_view program, const std::vector<std
   return line;
 }
 
-}  // namespace windows_command_line
+}  // namespace common::windows_command_line

@@ -9,7 +9,7 @@
 
 #include "common/result.h"
 
-namespace windows_command_line {
+namespace common::windows_command_line {
 
 // One argument: in double quotes when empty or holding a blank or a tab; a double quote inside
 // gets a backslash, and the backslashes before it, or before the closing quote, are doubled.
@@ -19,4 +19,4 @@ std::string quote_argument(std::string_view argument);
 // Fails when the name or an argument holds a NUL character, or the name a double quote.
 Result<std::string> command_line(std::string_view program, const std::vector<std::string>& arguments);
 
-}  // namespace windows_command_line
+}  // namespace common::windows_command_line

@@ -34,7 +34,7 @@ std::string temporary_beside(const std::string& path) {
 // as copies get: an archive already there is never replaced.
 Result<void> put_in_free_place(const std::string& temporary, const std::string& wanted) {
   std::optional<std::string> failure;
-  free_destination_path(path_rules::parent(wanted).value_or(""), path_rules::file_name(wanted),
+  free_destination_path(common::path_rules::parent(wanted).value_or(""), common::path_rules::file_name(wanted),
                         [&](const std::string& candidate) {
                           auto moved = platform::rename_no_replace(temporary, candidate);
                           if (moved) return false;  // placed there
@@ -63,15 +63,15 @@ struct MadeFolders {
 // Makes a new folder at `wanted`, else at the first free "name (n)" beside it, so that
 // unpacking never writes over files that are already there. Answers the folders made.
 Result<MadeFolders> make_free_folder(const std::string& wanted) {
-  const auto parent = path_rules::parent(wanted);
+  const auto parent = common::path_rules::parent(wanted);
   std::error_code error;
   MadeFolders made;
-  for (auto above = parent; above && !fs::exists(*above, error); above = path_rules::parent(*above)) {
+  for (auto above = parent; above && !fs::exists(*above, error); above = common::path_rules::parent(*above)) {
     made.paths.push_back(*above);
   }
   if (parent) fs::create_directories(*parent, error);
   if (error) return fail(system_error_text(error));
-  std::string folder = free_destination_path(parent.value_or(""), path_rules::file_name(wanted),
+  std::string folder = free_destination_path(parent.value_or(""), common::path_rules::file_name(wanted),
                                            [&](const std::string& candidate) {
                                              if (fs::create_directory(candidate, error)) return false;
                                              if (!error) return true;  // a folder is there

@@ -115,7 +115,7 @@ Result<Listing<Made>> list(const std::string& path, bool show_hidden) {
       const auto info = folder->info_of(names[i].name);
       if (!info) continue;  // vanished since the listing read it
       const std::string& name = names[i].name;
-      const std::string entry_path = path_rules::join(path, name);
+      const std::string entry_path = common::path_rules::join(path, name);
       const EntryLook look = look_of_entry(entry_path, name, *info);
       if (look.is_hidden && !show_hidden) continue;
       FileEntry entry = build_file_entry(entry_path, name, *info, look, times);

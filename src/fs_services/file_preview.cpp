@@ -22,7 +22,7 @@ Result<std::string> read_beginning(const std::string& path, std::uint64_t max_by
 
 // The text after the last "." of the file name; none when the only "." leads the name.
 std::optional<std::string> extension_of(const std::string& path) {
-  const std::string name = path_rules::file_name(path);
+  const std::string name = common::path_rules::file_name(path);
   const auto dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0) return std::nullopt;
   return name.substr(dot + 1);

@@ -15,16 +15,16 @@ namespace fs_services {
 
 Result<std::string> create_folder(const std::string& path, const std::string& name) {
   if (auto refusal = name_refusal(name)) return fail("Cannot create folder: " + *refusal);
-  const std::string folder = path_rules::join(path, name);
+  const std::string folder = common::path_rules::join(path, name);
   if (auto created = platform::create_folders(folder); !created) return fail("Cannot create folder: " + created.error());
   return folder;
 }
 
 Result<std::string> rename_item(const std::string& old_path, const std::string& new_name) {
-  const auto parent = path_rules::parent(old_path);
+  const auto parent = common::path_rules::parent(old_path);
   if (!parent) return fail("Cannot get parent directory");
   if (auto refusal = name_refusal(new_name)) return fail("Cannot rename: " + *refusal);
-  const std::string new_path = path_rules::join(*parent, new_name);
+  const std::string new_path = common::path_rules::join(*parent, new_name);
   // Another item of the new name is never replaced: its content would be lost without a question.
   if (item_in_the_way(old_path, new_path)) return fail("Cannot rename: " + new_name + " already exists");
   // The same item under another spelling of its name (a case change, a hard link) stands there.
@@ -37,7 +37,7 @@ Result<std::string> rename_item(const std::string& old_path, const std::string& 
 Result<std::vector<std::string>> delete_items(const std::vector<std::string>& paths, bool to_trash) {
   // An empty or relative path would name whatever lies in the program's working folder.
   for (const auto& path : paths) {
-    if (!path_rules::is_absolute(path)) return fail("Cannot delete: not an absolute path: \"" + path + "\"");
+    if (!common::path_rules::is_absolute(path)) return fail("Cannot delete: not an absolute path: \"" + path + "\"");
   }
   std::vector<std::string> trash_handles;
   for (const auto& path : paths) {
@@ -90,8 +90,8 @@ Result<void> restore_from_trash(const std::vector<std::string>& names,
 }
 
 std::optional<std::string> get_parent_path(const std::string& path) {
-  if (auto parent = path_rules::parent(path)) return parent;
-  if (!path_rules::file_name(path).empty()) return std::string();  // a bare name lies in the current folder
+  if (auto parent = common::path_rules::parent(path)) return parent;
+  if (!common::path_rules::file_name(path).empty()) return std::string();  // a bare name lies in the current folder
   return std::nullopt;
 }
 
@@ -99,7 +99,7 @@ std::vector<std::string> check_conflicts(const std::vector<std::string>& sources
   std::vector<std::string> conflicts;
   for (const auto& source : sources) {
     const auto name = item_name(source);
-    if (name && platform::path_exists(path_rules::join(destination, *name))) conflicts.push_back(*name);
+    if (name && platform::path_exists(common::path_rules::join(destination, *name))) conflicts.push_back(*name);
   }
   return conflicts;
 }

@@ -19,7 +19,7 @@ bool item_in_the_way(const std::string& source, const std::string& target) {
 }
 
 std::optional<std::string> item_name(std::string_view path) {
-  std::string name = path_rules::file_name(path);
+  std::string name = common::path_rules::file_name(path);
   if (name.empty() || name == "." || name == "..") return std::nullopt;
   return name;
 }

@@ -5,7 +5,7 @@
 namespace fs_services {
 
 std::string_view mime_type_of_extension(std::string_view extension) {
-  return mime_table::type_of_extension(extension).value_or("application/octet-stream");
+  return common::mime_table::type_of_extension(extension).value_or("application/octet-stream");
 }
 
 }  // namespace fs_services

@@ -186,7 +186,7 @@ std::string template_for_name(std::string_view name) {
 
 Result<std::string> create_file_cmd(const std::string& path, const std::string& name) {
   if (auto refusal = name_refusal(name)) return fail("Cannot create file: " + *refusal);
-  const std::string file = path_rules::join(path, name);
+  const std::string file = common::path_rules::join(path, name);
   if (platform::path_exists(file)) return fail("File already exists");
   // Created exclusively: whatever appears at the name meanwhile is never overwritten.
   auto created = platform::create_new_file(file, template_for_name(name));

@@ -54,8 +54,8 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
   for (const auto& entry : folder->read_names()) {
     auto own = folder->info_of(entry.name);
     if (!own) return fail("Entry error: " + own.error());
-    const std::string from = path_rules::join(source, entry.name);
-    const std::string to = path_rules::join(target, entry.name);
+    const std::string from = common::path_rules::join(source, entry.name);
+    const std::string to = common::path_rules::join(target, entry.name);
     if (own->kind == FileKind::Directory) {
       if (auto copied = copy_tree(from, to, ancestors, copied_items); !copied) return copied;
       continue;
@@ -106,7 +106,7 @@ Result<void> copy_items(const std::vector<std::string>& sources, const std::stri
   for (const auto& source : sources) {
     const auto name = item_name(source);
     if (!name) return fail("Cannot get filename");
-    const std::string target = path_rules::join(destination, *name);
+    const std::string target = common::path_rules::join(destination, *name);
     if (platform::is_folder(source)) {
       std::vector<CopiedItem> copied_items;
       if (auto copied = copy_folder(source, target, copied_items); !copied) return copied;
@@ -122,7 +122,7 @@ Result<void> move_items(const std::vector<std::string>& sources, const std::stri
   for (const auto& source : sources) {
     const auto name = item_name(source);
     if (!name) return fail("Cannot get filename");
-    const std::string target = path_rules::join(destination, *name);
+    const std::string target = common::path_rules::join(destination, *name);
     if (platform::file_identity::same_entry(source, target)) continue;  // already where it is to go
     // What stands at the target now is never replaced; the item stays where it is.
     if (item_in_the_way(source, target)) {

@@ -20,22 +20,22 @@ bool is_shortcut_name(const std::string& path) {
 
 // Shortcuts store Windows paths; a link lying on a POSIX file system gets them in its own form.
 std::string in_form_of(std::string relative, const std::string& link_dir) {
-  if (!path_rules::is_windows_form(link_dir)) std::replace(relative.begin(), relative.end(), '\\', '/');
+  if (!common::path_rules::is_windows_form(link_dir)) std::replace(relative.begin(), relative.end(), '\\', '/');
   return relative;
 }
 
 // The link's relative path, resolved against the link's folder, when it leads somewhere.
 std::optional<std::string> resolve_relative(const std::string& link_path, const std::string& relative) {
-  const auto link_dir = path_rules::parent(link_path);
+  const auto link_dir = common::path_rules::parent(link_path);
   if (!link_dir) return std::nullopt;
   std::error_code error;
-  const auto resolved = std::filesystem::canonical(path_rules::join(*link_dir, in_form_of(relative, *link_dir)), error);
+  const auto resolved = std::filesystem::canonical(common::path_rules::join(*link_dir, in_form_of(relative, *link_dir)), error);
   if (error) return std::nullopt;
   return resolved.string();
 }
 
 // The item a readable shortcut at `path` points at, or `path` itself when nothing it names exists.
-std::string shortcut_target(const std::string& path, const shell_link::ShellLink& link) {
+std::string shortcut_target(const std::string& path, const fs_services::shell_link::ShellLink& link) {
   if (link.relative_path) {
     if (auto resolved = resolve_relative(path, *link.relative_path); resolved && *resolved != path) return *resolved;
   }
@@ -54,11 +54,11 @@ void to_json(Json& json, const RevealTarget& target) { json = Json{{"dir", targe
 Result<RevealTarget> resolve_reveal_target(const std::string& path) {
   std::string target = path;
   if (is_shortcut_name(path)) {
-    if (auto link = shell_link::read_file(path)) target = shortcut_target(path, *link);
+    if (auto link = fs_services::shell_link::read_file(path)) target = shortcut_target(path, *link);
   }
-  if (auto dir = path_rules::parent(target)) return RevealTarget{*dir, target};
+  if (auto dir = common::path_rules::parent(target)) return RevealTarget{*dir, target};
   // A bare name lies in the current folder, which has no text of its own.
-  if (!path_rules::file_name(target).empty()) return RevealTarget{"", target};
+  if (!common::path_rules::file_name(target).empty()) return RevealTarget{"", target};
   return fail("No parent directory");
 }
 

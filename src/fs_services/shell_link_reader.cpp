@@ -7,7 +7,7 @@
 #include "common/utf8.h"
 #include "platform/file_read.h"
 
-namespace shell_link {
+namespace fs_services::shell_link {
 namespace {
 
 constexpr std::uint32_t header_size = 0x4C;
@@ -181,4 +181,4 @@ Result<ShellLink> read_file(const std::string& path) {
   return parse(bytes);
 }
 
-}  // namespace shell_link
+}  // namespace fs_services::shell_link

@@ -8,7 +8,7 @@
 
 #include "common/result.h"
 
-namespace shell_link {
+namespace fs_services::shell_link {
 
 // What a shortcut says about its target; texts are UTF-8.
 struct ShellLink {
@@ -23,4 +23,4 @@ Result<ShellLink> parse(std::string_view bytes);
 // Reads and parses the shortcut file at `path`; fails when it cannot be read or parsed.
 Result<ShellLink> read_file(const std::string& path);
 
-}  // namespace shell_link
+}  // namespace fs_services::shell_link

@@ -31,9 +31,9 @@ Result<std::vector<PlanEntry>> plan_transfer(const TransferRequest& request, std
   // source replaces what another one of the same call produced.
   const PathTaken taken = [&](const std::string& path) { return entry_exists(path) || planned.count(path) != 0; };
   for (const auto& source : request.sources) {
-    const std::string name = path_rules::file_name(source);
+    const std::string name = common::path_rules::file_name(source);
     if (name.empty() || name == "." || name == "..") return fail("Cannot get filename");
-    std::string target = path_rules::join(request.destination, name);
+    std::string target = common::path_rules::join(request.destination, name);
     const bool is_folder = platform::file_identity::inspect(source).kind == Kind::Folder;
     if (platform::file_identity::same_entry(source, target)) {
       target = free_destination_path(request.destination, name, taken);
@@ -64,7 +64,7 @@ bool move_by_rename(const PlanEntry& entry, dispatch::ProgressTracker& tracker) 
   fs::rename(entry.source, entry.target, error);
   if (error) return false;
   const FileCounts moved = count_files_and_bytes(entry.target, tracker);
-  tracker.advance_forced(moved.files, moved.bytes, path_rules::file_name(entry.target));
+  tracker.advance_forced(moved.files, moved.bytes, common::path_rules::file_name(entry.target));
   return true;
 }
 
@@ -111,14 +111,14 @@ void to_json(Json& json, const TransferResult& result) {
 }
 
 std::string free_destination_path(const std::string& folder, const std::string& name, const PathTaken& taken) {
-  const std::string plain = path_rules::join(folder, name);
+  const std::string plain = common::path_rules::join(folder, name);
   if (!taken(plain)) return plain;
   const auto dot = name.rfind('.');
   const bool has_extension = dot != std::string::npos && dot != 0;
   const std::string stem = has_extension ? name.substr(0, dot) : name;
   const std::string extension = has_extension ? name.substr(dot) : std::string();
   for (std::uint64_t n = 2;; ++n) {
-    std::string candidate = path_rules::join(folder, stem + " (" + std::to_string(n) + ")" + extension);
+    std::string candidate = common::path_rules::join(folder, stem + " (" + std::to_string(n) + ")" + extension);
     if (!taken(candidate)) return candidate;
   }
 }

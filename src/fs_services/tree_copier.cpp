@@ -106,7 +106,7 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const std::strin
   }
   for (const auto& name : names) {
     if (halted()) return {};
-    auto copied = walk(path_rules::join(source, name), path_rules::join(target, name));
+    auto copied = walk(common::path_rules::join(source, name), common::path_rules::join(target, name));
     if (!copied) return copied;
   }
   if (moving_) emptied_folders_.push_back(source);
@@ -114,7 +114,7 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const std::strin
 }
 
 Result<void> TreeCopier::copy_file(const std::string& source, const std::string& target) {
-  const std::string name = path_rules::file_name(source);
+  const std::string name = common::path_rules::file_name(source);
   if (tracker_.cancelled()) {
     stopped_ = true;
     return {};
@@ -132,7 +132,7 @@ Result<void> TreeCopier::copy_file(const std::string& source, const std::string&
 }
 
 Result<void> TreeCopier::copy_link(const std::string& source, const std::string& target) {
-  const std::string name = path_rules::file_name(source);
+  const std::string name = common::path_rules::file_name(source);
   auto copied = platform::file_copy::copy_link(source, target);
   if (!copied) return fail("Cannot create " + name + ": " + copied.error());
   return finish_item(source, name);

@@ -28,7 +28,7 @@ WalkEntry::WalkEntry(std::string path, std::string name, Result<platform::FileIn
       info_(std::move(info)) {}
 
 const std::string& WalkEntry::path() {
-  if (!path_) path_ = path_rules::join(*parent_, *name_);
+  if (!path_) path_ = common::path_rules::join(*parent_, *name_);
   return *path_;
 }
 
@@ -120,7 +120,7 @@ class Walker {
 void walk_tree(const std::string& start, const WalkOptions& options, const std::function<WalkStep(WalkEntry&)>& visit) {
   auto own = platform::query_file_info(start, platform::Links::DontFollow);
   if (!own) return;
-  std::string name = path_rules::file_name(start);
+  std::string name = common::path_rules::file_name(start);
   if (name.empty()) name = start;
   const bool enter = own->kind == platform::FileKind::Directory ||
                      (own->kind == platform::FileKind::Symlink && platform::is_folder(start));

@@ -46,7 +46,7 @@ struct PackRun {
 // The data of one entry as the zip writer pulls it while it writes the archive.
 class EntrySource {
  public:
-  EntrySource(PackRun& run, std::string path) : run_(run), path_(std::move(path)), name_(path_rules::file_name(path_)) {
+  EntrySource(PackRun& run, std::string path) : run_(run), path_(std::move(path)), name_(common::path_rules::file_name(path_)) {
     zip_error_init(&error_);
   }
   virtual ~EntrySource() { zip_error_fini(&error_); }
@@ -294,7 +294,7 @@ JobResult<void> add_item(PackRun& run, const PackItem& item) {
 }
 
 Result<void> check_destination_folder(const std::string& dest_path) {
-  const auto folder = path_rules::parent(fs::absolute(dest_path).string());
+  const auto folder = common::path_rules::parent(fs::absolute(dest_path).string());
   std::error_code error;
   const auto status = fs::status(folder.value_or("/"), error);
   if (error) return fail(system_error_text(error));
@@ -312,7 +312,7 @@ JobResult<void> pack_zip(const std::vector<std::string>& sources, const std::str
   // Everything is found and counted first, as a copy does, so that the events carry totals.
   std::vector<PackItem> items;
   for (const auto& source : sources) {
-    if (auto planned = plan_item(source, path_rules::file_name(source), true, tracker, items); !planned) return planned;
+    if (auto planned = plan_item(source, common::path_rules::file_name(source), true, tracker, items); !planned) return planned;
   }
   std::uint64_t files = 0, bytes = 0;
   for (const auto& item : items) {

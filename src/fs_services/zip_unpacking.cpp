@@ -186,7 +186,7 @@ JobResult<UnpackReport> unpack_zip(const std::string& archive_path, const std::s
   const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(archive.get(), 0));
   if (auto room = check_room(archive.get(), count, dest_dir); !room) return job_failed(room.error());
   // A destination of Windows' form can hold no "\" in a name.
-  const bool windows_destination = path_rules::is_windows_form(dest_dir);
+  const bool windows_destination = common::path_rules::is_windows_form(dest_dir);
   tracker.set_totals(count, 0);
   UnpackReport report;
   for (zip_uint64_t index = 0; index < count; ++index) {

@@ -33,19 +33,19 @@ void remove_best_effort(const fs::path& path) {
 std::optional<std::string> data_dir() {
   auto roaming = platform::known_folders::path_of(platform::known_folders::Folder::RoamingAppData);
   if (!roaming) return std::nullopt;
-  return path_rules::join(*roaming, kDataFolderName);
+  return common::path_rules::join(*roaming, kDataFolderName);
 }
 
 std::optional<std::string> logs_dir() {
   auto dir = data_dir();
   if (!dir) return std::nullopt;
-  return path_rules::join(*dir, "logs");
+  return common::path_rules::join(*dir, "logs");
 }
 
 Result<std::string> data_file_path(const std::string& name) {
   auto dir = data_dir();
   if (!dir) return fail(kNoDataDir);
-  return path_rules::join(*dir, name);
+  return common::path_rules::join(*dir, name);
 }
 
 Result<std::string> create_data_dir() {

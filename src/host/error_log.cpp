@@ -84,7 +84,7 @@ std::vector<std::string_view> split_log_lines(std::string_view text) {
 std::optional<std::string> error_log_path() {
   auto dir = logs_dir();
   if (!dir) return std::nullopt;
-  return path_rules::join(*dir, kLogFileName);
+  return common::path_rules::join(*dir, kLogFileName);
 }
 
 void append_error_log(std::string_view kind, std::string_view message) {
@@ -94,7 +94,7 @@ void append_error_log(std::string_view kind, std::string_view message) {
     std::error_code ignored;
     std::filesystem::create_directories(*dir, ignored);
     const std::string line = entry_line(kind, message);
-    const std::string path = path_rules::join(*dir, kLogFileName);
+    const std::string path = common::path_rules::join(*dir, kLogFileName);
 
     LogLock lock(*dir);
     const auto size = platform::append_to_file(path, line);
@@ -112,13 +112,13 @@ std::string read_error_log() {
   const auto dir = logs_dir();
   if (!dir) return {};
   LogLock lock(*dir);
-  return read_utf8_file(path_rules::join(*dir, kLogFileName)).value_or(std::string());
+  return read_utf8_file(common::path_rules::join(*dir, kLogFileName)).value_or(std::string());
 }
 
 Result<void> clear_error_log() {
   const auto dir = logs_dir();
   if (!dir) return {};
-  const std::string path = path_rules::join(*dir, kLogFileName);
+  const std::string path = common::path_rules::join(*dir, kLogFileName);
   LogLock lock(*dir);
   if (!platform::path_exists(path)) return {};
   return platform::remove_file(path);
@@ -127,7 +127,7 @@ Result<void> clear_error_log() {
 void discard_sent_log_text(const std::string& sent) {
   const auto dir = logs_dir();
   if (!dir) return;
-  const std::string path = path_rules::join(*dir, kLogFileName);
+  const std::string path = common::path_rules::join(*dir, kLogFileName);
   LogLock lock(*dir);
   auto current = read_utf8_file(path);
   if (!current) return;

@@ -16,7 +16,7 @@ constexpr const char* kMarkerName = ".running";
 bool check_unclean_exit() {
   const auto dir = logs_dir();
   if (!dir) return false;
-  const std::string marker = path_rules::join(*dir, kMarkerName);
+  const std::string marker = common::path_rules::join(*dir, kMarkerName);
   std::error_code ignored;
   const bool left_behind = std::filesystem::exists(marker, ignored);
   if (left_behind) append_error_log("unclean-exit", "Previous session did not close cleanly (possible crash).");
@@ -29,7 +29,7 @@ void mark_clean_exit() {
   const auto dir = logs_dir();
   if (!dir) return;
   std::error_code ignored;
-  std::filesystem::remove(path_rules::join(*dir, kMarkerName), ignored);
+  std::filesystem::remove(common::path_rules::join(*dir, kMarkerName), ignored);
 }
 
 }  // namespace host

@@ -44,7 +44,7 @@ Result<void> save(const TextStore& store, const std::string& data) {
   if (!is_valid_utf8(data)) return fail("Cannot save " + std::string(store.noun) + ": the text is not valid UTF-8, as it is read back");
   auto dir = create_data_dir();
   if (!dir) return fail(dir.error());
-  auto written = platform::write_file_atomically(path_rules::join(*dir, store.file_name), data);
+  auto written = platform::write_file_atomically(common::path_rules::join(*dir, store.file_name), data);
   if (!written) return fail("Cannot save " + std::string(store.noun) + ": " + written.error());
   return {};
 }

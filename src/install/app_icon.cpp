@@ -45,7 +45,7 @@ void point_shortcuts_at(const std::string& icon, const std::string& exe) {
   namespace shortcuts = platform::shell_shortcuts;
   for (const auto& folder : shortcuts::shortcut_folders()) {
     for (const auto& entry : shortcuts::entries_of(folder)) {
-      if (!names_our_shortcut(path_rules::file_name(entry))) continue;
+      if (!names_our_shortcut(common::path_rules::file_name(entry))) continue;
       [[maybe_unused]] auto ignored = shortcuts::set_icon_if_target(entry, exe, icon);
     }
   }
@@ -72,7 +72,7 @@ void point_launchers_at(const std::string& folder, const std::string& icon, cons
   for (const auto& entry : listing->read_names()) {
     const std::string& name = entry.name;
     if (!name.ends_with(".desktop")) continue;
-    const std::string path = path_rules::join(folder, name);
+    const std::string path = common::path_rules::join(folder, name);
     auto launcher = load_key_file(path);
     if (!launcher || !*launcher || !starts_us(**launcher, exe)) continue;
     if ((*launcher)->get(kDesktopEntryGroup, "Icon") == escape_value(icon)) continue;
@@ -108,9 +108,9 @@ std::span<const std::uint8_t> window_image(IconVariant variant) {
 std::optional<std::string> existing_icon_file(IconVariant variant) {
   auto exe = platform::executable::current_exe_path();
   if (!exe) return std::nullopt;
-  const auto resources = path_rules::parent(*exe);
+  const auto resources = common::path_rules::parent(*exe);
   if (!resources) return std::nullopt;
-  std::string icon = path_rules::join(path_rules::join(*resources, "icons"), icon_file_name(variant));
+  std::string icon = common::path_rules::join(common::path_rules::join(*resources, "icons"), icon_file_name(variant));
   if (!platform::query_file_info(icon, platform::Links::Follow)) return std::nullopt;
   return icon;
 }

@@ -72,13 +72,13 @@ std::vector<ListFile> mimeapps_lookup_order() {
   for (auto& folder : folder_list("XDG_CONFIG_DIRS", "/etc/xdg")) folders.emplace_back(std::move(folder), false);
   if (const auto applications = path_of(Folder::Programs)) folders.emplace_back(*applications, false);
   for (const auto& folder : folder_list("XDG_DATA_DIRS", "/usr/local/share:/usr/share")) {
-    folders.emplace_back(path_rules::join(folder, "applications"), false);
+    folders.emplace_back(common::path_rules::join(folder, "applications"), false);
   }
   const auto desktops = current_desktops();
   std::vector<ListFile> files;
   for (const auto& [folder, users_own] : folders) {
-    for (const auto& desktop : desktops) files.push_back({path_rules::join(folder, desktop + "-mimeapps.list"), users_own});
-    files.push_back({path_rules::join(folder, "mimeapps.list"), users_own});
+    for (const auto& desktop : desktops) files.push_back({common::path_rules::join(folder, desktop + "-mimeapps.list"), users_own});
+    files.push_back({common::path_rules::join(folder, "mimeapps.list"), users_own});
   }
   return files;
 }
@@ -177,11 +177,11 @@ KeyFile folder_entry(KeyFile entry, const std::string& exe) {
 }  // namespace
 
 std::string folder_entry_path() {
-  return path_rules::join(path_of(Folder::Programs).value_or(""), kFolderEntryId);
+  return common::path_rules::join(path_of(Folder::Programs).value_or(""), kFolderEntryId);
 }
 
 std::string user_mimeapps_path() {
-  return path_rules::join(path_of(Folder::RoamingAppData).value_or(""), "mimeapps.list");
+  return common::path_rules::join(path_of(Folder::RoamingAppData).value_or(""), "mimeapps.list");
 }
 
 Result<void> set_context_menu(bool enable) {

@@ -26,7 +26,7 @@ Result<std::optional<KeyFile>> load_key_file(const std::string& path) {
 }
 
 Result<void> store_key_file(const std::string& path, const KeyFile& file) {
-  if (auto dir = path_rules::parent(path)) {
+  if (auto dir = common::path_rules::parent(path)) {
     if (auto made = platform::create_folders(*dir); !made) return made;
   }
   std::error_code unknown;

@@ -129,10 +129,10 @@ Result<std::string> download_update(const std::string& url, const ProgressSink& 
   if (auto signature = fetch_signature(url, signature_deadline)) {
     if (auto saved = save_whole(*folder, signature_name, *signature); !saved) return fail(saved.error());
   } else {
-    [[maybe_unused]] auto ignored = platform::remove_file(path_rules::join(temp, signature_name));
+    [[maybe_unused]] auto ignored = platform::remove_file(common::path_rules::join(temp, signature_name));
   }
   if (auto committed = file->commit(); !committed) return fail(committed.error());
-  return path_rules::join(temp, *name);
+  return common::path_rules::join(temp, *name);
 }
 
 }  // namespace install

@@ -45,8 +45,8 @@ Result<Folder> Folder::open(const std::string& path) {
 }
 
 Result<Folder> Folder::open_private(const std::string& path) {
-  const auto parent = path_rules::parent(path);
-  const std::string name = path_rules::file_name(path);
+  const auto parent = common::path_rules::parent(path);
+  const std::string name = common::path_rules::file_name(path);
   if (!parent || !system::plain_name(name)) return fail(path + " names no folder inside another one");
   // Others answer the path later (a program that opens a file in it): no one may redirect it.
   if (auto why = system::way_not_private(*parent)) return fail(path + " " + *why);

@@ -77,9 +77,9 @@ std::string hidden_temporary_name(const std::string& name) {
 }
 
 std::string temporary_path_for(const std::string& target) {
-  const std::string hidden = hidden_temporary_name(path_rules::file_name(target));
-  const auto folder = path_rules::parent(target);
-  return folder ? path_rules::join(*folder, hidden) : hidden;
+  const std::string hidden = hidden_temporary_name(common::path_rules::file_name(target));
+  const auto folder = common::path_rules::parent(target);
+  return folder ? common::path_rules::join(*folder, hidden) : hidden;
 }
 
 bool is_hidden_temporary_name(const std::string& name) { return writer_of(name).has_value(); }

@@ -22,7 +22,7 @@ TEST(PathRules, JoinUsesTheFormsSeparatorOnce) {
       {"C:/x/", "a", "C:/x/a"},
       {"\\\\server\\share", "a", "\\\\server\\share\\a"},
   };
-  for (const auto& c : cases) EXPECT_EQ(path_rules::join(c.dir, c.name), c.joined) << c.dir;
+  for (const auto& c : cases) EXPECT_EQ(common::path_rules::join(c.dir, c.name), c.joined) << c.dir;
 }
 
 TEST(PathRules, AbsoluteIsOnePlaceWhateverTheWorkingFolder) {
@@ -31,7 +31,7 @@ TEST(PathRules, AbsoluteIsOnePlaceWhateverTheWorkingFolder) {
       {"\\\\server\\share", true},            {"", false},           {".", false},
       {"a/b", false},       {"C:", false},       {"C:x", false},        {"\\x", false},
   };
-  for (const auto& [path, absolute] : cases) EXPECT_EQ(path_rules::is_absolute(path), absolute) << path;
+  for (const auto& [path, absolute] : cases) EXPECT_EQ(common::path_rules::is_absolute(path), absolute) << path;
 }
 
 TEST(PathRules, FileNameAndParent) {
@@ -53,8 +53,8 @@ TEST(PathRules, FileNameAndParent) {
       {"\\\\server\\share\\dir", "dir", "\\\\server\\share\\"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(path_rules::file_name(c.path), c.name) << c.path;
-    const auto parent = path_rules::parent(c.path);
+    EXPECT_EQ(common::path_rules::file_name(c.path), c.name) << c.path;
+    const auto parent = common::path_rules::parent(c.path);
     if (c.parent == nullptr) {
       EXPECT_FALSE(parent.has_value()) << c.path << " -> " << parent.value_or("");
     } else {

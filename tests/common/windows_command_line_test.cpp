@@ -51,18 +51,18 @@ TEST(WindowsCommandLineTest, ArgumentsAreWrittenAsTheRulesSay) {
       {"PURGEDATA=1", "PURGEDATA=1"},
   };
   for (const auto& [argument, written] : cases) {
-    EXPECT_EQ(windows_command_line::quote_argument(argument), written) << argument;
+    EXPECT_EQ(common::windows_command_line::quote_argument(argument), written) << argument;
     EXPECT_EQ(split(written), std::vector<std::string>{argument}) << argument;
   }
 }
 
 TEST(WindowsCommandLineTest, ProgramNameIsQuotedAndNulsFail) {
-  auto line = windows_command_line::command_line("msiexec", {"/i", "C:\\a b\\c.msi"});
+  auto line = common::windows_command_line::command_line("msiexec", {"/i", "C:\\a b\\c.msi"});
   ASSERT_TRUE(line);
   EXPECT_EQ(*line, "\"msiexec\" /i \"C:\\a b\\c.msi\"");
-  EXPECT_FALSE(windows_command_line::command_line("msiexec", {std::string("a\0b", 3)}));
-  EXPECT_FALSE(windows_command_line::command_line(std::string("ms\0", 3), {}));
-  EXPECT_FALSE(windows_command_line::command_line("a\"b", {}));
+  EXPECT_FALSE(common::windows_command_line::command_line("msiexec", {std::string("a\0b", 3)}));
+  EXPECT_FALSE(common::windows_command_line::command_line(std::string("ms\0", 3), {}));
+  EXPECT_FALSE(common::windows_command_line::command_line("a\"b", {}));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(ShellLinkReader, TakesRelativePathAndLocalBasePath) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto link = shell_link::parse(lnk_bytes(c.spec));
+    const auto link = fs_services::shell_link::parse(lnk_bytes(c.spec));
     ASSERT_TRUE(link.has_value()) << link.error();
     EXPECT_EQ(link->relative_path, c.relative_path);
     EXPECT_EQ(link->local_base_path, c.local_base_path);
@@ -57,7 +57,7 @@ TEST(ShellLinkReader, UnpairedSurrogateBecomesReplacementCharacter) {
   const std::size_t second_unit = bytes.size() - 4 - 2;  // before the terminal block
   bytes[second_unit] = '\x00';
   bytes[second_unit + 1] = '\xD8';
-  const auto link = shell_link::parse(bytes);
+  const auto link = fs_services::shell_link::parse(bytes);
   ASSERT_TRUE(link.has_value()) << link.error();
   EXPECT_EQ(link->relative_path, "a\xEF\xBF\xBD");
 }
@@ -98,25 +98,25 @@ TEST(ShellLinkReader, RefusesDamagedSizesAndOffsets) {
   };
   for (const auto& [what, bytes] : cases) {
     SCOPED_TRACE(what);
-    EXPECT_FALSE(shell_link::parse(bytes).has_value());
+    EXPECT_FALSE(fs_services::shell_link::parse(bytes).has_value());
   }
 }
 
 TEST(ShellLinkReader, ReadsFilesAndFailsOnUnreadableOnes) {
   test_support::ScratchFolder scratch;
   const std::string link_path = scratch.write("a.lnk", lnk_bytes({.relative_path = "b.txt"}));
-  const auto link = shell_link::read_file(link_path);
+  const auto link = fs_services::shell_link::read_file(link_path);
   ASSERT_TRUE(link.has_value()) << link.error();
   EXPECT_EQ(link->relative_path, "b.txt");
 
-  EXPECT_FALSE(shell_link::read_file(scratch.path("missing.lnk")).has_value());
-  EXPECT_FALSE(shell_link::read_file(scratch.make_folder("folder.lnk")).has_value());
-  EXPECT_FALSE(shell_link::read_file(scratch.write("text.lnk", "not a link")).has_value());
+  EXPECT_FALSE(fs_services::shell_link::read_file(scratch.path("missing.lnk")).has_value());
+  EXPECT_FALSE(fs_services::shell_link::read_file(scratch.make_folder("folder.lnk")).has_value());
+  EXPECT_FALSE(fs_services::shell_link::read_file(scratch.write("text.lnk", "not a link")).has_value());
 #ifndef _WIN32
   // Refused at once: reading it would wait for a writer for good.
   const std::string pipe = scratch.path("pipe.lnk");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  EXPECT_FALSE(shell_link::read_file(pipe).has_value());
+  EXPECT_FALSE(fs_services::shell_link::read_file(pipe).has_value());
 #endif
 }
 

@@ -16,7 +16,7 @@ void require_valid(const std::optional<std::string>& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto link = shell_link::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+  const auto link = fs_services::shell_link::parse(std::string_view(reinterpret_cast<const char*>(data), size));
   if (link) {
     require_valid(link->relative_path);
     require_valid(link->local_base_path);

@@ -37,8 +37,8 @@ std::string replaced_file(const std::string& path) {
 
 Result<void> write_file_atomically(const std::string& requested_path, std::string_view bytes) {
   const std::string path = replaced_file(requested_path);
-  const std::string dir = path_rules::parent(path).value_or(".");
-  std::string temp_name = path_rules::join(dir, "." + path_rules::file_name(path) + ".tmp-XXXXXX");
+  const std::string dir = common::path_rules::parent(path).value_or(".");
+  std::string temp_name = common::path_rules::join(dir, "." + common::path_rules::file_name(path) + ".tmp-XXXXXX");
   std::vector<char> pattern(temp_name.begin(), temp_name.end());
   pattern.push_back('\0');
   UniqueFd file(::mkostemp(pattern.data(), O_CLOEXEC));

@@ -198,7 +198,7 @@ std::optional<std::string> way_not_private(const std::string& path) {
       return refused(next, "cannot be looked at: " + last_system_error_text());
     }
     folder = std::move(entered);
-    walked = name == ".." ? path_rules::parent(walked).value_or("/") : next;
+    walked = name == ".." ? common::path_rules::parent(walked).value_or("/") : next;
   }
   if (shielded) return std::nullopt;
   if (auto why = changeable_by_others(info)) return refused(walked, *why);

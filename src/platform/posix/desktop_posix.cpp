@@ -141,7 +141,7 @@ Result<void> open_with_chooser(const std::string& path) {
 
 Result<void> show_item_in_folder(const std::string& path) {
   if (ask_file_manager_to_show(path)) return {};
-  const auto dir = path_rules::parent(path);
+  const auto dir = common::path_rules::parent(path);
   return open_folder(dir ? *dir : path);
 }
 

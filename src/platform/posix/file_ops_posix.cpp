@@ -53,7 +53,7 @@ Result<void> create_folders(const std::string& path) {
     if (S_ISDIR(data.st_mode)) return {};
     return fail(system_error_text(EEXIST));
   }
-  if (auto above = path_rules::parent(path)) {
+  if (auto above = common::path_rules::parent(path)) {
     if (auto made = create_folders(*above); !made) return made;
   }
   if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && stat(path.c_str(), &data) == 0 && S_ISDIR(data.st_mode))) {

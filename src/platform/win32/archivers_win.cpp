@@ -41,7 +41,7 @@ std::optional<std::string> find_archiver(const Candidates& candidates) {
 std::optional<std::string> seven_zip_executable() {
   auto found = find_archiver(kSevenZip);
   if (!found) return std::nullopt;
-  const std::string executable = is_folder(*found) ? path_rules::join(*found, "7z.exe") : *found;
+  const std::string executable = is_folder(*found) ? common::path_rules::join(*found, "7z.exe") : *found;
   return path_exists(executable) ? std::optional<std::string>(executable) : std::nullopt;
 }
 

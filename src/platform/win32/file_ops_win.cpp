@@ -58,7 +58,7 @@ Result<void> create_folders(const std::string& path) {
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {};
     return fail(win32::error_text(ERROR_ALREADY_EXISTS));
   }
-  if (auto above = path_rules::parent(path)) {
+  if (auto above = common::path_rules::parent(path)) {
     if (auto made = create_folders(*above); !made) return made;
   }
   if (!CreateDirectoryW(wide.c_str(), nullptr)) {

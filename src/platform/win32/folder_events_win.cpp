@@ -178,11 +178,11 @@ Result<std::unique_ptr<FolderEvents>> FolderEvents::open(const std::string& path
   handles->own = std::make_unique<Watch>(std::move(folder), entry_changes);
   if (!handles->own->start()) return fail("cannot watch " + path + ": " + win32::last_error_text());
   const std::string user = win32::user_path(wide);
-  if (const auto parent_path = path_rules::parent(user)) {
+  if (const auto parent_path = common::path_rules::parent(user)) {
     win32::UniqueHandle parent = open_watched(win32::long_path(*parent_path));
     if (parent.valid()) {
       handles->parent = std::make_unique<Watch>(std::move(parent), FILE_NOTIFY_CHANGE_DIR_NAME);
-      handles->name = win32::to_wide(path_rules::file_name(user));
+      handles->name = win32::to_wide(common::path_rules::file_name(user));
       if (!handles->parent->start()) handles->parent.reset();
     }
   }

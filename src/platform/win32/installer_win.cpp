@@ -45,7 +45,7 @@ std::optional<std::wstring> signer_name(HANDLE state) {
 
 namespace native {
 
-bool is_absolute(const std::string& path) { return path_rules::is_windows_form(path); }
+bool is_absolute(const std::string& path) { return common::path_rules::is_windows_form(path); }
 
 // A package is opened as named.
 std::string file_to_run(const std::string& path) {

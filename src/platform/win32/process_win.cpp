@@ -68,7 +68,7 @@ Result<UniqueHandle> start(const std::vector<std::string>& argv, HANDLE output, 
   if (argv.empty()) return fail(win32::error_text(ERROR_INVALID_PARAMETER));
   auto program = program_of(argv[0]);
   if (!program) return fail(program.error());
-  auto written = windows_command_line::command_line(argv[0], {argv.begin() + 1, argv.end()});
+  auto written = common::windows_command_line::command_line(argv[0], {argv.begin() + 1, argv.end()});
   if (!written) return fail(written.error());
   std::wstring line = win32::to_wide(*written);
 

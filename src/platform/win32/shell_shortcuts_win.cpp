@@ -60,27 +60,27 @@ std::vector<std::string> shortcut_folders() {
   using known_folders::Folder;
   if (auto roaming = known_folders::path_of(Folder::RoamingAppData)) {
     for (const char* below : {kStartMenuPrograms, kOwnStartMenuFolder, kTaskbarPins}) {
-      folders.push_back(path_rules::join(*roaming, below));
+      folders.push_back(common::path_rules::join(*roaming, below));
     }
   }
   if (auto all_users = environment(L"ProgramData")) {
-    for (const char* below : {kStartMenuPrograms, kOwnStartMenuFolder}) folders.push_back(path_rules::join(*all_users, below));
+    for (const char* below : {kStartMenuPrograms, kOwnStartMenuFolder}) folders.push_back(common::path_rules::join(*all_users, below));
   }
   if (auto desktop = known_folders::path_of(Folder::Desktop)) folders.push_back(*desktop);
-  if (auto shared = environment(L"PUBLIC")) folders.push_back(path_rules::join(*shared, "Desktop"));
+  if (auto shared = environment(L"PUBLIC")) folders.push_back(common::path_rules::join(*shared, "Desktop"));
   return folders;
 }
 
 std::vector<std::string> entries_of(const std::string& folder) {
   std::vector<std::string> entries;
   WIN32_FIND_DATAW found{};
-  const std::wstring pattern = win32::to_wide(path_rules::join(folder, "*"));
+  const std::wstring pattern = win32::to_wide(common::path_rules::join(folder, "*"));
   HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return entries;
   do {
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    entries.push_back(path_rules::join(folder, win32::to_utf8(name)));
+    entries.push_back(common::path_rules::join(folder, win32::to_utf8(name)));
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return entries;

@@ -14,17 +14,17 @@ Result<std::string> system_program(std::string_view name) {
   wchar_t folder[MAX_PATH];
   const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return fail(last_error_text());
-  const std::string program = path_rules::join(to_utf8(std::wstring_view(folder, length)), name);
+  const std::string program = common::path_rules::join(to_utf8(std::wstring_view(folder, length)), name);
   if (GetFileAttributesW(to_wide(program).c_str()) == INVALID_FILE_ATTRIBUTES) return fail("program not found");
   return program;
 }
 
 Result<void> start_program(const std::string& program, const std::vector<std::string>& arguments) {
-  if (!path_rules::is_windows_form(program)) return fail("program path is not absolute: " + program);
-  if (path_rules::file_name(program).empty() || program.ends_with('\\') || program.ends_with('/')) {
+  if (!common::path_rules::is_windows_form(program)) return fail("program path is not absolute: " + program);
+  if (common::path_rules::file_name(program).empty() || program.ends_with('\\') || program.ends_with('/')) {
     return fail("program path has no file name");
   }
-  auto line = windows_command_line::command_line(program, arguments);
+  auto line = common::windows_command_line::command_line(program, arguments);
   if (!line) return fail(line.error());
   std::wstring wide_line = to_wide(*line);
   STARTUPINFOW startup{};

@@ -128,7 +128,7 @@ Result<void> for_each_item(IShellFolder2& bin, const std::function<bool(const IT
     entry.name = text_detail(bin, item.get(), FMTID_Storage, PID_STG_NAME, kName);
     const std::string folder = text_detail(bin, item.get(), FMTID_Displaced, PID_DISPLACED_FROM, kFolder);
     if (entry.name.empty() || folder.empty()) continue;
-    entry.original_path = path_rules::join(folder, entry.name);
+    entry.original_path = common::path_rules::join(folder, entry.name);
     entry.deleted_at = deletion_time(bin, item.get());
     entry.handle = parsing_name(bin, item.get());
     if (!visit(item.get(), entry)) break;
@@ -224,7 +224,7 @@ Result<void> restore(const std::vector<Item>& items) {
   auto bin = recycle_bin();
   if (!bin) return fail(bin.error());
   for (const auto& wanted : items) {
-    if (const auto parent = path_rules::parent(wanted.original_path)) {
+    if (const auto parent = common::path_rules::parent(wanted.original_path)) {
       if (auto made = create_folders(*parent); !made) return made;
     }
     Result<void> restored = fail("Not in the Recycle Bin: " + wanted.original_path);

@@ -54,7 +54,7 @@ const std::vector<std::string> kTrickyArguments = {
 };
 
 TEST(ProcessWin, CommandLineSplitsBackIntoTheArguments) {
-  const auto line = windows_command_line::command_line("C:\\Program Files\\program.exe", kTrickyArguments);
+  const auto line = common::windows_command_line::command_line("C:\\Program Files\\program.exe", kTrickyArguments);
   ASSERT_TRUE(line);
   std::vector<std::wstring> wide = {L"C:\\Program Files\\program.exe"};
   for (const auto& argument : kTrickyArguments) wide.push_back(to_wide(argument));

@@ -52,7 +52,7 @@ TEST(ShellLinkWin, OurReaderAgreesWithTheShell) {
     ASSERT_TRUE(SUCCEEDED(link->SetArguments(L"--flag \"x y\"")));
     ASSERT_TRUE(save(*link, lnk)) << name;
 
-    const auto ours = shell_link::read_file(lnk);
+    const auto ours = fs_services::shell_link::read_file(lnk);
     ASSERT_TRUE(ours) << name << ": " << ours.error();
     ASSERT_TRUE(ours->local_base_path) << name;
     const std::string read = *ours->local_base_path + ours->common_path_suffix.value_or("");
@@ -65,7 +65,7 @@ TEST(ShellLinkWin, NonShortcutIsRefusedByBoth) {
   const win32_test::Scratch scratch;
   const platform::win32::ComSession com;
   const std::string fake = scratch.write("fake.lnk", "not a shortcut at all");
-  EXPECT_FALSE(shell_link::read_file(fake));
+  EXPECT_FALSE(fs_services::shell_link::read_file(fake));
   EXPECT_EQ(shell_target(fake), "");
 }
 
