@@ -19,7 +19,7 @@ std::optional<AssetResponse> answer_asset_request(const EmbeddedAssetTable& tabl
   // The query and fragment never name a file; cut them before decoding so that an escaped
   // "?" or "#" in a file name survives.
   request_path = request_path.substr(0, request_path.find_first_of("?#"));
-  std::string key = percent_decode(request_path);
+  std::string key = common::percent_decode(request_path);
   if (key.empty()) key = "/index.html";
   if (key.front() != '/') key.insert(key.begin(), '/');
   const std::string without_slash = key.ends_with('/') ? key.substr(0, key.size() - 1) : key;

@@ -97,7 +97,7 @@ class OptionReader {
     if (digits.size() == 6) digits += "ff";
     std::uint8_t parts[4];
     for (int i = 0; i < 4; ++i) {
-      const int high = hex_digit_value(digits[2 * i]), low = hex_digit_value(digits[2 * i + 1]);
+      const int high = common::hex_digit_value(digits[2 * i]), low = common::hex_digit_value(digits[2 * i + 1]);
       if (high < 0 || low < 0) return std::nullopt;
       parts[i] = static_cast<std::uint8_t>(high * 16 + low);
     }

@@ -37,8 +37,8 @@ std::optional<std::string> form_value(std::string_view query, std::string_view n
     const std::string_view pair = query.substr(0, end);
     query.remove_prefix(std::min(end + 1, query.size()));
     const std::size_t equals = pair.find('=');
-    if (form_decode(pair.substr(0, equals)) != name) continue;
-    return equals == std::string_view::npos ? std::string() : form_decode(pair.substr(equals + 1));
+    if (common::form_decode(pair.substr(0, equals)) != name) continue;
+    return equals == std::string_view::npos ? std::string() : common::form_decode(pair.substr(equals + 1));
   }
   return std::nullopt;
 }

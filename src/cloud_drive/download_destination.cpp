@@ -38,7 +38,7 @@ std::string shortened(const std::string& name) {
   const auto dot = name.rfind('.');
   const std::string extension = dot != std::string::npos && dot > 0 && name.size() - dot <= kMaxKeptExtension ? name.substr(dot) : "";
   const std::string stem = name.substr(0, name.size() - extension.size());
-  return stem.substr(0, utf8_prefix_length(stem, kMaxNameBytes - extension.size())) + extension;
+  return stem.substr(0, common::utf8_prefix_length(stem, kMaxNameBytes - extension.size())) + extension;
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ class DownloadRun {
     if (cancelled()) return stop(dispatch::cancelled_answer);
     // The complete file would only fail to take a folder's place at the end.
     std::error_code ignored;
-    if (std::filesystem::is_directory(download_.dest_path, ignored)) return stop("Cannot create file: " + system_error_text(EISDIR));
+    if (std::filesystem::is_directory(download_.dest_path, ignored)) return stop("Cannot create file: " + common::system_error_text(EISDIR));
     auto folder = open_destination_folder(destination_);
     if (!folder) return stop("Cannot create file: " + folder.error());
     auto file = folder->create_file({destination_.name});
@@ -90,7 +90,7 @@ Result<std::string> google_download_file(const CloudConfig& config, dispatch::Ap
   if (download.file_id.empty() || download.file_id == "." || download.file_id == "..") {
     return fail("Download request failed: the file id is not a file's id");
   }
-  http::Request request = http::get_request(config.files_endpoint + "/" + percent_encode(download.file_id) + "?alt=media");
+  http::Request request = http::get_request(config.files_endpoint + "/" + common::percent_encode(download.file_id) + "?alt=media");
   http::add_bearer(request, download.access_token);
   request.timeouts = config.timeouts;
   // A file may rightly take long: its silence limit and the user's cancel bound it.

@@ -53,7 +53,7 @@ GoogleFile google_file_from(const Json& entry) {
 
 std::string folder_listing_url(const CloudConfig& config, const std::string& folder_id) {
   const std::string query = "'" + quoted_for_query(folder_id) + "' in parents and trashed = false";
-  return config.files_endpoint + "?q=" + percent_encode(query) + std::string(kFixedParameters);
+  return config.files_endpoint + "?q=" + common::percent_encode(query) + std::string(kFixedParameters);
 }
 
 Result<std::vector<GoogleFile>> google_list_files(const CloudConfig& config, const std::string& folder_id,

@@ -15,7 +15,7 @@ std::string write_google_tokens_pretty(const GoogleTokens& tokens) {
   return Json(tokens).dump(2, ' ', false, Json::error_handler_t::replace);
 }
 
-std::string write_google_tokens(const GoogleTokens& tokens) { return to_compact_json(Json(tokens)); }
+std::string write_google_tokens(const GoogleTokens& tokens) { return common::to_compact_json(Json(tokens)); }
 
 Json google_tokens_to_json(GoogleTokens tokens) { return Json(std::move(tokens)); }
 

@@ -317,7 +317,7 @@ class Reader {
     for (int i = 0; i < 4; ++i, ++pos_) {
       if (at_end()) return error("EOF while parsing a string");
       const char c = peek();
-      const int digit = hex_digit_value(c);
+      const int digit = common::hex_digit_value(c);
       if (digit < 0) return error("invalid escape");
       code = code * 16 + static_cast<unsigned>(digit);
     }
@@ -367,7 +367,7 @@ class Reader {
             if (*low < 0xDC00 || *low > 0xDFFF) return error("lone leading surrogate in hex escape");
             *code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
           }
-          append_utf8(out, *code);
+          common::append_utf8(out, *code);
           break;
         }
         default:
@@ -375,7 +375,7 @@ class Reader {
           return error("invalid escape");
       }
     }
-    if (!is_valid_utf8(out)) return error_at(start, "invalid unicode code point");
+    if (!common::is_valid_utf8(out)) return error_at(start, "invalid unicode code point");
     return out;
   }
 

@@ -21,7 +21,7 @@ std::string redirect_uri_for(int port) { return "http://localhost:" + std::to_st
 
 std::string consent_url(const CloudConfig& config, const GoogleClientCredentials& credentials, std::string_view redirect_uri,
                         std::string_view challenge, std::string_view state) {
-  return config.auth_endpoint + "?client_id=" + credentials.client_id + "&redirect_uri=" + percent_encode(redirect_uri) +
+  return config.auth_endpoint + "?client_id=" + credentials.client_id + "&redirect_uri=" + common::percent_encode(redirect_uri) +
          "&response_type=code&scope=" + config.scope + "&access_type=offline&prompt=consent&code_challenge=" +
          std::string(challenge) + "&code_challenge_method=S256&state=" + std::string(state);
 }

@@ -26,7 +26,7 @@ Result<GoogleTokens> exchange_at_token_endpoint(const CloudConfig& config, const
   };
   if (const Json* error = member("error")) {
     const Json* description = member("error_description");
-    return fail(std::string(texts.provider_error) + to_compact_json(*error) + " - " +
+    return fail(std::string(texts.provider_error) + common::to_compact_json(*error) + " - " +
                 (description != nullptr && description->is_string() ? description->get<std::string>() : ""));
   }
   const Json* access = member("access_token");

@@ -122,7 +122,7 @@ Result<std::optional<GoogleTokens>> google_get_tokens() {
     if (!plain) return fail("Cannot read tokens: " + plain.error());
     *content = std::move(*plain);
   }
-  if (!is_valid_utf8(*content)) return fail("Cannot read tokens: stream did not contain valid UTF-8");
+  if (!common::is_valid_utf8(*content)) return fail("Cannot read tokens: stream did not contain valid UTF-8");
   auto tokens = read_google_tokens_json(*content);
   if (!tokens) return fail("Cannot parse tokens: " + tokens.error());
   if (!was_sealed) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace common {
+
 namespace {
 
 // Code point at the start of `text` and its length in bytes (text is valid UTF-8).
@@ -32,3 +34,5 @@ bool is_blank(std::string_view text) {
   }
   return true;
 }
+
+}  // namespace common

@@ -13,6 +13,8 @@
 
 #include "common/panic.h"
 
+namespace common {
+
 // `work`'s result, or none when it has not returned within `deadline` (or no thread could be
 // had, or it threw). A call still running then holds only its own thread and what `work` owns:
 // it must hold nothing that the caller or the rest of the program needs.
@@ -41,3 +43,5 @@ std::optional<T> call_within(std::chrono::milliseconds deadline, std::function<T
   if (!shared->ended.wait_for(lock, deadline, [&] { return shared->finished; })) return std::nullopt;
   return std::move(shared->result);
 }
+
+}  // namespace common

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace common {
+
 inline constexpr std::string_view upper_hex_digits = "0123456789ABCDEF";
 inline constexpr std::string_view lower_hex_digits = "0123456789abcdef";
 
@@ -13,3 +15,5 @@ constexpr int hex_digit_value(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+}  // namespace common

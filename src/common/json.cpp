@@ -4,6 +4,8 @@
 
 #include "common/hex_digits.h"
 
+namespace common {
+
 namespace {
 
 // The one-letter escapes: the letter after the backslash, and the character it stands for.
@@ -321,3 +323,5 @@ std::string to_compact_json(const Json& value, LoneSurrogates form) {
 Result<Json> parse_json(std::string_view text, std::size_t max_depth, LoneSurrogates form) {
   return Reader(text, max_depth, form).read();
 }
+
+}  // namespace common

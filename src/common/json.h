@@ -18,7 +18,10 @@
 #include "common/result.h"
 #include "common/utf8.h"
 
+// Like Result and fail, part of the vocabulary every folder speaks, so it stands at the root.
 using Json = nlohmann::ordered_json;
+
+namespace common {
 
 // What a lone surrogate in JSON text stands for.
 enum class LoneSurrogates {
@@ -101,3 +104,5 @@ void append_json_string(Out& out, std::string_view text, LoneSurrogates form = n
   append(text.substr(unwritten));
   out.push_back('"');
 }
+
+}  // namespace common

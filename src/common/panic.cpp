@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace common {
+
 namespace {
 // The hook is set once at start-up before other threads exist; the mutex only makes a
 // late replacement (tests) safe against concurrent panics.
@@ -56,3 +58,5 @@ void report_exception_as_panic(std::exception_ptr error, std::source_location wh
     report_as_panic("panic", where.file_name(), where.line());
   }
 }
+
+}  // namespace common

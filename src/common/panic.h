@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+namespace common {
+
 struct PanicInfo {
   std::string payload;
   std::string file;
@@ -56,3 +58,5 @@ bool run_reporting_panics(Body&& body, std::source_location where = std::source_
     return false;
   }
 }
+
+}  // namespace common

@@ -3,6 +3,8 @@
 #include "common/ascii_case.h"
 #include "common/hex_digits.h"
 
+namespace common {
+
 namespace {
 
 constexpr bool is_ascii_alnum(unsigned char byte) { return is_ascii_letter(static_cast<char>(byte)) || (byte >= '0' && byte <= '9'); }
@@ -87,3 +89,5 @@ std::string form_decode(std::string_view text) { return *decode(text, Plus::Spac
 std::optional<std::string> percent_decode_strict(std::string_view text) {
   return decode(text, Plus::Kept, BadEscape::Refused);
 }
+
+}  // namespace common

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 // Every byte of `text` but the unreserved ones (A-Z a-z 0-9 - . _ ~) escaped: a query value
 // or one segment of a path.
 std::string percent_encode(std::string_view text);
@@ -26,3 +28,5 @@ std::string form_decode(std::string_view text);
 
 // As `percent_decode`, or none when a "%" is not followed by two hex digits.
 std::optional<std::string> percent_decode_strict(std::string_view text);
+
+}  // namespace common

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace common {
+
 std::string system_error_text(int code) {
   std::string message = std::system_category().message(code);
   while (!message.empty() && (message.back() == ' ' || message.back() == '\n' || message.back() == '\r' ||
@@ -20,3 +22,5 @@ std::string system_error_text(const std::error_code& error) {
 }
 
 std::string last_system_error_text() { return system_error_text(errno); }
+
+}  // namespace common

@@ -4,6 +4,8 @@
 #include <string>
 #include <system_error>
 
+namespace common {
+
 // Display text of the errno value `code`, e.g. "No such file or directory (os error 2)".
 std::string system_error_text(int code);
 
@@ -13,3 +15,5 @@ std::string system_error_text(const std::error_code& error);
 
 // Display text of the calling thread's current errno.
 std::string last_system_error_text();
+
+}  // namespace common

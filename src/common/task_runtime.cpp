@@ -4,6 +4,8 @@
 
 #include "panic.h"
 
+namespace common {
+
 namespace {
 
 void run_task(const std::function<void()>& task) {
@@ -86,3 +88,5 @@ void TaskRuntime::leave(Threads::iterator self, std::unique_lock<std::mutex>& lo
   lock.unlock();
   if (previous.joinable()) previous.join();
 }
+
+}  // namespace common

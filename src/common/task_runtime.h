@@ -18,6 +18,8 @@
 #include <mutex>
 #include <thread>
 
+namespace common {
+
 class TaskRuntime {
  public:
   // Far more than the long tasks of one kind a user has going at once (transfers, archive jobs,
@@ -65,3 +67,5 @@ class TaskRuntime {
   std::size_t running_ = 0;  // tasks taken from the queue and not yet ended
   bool stopping_ = false;
 };
+
+}  // namespace common

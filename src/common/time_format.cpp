@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+namespace common {
+
 std::string format_local_time(std::chrono::system_clock::time_point instant, const char* pattern) {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(
       std::chrono::floor<std::chrono::seconds>(instant));
@@ -15,3 +17,5 @@ std::string format_local_time(std::chrono::system_clock::time_point instant, con
 std::string format_local_now(const char* pattern) {
   return format_local_time(std::chrono::system_clock::now(), pattern);
 }
+
+}  // namespace common

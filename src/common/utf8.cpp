@@ -1,5 +1,7 @@
 #include "utf8.h"
 
+namespace common {
+
 namespace {
 // How much of the sequence starting at `at` is well-formed: `matched` bytes (at least 1), and
 // whether they make a whole character. An ill-formed sequence's matched bytes are its maximal
@@ -118,3 +120,5 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
     out += static_cast<char>(0x80 | (code_point & 0x3F));
   }
 }
+
+}  // namespace common

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace common {
+
 // Appends the UTF-8 form of `code_point` (at most U+10FFFF) to `out`; a surrogate gets the
 // generalized three-byte form (ED A0..BF 80..BF), which is not valid UTF-8.
 void append_utf8(std::string& out, std::uint32_t code_point);
@@ -36,3 +38,5 @@ std::string repair_utf8(std::string_view text);
 // Length in bytes of the longest prefix of `text`, at most `max_bytes`, that ends on a
 // character boundary of valid UTF-8.
 std::size_t utf8_prefix_length(std::string_view text, std::size_t max_bytes);
+
+}  // namespace common

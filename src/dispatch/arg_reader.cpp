@@ -12,8 +12,8 @@ std::string describe_found(const Json& value) {
     case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
     case Json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
     case Json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case Json::value_t::number_float: return "floating point `" + to_compact_json(value) + "`";
-    case Json::value_t::string: return "string " + to_compact_json(value);
+    case Json::value_t::number_float: return "floating point `" + common::to_compact_json(value) + "`";
+    case Json::value_t::string: return "string " + common::to_compact_json(value);
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
     default: return "unexpected value";

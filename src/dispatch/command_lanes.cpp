@@ -7,7 +7,7 @@ namespace dispatch {
 CommandLanes::CommandLanes(std::size_t max_threads)
     : file_work_(max_threads), archiver_(max_threads), request_(max_threads), download_(max_threads) {}
 
-TaskRuntime& CommandLanes::lane(Runs runs) {
+common::TaskRuntime& CommandLanes::lane(Runs runs) {
   switch (runs) {
     case Runs::Stores: return stores_;
     case Runs::ItemChanges: return item_changes_;
@@ -18,7 +18,7 @@ TaskRuntime& CommandLanes::lane(Runs runs) {
     case Runs::Download: return download_;
     case Runs::OnLoop: break;
   }
-  panic("a command of the window's loop was sent to a lane");
+  common::panic("a command of the window's loop was sent to a lane");
 }
 
 }  // namespace dispatch

@@ -13,23 +13,23 @@ namespace dispatch {
 class CommandLanes {
  public:
   // `max_threads` bounds each side-by-side lane; the one-at-a-time lanes have one thread.
-  explicit CommandLanes(std::size_t max_threads = TaskRuntime::kDefaultMaxThreads);
+  explicit CommandLanes(std::size_t max_threads = common::TaskRuntime::kDefaultMaxThreads);
 
   // The runtime of `runs`; never asked for Runs::OnLoop.
-  TaskRuntime& lane(Runs runs);
+  common::TaskRuntime& lane(Runs runs);
 
   // Waits until the stores' lane has written what it was given (at exit, so that a session or
   // the clean-exit mark sent last is not lost).
   void finish_stores() { stores_.wait_until_idle(); }
 
  private:
-  TaskRuntime stores_{1};
-  TaskRuntime item_changes_{1};
-  TaskRuntime keyring_{1};
-  TaskRuntime file_work_;
-  TaskRuntime archiver_;
-  TaskRuntime request_;
-  TaskRuntime download_;
+  common::TaskRuntime stores_{1};
+  common::TaskRuntime item_changes_{1};
+  common::TaskRuntime keyring_{1};
+  common::TaskRuntime file_work_;
+  common::TaskRuntime archiver_;
+  common::TaskRuntime request_;
+  common::TaskRuntime download_;
 };
 
 }  // namespace dispatch

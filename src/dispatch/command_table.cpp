@@ -5,7 +5,7 @@
 namespace dispatch {
 
 void CommandTable::add(std::string name, Runs runs, CommandBody body, OpRegistration op) {
-  if (rows_.count(name) != 0) panic("command added twice: " + name);
+  if (rows_.count(name) != 0) common::panic("command added twice: " + name);
   std::string key = name;
   rows_.emplace(std::move(key), CommandRow{std::move(name), runs, std::move(body), op});
 }

@@ -24,7 +24,7 @@ Dispatcher::Dispatcher(CommandTable table, AppHandle app, std::size_t max_thread
 void Dispatcher::run(const CommandRow& row, CommandCall& call, std::shared_ptr<RegisteredOp> op) {
   Result<Json> result = fail("internal error in command " + row.name);
   // A body that fails is logged; the page still gets its one answer.
-  run_reporting_panics([&] {
+  common::run_reporting_panics([&] {
     ArgReader reader(row.name, call.args, app_, call.window, op ? op->flag() : nullptr);
     result = row.body(reader);
   });

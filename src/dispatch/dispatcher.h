@@ -22,7 +22,7 @@ struct CommandCall {
 class Dispatcher {
  public:
   // `max_threads` bounds each side-by-side lane (see CommandLanes).
-  Dispatcher(CommandTable table, AppHandle app, std::size_t max_threads = TaskRuntime::kDefaultMaxThreads);
+  Dispatcher(CommandTable table, AppHandle app, std::size_t max_threads = common::TaskRuntime::kDefaultMaxThreads);
 
   // True when `call` names a command: it is then answered (at once for commands of the
   // window's loop, later from its lane for the others). False leaves the call unanswered for

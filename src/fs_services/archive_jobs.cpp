@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool ends_with_zip(std::string_view path) { return ascii_iends_with(path, ".zip"); }
+bool ends_with_zip(std::string_view path) { return common::ascii_iends_with(path, ".zip"); }
 
 // A hidden name beside `path` that keeps its extension, by which archivers choose the format,
 // and that no file of the user's can hold.
@@ -70,7 +70,7 @@ Result<MadeFolders> make_free_folder(const std::string& wanted) {
     made.paths.push_back(*above);
   }
   if (parent) fs::create_directories(*parent, error);
-  if (error) return fail(system_error_text(error));
+  if (error) return fail(common::system_error_text(error));
   std::string folder = free_destination_path(parent.value_or(""), common::path_rules::file_name(wanted),
                                            [&](const std::string& candidate) {
                                              if (fs::create_directory(candidate, error)) return false;
@@ -79,7 +79,7 @@ Result<MadeFolders> make_free_folder(const std::string& wanted) {
                                              if (taken) error.clear();
                                              return taken;
                                            });
-  if (error) return fail(system_error_text(error));
+  if (error) return fail(common::system_error_text(error));
   made.paths.insert(made.paths.begin(), std::move(folder));
   return made;
 }

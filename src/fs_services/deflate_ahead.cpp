@@ -38,7 +38,7 @@ DeflatedFile deflate_file(const std::string& path, const dispatch::ProgressTrack
   const int cause = errno;
   file->reset();
   if (failed) {
-    deflated.failure = JobFailure::error(system_error_text(cause != 0 ? cause : EIO));
+    deflated.failure = JobFailure::error(common::system_error_text(cause != 0 ? cause : EIO));
     return deflated;
   }
   auto compressed = raw_deflate(contents, zip_deflate_level);

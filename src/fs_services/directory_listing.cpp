@@ -50,7 +50,7 @@ struct Records {
 // The entries' JSON objects one after another, and where each ends: the records are dropped
 // as soon as they are written.
 struct Texts {
-  RawJson::Bytes text;
+  common::RawJson::Bytes text;
   std::vector<std::size_t> ends;
   void reserve(std::size_t count, std::size_t text_bytes) {
     ends.reserve(count);
@@ -150,7 +150,7 @@ Result<std::vector<FileEntry>> read_directory(const std::string& path, bool show
   return entries;
 }
 
-Result<RawJson> read_directory_json(const std::string& path, bool show_hidden) {
+Result<common::RawJson> read_directory_json(const std::string& path, bool show_hidden) {
   auto listing = list<Texts>(path, show_hidden);
   if (!listing) return fail(listing.error());
   const auto& order = listing->order;
@@ -163,7 +163,7 @@ Result<RawJson> read_directory_json(const std::string& path, bool show_hidden) {
   });
   std::size_t size = 2;  // the brackets; the commas, one before each element but the first, are counted above
   for (const std::size_t bytes : piece_bytes) size += bytes;
-  RawJson json;
+  common::RawJson json;
   json.bytes.resize(size);
   std::uint8_t* const out = json.bytes.data();
   out[0] = '[';

@@ -16,6 +16,6 @@ Result<std::vector<FileEntry>> read_directory(const std::string& path, bool show
 
 // The same listing as the JSON array that `entry_list_json` makes of it, written while the
 // entries are made: no record of the whole folder is kept, moved or freed at the end.
-Result<RawJson> read_directory_json(const std::string& path, bool show_hidden);
+Result<common::RawJson> read_directory_json(const std::string& path, bool show_hidden);
 
 }  // namespace fs_services

@@ -8,7 +8,7 @@
 namespace fs_services {
 namespace {
 
-using Bytes = RawJson::Bytes;
+using Bytes = common::RawJson::Bytes;
 
 // Below this many entries a thread costs more than it saves.
 constexpr std::size_t entries_per_thread = 4096;
@@ -20,7 +20,7 @@ void append(Bytes& out, std::string_view text) {
 
 void append_field(Bytes& out, std::string_view key, std::string_view value) {
   append(out, key);
-  append_json_string(out, value);
+  common::append_json_string(out, value);
 }
 
 void append_field(Bytes& out, std::string_view key, bool value) {
@@ -72,7 +72,7 @@ void append_entry_json(Bytes& out, const FileEntry& entry) {
   out.push_back('}');
 }
 
-RawJson entry_list_json(const std::vector<FileEntry>& entries) {
+common::RawJson entry_list_json(const std::vector<FileEntry>& entries) {
   // A large list is written in parallel chunks, then joined.
   std::vector<Bytes> chunks(chunk_count(entries.size(), entries_per_thread));
   for_each_chunk(entries.size(), entries_per_thread, [&](std::size_t chunk, std::size_t begin, std::size_t end) {
@@ -80,7 +80,7 @@ RawJson entry_list_json(const std::vector<FileEntry>& entries) {
   });
   std::size_t size = 2;
   for (const Bytes& chunk : chunks) size += chunk.size();
-  RawJson json;
+  common::RawJson json;
   Bytes& out = json.bytes;
   out.reserve(size);
   out.push_back('[');

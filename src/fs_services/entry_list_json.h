@@ -11,9 +11,9 @@ namespace fs_services {
 
 // The compact JSON array of `entries`, byte for byte what the Json writer gives for records
 // with the same fields in declared order.
-RawJson entry_list_json(const std::vector<FileEntry>& entries);
+common::RawJson entry_list_json(const std::vector<FileEntry>& entries);
 
 // Appends the JSON object of `entry` alone, as it stands in `entry_list_json`'s array.
-void append_entry_json(RawJson::Bytes& out, const FileEntry& entry);
+void append_entry_json(common::RawJson::Bytes& out, const FileEntry& entry);
 
 }  // namespace fs_services

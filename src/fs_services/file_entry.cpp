@@ -21,7 +21,7 @@ EntryLook look_of_entry(const std::string& path, std::string_view name, const pl
   if (auto followed = platform::query_file_info(path, platform::Links::Follow)) {
     return {followed->hidden, followed->kind == platform::FileKind::Directory};
   }
-  return {!name.empty() && name[0] == '.' && is_valid_utf8(name), false};
+  return {!name.empty() && name[0] == '.' && common::is_valid_utf8(name), false};
 }
 
 FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own) {
@@ -41,7 +41,7 @@ FileEntry build_file_entry(const std::string& path, const std::string& name, con
   entry.modified_sort = times.sort(own.modified);
   if (own.created) entry.created = times.display(*own.created);
   // A label, not a name to act on: what is not Unicode in it reads U+FFFD.
-  if (auto extension = extension_of(entry.name)) entry.extension = repair_utf8(lower_case(*extension));
+  if (auto extension = extension_of(entry.name)) entry.extension = common::repair_utf8(lower_case(*extension));
   entry.mime_type = std::string(mime_type_of_extension(entry.extension));
   entry.is_symlink = own.kind == platform::FileKind::Symlink;
   entry.readonly = own.readonly;

@@ -173,7 +173,7 @@ std::string build_office_package(OfficeKind kind) {
 
 std::string template_for_name(std::string_view name) {
   const auto extension = extension_of(name);
-  if (!extension || !is_valid_utf8(*extension)) return {};
+  if (!extension || !common::is_valid_utf8(*extension)) return {};
   const std::string kind = lower_case(*extension);
   if (kind == "bmp") return std::string(reinterpret_cast<const char*>(bitmap_bytes), sizeof bitmap_bytes);
   if (kind == "png") return std::string(reinterpret_cast<const char*>(png_bytes), sizeof png_bytes);

@@ -171,7 +171,7 @@ std::string preview_of(std::size_t page_count, std::string_view raw_text) {
   if (trimmed.empty()) return header;
   header += "\n\n";
   if (trimmed.size() <= body_limit) return header + std::string(trimmed);
-  return header + std::string(trimmed.substr(0, utf8_prefix_length(trimmed, body_limit))) + "...";
+  return header + std::string(trimmed.substr(0, common::utf8_prefix_length(trimmed, body_limit))) + "...";
 }
 
 }  // namespace
@@ -197,7 +197,7 @@ Result<std::string> get_pdf_preview(const std::string& path) {
     } catch (const std::exception&) {
       // Damage found only now, inside the first page, leaves it without text.
     }
-    if (content && is_valid_utf8(*content)) raw_text = extract_literal_strings(*content);
+    if (content && common::is_valid_utf8(*content)) raw_text = extract_literal_strings(*content);
   }
   return preview_of(pages.size(), raw_text);
 }

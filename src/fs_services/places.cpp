@@ -53,7 +53,7 @@ std::vector<QuickAccessItem> get_quick_access() {
     }
   }
   const char* cloud = std::getenv("OneDrive");
-  if (cloud != nullptr && is_valid_utf8(cloud) && platform::path_exists(cloud)) {
+  if (cloud != nullptr && common::is_valid_utf8(cloud) && platform::path_exists(cloud)) {
     items.push_back(QuickAccessItem{"OneDrive", cloud, "cloud"});
   }
   return items;

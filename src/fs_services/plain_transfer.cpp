@@ -24,7 +24,7 @@ using platform::Links;
 Result<void> copy_one_file(const std::string& from, const std::string& to) {
   auto source = platform::query_file_info(from, Links::Follow);
   if (!source) return fail(source.error());
-  if (source->kind != FileKind::File) return fail(system_error_text(ENOTSUP));  // a pipe would block
+  if (source->kind != FileKind::File) return fail(common::system_error_text(ENOTSUP));  // a pipe would block
   if (auto target = platform::query_file_info(to, Links::Follow); target && target->id == source->id) {
     return fail("Source and destination are the same file");
   }
@@ -48,7 +48,7 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
   auto self = folder->self_info();
   if (!self) return fail("Cannot read dir: " + self.error());
   for (const auto& seen : ancestors) {
-    if (seen == self->id) return fail("Cannot read dir: " + system_error_text(ELOOP));
+    if (seen == self->id) return fail("Cannot read dir: " + common::system_error_text(ELOOP));
   }
   ancestors.push_back(self->id);
   for (const auto& entry : folder->read_names()) {

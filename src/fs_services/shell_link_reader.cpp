@@ -68,15 +68,15 @@ std::string from_utf16le(std::string_view bytes) {
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       const auto next = units.u16(at + 2);
       if (next && *next >= 0xDC00 && *next <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (*next - 0xDC00));
+        common::append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (*next - 0xDC00));
         at += 2;
         continue;
       }
-      append_utf8(out, 0xFFFD);
+      common::append_utf8(out, 0xFFFD);
     } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      append_utf8(out, 0xFFFD);
+      common::append_utf8(out, 0xFFFD);
     } else {
-      append_utf8(out, unit);
+      common::append_utf8(out, unit);
     }
   }
   return out;
@@ -94,7 +94,7 @@ bool is_plain_ascii(std::string_view text) {
 std::string from_ansi(std::string_view bytes) {
   if (is_plain_ascii(bytes)) return std::string(bytes);
   std::string out;
-  for (const char c : bytes) append_utf8(out, static_cast<unsigned char>(c));
+  for (const char c : bytes) common::append_utf8(out, static_cast<unsigned char>(c));
   return out;
 }
 

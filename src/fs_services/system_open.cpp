@@ -13,7 +13,7 @@ namespace {
 
 // Schemes are case-insensitive, so "HTTPS://" is as much a web address as "https://".
 bool starts_with_scheme(std::string_view text, std::string_view scheme_and_slashes) {
-  return ascii_istarts_with(text, scheme_and_slashes);
+  return common::ascii_istarts_with(text, scheme_and_slashes);
 }
 
 bool is_web_address(std::string_view text) {
@@ -26,7 +26,7 @@ Result<Opening> choose_opening(const std::string& path) {
   if (is_web_address(path)) return Opening::WebAddress;
   std::error_code error;
   (void)std::filesystem::status(path, error);
-  if (error) return fail(system_error_text(error));
+  if (error) return fail(common::system_error_text(error));
   return Opening::ExistingItem;
 }
 

@@ -52,16 +52,16 @@ std::string utf16_to_utf8(std::string_view bytes, bool big_endian, bool cut) {
     if (high && i + 1 < units) {
       const std::uint32_t next = unit_at(i + 1);
       if (next >= 0xDC00 && next <= 0xDFFF) {
-        append_utf8(text, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+        common::append_utf8(text, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
         ++i;
         continue;
       }
     }
     // A high surrogate whose partner lies past the cut is not shown.
     if (high && i + 1 == units && cut) break;
-    append_utf8(text, high || low ? kReplacement : unit);
+    common::append_utf8(text, high || low ? kReplacement : unit);
   }
-  if (bytes.size() % 2 != 0 && !cut) append_utf8(text, kReplacement);
+  if (bytes.size() % 2 != 0 && !cut) common::append_utf8(text, kReplacement);
   return text;
 }
 
@@ -78,7 +78,7 @@ void to_json(Json& out, const TextPreview& preview) {
 TextPreview decode_text(std::string_view bytes, bool cut) {
   if (bytes.starts_with(kUtf8Mark)) {
     const std::string_view body = bytes.substr(kUtf8Mark.size());
-    return text_in("UTF-8", repair_utf8(cut ? without_cut_sequence(body) : body));
+    return text_in("UTF-8", common::repair_utf8(cut ? without_cut_sequence(body) : body));
   }
   if (bytes.starts_with(kUtf16LeMark)) return text_in("UTF-16LE", utf16_to_utf8(bytes.substr(2), false, cut));
   if (bytes.starts_with(kUtf16BeMark)) return text_in("UTF-16BE", utf16_to_utf8(bytes.substr(2), true, cut));
@@ -86,9 +86,9 @@ TextPreview decode_text(std::string_view bytes, bool cut) {
   if (bytes.find('\0') != std::string_view::npos) return {};
   // Valid UTF-8 up to a character broken off at the end: at the file's real end that one is shown broken.
   const std::string_view whole = without_cut_sequence(bytes);
-  if (is_valid_utf8(whole)) {
+  if (common::is_valid_utf8(whole)) {
     std::string text(whole);
-    if (!cut && whole.size() < bytes.size()) append_utf8(text, kReplacement);
+    if (!cut && whole.size() < bytes.size()) common::append_utf8(text, kReplacement);
     return text_in("UTF-8", std::move(text));
   }
   auto legacy = platform::decode_legacy_text(bytes, cut);

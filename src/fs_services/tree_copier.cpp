@@ -95,12 +95,12 @@ Result<void> TreeCopier::walk(const std::string& source, const std::string& targ
 Result<void> TreeCopier::copy_folder(const std::string& source, const std::string& target) {
   std::error_code error;
   const bool made = fs::create_directories(target, error);
-  if (error) return fail("Cannot create dir: " + system_error_text(error));
+  if (error) return fail("Cannot create dir: " + common::system_error_text(error));
   // A copy killed part-way may have left its temporaries in a folder that was there already.
   if (!made) remove_abandoned_temporaries(target);
   std::vector<std::string> names;
   fs::directory_iterator listing(source, error);
-  if (error) return fail("Cannot read dir: " + system_error_text(error));
+  if (error) return fail("Cannot read dir: " + common::system_error_text(error));
   for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
     names.push_back(listing->path().filename().string());
   }
@@ -143,7 +143,7 @@ Result<void> TreeCopier::finish_item(const std::string& source, const std::strin
   if (!moving_) return {};
   std::error_code error;
   fs::remove(source, error);
-  if (error) return fail("Cannot remove source after move: " + system_error_text(error));
+  if (error) return fail("Cannot remove source after move: " + common::system_error_text(error));
   return {};
 }
 

@@ -20,7 +20,7 @@ std::string plain_message(int code) {
 std::string zip_error_text(zip_error_t* error) {
   const int code = zip_error_code_zip(error);
   if (zip_error_system_type(error) == ZIP_ET_SYS && zip_error_code_system(error) != 0) {
-    return "i/o error: " + system_error_text(zip_error_code_system(error));
+    return "i/o error: " + common::system_error_text(zip_error_code_system(error));
   }
   return zip_error_text(code);
 }

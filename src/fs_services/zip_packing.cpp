@@ -33,7 +33,7 @@ constexpr zip_uint32_t file_mode = 0100644, folder_mode = 040755;
 constexpr std::uint64_t deflate_ahead_limit = 1024 * 1024;
 
 std::string unreadable_text(const std::string& path, const std::string& cause) {
-  return "Cannot read " + repair_utf8(path) + ": " + cause;
+  return "Cannot read " + common::repair_utf8(path) + ": " + cause;
 }
 
 struct PackRun {
@@ -143,7 +143,7 @@ class StreamedFile : public EntrySource {
 
   zip_int64_t refuse_errno() {
     const int cause = errno != 0 ? errno : EIO;
-    return refuse_read(system_error_text(cause), cause);
+    return refuse_read(common::system_error_text(cause), cause);
   }
 
   std::uint64_t size_;
@@ -209,7 +209,7 @@ void stamp_entry(zip_t* archive, zip_int64_t index, zip_uint32_t mode) {
 // A name that is not UTF-8 is stored as its own bytes without the UTF-8 mark, as Info-ZIP
 // stores it, so that unpacking on this kind of system gives the same name back.
 zip_flags_t name_encoding(const std::string& name) {
-  return is_valid_utf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
+  return common::is_valid_utf8(name) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_CP437;
 }
 
 // One entry of the archive, found before anything is written.
@@ -236,7 +236,7 @@ JobResult<void> plan_item(const std::string& path, const std::string& name, bool
   }
   switch (entry.kind) {
     case Kind::Missing:
-      return job_failed(system_error_text(ENOENT));
+      return job_failed(common::system_error_text(ENOENT));
     case Kind::Other:
       return {};
     case Kind::File:
@@ -254,7 +254,7 @@ JobResult<void> plan_item(const std::string& path, const std::string& name, bool
     auto planned = plan_item(listing->path().string(), name.empty() ? child : name + "/" + child, false, tracker, items);
     if (!planned) return planned;
   }
-  if (error) return job_failed(unreadable_text(path, system_error_text(error)));
+  if (error) return job_failed(unreadable_text(path, common::system_error_text(error)));
   return {};
 }
 
@@ -297,8 +297,8 @@ Result<void> check_destination_folder(const std::string& dest_path) {
   const auto folder = common::path_rules::parent(fs::absolute(dest_path).string());
   std::error_code error;
   const auto status = fs::status(folder.value_or("/"), error);
-  if (error) return fail(system_error_text(error));
-  if (!fs::is_directory(status)) return fail(system_error_text(ENOTDIR));
+  if (error) return fail(common::system_error_text(error));
+  if (!fs::is_directory(status)) return fail(common::system_error_text(ENOTDIR));
   return {};
 }
 

@@ -87,7 +87,7 @@ Result<void> check_room(zip_t* archive, zip_uint64_t count, const std::string& d
 }
 
 std::string damaged_entry_text(const std::string& name) {
-  return "invalid Zip archive: " + repair_utf8(name) + " does not hold the size the archive gives for it";
+  return "invalid Zip archive: " + common::repair_utf8(name) + " does not hold the size the archive gives for it";
 }
 
 // Streams one entry into a pending file, stopping as soon as it yields more than it announced.

@@ -31,7 +31,7 @@ Result<std::optional<std::string>> read_from_file(std::string_view key) {
 }  // namespace
 
 std::string environment_name(std::string_view key) {
-  return "FM_" + ascii_upper(key);
+  return "FM_" + common::ascii_upper(key);
 }
 
 Result<std::optional<std::string>> read(std::string_view key) {

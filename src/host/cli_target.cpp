@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::string_view kSelectPrefix = "/select";
 
-bool is_select_form(const std::string& arg) { return ascii_istarts_with(arg, kSelectPrefix); }
+bool is_select_form(const std::string& arg) { return common::ascii_istarts_with(arg, kSelectPrefix); }
 
 // POSIX switches start with "-"; "/" starts an absolute path here.
 bool is_switch(const std::string& arg) { return !arg.empty() && arg.front() == '-'; }

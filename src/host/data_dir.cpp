@@ -53,7 +53,7 @@ Result<std::string> create_data_dir() {
   if (!dir) return fail(kNoDataDir);
   std::error_code error;
   fs::create_directories(*dir, error);
-  if (error) return fail("Cannot create config dir: " + system_error_text(error));
+  if (error) return fail("Cannot create config dir: " + common::system_error_text(error));
   return *dir;
 }
 

@@ -28,12 +28,12 @@ constexpr const char* kLogFileName = "errors.log";
 
 std::string entry_line(std::string_view kind, std::string_view message) {
   Json entry;
-  entry["time"] = format_local_now("%Y-%m-%d %H:%M:%S");
+  entry["time"] = common::format_local_now("%Y-%m-%d %H:%M:%S");
   entry["kind"] = std::string(kind);
-  entry["message"] = truncate_code_points(repair_utf8(message), kMaxMessageCodePoints);
+  entry["message"] = common::truncate_code_points(common::repair_utf8(message), kMaxMessageCodePoints);
   entry["app_version"] = std::string(kAppVersion);
   entry["os"] = std::string(kOsName);
-  return to_compact_json(entry) + "\n";
+  return common::to_compact_json(entry) + "\n";
 }
 
 std::string joined_lines(const std::vector<std::string_view>& lines, std::size_t first) {
@@ -104,7 +104,7 @@ void append_error_log(std::string_view kind, std::string_view message) {
   }
 }
 
-void log_panic(const PanicInfo& info) {
+void log_panic(const common::PanicInfo& info) {
   append_error_log("rust-panic", info.payload + " at " + info.file + ":" + std::to_string(info.line));
 }
 
@@ -150,7 +150,7 @@ Result<void> open_logs_folder() {
   if (!dir) return fail("No logs dir");
   std::error_code error;
   std::filesystem::create_directories(*dir, error);
-  if (error) return fail(system_error_text(error));
+  if (error) return fail(common::system_error_text(error));
   return platform::desktop::open_folder(*dir);
 }
 

@@ -17,7 +17,7 @@ namespace host {
 void append_error_log(std::string_view kind, std::string_view message);
 
 // The panic hook: one "rust-panic" entry, "<payload> at <file>:<line>".
-void log_panic(const PanicInfo& info);
+void log_panic(const common::PanicInfo& info);
 
 // The whole log as text, or the empty text when it is missing, unreadable or not UTF-8.
 std::string read_error_log();

@@ -29,16 +29,16 @@ Result<int> post_json(const std::string& endpoint, std::string body) {
 
 Result<std::uint32_t> send_error_reports(const std::string& endpoint) {
   const std::string log = read_error_log();
-  if (is_blank(log)) return 0;
+  if (common::is_blank(log)) return 0;
   if (auto allowed = platform::network::check_secure_address(endpoint); !allowed) return fail(allowed.error());
 
   Json reports = Json::array();
   for (const std::string_view line : split_log_lines(log)) {
-    if (!is_blank(line)) reports.push_back(std::string(line));
+    if (!common::is_blank(line)) reports.push_back(std::string(line));
   }
   const Json body{{"app_version", std::string(kAppVersion)}, {"reports", reports}};
 
-  auto status = post_json(endpoint, to_compact_json(body));
+  auto status = post_json(endpoint, common::to_compact_json(body));
   if (!status) return fail(status.error());
   if (*status < 200 || *status > 299) return fail("Server returned " + status_line(*status));
   discard_sent_log_text(log);

@@ -33,7 +33,7 @@ void add_log_commands(dispatch::CommandTable& table) {
     return a.answer([]() -> std::optional<std::string> {
       auto path = error_log_path();
       if (!path) return std::nullopt;
-      return repair_utf8(*path);
+      return common::repair_utf8(*path);
     });
   });
   table.add("clear_logs", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return clear_error_log(); }); });

@@ -14,7 +14,7 @@ Result<std::string> read_whole_file(const std::string& path, std::uint64_t max_b
 Result<std::string> read_utf8_file(const std::string& path, std::uint64_t max_bytes) {
   auto content = read_whole_file(path, max_bytes);
   if (!content) return content;
-  if (!is_valid_utf8(*content)) return fail("stream did not contain valid UTF-8");
+  if (!common::is_valid_utf8(*content)) return fail("stream did not contain valid UTF-8");
   return content;
 }
 

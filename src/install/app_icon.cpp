@@ -85,7 +85,7 @@ void point_launchers_at(const std::string& folder, const std::string& icon, cons
 }  // namespace
 
 bool names_our_shortcut(std::string_view file_name) {
-  const std::string name = ascii_lower(file_name);
+  const std::string name = common::ascii_lower(file_name);
   return name.ends_with(".lnk") &&
          (name.find("tovimark") != std::string::npos || name.find("zemrath") != std::string::npos);
 }

@@ -43,7 +43,7 @@ std::vector<std::string> current_desktops() {
   const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
   std::vector<std::string> names;
   for (const auto part : colon_parts(desktops != nullptr ? desktops : "")) {
-    if (part.find('/') == std::string_view::npos) names.push_back(ascii_lower(part));
+    if (part.find('/') == std::string_view::npos) names.push_back(common::ascii_lower(part));
   }
   return names;
 }

@@ -36,7 +36,7 @@ Result<std::uint64_t> installer_max_bytes() {
 }  // namespace
 
 bool is_installer_package(std::string_view path) {
-  return path.size() >= 4 && ascii_lower(path.substr(path.size() - 4)) == ".msi";
+  return path.size() >= 4 && common::ascii_lower(path.substr(path.size() - 4)) == ".msi";
 }
 
 Result<void> install_update(const std::string& path) {

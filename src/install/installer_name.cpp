@@ -10,7 +10,7 @@ namespace {
 
 // CON, PRN, AUX, NUL, COM1-9 and LPT1-9 name a device in any folder, with any extension.
 bool is_device_name(std::string_view name) {
-  const std::string stem = ascii_lower(name.substr(0, name.find('.')));
+  const std::string stem = common::ascii_lower(name.substr(0, name.find('.')));
   for (const char* device : {"con", "prn", "aux", "nul"}) {
     if (stem == device) return true;
   }

@@ -12,7 +12,7 @@ bool is_product_code(std::string_view name) {
   if (name.size() != pattern.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
-    const bool hex = hex_digit_value(c) >= 0;
+    const bool hex = common::hex_digit_value(c) >= 0;
     if (pattern[i] == 'x' ? !hex : c != pattern[i]) return false;
   }
   return true;

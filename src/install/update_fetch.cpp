@@ -66,7 +66,7 @@ Result<std::string> check_for_updates(const std::string& url) {
                                     .total = std::chrono::seconds(10)};
   auto answer = http::fetch(request);
   if (!answer) return fail(answer.error().text);
-  return repair_utf8(answer->body);
+  return common::repair_utf8(answer->body);
 }
 
 Result<std::string> download_update(const std::string& url, const ProgressSink& progress,

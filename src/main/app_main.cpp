@@ -30,9 +30,9 @@ constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
 constexpr int panic_exit_code = 101;
 
 // An exception that nothing caught ends the process the way a panic does: one log entry
-// (a `Panic` has written its own already), nothing on the standard error stream, code 101.
+// (a `common::Panic` has written its own already), nothing on the standard error stream, code 101.
 [[noreturn]] void end_on_uncaught_exception() {
-  report_exception_as_panic(std::current_exception());
+  common::report_exception_as_panic(std::current_exception());
   std::fflush(nullptr);
   std::_Exit(panic_exit_code);
 }
@@ -45,7 +45,7 @@ struct ContextThread {
 
 void* build_context(void* data) {
   auto* job = static_cast<ContextThread*>(data);
-  job->panicked = !run_reporting_panics([job] { job->built = context::context_thread_main(job->assets); });
+  job->panicked = !common::run_reporting_panics([job] { job->built = context::context_thread_main(job->assets); });
   return nullptr;
 }
 
@@ -59,7 +59,7 @@ context::AppContext build_context_on_big_stack() {
   pthread_t thread;
   const int started = pthread_create(&thread, &attributes, build_context, &job);
   pthread_attr_destroy(&attributes);
-  if (started != 0) panic("unable to create thread with 8MiB stack");
+  if (started != 0) common::panic("unable to create thread with 8MiB stack");
   pthread_setname_np(thread, "app-context");
   pthread_join(thread, nullptr);
   if (job.panicked || !job.built) {
@@ -82,7 +82,7 @@ bool asks_for_automation(const std::vector<std::string>& argv) {
 }
 
 int run_application(const std::vector<std::string>& argv) {
-  set_panic_hook(host::log_panic);
+  common::set_panic_hook(host::log_panic);
   std::set_terminate(end_on_uncaught_exception);
 
   dispatch::DetachPaths detach_paths;
@@ -104,7 +104,7 @@ int run_application(const std::vector<std::string>& argv) {
       .setup = set_main_window_icon,
   };
   auto ran = shell.run(std::move(context), argv, std::move(hooks));
-  if (!ran) panic("error while running Zemrath Tovimark: " + ran.error());
+  if (!ran) common::panic("error while running Zemrath Tovimark: " + ran.error());
   // What the last page sent to the stores (its session, the clean-exit mark) is written first;
   // other tasks still running (a copy, a download) end with the process, as when it is closed.
   dispatcher.finish_stores();

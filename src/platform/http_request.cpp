@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kMaxFetchedBody = 64u << 20;
 
 void drop_header(Hop& hop, std::string_view name) {
-  std::erase_if(hop.headers, [&](const Header& header) { return ascii_iequals(header.name, name); });
+  std::erase_if(hop.headers, [&](const Header& header) { return common::ascii_iequals(header.name, name); });
 }
 
 }  // namespace
@@ -22,9 +22,9 @@ std::string form_encode(const FormFields& fields) {
   std::string out;
   for (const auto& [name, value] : fields) {
     if (!out.empty()) out += '&';
-    append_form_encoded(out, name);
+    common::append_form_encoded(out, name);
     out += '=';
-    append_form_encoded(out, value);
+    common::append_form_encoded(out, value);
   }
   return out;
 }
@@ -67,7 +67,7 @@ bool headers_are_safe(const Request& request) {
 
 std::optional<std::string> ResponseHead::header(std::string_view name) const {
   for (const Header& header : headers) {
-    if (ascii_iequals(header.name, name)) return header.value;
+    if (common::ascii_iequals(header.name, name)) return header.value;
   }
   return std::nullopt;
 }

@@ -31,7 +31,7 @@ bool is_host_name_char(char c) {
 
 bool is_loopback_host(std::string_view host) {
   if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  const std::string folded = ascii_lower(host);
+  const std::string folded = common::ascii_lower(host);
   return is_localhost_name(folded) || is_loopback_address(folded);
 }
 
@@ -61,7 +61,7 @@ Result<Origin> origin_of(const std::string& address) {
       !std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(colon), is_scheme_char)) {
     return rejected("No scheme in the URL");
   }
-  const std::string scheme = ascii_lower(std::string_view(address).substr(0, colon));
+  const std::string scheme = common::ascii_lower(std::string_view(address).substr(0, colon));
   if (scheme != "http" && scheme != "https") return fail(std::string(kRefused));
 
   const std::string_view rest = std::string_view(address).substr(colon + 1);
@@ -89,7 +89,7 @@ Result<Origin> origin_of(const std::string& address) {
   // "host:" names the scheme's own port, as no port at all does.
   const unsigned number = port.size() > 1 ? static_cast<unsigned>(std::stoul(std::string(port.substr(1))))
                                           : (scheme == "https" ? 443u : 80u);
-  return Origin{scheme, ascii_lower(host), number};
+  return Origin{scheme, common::ascii_lower(host), number};
 }
 
 Result<void> check_secure_address(const std::string& address) {
@@ -99,7 +99,7 @@ Result<void> check_secure_address(const std::string& address) {
   return fail(std::string(kRefused));
 }
 
-bool is_localhost_name(std::string_view host) { return ascii_lower(host) == "localhost"; }
+bool is_localhost_name(std::string_view host) { return common::ascii_lower(host) == "localhost"; }
 
 bool is_loopback_address(const std::string& host) {
   in_addr v4{};

@@ -32,7 +32,7 @@ bool is_valid_answer_text(std::string_view text) {
     // A sequence never holds an ASCII byte, so a run of other bytes is checked on its own.
     const char* const run = at;
     while (at < end && is_non_ascii(*at)) ++at;
-    if (!is_valid_utf8(std::string_view(run, static_cast<std::size_t>(at - run)))) return false;
+    if (!common::is_valid_utf8(std::string_view(run, static_cast<std::size_t>(at - run)))) return false;
   }
   return true;
 }

@@ -7,7 +7,7 @@
 
 namespace shell {
 
-// True when `text` is well-formed UTF-8 (as `is_valid_utf8` has it) and holds no NUL byte.
+// True when `text` is well-formed UTF-8 (as `common::is_valid_utf8` has it) and holds no NUL byte.
 bool is_valid_answer_text(std::string_view text);
 
 }  // namespace shell

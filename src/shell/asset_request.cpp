@@ -41,7 +41,7 @@ struct RequestedRange {
 
 std::optional<RequestedRange> parse_range(std::string_view header) {
   const auto equals = header.find('=');
-  if (equals == std::string_view::npos || !ascii_iequals(trim(header.substr(0, equals)), "bytes")) {
+  if (equals == std::string_view::npos || !common::ascii_iequals(trim(header.substr(0, equals)), "bytes")) {
     return std::nullopt;
   }
   const std::string_view spec = trim(header.substr(equals + 1));
@@ -78,7 +78,7 @@ void add_cross_origin(HeaderList& headers, std::string_view page_origin) {
 }  // namespace
 
 std::optional<std::string> decode_media_path(std::string_view encoded) {
-  std::string path = percent_decode(encoded);
+  std::string path = common::percent_decode(encoded);
   if (!path.starts_with('/') || path.find('\0') != std::string::npos) return std::nullopt;
   return path;
 }

@@ -21,14 +21,14 @@ std::optional<std::uint64_t> leading_id(std::string_view text) {
   return id;
 }
 
-// The compact text of `value`: a carried RawJson's own bytes, anything else written into
+// The compact text of `value`: a carried common::RawJson's own bytes, anything else written into
 // `storage`. Views `value` or `storage`.
 std::string_view compact_text(const Json& value, std::string& storage) {
-  if (carries_raw_json(value)) {
+  if (common::carries_raw_json(value)) {
     const auto& bytes = value.get_binary();
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
   }
-  storage = to_compact_json(value);
+  storage = common::to_compact_json(value);
   return storage;
 }
 
@@ -48,7 +48,7 @@ void append_script_safe(std::string& out, std::string_view text) {
 }  // namespace
 
 tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text) {
-  auto parsed = parse_json(text, max_message_depth);
+  auto parsed = common::parse_json(text, max_message_depth);
   if (!parsed) return tl::unexpected(IpcParseError{leading_id(text), "invalid IPC message: " + parsed.error()});
   Json& message = *parsed;
   if (!message.is_object()) return tl::unexpected(IpcParseError{std::nullopt, "invalid IPC message: not an object"});
@@ -84,7 +84,7 @@ std::string to_script_literal(const Json& value) {
 std::string_view answer_text(const Result<Json>& answer, std::string& storage) {
   if (!answer) {
     // A failure is a text to show: a name in it need not come back.
-    storage = to_compact_json(Json(repair_utf8(answer.error())));
+    storage = common::to_compact_json(Json(common::repair_utf8(answer.error())));
     return storage;
   }
   return compact_text(*answer, storage);
@@ -94,7 +94,7 @@ std::string event_script(std::string_view event, const Json& payload, std::span<
   Json ids = Json::array();
   for (std::uint64_t id : listener_ids) ids.push_back(id);
   return "window.__shell&&window.__shell.__emit(" + to_script_literal(Json(std::string(event))) + "," +
-         to_script_literal(payload) + "," + to_compact_json(ids) + ");";
+         to_script_literal(payload) + "," + common::to_compact_json(ids) + ");";
 }
 
 std::string channel_script(std::uint64_t channel_id, const Json& payload) {

@@ -54,7 +54,7 @@ inline constexpr std::string_view answer_function_body =
 
 // The JSON text of `answer`: its value, or the text of its failure (invalid UTF-8 there replaced
 // with U+FFFD). Views `answer` (a carried
-// RawJson's own bytes, not copied) or `storage`.
+// common::RawJson's own bytes, not copied) or `storage`.
 std::string_view answer_text(const Result<Json>& answer, std::string& storage);
 
 // Script that hands `payload` of `event` to the page's listeners `listener_ids`.

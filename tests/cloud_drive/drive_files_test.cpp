@@ -178,7 +178,7 @@ TEST_F(DriveFilesTest, DestinationsAndSafeNames) {
   const std::string cut = cloud_drive::safe_local_name(long_name + long_name);
   EXPECT_LE(cut.size(), 255u);
   EXPECT_TRUE(cut.ends_with(".pdf"));
-  EXPECT_TRUE(is_valid_utf8(cut));
+  EXPECT_TRUE(common::is_valid_utf8(cut));
 
   cloud_test::fs::remove_all(test_support::fs_path(saved));
   host_test::write_bytes(test_support::fs_path(saved), "a file in the folder's place");

@@ -6,13 +6,13 @@
 namespace {
 
 TEST(AsciiCase, FoldsOnlyAsciiLetters) {
-  EXPECT_EQ(ascii_lower("HTTPS://Ex.AMPLE/Ä@[`{"), "https://ex.ample/Ä@[`{");
-  EXPECT_EQ(ascii_upper("ink_path-ä@[`{z"), "INK_PATH-ä@[`{Z");
-  EXPECT_EQ(ascii_lower('I'), 'i');
-  EXPECT_EQ(ascii_lower('\xC4'), '\xC4');
-  EXPECT_TRUE(is_ascii_letter('z'));
-  EXPECT_FALSE(is_ascii_letter('\xE9'));
-  EXPECT_FALSE(is_ascii_letter('@'));
+  EXPECT_EQ(common::ascii_lower("HTTPS://Ex.AMPLE/Ä@[`{"), "https://ex.ample/Ä@[`{");
+  EXPECT_EQ(common::ascii_upper("ink_path-ä@[`{z"), "INK_PATH-ä@[`{Z");
+  EXPECT_EQ(common::ascii_lower('I'), 'i');
+  EXPECT_EQ(common::ascii_lower('\xC4'), '\xC4');
+  EXPECT_TRUE(common::is_ascii_letter('z'));
+  EXPECT_FALSE(common::is_ascii_letter('\xE9'));
+  EXPECT_FALSE(common::is_ascii_letter('@'));
 }
 
 TEST(AsciiCase, ComparesIgnoringAsciiCase) {
@@ -32,9 +32,9 @@ TEST(AsciiCase, ComparesIgnoringAsciiCase) {
       {"[", "{", false, false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ascii_iequals(c.text, c.other), c.equal) << c.text << " " << c.other;
-    EXPECT_EQ(ascii_istarts_with(c.text, c.other), c.starts) << c.text << " " << c.other;
-    EXPECT_EQ(ascii_iends_with(c.text, c.other), c.ends) << c.text << " " << c.other;
+    EXPECT_EQ(common::ascii_iequals(c.text, c.other), c.equal) << c.text << " " << c.other;
+    EXPECT_EQ(common::ascii_istarts_with(c.text, c.other), c.starts) << c.text << " " << c.other;
+    EXPECT_EQ(common::ascii_iends_with(c.text, c.other), c.ends) << c.text << " " << c.other;
   }
 }
 

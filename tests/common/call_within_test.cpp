@@ -19,7 +19,7 @@ struct Door {
 
 TEST(CallWithin, ACallThatNeverReturnsInTimeHoldsOnlyItsOwnThread) {
   auto door = std::make_shared<Door>();
-  const auto answer = call_within<int>(std::chrono::milliseconds(1), [door] {
+  const auto answer = common::call_within<int>(std::chrono::milliseconds(1), [door] {
     std::unique_lock lock(door->mutex);
     door->changed.wait(lock, [&] { return door->open; });
     door->passed = true;
@@ -36,9 +36,9 @@ TEST(CallWithin, ACallThatNeverReturnsInTimeHoldsOnlyItsOwnThread) {
 }
 
 TEST(CallWithin, AnsweredCallsAndThrowingOnes) {
-  EXPECT_EQ(call_within<std::string>(std::chrono::seconds(30), [] { return std::string("key"); }), "key");
-  set_panic_hook([](const PanicInfo&) {});
-  EXPECT_FALSE(call_within<int>(std::chrono::seconds(30), []() -> int { throw std::runtime_error("broken"); }));
+  EXPECT_EQ(common::call_within<std::string>(std::chrono::seconds(30), [] { return std::string("key"); }), "key");
+  common::set_panic_hook([](const common::PanicInfo&) {});
+  EXPECT_FALSE(common::call_within<int>(std::chrono::seconds(30), []() -> int { throw std::runtime_error("broken"); }));
 }
 
 }  // namespace

@@ -27,10 +27,10 @@ TEST(Json, ReadsAndWritesWhatTheLibraryReadsAndWritesAlike) {
       R"({"a":1,"b":2,"a":3})",  // a repeated name keeps its last value, in its first place
   };
   for (const std::string& text : texts) {
-    auto ours = parse_json(text, unlimited);
+    auto ours = common::parse_json(text, unlimited);
     ASSERT_TRUE(ours.has_value()) << text << ": " << ours.error();
     const Json theirs = Json::parse(text);
-    EXPECT_EQ(to_compact_json(*ours), theirs.dump()) << text;
+    EXPECT_EQ(common::to_compact_json(*ours), theirs.dump()) << text;
   }
 }
 
@@ -42,14 +42,14 @@ TEST(Json, RefusesWhatTheLibraryRefuses) {
       "1e400", "-1e400", "'single'",
   };
   for (const std::string& text : texts) {
-    EXPECT_FALSE(parse_json(text, unlimited).has_value()) << text;
+    EXPECT_FALSE(common::parse_json(text, unlimited).has_value()) << text;
     EXPECT_TRUE(Json::parse(text, nullptr, false).is_discarded()) << text;
   }
 }
 
 TEST(Json, RefusesNestingBeyondTheLimit) {
-  EXPECT_TRUE(parse_json("[[{\"a\":[]}]]", 4).has_value());
-  auto deep = parse_json("[[{\"a\":[[]]}]]", 4);
+  EXPECT_TRUE(common::parse_json("[[{\"a\":[]}]]", 4).has_value());
+  auto deep = common::parse_json("[[{\"a\":[[]]}]]", 4);
   ASSERT_FALSE(deep.has_value());
   EXPECT_EQ(deep.error(), "nested deeper than 4 levels");
 }
@@ -60,11 +60,11 @@ struct Carried {
   std::string json;    // as it travels
 };
 
-void expect_carried(const std::vector<Carried>& cases, LoneSurrogates form) {
+void expect_carried(const std::vector<Carried>& cases, common::LoneSurrogates form) {
   for (const Carried& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(to_compact_json(Json(c.inside), form), c.json);
-    auto read = parse_json(c.json, unlimited, form);
+    EXPECT_EQ(common::to_compact_json(Json(c.inside), form), c.json);
+    auto read = common::parse_json(c.json, unlimited, form);
     ASSERT_TRUE(read.has_value()) << read.error();
     EXPECT_EQ(read->get<std::string>(), c.inside);
   }
@@ -78,12 +78,12 @@ TEST(Json, BytesThatAreNotUtf8TravelAsLoneSurrogatesOfTheirByte) {
                   {"a lone continuation byte", "\x80", R"("\udc80")"},
                   {"valid text around them", "\xC3\xA9\xC3\xF0\x9F\x98\x80", "\"\xC3\xA9\\udcc3\xF0\x9F\x98\x80\""},
                   {"U+FFFD itself stays a character", "bad\xEF\xBF\xBD", "\"bad\xEF\xBF\xBD\""}},
-                 LoneSurrogates::bytes);
+                 common::LoneSurrogates::bytes);
   for (const char* text : {R"("\udc7f")", R"("\udc00")", R"("\ud800")", R"("\udbff x")", R"("\udfff")", R"("\ud800\u0041")"}) {
-    EXPECT_FALSE(parse_json(text, unlimited, LoneSurrogates::bytes).has_value()) << text;
+    EXPECT_FALSE(common::parse_json(text, unlimited, common::LoneSurrogates::bytes).has_value()) << text;
   }
   // A pair is one character, never two bytes.
-  EXPECT_EQ(*parse_json(R"("\ud800\udc80")", unlimited, LoneSurrogates::bytes), "\xF0\x90\x82\x80");
+  EXPECT_EQ(*common::parse_json(R"("\ud800\udc80")", unlimited, common::LoneSurrogates::bytes), "\xF0\x90\x82\x80");
 }
 
 TEST(Json, EveryShortByteStringComesBackAsItWent) {
@@ -95,9 +95,9 @@ TEST(Json, EveryShortByteStringComesBackAsItWent) {
     for (char byte : alphabet) texts.push_back(texts[from] + byte);
   }
   for (const std::string& text : texts) {
-    const std::string json = to_compact_json(Json(text), LoneSurrogates::bytes);
-    ASSERT_TRUE(is_valid_utf8(json)) << json;
-    auto read = parse_json(json, unlimited, LoneSurrogates::bytes);
+    const std::string json = common::to_compact_json(Json(text), common::LoneSurrogates::bytes);
+    ASSERT_TRUE(common::is_valid_utf8(json)) << json;
+    auto read = common::parse_json(json, unlimited, common::LoneSurrogates::bytes);
     ASSERT_TRUE(read.has_value()) << json << ": " << read.error();
     EXPECT_EQ(read->get<std::string>(), text) << json;
   }
@@ -108,11 +108,11 @@ TEST(Json, UnpairedUtf16SurrogatesTravelAsThemselves) {
                   {"a low one", "\xED\xB3\xBF", R"("\udcff")"},
                   {"a low one before a high one", "\xED\xB0\x80\xED\xAF\xBF", R"("\udc00\udbff")"},
                   {"valid text around them", "\xC3\xA9\xED\xBF\xBF\xF0\x9F\x98\x80", "\"\xC3\xA9\\udfff\xF0\x9F\x98\x80\""}},
-                 LoneSurrogates::utf16_units);
+                 common::LoneSurrogates::utf16_units);
   // Other bytes that are not UTF-8 cannot be in such a name: written as U+FFFD.
-  EXPECT_EQ(to_compact_json(Json("x\xFF\xC3("), LoneSurrogates::utf16_units), "\"x\xEF\xBF\xBD\xEF\xBF\xBD(\"");
+  EXPECT_EQ(common::to_compact_json(Json("x\xFF\xC3("), common::LoneSurrogates::utf16_units), "\"x\xEF\xBF\xBD\xEF\xBF\xBD(\"");
   // A high one followed by a low one in two escapes is the pair's character.
-  EXPECT_EQ(*parse_json(R"("\ud83d\ude00")", unlimited, LoneSurrogates::utf16_units), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(*common::parse_json(R"("\ud83d\ude00")", unlimited, common::LoneSurrogates::utf16_units), "\xF0\x9F\x98\x80");
 }
 
 }  // namespace

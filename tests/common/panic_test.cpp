@@ -12,26 +12,26 @@ namespace {
 class PanicBoundary : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_panic_hook([this](const PanicInfo& info) { reported.push_back(info.payload); });
+    common::set_panic_hook([this](const common::PanicInfo& info) { reported.push_back(info.payload); });
   }
-  void TearDown() override { set_panic_hook(nullptr); }
+  void TearDown() override { common::set_panic_hook(nullptr); }
   std::vector<std::string> reported;
 };
 
 TEST_F(PanicBoundary, ReportsEachKindOfFailureOnce) {
-  EXPECT_TRUE(run_reporting_panics([] {}));
-  EXPECT_FALSE(run_reporting_panics([] { panic("broken"); }));
-  EXPECT_FALSE(run_reporting_panics([] { throw std::runtime_error("no disk"); }));
-  EXPECT_FALSE(run_reporting_panics([] { throw 7; }));
+  EXPECT_TRUE(common::run_reporting_panics([] {}));
+  EXPECT_FALSE(common::run_reporting_panics([] { common::panic("broken"); }));
+  EXPECT_FALSE(common::run_reporting_panics([] { throw std::runtime_error("no disk"); }));
+  EXPECT_FALSE(common::run_reporting_panics([] { throw 7; }));
   EXPECT_EQ(reported, (std::vector<std::string>{"broken", "no disk", "panic"}));
 }
 
 TEST_F(PanicBoundary, NamesTheCallersFile) {
   std::string file;
-  set_panic_hook([&](const PanicInfo& info) { file = info.file; });
-  run_reporting_panics([] { throw std::runtime_error("x"); });
+  common::set_panic_hook([&](const common::PanicInfo& info) { file = info.file; });
+  common::run_reporting_panics([] { throw std::runtime_error("x"); });
   EXPECT_EQ(file, "tests/common/panic_test.cpp");
-  report_exception_as_panic(nullptr);
+  common::report_exception_as_panic(nullptr);
   EXPECT_EQ(file, "tests/common/panic_test.cpp");
 }
 

@@ -28,10 +28,10 @@ TEST(PercentCoding, EncodersKeepOnlyTheirOwnSet) {
        "%27root%27%20in%20parents%20and%20trashed%20%3D%20false", "%27root%27+in+parents+and+trashed+%3D+false"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(percent_encode(c.text), c.unreserved) << c.text;
-    EXPECT_EQ(percent_encode_path(c.text), c.path) << c.text;
+    EXPECT_EQ(common::percent_encode(c.text), c.unreserved) << c.text;
+    EXPECT_EQ(common::percent_encode_path(c.text), c.path) << c.text;
     std::string form = "x=";
-    append_form_encoded(form, c.text);
+    common::append_form_encoded(form, c.text);
     EXPECT_EQ(form, "x=" + c.form) << c.text;
   }
 }
@@ -51,18 +51,18 @@ TEST(PercentCoding, DecodersDifferInPlusAndBadEscapes) {
       {"%%41", "%A", "%A", std::nullopt},     {"50%", "50%", "50%", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(percent_decode(c.in), c.path) << c.in;
-    EXPECT_EQ(form_decode(c.in), c.form) << c.in;
-    EXPECT_EQ(percent_decode_strict(c.in), c.strict) << c.in;
+    EXPECT_EQ(common::percent_decode(c.in), c.path) << c.in;
+    EXPECT_EQ(common::form_decode(c.in), c.form) << c.in;
+    EXPECT_EQ(common::percent_decode_strict(c.in), c.strict) << c.in;
   }
 }
 
 TEST(HexDigits, ReadEitherCaseAndNothingElse) {
   for (int value = 0; value < 16; ++value) {
-    EXPECT_EQ(hex_digit_value(upper_hex_digits[value]), value);
-    EXPECT_EQ(hex_digit_value(lower_hex_digits[value]), value);
+    EXPECT_EQ(common::hex_digit_value(common::upper_hex_digits[value]), value);
+    EXPECT_EQ(common::hex_digit_value(common::lower_hex_digits[value]), value);
   }
-  for (const char other : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xC3'}) EXPECT_EQ(hex_digit_value(other), -1) << other;
+  for (const char other : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xC3'}) EXPECT_EQ(common::hex_digit_value(other), -1) << other;
 }
 
 }  // namespace

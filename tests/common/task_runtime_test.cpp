@@ -79,7 +79,7 @@ TEST(TaskRuntime, RunsTasksOffTheCallersThread) {
   std::mutex mutex;
   std::condition_variable ran;
   std::optional<std::thread::id> ran_on;
-  TaskRuntime runtime;
+  common::TaskRuntime runtime;
   runtime.spawn([&] {
     std::lock_guard lock(mutex);
     ran_on = std::this_thread::get_id();
@@ -93,7 +93,7 @@ TEST(TaskRuntime, RunsTasksOffTheCallersThread) {
 TEST(TaskRuntime, ABurstStartsNoMoreThreadsThanTheBoundAndTheRestWaitTheirTurn) {
   constexpr int bound = 4, burst = 40;
   Tasks tasks;
-  TaskRuntime runtime(bound);
+  common::TaskRuntime runtime(bound);
   for (int i = 0; i < burst; ++i) runtime.spawn(tasks.task(true));
   EXPECT_EQ(runtime.thread_count(), std::size_t{bound});
   EXPECT_TRUE(tasks.wait_started(bound));
@@ -108,7 +108,7 @@ TEST(TaskRuntime, ABurstStartsNoMoreThreadsThanTheBoundAndTheRestWaitTheirTurn) 
 TEST(TaskRuntime, IdleThreadsEndAndLaterTasksStartNewOnes) {
   constexpr int burst = 8;
   Tasks tasks;
-  TaskRuntime runtime(burst, 10ms);
+  common::TaskRuntime runtime(burst, 10ms);
   for (int i = 0; i < burst; ++i) runtime.spawn(tasks.task(true));
   EXPECT_TRUE(tasks.wait_started(burst));
   EXPECT_EQ(runtime.thread_count(), std::size_t{burst});
@@ -124,7 +124,7 @@ TEST(TaskRuntime, TasksArrivingWhileThreadsEndAreNotLost) {
   // Threads that end as soon as the queue is empty, and callers on several threads each waiting
   // for its task before the next, so that tasks keep arriving just as a thread leaves.
   constexpr int callers = 4, per_caller = 500;
-  TaskRuntime runtime(2, 0ms);
+  common::TaskRuntime runtime(2, 0ms);
   std::vector<std::thread> threads;
   std::atomic<int> lost = 0;
   for (int c = 0; c < callers; ++c) {
@@ -147,7 +147,7 @@ TEST(TaskRuntime, EveryQueuedTaskRunsBeforeTheRuntimeIsGone) {
   constexpr int bound = 2, queued = 30;
   Tasks tasks;
   {
-    TaskRuntime runtime(bound);
+    common::TaskRuntime runtime(bound);
     for (int i = 0; i < bound; ++i) runtime.spawn(tasks.task(true));
     for (int i = 0; i < queued; ++i) runtime.spawn(tasks.task(false));
     EXPECT_TRUE(tasks.wait_started(bound));
@@ -160,7 +160,7 @@ TEST(TaskRuntime, EveryQueuedTaskRunsBeforeTheRuntimeIsGone) {
 TEST(TaskRuntime, WaitUntilIdleWaitsForQueuedAndSpawnedTasks) {
   constexpr int bound = 1, queued = 20;
   Tasks tasks;
-  TaskRuntime runtime(bound);
+  common::TaskRuntime runtime(bound);
   runtime.spawn(tasks.task(true));
   for (int i = 0; i < queued; ++i) runtime.spawn(tasks.task(false));
   runtime.spawn([&] { runtime.spawn(tasks.task(false)); });

@@ -105,7 +105,7 @@ TEST_F(WaitsTest, DownloadsFromAServerThatHoldsThemNeverHoldFileWorkOrRequests) 
 
   const std::string folder = all.call("google_dest_path", Json{{"kind", "temp"}, {"fileName", "x"}}).value.get<std::string>();
   std::vector<PendingCall> downloads;
-  for (std::size_t i = 0; i < TaskRuntime::kDefaultMaxThreads; ++i) {
+  for (std::size_t i = 0; i < common::TaskRuntime::kDefaultMaxThreads; ++i) {
     const std::string name = "d" + std::to_string(i);
     downloads.push_back(all.send("google_download_file",
                                  Json{{"opId", "gd-" + name}, {"fileId", name}, {"fileName", name}, {"accessToken", "t"},

@@ -61,7 +61,7 @@ TEST_F(DispatcherTest, OptionalArgumentsAcceptNullAndAbsence) {
   const Answer answer = harness.call(
       "search_files", Json{{"path", "/"}, {"query", "q"}, {"maxResults", 10}, {"minSize", nullptr}, {"fileTypes", nullptr}, {"extra", 1}});
   ASSERT_TRUE(answer.ok) << answer.error;
-  EXPECT_EQ(to_compact_json(answer.value),
+  EXPECT_EQ(common::to_compact_json(answer.value),
             R"({"path":"/","query":"q","max":10,"min":null,"from":null,"types":null})");
 }
 

@@ -39,14 +39,14 @@ FileEntry named(const std::string& name) {
 // Index of the first entry whose text differs between the writers, for a readable failure.
 std::size_t first_difference(const std::vector<FileEntry>& entries) {
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entry_list_json({entries[i]}).text() != to_compact_json(as_json_values({entries[i]}))) return i;
+    if (entry_list_json({entries[i]}).text() != common::to_compact_json(as_json_values({entries[i]}))) return i;
   }
   return entries.size();
 }
 
 void expect_same_text(const std::vector<FileEntry>& entries) {
   const std::string ours(entry_list_json(entries).text());
-  if (ours == to_compact_json(as_json_values(entries))) return;
+  if (ours == common::to_compact_json(as_json_values(entries))) return;
   const std::size_t at = first_difference(entries);
   ADD_FAILURE() << "texts differ, first at the entry named " << testing::PrintToString(entries.at(at).name)
                 << ": " << entry_list_json({entries[at]}).text();
@@ -139,8 +139,8 @@ TEST(EntryListJson, ThePageGetsTheSameAnswerText) {
   EXPECT_TRUE(raw_storage.empty()) << "the carried text is viewed, not copied";
   EXPECT_EQ(text, shell::answer_text(as_json_values(entries), written_storage));
   EXPECT_TRUE(text.starts_with("[{\"name\":\"a\xE2\x80\xA8" "b\",")) << text;
-  EXPECT_TRUE(carries_raw_json(Json(entry_list_json(entries))));
-  EXPECT_FALSE(carries_raw_json(Json::binary({1, 2, 3})));
+  EXPECT_TRUE(common::carries_raw_json(Json(entry_list_json(entries))));
+  EXPECT_FALSE(common::carries_raw_json(Json::binary({1, 2, 3})));
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST_F(FilePreviewTest, LegacyCharacterCutByTheLimitIsLeftOut) {
   const auto answer = text_preview(scratch.write("file.txt", bytes), 41);
   ASSERT_TRUE(answer.ok) << answer.error;
   EXPECT_EQ(answer.value["encoding"], "Shift_JIS");
-  EXPECT_EQ(answer.value["text"], truncate_code_points(text, 20));
+  EXPECT_EQ(answer.value["text"], common::truncate_code_points(text, 20));
 }
 #else
 TEST_F(FilePreviewTest, LegacyTextIsReadInTheSystemCodePage) {

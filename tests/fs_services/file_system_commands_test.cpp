@@ -109,11 +109,11 @@ TEST_F(FileSystemCommands, APathThatIsNotUnicodeComesBackAsItWent) {
   const std::string file = R"("/old/M\udcfcller\udcff/a.txt")";
   const std::string folder = R"("/old/M\udcfcller\udcff")";
 #endif
-  auto args = parse_json(R"({"path":)" + file + "}", SIZE_MAX);
+  auto args = common::parse_json(R"({"path":)" + file + "}", SIZE_MAX);
   ASSERT_TRUE(args.has_value()) << args.error();
   const auto parent = harness.call("get_parent_path", *args);
   ASSERT_TRUE(parent.ok) << parent.error;
-  EXPECT_EQ(to_compact_json(parent.value), folder);
+  EXPECT_EQ(common::to_compact_json(parent.value), folder);
 }
 
 TEST_F(FileSystemCommands, PlacesAnswerLists) {

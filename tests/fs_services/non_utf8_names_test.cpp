@@ -21,7 +21,7 @@ const std::string bytes_name = "bad\xFF\xFE.txt";                         // Win
 const std::string look_alike = "bad\xEF\xBF\xBD\xEF\xBF\xBD.txt";          // what the bytes look like shown
 
 // The text the page's JSON.stringify writes for `text`, as it came in an answer.
-std::string json_text(const std::string& text) { return to_compact_json(Json(text)); }
+std::string json_text(const std::string& text) { return common::to_compact_json(Json(text)); }
 
 dispatch::CommandTable page_commands() {
   dispatch::CommandTable table;
@@ -58,7 +58,7 @@ class NonUtf8Names : public ::testing::Test {
   // The text of `field` of the listed row of `name` in `folder`, as the page sends it back.
   std::string row_text(const std::string& folder, const std::string& name, const char* field = "path") {
     for (const Json& row : listing(folder)) {
-      if (row["name"] == name) return to_compact_json(row[field]);
+      if (row["name"] == name) return common::to_compact_json(row[field]);
     }
     ADD_FAILURE() << "no row for " << json_text(name);
     return R"("/nonexistent/no such row")";  // never empty: that would stand for the working folder
@@ -74,8 +74,8 @@ TEST_F(NonUtf8Names, EachRowNamesItsOwnFileInByteOrder) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["name"], look_alike);  // 0xEF before 0xFF
   EXPECT_EQ(rows[1]["name"], bytes_name);
-  EXPECT_EQ(to_compact_json(rows[1]["path"]), "\"" + scratch.root() + R"(/bad\udcff\udcfe.txt")");
-  EXPECT_NE(to_compact_json(rows[0]["path"]), to_compact_json(rows[1]["path"]));
+  EXPECT_EQ(common::to_compact_json(rows[1]["path"]), "\"" + scratch.root() + R"(/bad\udcff\udcfe.txt")");
+  EXPECT_NE(common::to_compact_json(rows[0]["path"]), common::to_compact_json(rows[1]["path"]));
 }
 
 TEST_F(NonUtf8Names, DeletingForGoodTakesTheRowsFileAndNoOther) {
@@ -173,7 +173,7 @@ TEST(NonUtf8NameEvents, ProgressNamesTheFileAsItIsNamed) {
   dispatch::ProgressTracker tracker(shell, "op-2", std::make_shared<std::atomic<bool>>(false));
   tracker.advance_forced(1, 9, bytes_name);
   ASSERT_EQ(shell.events().size(), 1u);
-  EXPECT_EQ(to_compact_json(shell.events()[0].second["current"]), R"("bad\udcff\udcfe.txt")");
+  EXPECT_EQ(common::to_compact_json(shell.events()[0].second["current"]), R"("bad\udcff\udcfe.txt")");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct Fixture {
   Fixture() {
     shell.add_window("main");
     // A panic's report would go to the error log; here it only has to leave one answer.
-    set_panic_hook([](const PanicInfo&) {});
+    common::set_panic_hook([](const common::PanicInfo&) {});
   }
 };
 

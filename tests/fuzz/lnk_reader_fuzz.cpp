@@ -10,7 +10,7 @@
 namespace {
 
 void require_valid(const std::optional<std::string>& text) {
-  if (text && !is_valid_utf8(*text)) __builtin_trap();
+  if (text && !common::is_valid_utf8(*text)) __builtin_trap();
 }
 
 }  // namespace

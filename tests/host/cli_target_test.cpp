@@ -160,7 +160,7 @@ TEST_F(CliTargetTest, SecondLaunchRaisesMainAndSendsItsTarget) {
   const auto events = shell.events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].first, "open-target");
-  EXPECT_EQ(to_compact_json(events[0].second), to_compact_json(Json{{"path", dir}, {"select", false}}));
+  EXPECT_EQ(common::to_compact_json(events[0].second), common::to_compact_json(Json{{"path", dir}, {"select", false}}));
 
   shell.main = nullptr;  // "main" closed: the target still goes out
   host::on_second_instance(app, {"app", "/select," + file}, "/");

@@ -63,7 +63,7 @@ TEST_F(ErrorLogTest, MessagesAreCutByCodePointsAndEscapedOntoOneLine) {
 }
 
 TEST_F(ErrorLogTest, PanicEntryNamesPayloadAndLocation) {
-  host::log_panic(PanicInfo{"invariant broken", "src/host/x.cpp", 42});
+  host::log_panic(common::PanicInfo{"invariant broken", "src/host/x.cpp", 42});
   const auto entries = log_entries(home.log_file());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0]["kind"], "rust-panic");

@@ -63,7 +63,7 @@ PendingCall CommandHarness::send(const std::string& name, const std::optional<Js
                            if (result) {
                              // A carried text reaches the page as the JSON it spells.
                              shared->answer.value =
-                                 carries_raw_json(*result) ? *parse_json(to_compact_json(*result), SIZE_MAX) : std::move(*result);
+                                 common::carries_raw_json(*result) ? *common::parse_json(common::to_compact_json(*result), SIZE_MAX) : std::move(*result);
                            } else {
                              shared->answer.error = result.error();
                            }

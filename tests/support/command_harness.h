@@ -45,7 +45,7 @@ class PendingCall {
 class CommandHarness {
  public:
   // `max_threads` bounds each side-by-side lane of the dispatcher.
-  explicit CommandHarness(dispatch::CommandTable table, std::size_t max_threads = TaskRuntime::kDefaultMaxThreads)
+  explicit CommandHarness(dispatch::CommandTable table, std::size_t max_threads = common::TaskRuntime::kDefaultMaxThreads)
       : dispatcher_(std::move(table), dispatch::AppHandle{detach_paths, transfer_ops, shell}, max_threads) {}
 
   // Sends `name` with `args` from the window `label` (null window when `label` is empty) and

@@ -52,7 +52,7 @@ inline dispatch::CommandTable probe_table(Probe& probe) {
     return a.answer([]() -> Result<void> { return fail("CANCELLED"); });
   });
   table.add("panics", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
-    return a.answer([]() -> Result<void> { panic("invariant broken"); });
+    return a.answer([]() -> Result<void> { common::panic("invariant broken"); });
   });
   table.add("throws", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) -> Result<Json> {
     if (a.optional_text("why")) throw std::runtime_error("thrown");

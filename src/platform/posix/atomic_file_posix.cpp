@@ -42,13 +42,13 @@ Result<void> write_file_atomically(const std::string& requested_path, std::strin
   std::vector<char> pattern(temp_name.begin(), temp_name.end());
   pattern.push_back('\0');
   UniqueFd file(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (!file.valid()) return fail(last_system_error_text());
+  if (!file.valid()) return fail(common::last_system_error_text());
   temp_name.assign(pattern.data());
 
   const auto give_up = [&](int code) {
     file.reset();
     ::unlink(temp_name.c_str());
-    return fail(system_error_text(code));
+    return fail(common::system_error_text(code));
   };
   if (!write_all(file.get(), bytes.data(), bytes.size())) return give_up(errno);
   if (::fsync(file.get()) != 0) return give_up(errno);

@@ -32,13 +32,13 @@ HandlePtr handle_of(int fd) { return HandlePtr(new Handle{UniqueFd(fd)}); }
 
 Result<HandlePtr> open_root(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(last_system_error_text());
+  if (fd < 0) return fail(common::last_system_error_text());
   return handle_of(fd);
 }
 
 Result<HandlePtr> duplicate(const Handle& folder) {
   const int fd = fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) return fail(last_system_error_text());
+  if (fd < 0) return fail(common::last_system_error_text());
   return handle_of(fd);
 }
 
@@ -52,21 +52,21 @@ Result<Entry> enter(Handle& folder, const std::string& name) {
     if (errno == ENOENT) return Entry::Missing;
     // A link, or something other than a folder.
     if (errno == ELOOP || errno == ENOTDIR || errno == EMLINK) return Entry::Blocked;
-    return fail(last_system_error_text());
+    return fail(common::last_system_error_text());
   }
   folder.fd.reset(next);
   return Entry::Entered;
 }
 
 Result<void> make_folder(const Handle& folder, const std::string& name, Access access) {
-  if (mkdirat(folder.fd.get(), name.c_str(), folder_mode(access)) != 0 && errno != EEXIST) return fail(last_system_error_text());
+  if (mkdirat(folder.fd.get(), name.c_str(), folder_mode(access)) != 0 && errno != EEXIST) return fail(common::last_system_error_text());
   return {};
 }
 
 Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access access) {
   const int fd = openat(folder.fd.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, file_mode(access));
   if (fd < 0 && errno == EEXIST) return std::optional<HandlePtr>();
-  if (fd < 0) return fail(last_system_error_text());
+  if (fd < 0) return fail(common::last_system_error_text());
   return std::optional<HandlePtr>(handle_of(fd));
 }
 
@@ -74,21 +74,21 @@ Result<LinkMade> make_link(const Handle& folder, const std::string& name, const 
   if (symlinkat(target.c_str(), folder.fd.get(), name.c_str()) == 0) return LinkMade::Made;
   if (errno == EEXIST) return LinkMade::InTheWay;
   if (errno == EPERM) return LinkMade::NotPermitted;  // a file system without links
-  return fail(last_system_error_text());
+  return fail(common::last_system_error_text());
 }
 
 Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size) {
   for (;;) {
     const ssize_t put = ::write(file.fd.get(), data, size);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return fail(put < 0 ? last_system_error_text() : system_error_text(EIO));
+    if (put <= 0) return fail(put < 0 ? common::last_system_error_text() : common::system_error_text(EIO));
     return static_cast<std::size_t>(put);
   }
 }
 
 Result<void> place(const Handle& folder, Handle& file, const std::string& temporary, const std::string& name) {
-  if (file.fd.reset() != 0) return fail(last_system_error_text());
-  if (renameat(folder.fd.get(), temporary.c_str(), folder.fd.get(), name.c_str()) != 0) return fail(last_system_error_text());
+  if (file.fd.reset() != 0) return fail(common::last_system_error_text());
+  if (renameat(folder.fd.get(), temporary.c_str(), folder.fd.get(), name.c_str()) != 0) return fail(common::last_system_error_text());
   return {};
 }
 
@@ -114,7 +114,7 @@ std::optional<std::string> objection_of(const struct stat& info, PrivateRule rul
 
 std::optional<std::string> not_private(const Handle& folder) {
   struct stat info {};
-  if (fstat(folder.fd.get(), &info) != 0) return "cannot be looked at: " + last_system_error_text();
+  if (fstat(folder.fd.get(), &info) != 0) return "cannot be looked at: " + common::last_system_error_text();
   return objection_of(info, PrivateRule::RefuseOpen);
 }
 
@@ -155,7 +155,7 @@ std::optional<std::string> way_not_private(const std::string& path) {
   std::string walked = "/";
   UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat info {};
-  if (!folder.valid() || fstat(folder.get(), &info) != 0) return refused(walked, "cannot be looked at: " + last_system_error_text());
+  if (!folder.valid() || fstat(folder.get(), &info) != 0) return refused(walked, "cannot be looked at: " + common::last_system_error_text());
   int links = 0;
   // Below a folder of the user's that no one else may even enter, nothing is in others' reach
   // (a group-writable folder there, as a umask of 002 makes, included): until the way climbs
@@ -173,7 +173,7 @@ std::optional<std::string> way_not_private(const std::string& path) {
     if (name == "..") shielded = false;
     const std::string next = walked == "/" ? "/" + name : walked + "/" + name;
     struct stat entry {};
-    if (fstatat(folder.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return refused(next, "cannot be looked at: " + last_system_error_text());
+    if (fstatat(folder.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return refused(next, "cannot be looked at: " + common::last_system_error_text());
     // In a sticky folder open to all, another account's entry is theirs to change.
     if (sticky_open && name != ".." && !is_users_or_administrators(entry.st_uid)) return refused(next, "belongs to another account");
     if (S_ISLNK(entry.st_mode)) {
@@ -189,13 +189,13 @@ std::optional<std::string> way_not_private(const std::string& path) {
         std::swap(folder, top);
         walked = "/";
         shielded = false;
-        if (!folder.valid() || fstat(folder.get(), &info) != 0) return refused(walked, "cannot be looked at: " + last_system_error_text());
+        if (!folder.valid() || fstat(folder.get(), &info) != 0) return refused(walked, "cannot be looked at: " + common::last_system_error_text());
       }
       continue;
     }
     UniqueFd entered(openat(folder.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!entered.valid() || fstat(entered.get(), &info) != 0) {
-      return refused(next, "cannot be looked at: " + last_system_error_text());
+      return refused(next, "cannot be looked at: " + common::last_system_error_text());
     }
     folder = std::move(entered);
     walked = name == ".." ? common::path_rules::parent(walked).value_or("/") : next;
@@ -209,11 +209,11 @@ std::optional<std::string> way_not_private(const std::string& path) {
 
 std::optional<std::string> private_folder_objection(const std::string& path, PrivateRule rule) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return "cannot be looked at: " + last_system_error_text();
+  if (lstat(path.c_str(), &info) != 0) return "cannot be looked at: " + common::last_system_error_text();
   if (!S_ISDIR(info.st_mode)) return std::string("is a link or something other than a folder");
   if (auto why = system::objection_of(info, rule)) return why;
   if (rule == PrivateRule::RepairOpen && (info.st_mode & 077) != 0 && ::chmod(path.c_str(), S_IRWXU) != 0) {
-    return "cannot be closed to other accounts: " + last_system_error_text();
+    return "cannot be closed to other accounts: " + common::last_system_error_text();
   }
   return std::nullopt;
 }

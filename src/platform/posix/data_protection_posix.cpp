@@ -248,7 +248,7 @@ template <typename T>
 Result<T> keyring_call(std::chrono::seconds deadline, const std::string& too_late,
                        std::function<Result<T>(GCancellable*)> work) {
   CancellablePtr cancellable(g_cancellable_new(), g_object_unref);
-  auto answer = call_within<Result<T>>(deadline, [cancellable, work = std::move(work)] { return work(cancellable.get()); });
+  auto answer = common::call_within<Result<T>>(deadline, [cancellable, work = std::move(work)] { return work(cancellable.get()); });
   if (answer) return std::move(*answer);
   g_cancellable_cancel(cancellable.get());
   return fail(too_late);

@@ -43,7 +43,7 @@ std::optional<FileKind> kind_of_type(unsigned char type) {
 Result<UniqueFd> open_folder(int at, const char* path, bool follow) {
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
   UniqueFd handle(openat(at, path, flags));
-  if (!handle.valid()) return fail(last_system_error_text());
+  if (!handle.valid()) return fail(common::last_system_error_text());
   return handle;
 }
 
@@ -140,7 +140,7 @@ bool Directory::may_be_shared() const {
 
 Result<void> Directory::remove(const std::string& name, bool is_folder) const {
   if (unlinkat(state_->fd.get(), name.c_str(), is_folder ? AT_REMOVEDIR : 0) != 0) {
-    return fail(last_system_error_text());
+    return fail(common::last_system_error_text());
   }
   return {};
 }

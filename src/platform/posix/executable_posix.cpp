@@ -11,7 +11,7 @@ namespace platform::executable {
 Result<std::string> current_exe_path() {
   std::string path(PATH_MAX, '\0');
   const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-  if (length < 0) return fail(last_system_error_text());
+  if (length < 0) return fail(common::last_system_error_text());
   path.resize(static_cast<std::size_t>(length));
   return path;
 }

@@ -44,14 +44,14 @@ tl::expected<Outcome, Failure> copy_by_buffer(int source, int target, const Obse
     const ssize_t got = read(source, buffer.get(), chunk_size);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return tl::unexpected(Failure{Stage::Read, last_system_error_text()});
+      return tl::unexpected(Failure{Stage::Read, common::last_system_error_text()});
     }
     if (got == 0) return Outcome::Completed;
     for (ssize_t written = 0; written < got;) {
       const ssize_t put = write(target, buffer.get() + written, static_cast<std::size_t>(got - written));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0)
-        return tl::unexpected(Failure{Stage::Write, put < 0 ? last_system_error_text() : system_error_text(EIO)});
+        return tl::unexpected(Failure{Stage::Write, put < 0 ? common::last_system_error_text() : common::system_error_text(EIO)});
       written += put;
     }
     observer.chunk_written(static_cast<std::uint64_t>(got));
@@ -71,7 +71,7 @@ tl::expected<Outcome, Failure> copy_contents(int source, int target, std::uint64
     if (moved < 0) {
       if (errno == EINTR) continue;
       if (copied == 0 && offload_unsupported(errno)) return copy_by_buffer(source, target, observer);
-      return tl::unexpected(Failure{stage_of(errno), last_system_error_text()});
+      return tl::unexpected(Failure{stage_of(errno), common::last_system_error_text()});
     }
     // Some file systems (proc, sys) answer 0 at once although the file has content.
     if (moved == 0) return copied == 0 && size > 0 ? copy_by_buffer(source, target, observer) : Outcome::Completed;
@@ -97,24 +97,24 @@ tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::str
                                          bool& changed) {
   changed = false;
   UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!source.valid()) return tl::unexpected(Failure{Stage::Open, last_system_error_text()});
+  if (!source.valid()) return tl::unexpected(Failure{Stage::Open, common::last_system_error_text()});
   struct stat info {};
-  if (fstat(source.get(), &info) != 0) return tl::unexpected(Failure{Stage::Open, last_system_error_text()});
-  if (S_ISDIR(info.st_mode)) return tl::unexpected(Failure{Stage::Read, system_error_text(EISDIR)});
+  if (fstat(source.get(), &info) != 0) return tl::unexpected(Failure{Stage::Open, common::last_system_error_text()});
+  if (S_ISDIR(info.st_mode)) return tl::unexpected(Failure{Stage::Read, common::system_error_text(EISDIR)});
 
   std::string temporary;
   UniqueFd target = create_temporary(to, info.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID), temporary);
-  if (!target.valid()) return tl::unexpected(Failure{Stage::Create, last_system_error_text()});
+  if (!target.valid()) return tl::unexpected(Failure{Stage::Create, common::last_system_error_text()});
 
   auto outcome = copy_contents(source.get(), target.get(), static_cast<std::uint64_t>(info.st_size), observer);
   // A failed close may mean lost data.
   const int close_error = target.reset() == 0 ? 0 : errno;
   if (outcome && *outcome == Outcome::Completed && close_error != 0) {
-    outcome = tl::unexpected(Failure{Stage::Write, system_error_text(close_error)});
+    outcome = tl::unexpected(Failure{Stage::Write, common::system_error_text(close_error)});
   }
   changed = outcome && *outcome == Outcome::Completed && changed_since(source.get(), info);
   if (outcome && *outcome == Outcome::Completed && !changed && rename(temporary.c_str(), to.c_str()) != 0) {
-    outcome = tl::unexpected(Failure{Stage::Create, last_system_error_text()});
+    outcome = tl::unexpected(Failure{Stage::Create, common::last_system_error_text()});
   }
   if (!outcome || *outcome != Outcome::Completed || changed) unlink(temporary.c_str());
   return outcome;
@@ -124,7 +124,7 @@ Result<void> copy_link(const std::string& from, const std::string& to) {
   std::vector<char> target(4096);
   for (;;) {
     const ssize_t length = readlink(from.c_str(), target.data(), target.size());
-    if (length < 0) return fail(last_system_error_text());
+    if (length < 0) return fail(common::last_system_error_text());
     if (static_cast<std::size_t>(length) < target.size()) {
       target.resize(static_cast<std::size_t>(length));
       break;
@@ -136,10 +136,10 @@ Result<void> copy_link(const std::string& from, const std::string& to) {
     const std::string temporary = temporary_path_for(to);
     if (symlink(link_target.c_str(), temporary.c_str()) != 0) {
       if (errno == EEXIST) continue;
-      return fail(last_system_error_text());
+      return fail(common::last_system_error_text());
     }
     if (rename(temporary.c_str(), to.c_str()) != 0) {
-      const std::string cause = last_system_error_text();
+      const std::string cause = common::last_system_error_text();
       unlink(temporary.c_str());
       return fail(cause);
     }

@@ -24,7 +24,7 @@ std::optional<std::string> resolved_target(const std::string& path) {
 
 Result<FileInfo> query_file_info(const std::string& path, Links links) {
   // statx reads "" as the folder handle itself, here the working folder: no item has no name.
-  if (path.empty()) return fail(system_error_text(ENOENT));
+  if (path.empty()) return fail(common::system_error_text(ENOENT));
   if (links == Links::DontFollow) return posix::statx_info(AT_FDCWD, path.c_str(), false);
   auto info = posix::statx_info(AT_FDCWD, path.c_str(), true);
   if (!info || info->hidden) return info;

@@ -29,7 +29,7 @@ Result<void> remove_entry(const Directory& folder, const DirEntryName& entry, An
   auto opened = child->self_info();
   if (!opened) return fail(opened.error());
   for (const auto& seen : ancestors) {
-    if (seen == opened->id) return fail(system_error_text(ELOOP));
+    if (seen == opened->id) return fail(common::system_error_text(ELOOP));
   }
   ancestors.push_back(opened->id);
   auto emptied = remove_contents(*child, ancestors);
@@ -51,13 +51,13 @@ Result<void> create_folders(const std::string& path) {
   struct stat data {};
   if (stat(path.c_str(), &data) == 0) {
     if (S_ISDIR(data.st_mode)) return {};
-    return fail(system_error_text(EEXIST));
+    return fail(common::system_error_text(EEXIST));
   }
   if (auto above = common::path_rules::parent(path)) {
     if (auto made = create_folders(*above); !made) return made;
   }
   if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && stat(path.c_str(), &data) == 0 && S_ISDIR(data.st_mode))) {
-    return fail(last_system_error_text());
+    return fail(common::last_system_error_text());
   }
   return {};
 }
@@ -66,37 +66,37 @@ Result<bool> create_new_file(const std::string& path, std::string_view content) 
   UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (!file.valid()) {
     if (errno == EEXIST) return false;
-    return fail(last_system_error_text());
+    return fail(common::last_system_error_text());
   }
-  if (!write_all(file.get(), content.data(), content.size())) return fail(last_system_error_text());
+  if (!write_all(file.get(), content.data(), content.size())) return fail(common::last_system_error_text());
   return true;
 }
 
 Result<void> rename_item(const std::string& from, const std::string& to) {
   struct stat source {};
-  if (lstat(from.c_str(), &source) != 0) return fail(last_system_error_text());
+  if (lstat(from.c_str(), &source) != 0) return fail(common::last_system_error_text());
   struct stat target {};
   const bool target_is_folder = lstat(to.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
   const bool same_item = target_is_folder && target.st_dev == source.st_dev && target.st_ino == source.st_ino;
   // POSIX would replace an empty folder with a folder; an existing folder is never replaced here.
-  if (target_is_folder && !same_item) return fail(system_error_text(EEXIST));
+  if (target_is_folder && !same_item) return fail(common::system_error_text(EEXIST));
   if (S_ISDIR(source.st_mode)) return rename_no_replace(from, to);
-  if (::rename(from.c_str(), to.c_str()) != 0) return fail(last_system_error_text());
+  if (::rename(from.c_str(), to.c_str()) != 0) return fail(common::last_system_error_text());
   return {};
 }
 
 Result<void> rename_no_replace(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return fail(last_system_error_text());
+  if (errno != EINVAL && errno != ENOSYS) return fail(common::last_system_error_text());
   // File systems without the flag: check, then rename.
   struct stat target {};
-  if (lstat(to.c_str(), &target) == 0) return fail(system_error_text(EEXIST));
-  if (::rename(from.c_str(), to.c_str()) != 0) return fail(last_system_error_text());
+  if (lstat(to.c_str(), &target) == 0) return fail(common::system_error_text(EEXIST));
+  if (::rename(from.c_str(), to.c_str()) != 0) return fail(common::last_system_error_text());
   return {};
 }
 
 Result<void> remove_file(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) return fail(last_system_error_text());
+  if (::unlink(path.c_str()) != 0) return fail(common::last_system_error_text());
   return {};
 }
 
@@ -109,10 +109,10 @@ Result<void> remove_tree(const std::string& path) {
   auto opened = folder->self_info();
   if (!opened) return fail(opened.error());
   // Swapped for a link since the query: remove nothing through it.
-  if (opened->id != own->id) return fail(system_error_text(ELOOP));
+  if (opened->id != own->id) return fail(common::system_error_text(ELOOP));
   Ancestors ancestors{opened->id};
   if (auto emptied = remove_contents(*folder, ancestors); !emptied) return emptied;
-  if (::rmdir(path.c_str()) != 0) return fail(last_system_error_text());
+  if (::rmdir(path.c_str()) != 0) return fail(common::last_system_error_text());
   return {};
 }
 

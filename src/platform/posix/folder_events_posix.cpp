@@ -47,7 +47,7 @@ struct FolderEvents::Handles {
     const ssize_t got = ::read(inotify.get(), buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EAGAIN || errno == EINTR) return false;
-      return fail("cannot read folder changes: " + last_system_error_text());
+      return fail("cannot read folder changes: " + common::last_system_error_text());
     }
     for (ssize_t at = 0; at < got;) {
       inotify_event event;
@@ -80,14 +80,14 @@ FolderEvents::~FolderEvents() = default;
 
 Result<std::unique_ptr<FolderEvents>> FolderEvents::open(const std::string& path) {
   UniqueFd inotify_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-  if (!inotify_fd.valid()) return fail("cannot watch " + path + ": " + last_system_error_text());
+  if (!inotify_fd.valid()) return fail("cannot watch " + path + ": " + common::last_system_error_text());
   UniqueFd wake_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-  if (!wake_fd.valid()) return fail("cannot watch " + path + ": " + last_system_error_text());
+  if (!wake_fd.valid()) return fail("cannot watch " + path + ": " + common::last_system_error_text());
   auto handles = std::make_unique<Handles>(std::move(inotify_fd), std::move(wake_fd));
   handles->watch = inotify_add_watch(handles->inotify.get(), path.c_str(), watched_events);
   if (handles->watch < 0) {
     if (errno == ENOTDIR) return fail("not a folder: " + path);
-    return fail("cannot watch " + path + ": " + last_system_error_text());
+    return fail("cannot watch " + path + ": " + common::last_system_error_text());
   }
   return std::unique_ptr<FolderEvents>(new FolderEvents(std::move(handles)));
 }
@@ -100,7 +100,7 @@ Result<std::vector<FolderChange>> FolderEvents::wait(std::optional<std::chrono::
   const int ready = ::poll(watched, 2, wait_ms);
   if (ready < 0) {
     if (errno == EINTR) return changes;
-    return fail("cannot wait for folder changes: " + last_system_error_text());
+    return fail("cannot wait for folder changes: " + common::last_system_error_text());
   }
   if ((watched[1].revents & POLLIN) != 0) {
     std::uint64_t count = 0;

@@ -72,7 +72,7 @@ Result<std::string> read_whole(int fd) {
   for (off_t offset = 0;;) {
     const ssize_t count = ::pread(fd, buffer, sizeof buffer, offset);
     if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return fail(last_system_error_text());
+    if (count < 0) return fail(common::last_system_error_text());
     if (count == 0) return bytes;
     bytes.append(buffer, static_cast<std::size_t>(count));
     offset += count;
@@ -99,18 +99,18 @@ Result<UniqueFd> sealed_copy(int file, std::uint64_t max_size) {
   const unsigned flags = MFD_CLOEXEC | MFD_ALLOW_SEALING;
   UniqueFd copy(::memfd_create("installer", flags | MFD_EXEC));
   if (!copy.valid() && errno == EINVAL) copy.reset(::memfd_create("installer", flags));
-  if (!copy.valid()) return fail(last_system_error_text());
+  if (!copy.valid()) return fail(common::last_system_error_text());
   for (off_t offset = 0;;) {
     // One byte past the limit tells a file that grew beyond it.
     const auto room = std::min<std::uint64_t>(max_size - static_cast<std::uint64_t>(offset), (1 << 30) - 1) + 1;
     const ssize_t sent = ::sendfile(copy.get(), file, &offset, static_cast<std::size_t>(room));
     if (sent < 0 && errno == EINTR) continue;
-    if (sent < 0) return fail(last_system_error_text());
+    if (sent < 0) return fail(common::last_system_error_text());
     if (static_cast<std::uint64_t>(offset) > max_size) return fail(too_large(max_size));
     if (sent == 0) break;
   }
   if (::fcntl(copy.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
-    return fail(last_system_error_text());
+    return fail(common::last_system_error_text());
   }
   return copy;
 }
@@ -120,11 +120,11 @@ class SealedBytes {
  public:
   static Result<SealedBytes> map(int sealed) {
     struct stat info {};
-    if (::fstat(sealed, &info) != 0) return fail(last_system_error_text());
+    if (::fstat(sealed, &info) != 0) return fail(common::last_system_error_text());
     const auto size = static_cast<std::size_t>(info.st_size);
     if (size == 0) return SealedBytes(nullptr, 0);
     void* start = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, sealed, 0);
-    if (start == MAP_FAILED) return fail(last_system_error_text());
+    if (start == MAP_FAILED) return fail(common::last_system_error_text());
     return SealedBytes(static_cast<const unsigned char*>(start), size);
   }
   SealedBytes(SealedBytes&& other) noexcept : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
@@ -174,7 +174,7 @@ std::string file_to_run(const std::string& path) { return path; }
 Result<InstallerFile::HandlePtr> hold(const std::string& file) {
   // A pipe's open would wait for a writer; reads of a file ignore the flag.
   UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (!fd.valid()) return fail(last_system_error_text());
+  if (!fd.valid()) return fail(common::last_system_error_text());
   InstallerFile::HandlePtr handle(new InstallerFile::Handle);
   handle->fd = std::move(fd);
   return handle;
@@ -217,10 +217,10 @@ Result<void> check_publisher(InstallerFile::Handle& handle, const std::string& f
 
 Result<void> run(const InstallerFile::Handle& handle, const std::string& file) {
   int report[2];
-  if (::pipe2(report, O_CLOEXEC) != 0) return fail(last_system_error_text());
+  if (::pipe2(report, O_CLOEXEC) != 0) return fail(common::last_system_error_text());
   UniqueFd read_end(report[0]), write_end(report[1]);
   const pid_t child = ::fork();
-  if (child < 0) return fail(last_system_error_text());
+  if (child < 0) return fail(common::last_system_error_text());
   if (child == 0) become(handle.sealed.get(), handle.needs_interpreter, write_end.get(), file.c_str());
   write_end.reset();
   int error = 0;
@@ -230,7 +230,7 @@ Result<void> run(const InstallerFile::Handle& handle, const std::string& file) {
   if (got == sizeof error) {
     while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
-    return fail(system_error_text(error));
+    return fail(common::system_error_text(error));
   }
   reap_in_background(child);
   return {};

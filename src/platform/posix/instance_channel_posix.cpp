@@ -78,11 +78,11 @@ Result<sockaddr_un> socket_address(const std::string& path) {
 
 Result<UniqueFd> listen_at(const sockaddr_un& address) {
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.get() < 0) return fail("Cannot create instance socket: " + system_error_text(errno));
+  if (fd.get() < 0) return fail("Cannot create instance socket: " + common::system_error_text(errno));
   ::unlink(address.sun_path);  // a stale socket of an instance that is gone
   if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(fd.get(), 8) != 0) {
-    return fail("Cannot listen on instance socket: " + system_error_text(errno));
+    return fail("Cannot listen on instance socket: " + common::system_error_text(errno));
   }
   return fd;
 }
@@ -95,7 +95,7 @@ Result<std::string> private_dir(std::string_view identifier) {
                         ? std::string(runtime) + "/" + std::string(identifier)
                         : "/tmp/" + std::string(identifier) + "-" + std::to_string(::getuid());
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    return fail("Cannot create " + dir + ": " + system_error_text(errno));
+    return fail("Cannot create " + dir + ": " + common::system_error_text(errno));
   }
   if (auto why = confined_folder::private_folder_objection(dir, confined_folder::PrivateRule::RepairOpen)) return fail(dir + " " + *why);
   return dir;
@@ -114,9 +114,9 @@ Result<ClaimLock> ClaimLock::take(const std::string& dir) {
   const std::string lock_path = dir + "/instance.lock";
   auto held = std::make_unique<Held>();
   held->fd.reset(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!held->fd.valid()) return fail("Cannot open " + lock_path + ": " + system_error_text(errno));
+  if (!held->fd.valid()) return fail("Cannot open " + lock_path + ": " + common::system_error_text(errno));
   while (::flock(held->fd.get(), LOCK_EX) != 0) {
-    if (errno != EINTR) return fail("Cannot lock " + lock_path + ": " + system_error_text(errno));
+    if (errno != EINTR) return fail("Cannot lock " + lock_path + ": " + common::system_error_text(errno));
   }
   return ClaimLock(std::move(held));
 }

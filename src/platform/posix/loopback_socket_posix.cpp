@@ -38,7 +38,7 @@ Result<std::optional<Socket>> Socket::listen_loopback(Loopback loopback, int por
   SocketHandlePtr handle = handle_of(::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   // A system built or booted without IPv6.
   if (!handle->fd.valid() && errno == EAFNOSUPPORT) return std::optional<Socket>();
-  if (!handle->fd.valid()) return fail(last_system_error_text());
+  if (!handle->fd.valid()) return fail(common::last_system_error_text());
   // Address reuse only lets a restarted listener take the port back from its own closing
   // connections; port reuse, which sharing needs, stays off.
   const int yes = 1;
@@ -48,9 +48,9 @@ Result<std::optional<Socket>> Socket::listen_loopback(Loopback loopback, int por
   if (::bind(handle->fd.get(), address.get(), static_cast<socklen_t>(address.length)) != 0) {
     // IPv6 switched off for the loopback interface: ::1 is no address of this computer.
     if (v6 && errno == EADDRNOTAVAIL) return std::optional<Socket>();
-    return fail(last_system_error_text());
+    return fail(common::last_system_error_text());
   }
-  if (::listen(handle->fd.get(), backlog) != 0) return fail(last_system_error_text());
+  if (::listen(handle->fd.get(), backlog) != 0) return fail(common::last_system_error_text());
   return std::optional<Socket>(Socket(std::move(handle)));
 }
 
@@ -69,7 +69,7 @@ Result<std::optional<Socket>> Socket::accept() const {
     // A connection that was reset while it waited is simply gone.
     if (errno == EINTR || errno == ECONNABORTED) continue;
     if (would_block(errno)) return std::optional<Socket>();
-    return fail(last_system_error_text());
+    return fail(common::last_system_error_text());
   }
 }
 
@@ -79,7 +79,7 @@ Result<std::optional<std::size_t>> Socket::receive(char* buffer, std::size_t siz
     if (count >= 0) return std::optional<std::size_t>(static_cast<std::size_t>(count));
     if (errno == EINTR) continue;
     if (would_block(errno)) return std::optional<std::size_t>();
-    return fail(last_system_error_text());
+    return fail(common::last_system_error_text());
   }
 }
 
@@ -90,13 +90,13 @@ Result<std::size_t> Socket::send(std::string_view data) const {
     if (count >= 0) return static_cast<std::size_t>(count);
     if (errno == EINTR) continue;
     if (would_block(errno)) return std::size_t{0};
-    return fail(last_system_error_text());
+    return fail(common::last_system_error_text());
   }
 }
 
 Result<Wakeup> Wakeup::make() {
   int ends[2];
-  if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return fail(last_system_error_text());
+  if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return fail(common::last_system_error_text());
   return Wakeup(SocketHandlePtr(new SocketHandle{UniqueFd(ends[0]), UniqueFd(ends[1])}));
 }
 
@@ -115,7 +115,7 @@ Result<bool> wait(std::vector<Interest>& interests, const Wakeup& wakeup, std::c
   }
   const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, std::numeric_limits<int>::max());
   const int count = ::poll(polled.data(), polled.size(), static_cast<int>(milliseconds));
-  if (count < 0 && errno != EINTR) return fail(last_system_error_text());
+  if (count < 0 && errno != EINTR) return fail(common::last_system_error_text());
   for (std::size_t i = 0; i < interests.size(); ++i) interests[i].ready = count > 0 && polled[i + 1].revents != 0;
   if (count <= 0 || polled[0].revents == 0) return false;
   char drained[64];

@@ -29,7 +29,7 @@ std::vector<char*> c_argv(const std::vector<std::string>& argv) {
 // Spawns with standard input from /dev/null and, when `output_fd` >= 0, standard output and
 // error into it; the child starts a session of its own so that it outlives a closing terminal.
 Result<pid_t> spawn(const std::vector<std::string>& argv, int output_fd, bool new_session) {
-  if (argv.empty()) return fail(system_error_text(EINVAL));
+  if (argv.empty()) return fail(common::system_error_text(EINVAL));
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -45,7 +45,7 @@ Result<pid_t> spawn(const std::vector<std::string>& argv, int output_fd, bool ne
   const int status = posix_spawnp(&pid, argv[0].c_str(), &actions, &attributes, pointers.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
-  if (status != 0) return fail(system_error_text(status));
+  if (status != 0) return fail(common::system_error_text(status));
   return pid;
 }
 
@@ -65,7 +65,7 @@ Result<void> spawn_detached(const std::vector<std::string>& argv) {
 
 Result<Finished> run_and_wait(const std::vector<std::string>& argv) {
   int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return fail(last_system_error_text());
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return fail(common::last_system_error_text());
   UniqueFd read_end(pipe_fds[0]), write_end(pipe_fds[1]);
   auto pid = spawn(argv, write_end.get(), false);
   // The child's copy is then the only writer, so the read ends where its output does.

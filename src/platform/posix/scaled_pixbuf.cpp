@@ -47,7 +47,7 @@ Result<Pixbuf> load_scaled_picture(const std::string& path, int edge) {
   while (const std::size_t count = std::fread(chunk.get(), 1, kChunk, file->get())) {
     if (!gdk_pixbuf_loader_write(loader.get(), chunk.get(), count, &error)) return fail(failure(error));
   }
-  if (std::ferror(file->get())) return fail("Cannot read the picture: " + last_system_error_text());
+  if (std::ferror(file->get())) return fail("Cannot read the picture: " + common::last_system_error_text());
   if (!gdk_pixbuf_loader_close(loader.get(), &error)) return fail(failure(error));
   GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (decoded == nullptr) return fail("Cannot read the picture: it holds no image");

@@ -35,7 +35,7 @@ Result<FileInfo> statx_info(int dir, const char* name, bool follow_links) {
   struct statx data {};
   const int flags = (follow_links ? 0 : AT_SYMLINK_NOFOLLOW) | (name[0] == 0 ? AT_EMPTY_PATH : 0);
   if (statx(dir, name, flags, STATX_BASIC_STATS | STATX_BTIME, &data) != 0) {
-    return fail(last_system_error_text());
+    return fail(common::last_system_error_text());
   }
   FileInfo info;
   info.kind = kind_of(data.stx_mode);

@@ -57,8 +57,8 @@ bool is_private_folder(const std::string& path) {
 
 // A folder that belongs to this user and is no link; created (0700) when missing.
 Result<void> ensure_private_folder(const std::string& path) {
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(path + ": " + last_system_error_text());
-  if (!is_private_folder(path)) return fail(path + ": " + system_error_text(EPERM));
+  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail(path + ": " + common::last_system_error_text());
+  if (!is_private_folder(path)) return fail(path + ": " + common::system_error_text(EPERM));
   return {};
 }
 
@@ -144,7 +144,7 @@ Result<std::string> reserve_name(const TrashFolder& trash, const std::string& na
     if (!created) return fail(created.error());
     if (*created) return candidate;
   }
-  return fail(system_error_text(EEXIST));
+  return fail(common::system_error_text(EEXIST));
 }
 
 std::optional<std::int64_t> parse_local_date(const std::string& text) {
@@ -209,7 +209,7 @@ void list_folder(const TrashFolder& trash, std::vector<ListedItem>& out) {
       else if (in_group && line.rfind("Path=", 0) == 0) path = line.substr(5);
       else if (in_group && line.rfind("DeletionDate=", 0) == 0) date = line.substr(13);
     }
-    const auto decoded = percent_decode_strict(path);
+    const auto decoded = common::percent_decode_strict(path);
     auto original = decoded ? original_place(trash, *decoded) : std::nullopt;
     if (!original) continue;
     ListedItem listed;
@@ -259,14 +259,14 @@ KeptItem kept_item(const Item& item) {
 Result<std::string> send(const std::string& path) {
   const std::string full = absolute(path);
   struct stat data {};
-  if (lstat(full.c_str(), &data) != 0) return fail(last_system_error_text());
+  if (lstat(full.c_str(), &data) != 0) return fail(common::last_system_error_text());
   const std::string name = posix::last_component(full);
-  if (name.empty() || name == "." || name == "..") return fail(system_error_text(EINVAL));
+  if (name.empty() || name == "." || name == "..") return fail(common::system_error_text(EINVAL));
   auto trash = trash_for(full, data.st_dev);
   if (!trash) return fail(trash.error());
-  if (trash->top == full) return fail(system_error_text(EBUSY));  // a volume's own top folder
-  const std::string info_text = "[Trash Info]\nPath=" + percent_encode_path(relative_to_top(*trash, full)) +
-                                "\nDeletionDate=" + format_local_now("%Y-%m-%dT%H:%M:%S") + "\n";
+  if (trash->top == full) return fail(common::system_error_text(EBUSY));  // a volume's own top folder
+  const std::string info_text = "[Trash Info]\nPath=" + common::percent_encode_path(relative_to_top(*trash, full)) +
+                                "\nDeletionDate=" + common::format_local_now("%Y-%m-%dT%H:%M:%S") + "\n";
   auto stored = reserve_name(*trash, name, info_text);
   if (!stored) return fail(stored.error());
   const std::string info = trash->root + "/info/" + *stored + info_suffix;
@@ -293,7 +293,7 @@ Result<std::vector<Item>> list() {
 Result<void> restore(const std::vector<Item>& items) {
   for (const auto& item : items) {
     struct stat data {};
-    if (lstat(item.original_path.c_str(), &data) == 0) return fail(item.original_path + ": " + system_error_text(EEXIST));
+    if (lstat(item.original_path.c_str(), &data) == 0) return fail(item.original_path + ": " + common::system_error_text(EEXIST));
   }
   for (const auto& item : items) {
     const KeptItem kept = kept_item(item);

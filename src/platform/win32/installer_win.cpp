@@ -49,7 +49,7 @@ bool is_absolute(const std::string& path) { return common::path_rules::is_window
 
 // A package is opened as named.
 std::string file_to_run(const std::string& path) {
-  if (ascii_iends_with(path, ".exe") || ascii_iends_with(path, ".msi")) return path;
+  if (common::ascii_iends_with(path, ".exe") || common::ascii_iends_with(path, ".msi")) return path;
   return exists(path + ".exe") ? path + ".exe" : path;
 }
 

@@ -9,14 +9,14 @@ std::wstring to_wide(std::string_view text) {
   wide.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     std::uint32_t code_point = 0xFFFD;
-    std::size_t length = utf8_sequence_length(text, at);
+    std::size_t length = common::utf8_sequence_length(text, at);
     if (length != 0) {
-      code_point = decode_utf8(text, at, length);
-    } else if (auto unit = surrogate_at(text, at)) {
+      code_point = common::decode_utf8(text, at, length);
+    } else if (auto unit = common::surrogate_at(text, at)) {
       code_point = *unit;
       length = 3;
     } else {
-      length = ill_formed_length(text, at);
+      length = common::ill_formed_length(text, at);
     }
     if (code_point >= 0x10000) {
       wide += static_cast<wchar_t>(0xD800 + ((code_point - 0x10000) >> 10));
@@ -39,11 +39,11 @@ std::string utf8_of(std::wstring_view text, bool keep_unpaired) {
     const std::uint32_t unit = text[i];
     const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
     if (pair) {
-      append_utf8(narrow, 0x10000 + ((unit - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00));
+      common::append_utf8(narrow, 0x10000 + ((unit - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00));
       ++i;
     } else {
       const bool unpaired = unit >= 0xD800 && unit <= 0xDFFF;
-      append_utf8(narrow, unpaired && !keep_unpaired ? 0xFFFD : unit);
+      common::append_utf8(narrow, unpaired && !keep_unpaired ? 0xFFFD : unit);
     }
   }
   return narrow;

@@ -18,7 +18,7 @@ GtkClipboard* system_clipboard() { return gtk_clipboard_get_for_display(gdk_disp
 Result<Json> write_text(PluginCall& call) {
   auto text = text_arg(call.args, "text");
   if (!text) return fail(text.error());
-  if (!is_valid_utf8(*text)) return fail("clipboard text must be valid UTF-8");
+  if (!common::is_valid_utf8(*text)) return fail("clipboard text must be valid UTF-8");
   GtkClipboard* clipboard = system_clipboard();
   gtk_clipboard_set_text(clipboard, text->data(), static_cast<gint>(text->size()));
   // Hands the text to a clipboard manager, where one runs, so that it outlives the program.

@@ -155,10 +155,10 @@ Result<std::string> extension_pattern(const std::string& extension) {
   if (extension.empty()) return fail("a filter extension must not be empty");
   std::string pattern = "*.";
   for (unsigned char c : extension) {
-    if (is_ascii_letter(static_cast<char>(c))) {
+    if (common::is_ascii_letter(static_cast<char>(c))) {
       pattern += '[';
-      pattern += ascii_lower(static_cast<char>(c));
-      pattern += ascii_upper(static_cast<char>(c));
+      pattern += common::ascii_lower(static_cast<char>(c));
+      pattern += common::ascii_upper(static_cast<char>(c));
       pattern += ']';
     } else if (std::isdigit(c) != 0 || c == '.' || c == '-' || c == '_' || c == '+') {
       pattern += static_cast<char>(c);
