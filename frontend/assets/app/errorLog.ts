@@ -1,11 +1,11 @@
 // Texts the page writes to the program's error log.
-import { invokeCommand } from '../bridge';
+import { call } from '../backend';
 
 export const MAX_LOG_MESSAGE = 4000;
 
 /** Sends one message to the error log, cut to its allowed length; a failure is dropped. */
 export function logJsError(message: string): void {
-  invokeCommand('log_js_error', { message: message.slice(0, MAX_LOG_MESSAGE) }).catch(() => undefined);
+  call('log_js_error', { message: message.slice(0, MAX_LOG_MESSAGE) }).catch(() => undefined);
 }
 
 /** A script error: message, stack, and where it happened. */

@@ -1,5 +1,5 @@
 // Settings, layout and the small pieces of window state around the lists.
-import { invokeCommand } from '../bridge';
+import { call } from '../backend';
 import {
   defaultCreateOrder,
   defaultSidebarConfig,
@@ -155,7 +155,7 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
 
     setAppIcon(variant) {
       set({ appIcon: variant });
-      invokeCommand('set_app_icon', { variant }).catch(() => undefined);
+      call('set_app_icon', { variant }).catch(() => undefined);
       save();
     },
 

@@ -1,7 +1,7 @@
 // Tabs, tab groups, navigation and history of the window.
-import { invokeCommand } from '../bridge';
+import { call } from '../backend';
 import { expandHome } from '../lib/paths';
-import type { FileEntry, RevealTarget } from '../lib/records';
+import type { FileEntry } from '../lib/records';
 import { createWindow, furtherFolderWindowOptions } from '../shellApi';
 import {
   CLOUD_ROOT,
@@ -129,7 +129,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
       const showHidden = get().showHidden;
       let listing: FileEntry[];
       try {
-        listing = await invokeCommand<FileEntry[]>('read_directory', { path, showHidden });
+        listing = await call('read_directory', { path, showHidden });
       } catch (error) {
         get().reportFailure('Address error:', error);
         return String(error);
@@ -151,7 +151,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
         if (tab.path !== CLOUD_ROOT) await get().navigateTo(CLOUD_ROOT);
         return;
       }
-      const parent = await invokeCommand<string | null>('get_parent_path', { path: tab.path });
+      const parent = await call('get_parent_path', { path: tab.path });
       if (parent) await get().navigateTo(parent);
     },
 
@@ -163,7 +163,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
     async revealPath(path) {
       if (!path) return;
       try {
-        const target = await invokeCommand<RevealTarget>('resolve_reveal_target', { path });
+        const target = await call('resolve_reveal_target', { path });
         await get().navigateTo(target.dir);
         const entry = get().files.find((file) => file.path === target.select);
         if (entry) {
@@ -192,7 +192,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
         return;
       }
       try {
-        await invokeCommand('open_in_system', { path: entry.path });
+        await call('open_in_system', { path: entry.path });
       } catch (error) {
         get().reportFailure('Open error:', error);
       }
@@ -239,7 +239,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
       if (!path || path === SETTINGS_PATH) return;
       const label = `detached-${Date.now()}`;
       try {
-        await invokeCommand('store_detach_path', { label, path });
+        await call('store_detach_path', { label, path });
       } catch (error) {
         logError('Open in new window failed:', error);
         return;
