@@ -117,6 +117,13 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
 
     setSecondPanePath: (path) => set({ secondPanePath: path }),
 
+    showParentInSecondPane(folder) {
+      call('get_parent_path', { path: folder }).then(
+        (parent) => parent && get().setSecondPanePath(parent),
+        () => undefined,
+      );
+    },
+
     togglePreview(entry) {
       set(entry ? { previewFile: entry, showPreview: true } : { previewFile: null, showPreview: !get().showPreview });
       save();

@@ -3,10 +3,10 @@ import {
   PackageOpen, PanelRight, PenLine, RefreshCw, Scissors, SquarePlus, Star, Trash2, type LucideIcon,
 } from 'lucide-react';
 import { useLayoutEffect, useRef, useState } from 'react';
-import { invokeCommand } from '../../bridge';
 import { translateKey } from '../../i18n';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore, type AppStore } from '../../store';
+import { openWithChooser } from '../../store/systemOpen';
 import { contextMenuEntries, contextMenuPosition, type MenuAction, type MenuIcon, type MenuSize } from './contextMenuEntries';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
 
@@ -25,7 +25,7 @@ function run(action: MenuAction, file: FileEntry | null, store: AppStore) {
     case 'open': return needsFile((entry) => void store.openFile(entry));
     case 'openNewTab': return needsFile((entry) => store.openInNewTab(entry.path));
     case 'bookmark': return needsFile((entry) => store.addBookmark(entry.path, entry.name));
-    case 'openWith': return needsFile((entry) => void invokeCommand('open_with', { path: entry.path }).catch(() => undefined));
+    case 'openWith': return needsFile((entry) => void openWithChooser(entry.path).catch(() => undefined));
     case 'reveal': return needsFile((entry) => void store.revealFile(entry));
     case 'cut': return store.cutToClipboard();
     case 'copy': return store.copyToClipboard();

@@ -2,7 +2,7 @@ import {
   Cloud, Download, HardDrive, Monitor, Palette, PanelLeft, PanelsTopLeft, Settings2, type LucideIcon,
 } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
-import { invokeCommand } from '../../bridge';
+import { errorLogPath } from '../../app/errorLog';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
 import { activeTab } from '../../store/helpers';
@@ -36,7 +36,7 @@ function useLogPath(): string | null {
   const [path, setPath] = useState<string | null>(null);
   useEffect(() => {
     let mounted = true;
-    invokeCommand<string | null>('get_log_path')
+    errorLogPath()
       .then((answer) => mounted && setPath(typeof answer === 'string' ? answer : null))
       .catch(() => undefined);
     return () => {
