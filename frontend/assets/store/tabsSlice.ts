@@ -2,6 +2,7 @@
 import { call } from '../backend';
 import { expandHome } from '../lib/paths';
 import type { FileEntry } from '../lib/records';
+import { sendWindowEvent } from '../lib/windowEvents';
 import { createWindow, furtherFolderWindowOptions } from '../shellApi';
 import {
   CLOUD_ROOT,
@@ -291,7 +292,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
       if (existing) {
         const tab = section ? { ...existing, settingsInitialTab: section } : existing;
         set({ tabs: withTab(state.tabs, existing.id, () => tab), ...(state.activeTabId === existing.id ? {} : activation(tab)) });
-        if (section) window.dispatchEvent(new CustomEvent('settings-switch-tab', { detail: section }));
+        if (section) sendWindowEvent('settings-switch-tab', section);
         return;
       }
       const tab: TabEntry = {
