@@ -157,7 +157,7 @@ export interface Commands extends WindowOperations {
   };
 
   // The application shell's own services.
-  'plugin:dialog|message': { args: { message: string; kind: 'info' | 'warning' | 'error' }; result: null };
+  'plugin:dialog|message': { args: { message: string; kind?: 'info' | 'warning' | 'error'; title?: string }; result: null };
   /** The chosen path, or null when the user cancelled. */
   'plugin:dialog|open': {
     args: { options: { multiple: false; directory: false; filters: FileFilter[] } };
