@@ -1,5 +1,6 @@
 // The page's only door to the program: named commands and events through the shell's
-// injected `window.__shell`. Everything else in the page imports from here.
+// injected `window.__shell`. `backend.ts` gives every command and event its types over the
+// untyped calls here, and the rest of the page calls through it.
 
 export type Unlisten = () => void;
 

@@ -1,31 +1,19 @@
-// The application shell's own services that the store uses: one place to adjust their
-// plug-in commands and argument shapes.
-import { invokeCommand, openChannel } from './bridge';
+// The application shell's own services that the page uses: the message box, the clipboard,
+// windows, the folder watch and the open dialog.
+import { call, type ExtraWindowOptions, type FileFilter, type WindowOperation, type WindowOptions } from './backend';
+import { openChannel } from './bridge';
 import { shownText } from './lib/nameText';
 // Shared with the end-to-end tests, which open these windows themselves.
 import windowOptions from './windowOptions.json';
 
 /** Shows a native error message box and resolves when the user has closed it. */
 export function showErrorMessage(text: string): Promise<unknown> {
-  return invokeCommand('plugin:dialog|message', { message: text, kind: 'error' });
+  return call('plugin:dialog|message', { message: text, kind: 'error' });
 }
 
 /** Writes text to the system clipboard. */
 export function writeClipboardText(text: string): Promise<unknown> {
-  return invokeCommand('plugin:clipboard-manager|write_text', { text });
-}
-
-/** Options of a further window of the page. */
-export interface WindowOptions {
-  url: string;
-  title: string;
-  width: number;
-  height: number;
-  minWidth: number;
-  minHeight: number;
-  decorations: boolean;
-  resizable: boolean;
-  center: boolean;
+  return call('plugin:clipboard-manager|write_text', { text });
 }
 
 /** A window on the page's own folder view: the sizes of "main", centred, frameless. */
@@ -49,28 +37,22 @@ export const GHOST_WINDOW_OPTIONS: Omit<WindowOptions, 'url'> & ExtraWindowOptio
 
 /** Creates a web-view window; rejects with the shell's creation error. */
 export function createWindow(label: string, options: WindowOptions & ExtraWindowOptions): Promise<unknown> {
-  return invokeCommand('plugin:webview|create_webview_window', { options: { label, ...options } });
-}
-
-/** Options of a further window beyond the page's usual ones (the drag ghost uses them). */
-export interface ExtraWindowOptions {
-  x?: number;
-  y?: number;
-  transparent?: boolean;
-  shadow?: boolean;
-  alwaysOnTop?: boolean;
-  skipTaskbar?: boolean;
-  focus?: boolean;
+  return call('plugin:webview|create_webview_window', { options: { label, ...options } });
 }
 
 /** Runs a window operation on the window labelled `label`, or on this page's own window. */
-export function windowOperation(operation: string, label?: string, args: Record<string, unknown> = {}): Promise<unknown> {
-  return invokeCommand(`plugin:window|${operation}`, label === undefined ? args : { label, ...args });
+export function windowOperation(operation: WindowOperation, label?: string): Promise<unknown> {
+  return call(`plugin:window|${operation}`, label === undefined ? {} : { label });
 }
 
 /** Moves the window labelled `label` to a position in logical screen coordinates. */
 export function setWindowPosition(label: string, x: number, y: number): Promise<unknown> {
-  return windowOperation('set_position', label, { value: { Logical: { x, y } } });
+  return call('plugin:window|set_position', { label, value: { Logical: { x, y } } });
+}
+
+/** Draws the shell's own parts of every window (menus, dialogs) dark or light. */
+export function setWindowTheme(value: 'dark' | 'light'): Promise<unknown> {
+  return call('plugin:window|set_theme', { value });
 }
 
 /** Writes text as shown to the system clipboard, falling back to the web view's; rejects with both errors. */
@@ -107,7 +89,7 @@ export async function watchFolder(
   const channel = openChannel<FolderChangeNotice>((notice) => onChange(notice?.paths ?? []));
   let rid: number;
   try {
-    rid = await invokeCommand<number>('plugin:fs|watch', {
+    rid = await call('plugin:fs|watch', {
       paths: [path],
       options: { recursive: false, delayMs },
       onEvent: channel.id,
@@ -121,19 +103,13 @@ export async function watchFolder(
     if (stopped) return;
     stopped = true;
     channel.close();
-    invokeCommand('plugin:resources|close', { rid }).catch(() => undefined);
+    call('plugin:resources|close', { rid }).catch(() => undefined);
   };
-}
-
-/** A named group of file extensions the open dialog offers. */
-export interface FileFilter {
-  name: string;
-  extensions: string[];
 }
 
 /** Asks for one existing file through the native open dialog; null when the user cancels. */
 export async function chooseFile(filters: FileFilter[]): Promise<string | null> {
-  const chosen = await invokeCommand<string | null>('plugin:dialog|open', {
+  const chosen = await call('plugin:dialog|open', {
     options: { multiple: false, directory: false, filters },
   });
   return typeof chosen === 'string' ? chosen : null;

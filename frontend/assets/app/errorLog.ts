@@ -1,11 +1,26 @@
-// Texts the page writes to the program's error log.
-import { invokeCommand } from '../bridge';
+// The program's error log as the page uses it: the texts it writes there, where the log is,
+// its folder opened and the log cleared.
+import { call } from '../backend';
 
 export const MAX_LOG_MESSAGE = 4000;
 
 /** Sends one message to the error log, cut to its allowed length; a failure is dropped. */
 export function logJsError(message: string): void {
-  invokeCommand('log_js_error', { message: message.slice(0, MAX_LOG_MESSAGE) }).catch(() => undefined);
+  call('log_js_error', { message: message.slice(0, MAX_LOG_MESSAGE) }).catch(() => undefined);
+}
+
+/** The log file's path; null when the program has no data folder. */
+export function errorLogPath(): Promise<string | null> {
+  return call('get_log_path');
+}
+
+/** Shows the folder of the log in the desktop's file manager. */
+export function openLogsFolder(): Promise<null> {
+  return call('open_logs_folder');
+}
+
+export function clearLogs(): Promise<null> {
+  return call('clear_logs');
 }
 
 /** A script error: message, stack, and where it happened. */

@@ -1,7 +1,8 @@
 // What only the window "main" does: log script errors, mark a clean exit, check the last
 // run's exit and send the error reports when the user allowed them.
 import { useEffect } from 'react';
-import { invokeCommand, windowLabel } from '../bridge';
+import { call } from '../backend';
+import { windowLabel } from '../bridge';
 import { useAppStore } from '../store';
 import { logJsError, rejectionMessage, scriptErrorMessage } from './errorLog';
 import { outsideAddress } from './outsideAddresses';
@@ -23,18 +24,18 @@ export function useMainWindowDuties() {
     if (windowLabel() !== 'main') return;
     const onError = (event: ErrorEvent) => logJsError(scriptErrorMessage(event));
     const onRejection = (event: PromiseRejectionEvent) => logJsError(rejectionMessage(event.reason));
-    const onUnload = () => void invokeCommand('mark_clean_exit').catch(() => undefined);
+    const onUnload = () => void call('mark_clean_exit').catch(() => undefined);
     window.addEventListener('error', onError);
     window.addEventListener('unhandledrejection', onRejection);
     window.addEventListener('unload', onUnload);
 
     let live = true;
-    invokeCommand('check_unclean_exit')
+    call('check_unclean_exit')
       .then(initialized)
       .then(() => {
         if (live && useAppStore.getState().sendErrorReports) {
           outsideAddress('report_endpoint')
-            .then((endpoint) => invokeCommand('send_error_reports', { endpoint }))
+            .then((endpoint) => call('send_error_reports', { endpoint }))
             .catch(() => undefined);
         }
       })

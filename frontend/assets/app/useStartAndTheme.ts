@@ -2,7 +2,7 @@
 // and on every change.
 import { useEffect } from 'react';
 import { useAppStore } from '../store';
-import { windowOperation } from '../shellApi';
+import { setWindowTheme } from '../shellApi';
 import { applyTheme } from '../theme/apply_theme';
 
 export function useStartAndTheme() {
@@ -14,7 +14,7 @@ export function useStartAndTheme() {
   useEffect(() => {
     // The popups the toolkit draws (a drop-down list's menu) do not read the page's colours; the
     // shell switches them to match.
-    void windowOperation('set_theme', undefined, { value: applyTheme(theme) }).catch(() => undefined);
+    void setWindowTheme(applyTheme(theme)).catch(() => undefined);
   }, [theme]);
   useEffect(() => {
     // Hyphenation, spelling and the voice of a screen reader follow the document's language.

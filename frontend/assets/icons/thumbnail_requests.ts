@@ -1,7 +1,7 @@
 // Thumbnails are made by the back end at the size an icon is drawn and served from its cache
 // through the asset protocol. Only a few are asked for at once, so that icons scrolled past
 // before their turn are never made, and an answer once had is kept for the next drawing.
-import { invokeCommand } from '../bridge';
+import { call } from '../backend';
 import { assetProtocolUrl } from './icon_look';
 
 const AT_ONCE = 4;
@@ -32,7 +32,7 @@ function askNext() {
   while (asked < AT_ONCE && waiting.length > 0) {
     const next = waiting.shift()!;
     asked += 1;
-    invokeCommand<string>('get_thumbnail', { path: next.path, size: next.edge })
+    call('get_thumbnail', { path: next.path, size: next.edge })
       .then((file) => {
         // The cached file keeps its name when the picture changes: its version tells the web view.
         const url = `${assetProtocolUrl(file)}?v=${encodeURIComponent(next.version)}`;

@@ -91,3 +91,11 @@ export interface GoogleFile {
   modified_time: string | null;
   is_folder: boolean;
 }
+
+/** The beginning of a text file as the back end read it. */
+export interface TextPreview {
+  /** False when the bytes are no text; then `encoding` and `text` are empty. */
+  is_text: boolean;
+  encoding: string;
+  text: string;
+}

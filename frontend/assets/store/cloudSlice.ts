@@ -1,24 +1,22 @@
 // The cloud drive on the page: the sign-in record, cloud folders as listings, and downloads.
 // The back end does the network work; the page holds the tokens and renews them once when
 // the drive refuses the access token.
-import { invokeCommand } from '../bridge';
+import { call, failureKind, type FailureKind } from '../backend';
 import { makeOperationId } from '../lib/operationId';
-import type { GoogleFile, GoogleTokens } from '../lib/records';
+import type { GoogleTokens } from '../lib/records';
 import { cloudEntry } from './cloudEntry';
 import { CLOUD_PREFIX, CLOUD_ROOT, defaultGoogleDrive, isCloudPath } from './defaults';
 import { activeTab, activeTabShows, logError } from './helpers';
 import type { StoreRequests } from './latestRequest';
 import type { CloudSlice, GetState, ListingSlice, SetState } from './types';
 
-const UNAUTHORIZED = 'UNAUTHORIZED';
-const CANCELLED = 'CANCELLED';
 // The list shows these in place of the listing, whatever the interface language.
 const NOT_CONNECTED = 'Google Drive не подключён';
 const SESSION_EXPIRED = 'Google Drive: сессия истекла, подключитесь заново';
 const LISTING_FAILED = 'Google Drive: ';
 
 /** What a cloud call ended with, after at most one renewal of the access token. */
-type CloudOutcome<T> = { ok: true; value: T } | { ok: false; error: string; renewed: boolean };
+type CloudOutcome<T> = { ok: true; value: T } | { ok: false; error: string; kind: FailureKind; renewed: boolean };
 
 /** The refresh token a record keeps: a missing or empty one is none. */
 function refreshTokenOf(tokens: GoogleTokens, fallback: string | null = null): string | null {
@@ -34,25 +32,26 @@ export function createCloudSlice(set: SetState, get: GetState, requests: StoreRe
     set({ googleDrive: { ...get().googleDrive, ...change } });
 
   /**
-   * Runs `call` with the access token it is given; when the drive refuses that token and
-   * `refreshToken` is known, renews the tokens once and runs `call` again with the new one.
+   * Runs `work` with the access token it is given; when the drive refuses that token and
+   * `refreshToken` is known, renews the tokens once and runs `work` again with the new one.
    */
   const withRenewal = async <T>(
     accessToken: string,
     refreshToken: string | null,
-    call: (token: string) => Promise<T>,
+    work: (token: string) => Promise<T>,
   ): Promise<CloudOutcome<T>> => {
     try {
-      return { ok: true, value: await call(accessToken) };
+      return { ok: true, value: await work(accessToken) };
     } catch (error) {
-      if (error !== UNAUTHORIZED || !refreshToken) return { ok: false, error: String(error), renewed: false };
+      const kind = failureKind(error);
+      if (kind !== 'unauthorized' || !refreshToken) return { ok: false, error: String(error), kind, renewed: false };
     }
     try {
-      const tokens = await invokeCommand<GoogleTokens>('google_refresh_token', { refreshToken });
+      const tokens = await call('google_refresh_token', { refreshToken });
       updateRecord({ accessToken: tokens.access_token, refreshToken: refreshTokenOf(tokens, refreshToken) });
-      return { ok: true, value: await call(tokens.access_token) };
+      return { ok: true, value: await work(tokens.access_token) };
     } catch (error) {
-      return { ok: false, error: String(error), renewed: true };
+      return { ok: false, error: String(error), kind: failureKind(error), renewed: true };
     }
   };
 
@@ -69,10 +68,10 @@ export function createCloudSlice(set: SetState, get: GetState, requests: StoreRe
     });
     try {
       const outcome = await withRenewal(accessToken, refreshToken, (token) =>
-        invokeCommand('google_download_file', { opId, fileId, fileName, accessToken: token, destPath }),
+        call('google_download_file', { opId, fileId, fileName, accessToken: token, destPath }),
       );
       if (outcome.ok) return destPath;
-      if (outcome.error !== CANCELLED) {
+      if (outcome.kind !== 'cancelled') {
         logError(outcome.renewed ? 'Download after refresh error:' : 'Google download error:', outcome.error);
       }
       return null;
@@ -84,7 +83,7 @@ export function createCloudSlice(set: SetState, get: GetState, requests: StoreRe
   /** The local path a download of `kind` goes to, or null after logging the failure. */
   const destinationOf = async (kind: 'save' | 'temp', fileName: string, failure: string) => {
     try {
-      return await invokeCommand<string>('google_dest_path', { kind, fileName });
+      return await call('google_dest_path', { kind, fileName });
     } catch (error) {
       logError(failure, error);
       return null;
@@ -97,7 +96,7 @@ export function createCloudSlice(set: SetState, get: GetState, requests: StoreRe
     async googleInit() {
       let tokens: GoogleTokens | null;
       try {
-        tokens = await invokeCommand<GoogleTokens | null>('google_get_tokens');
+        tokens = await call('google_get_tokens');
       } catch (error) {
         logError('Google Drive init error:', error);
         return;
@@ -115,7 +114,7 @@ export function createCloudSlice(set: SetState, get: GetState, requests: StoreRe
       updateRecord({ loading: true, error: null });
       let tokens: GoogleTokens;
       try {
-        tokens = await invokeCommand<GoogleTokens>('google_auth');
+        tokens = await call('google_auth');
       } catch (error) {
         updateRecord({ loading: false, error: String(error) });
         logError('Google Auth error:', error);
@@ -134,7 +133,7 @@ export function createCloudSlice(set: SetState, get: GetState, requests: StoreRe
 
     async googleDisconnect() {
       try {
-        await invokeCommand('google_disconnect');
+        await call('google_disconnect');
       } catch (error) {
         logError('Google disconnect error:', error);
       }
@@ -151,7 +150,7 @@ export function createCloudSlice(set: SetState, get: GetState, requests: StoreRe
       }
       set({ loading: true, error: null, searchResults: null, searchQuery: '', searching: false });
       const outcome = await withRenewal(accessToken, refreshToken, (token) =>
-        invokeCommand<GoogleFile[]>('google_list_files', { folderId: folderIdOf(path), accessToken: token }),
+        call('google_list_files', { folderId: folderIdOf(path), accessToken: token }),
       );
       let change: Partial<ListingSlice>;
       if (outcome.ok) {
@@ -187,7 +186,7 @@ export function createCloudSlice(set: SetState, get: GetState, requests: StoreRe
       const opened = await get()._googleDownloadTo(fileId, fileName, destPath);
       if (!opened) return;
       try {
-        await invokeCommand('open_in_system', { path: opened });
+        await call('open_in_system', { path: opened });
       } catch (error) {
         logError('open after download error:', error);
       }

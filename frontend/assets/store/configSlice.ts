@@ -1,5 +1,5 @@
 // Settings, layout and the small pieces of window state around the lists.
-import { invokeCommand } from '../bridge';
+import { call } from '../backend';
 import {
   defaultCreateOrder,
   defaultSidebarConfig,
@@ -117,6 +117,13 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
 
     setSecondPanePath: (path) => set({ secondPanePath: path }),
 
+    showParentInSecondPane(folder) {
+      call('get_parent_path', { path: folder }).then(
+        (parent) => parent && get().setSecondPanePath(parent),
+        () => undefined,
+      );
+    },
+
     togglePreview(entry) {
       set(entry ? { previewFile: entry, showPreview: true } : { previewFile: null, showPreview: !get().showPreview });
       save();
@@ -155,7 +162,7 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
 
     setAppIcon(variant) {
       set({ appIcon: variant });
-      invokeCommand('set_app_icon', { variant }).catch(() => undefined);
+      call('set_app_icon', { variant }).catch(() => undefined);
       save();
     },
 

@@ -1,7 +1,7 @@
 // Reading folders for one view whose reads can overlap (a reload while the last one still runs,
 // hidden items switched on): only the newest read's answer is taken, so an older listing never
 // covers a newer one, whatever order the answers come back in.
-import { invokeCommand } from '../bridge';
+import { call } from '../backend';
 import type { FileEntry } from '../lib/records';
 import { LatestRequest } from './latestRequest';
 
@@ -30,7 +30,7 @@ export class DirectoryReader {
   private async answer(ticket: number, path: string, showHidden: boolean): Promise<Reading | null> {
     let reading: Reading;
     try {
-      reading = { files: await invokeCommand<FileEntry[]>('read_directory', { path, showHidden }), error: null };
+      reading = { files: await call('read_directory', { path, showHidden }), error: null };
     } catch (error) {
       reading = { files: [], error: String(error) };
     }

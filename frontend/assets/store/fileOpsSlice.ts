@@ -1,6 +1,6 @@
 // Operations that change files: clipboard, transfers with the conflict question, undo,
 // deletion, creation, renaming, archives and copying a path as text.
-import { invokeCommand } from '../bridge';
+import { call, failureKind } from '../backend';
 import { makeOperationId } from '../lib/operationId';
 import {
   containingFolder,
@@ -12,13 +12,12 @@ import {
   trimTrailingSeparators,
   withoutExtension,
 } from '../lib/paths';
-import type { ArchiverPaths, FileEntry, TransferResult, UnpackReport } from '../lib/records';
+import type { ArchiverPaths, FileEntry, UnpackReport } from '../lib/records';
 import { copyTextToClipboard, showErrorMessage } from '../shellApi';
 import { MAX_UNDO_ENTRIES, SETTINGS_PATH, isCloudPath, isListable, isUsableFolder } from './defaults';
 import { activeTab, logError } from './helpers';
 import type { ConflictAnswer, FileOpState, FileOpsSlice, GetState, MovedItem, SetState, UndoEntry } from './types';
 
-const CANCELLED = 'CANCELLED';
 /** The transfer engine's own refusal, shown before it is asked. */
 const FOLDER_INTO_ITSELF = 'Cannot copy a folder into itself';
 
@@ -26,30 +25,29 @@ type FailureReport = (prefix: string, error: unknown) => void;
 
 /** Undoes one entry; resolves when every command of it has answered, reporting failures. */
 async function runUndo(entry: UndoEntry, report: FailureReport): Promise<void> {
-  const attempt = (command: string, args: Record<string, unknown>) =>
-    invokeCommand(command, args).catch((error) => report('Undo error:', error));
+  const attempt = (command: Promise<unknown>) => command.catch((error) => report('Undo error:', error));
   switch (entry.type) {
     case 'rename':
-      await attempt('rename_item', { oldPath: entry.newPath, newName: lastSegment(entry.oldPath) });
+      await attempt(call('rename_item', { oldPath: entry.newPath, newName: lastSegment(entry.oldPath) }));
       return;
     case 'move':
       // Items may have come from several folders (a move out of search results): each goes home.
       for (const [fromDir, paths] of groupByFolder(entry.items)) {
-        await attempt('move_items', { sources: paths, destination: fromDir });
+        await attempt(call('move_items', { sources: paths, destination: fromDir }));
       }
       return;
     case 'copy':
-      await attempt('delete_items', { paths: entry.createdPaths, toTrash: true });
+      await attempt(call('delete_items', { paths: entry.createdPaths, toTrash: true }));
       return;
     case 'create':
-      await attempt('delete_items', { paths: [entry.path], toTrash: true });
+      await attempt(call('delete_items', { paths: [entry.path], toTrash: true }));
       return;
     case 'delete-trash':
-      await attempt('restore_from_trash', {
+      await attempt(call('restore_from_trash', {
         names: entry.items.map((item) => item.name),
         originalPaths: entry.items.map((item) => item.originalPath),
         trashHandles: entry.items.map((item) => item.trashHandle),
-      });
+      }));
       return;
   }
 }
@@ -104,14 +102,14 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
 
   /** The policy of a transfer to another folder, or null when the user cancelled. */
   const choosePolicy = async (sources: string[], destination: string) => {
-    const names = await invokeCommand<string[]>('check_conflicts', { sources, destination }).catch(() => []);
+    const names = await call('check_conflicts', { sources, destination }).catch((): string[] => []);
     if (names.length === 0) return { policy: 'overwrite' as const, names };
     const answer = await askAboutConflicts(names);
     return answer ? { policy: answer, names } : null;
   };
 
   /** Undo for the items a transfer created; none when it may have replaced something. */
-  const undoForTransfer = (sources: string[], destination: string, isMove: boolean, policy: string, names: string[]) => {
+  const undoForTransfer = (sources: string[], destination: string, isMove: boolean, policy: ConflictAnswer, names: string[]) => {
     // An overwrite may have replaced items; without a question (no names found, or the check
     // failed) nothing shows the names were free.
     if (policy === 'overwrite') return null;
@@ -130,7 +128,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
     const destinationKey = pathKey(destination);
     const withinOneFolder = sources.every((source) => pathKey(parentText(trimTrailingSeparators(source))) === destinationKey);
     if (withinOneFolder && isMove) return false;
-    let policy: string = 'rename';
+    let policy: ConflictAnswer = 'rename';
     let conflictNames: string[] = [];
     if (!withinOneFolder) {
       const choice = await choosePolicy(sources, destination);
@@ -141,7 +139,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
     const opId = makeOperationId('op-');
     set({ fileOp: startedOperation(opId, '', { isMove }) });
     try {
-      await invokeCommand<TransferResult>('transfer_items', { opId, sources, destination, isMove, conflict: policy });
+      await call('transfer_items', { opId, sources, destination, isMove, conflict: policy });
       const entry = withinOneFolder ? null : undoForTransfer(sources, destination, isMove, policy, conflictNames);
       if (entry) get()._pushUndo(entry);
       return true;
@@ -207,7 +205,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
 
     cancelTransfer() {
       const op = get().fileOp;
-      if (op) invokeCommand('cancel_transfer', { opId: op.opId }).catch(() => undefined);
+      if (op) call('cancel_transfer', { opId: op.opId }).catch(() => undefined);
     },
 
     _mergeProgress(progress) {
@@ -233,7 +231,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       if (selected.length === 0) return;
       let trashHandles: string[] | null;
       try {
-        trashHandles = await invokeCommand<string[] | null>('delete_items', {
+        trashHandles = await call('delete_items', {
           paths: selected.map((file) => file.path),
           toTrash,
         });
@@ -261,11 +259,9 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       if (!isUsableFolder(folder)) return;
       const path = joinPath(folder, name);
       // create_folder also succeeds on an existing folder, which undo must never remove.
-      const existing = await invokeCommand<string[]>('check_conflicts', { sources: [path], destination: folder }).catch(
-        () => null,
-      );
+      const existing = await call('check_conflicts', { sources: [path], destination: folder }).catch(() => null);
       try {
-        await invokeCommand('create_folder', { path: folder, name });
+        await call('create_folder', { path: folder, name });
       } catch (error) {
         reportFailure('Create folder error:', error);
         return;
@@ -278,7 +274,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       const folder = activeFolder();
       if (!isUsableFolder(folder)) return;
       try {
-        await invokeCommand('create_file_cmd', { path: folder, name });
+        await call('create_file_cmd', { path: folder, name });
       } catch (error) {
         reportFailure('Create file error:', error);
         return;
@@ -290,7 +286,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
     async renameFile(entry, newName) {
       let newPath: string;
       try {
-        newPath = await invokeCommand<string>('rename_item', { oldPath: entry.path, newName });
+        newPath = await call('rename_item', { oldPath: entry.path, newName });
       } catch (error) {
         reportFailure('Rename error:', error);
         return;
@@ -301,7 +297,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
 
     async detectArchivers() {
       try {
-        set({ archivers: await invokeCommand<ArchiverPaths>('detect_archivers') });
+        set({ archivers: await call('detect_archivers') });
       } catch {
         // Without the answer only zip is offered.
       }
@@ -321,9 +317,9 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
         const opId = makeOperationId('arc-');
         set({ fileOp: startedOperation(opId, `${base}.${format}`, { isArchive: true }) });
         try {
-          await invokeCommand('create_archive', { opId, sources, destPath, format, toolPath: tool });
+          await call('create_archive', { opId, sources, destPath, format, toolPath: tool });
         } catch (error) {
-          if (error !== CANCELLED) reportFailure('Create archive error:', error);
+          if (failureKind(error) !== 'cancelled') reportFailure('Create archive error:', error);
         } finally {
           set({ fileOp: null });
         }
@@ -343,7 +339,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
         const opId = makeOperationId('ext-');
         set({ fileOp: startedOperation(opId, entry.name, { isArchive: true }) });
         try {
-          const report = await invokeCommand<UnpackReport | null>('extract_archive', {
+          const report = await call('extract_archive', {
             opId,
             archivePath: entry.path,
             destDir,
@@ -352,7 +348,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
           const leftOut = leftOutText(report);
           if (leftOut) get().showLeftOut(leftOut);
         } catch (error) {
-          if (error !== CANCELLED) reportFailure('Extract archive error:', error);
+          if (failureKind(error) !== 'cancelled') reportFailure('Extract archive error:', error);
         } finally {
           set({ fileOp: null });
         }

@@ -1,5 +1,5 @@
 // The selection in the shown list and the search in the active tab's folder.
-import { invokeCommand } from '../bridge';
+import { call } from '../backend';
 import type { FileEntry } from '../lib/records';
 import { SETTINGS_PATH } from './defaults';
 import { activeTab, activeTabShows, logError, shownList, visibleSelection } from './helpers';
@@ -66,7 +66,7 @@ export function createSelectionSlice(set: SetState, get: GetState, requests: Sto
       set({ searching: true, searchQuery: query });
       let results: FileEntry[] | undefined;
       try {
-        results = await invokeCommand<FileEntry[]>('search_files', {
+        results = await call('search_files', {
           path,
           query,
           maxResults: MAX_SEARCH_RESULTS,

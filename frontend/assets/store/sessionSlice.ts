@@ -1,8 +1,9 @@
 // The start action, saving the session, bookmarks and the reset of the application.
-import { invokeCommand, listenEvent, windowLabel } from '../bridge';
+import { call, listen } from '../backend';
+import { windowLabel } from '../bridge';
 import { detectLanguage } from '../i18n/detectLanguage';
 import { lastSegment } from '../lib/paths';
-import type { CliTarget, DriveInfo, QuickAccessItem, TransferProgress } from '../lib/records';
+import type { CliTarget } from '../lib/records';
 import {
   defaultSidebarConfig,
   defaultTab,
@@ -32,7 +33,7 @@ function isFurtherWindow(): boolean {
 async function furtherWindowFolder(): Promise<string> {
   let handed: string | null = null;
   try {
-    handed = await invokeCommand<string | null>('get_detach_path');
+    handed = await call('get_detach_path');
   } catch (error) {
     console.error('Detach path error:', error);
   }
@@ -95,7 +96,7 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
   const takeCliTarget = async () => {
     if (windowLabel() !== 'main' || cliTargetTaken()) return;
     try {
-      const target = await invokeCommand<CliTarget | null>('get_cli_target');
+      const target = await call('get_cli_target');
       markCliTargetTaken();
       if (target?.path) await openTarget(target);
     } catch {
@@ -104,11 +105,9 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
   };
 
   const subscribe = () => {
-    listenEvent<TransferProgress>('transfer-progress', (progress) => get()._mergeProgress(progress)).catch(
-      () => undefined,
-    );
+    listen('transfer-progress', (progress) => get()._mergeProgress(progress)).catch(() => undefined);
     if (windowLabel() !== 'main') return;
-    listenEvent<CliTarget | null>('open-target', (target) => {
+    listen('open-target', (target) => {
       if (!target?.path) return;
       if (target.select) void get().revealPath(target.path);
       else get().addTab(target.path);
@@ -117,10 +116,10 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
 
   const applyStoredSession = async () => {
     const [quickAccess, drives, sessionText, bookmarksText, windowFolder] = await Promise.all([
-      invokeCommand<QuickAccessItem[]>('get_quick_access'),
-      invokeCommand<DriveInfo[]>('get_drives'),
-      invokeCommand<string>('load_session'),
-      invokeCommand<string>('load_bookmarks'),
+      call('get_quick_access'),
+      call('get_drives'),
+      call('load_session'),
+      call('load_bookmarks'),
       isFurtherWindow() ? furtherWindowFolder() : null,
     ]);
     const bookmarks = parseBookmarks(bookmarksText);
@@ -156,7 +155,7 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
       return;
     }
     set({ initialized: true });
-    invokeCommand('set_app_icon', { variant: get().appIcon }).catch(() => undefined);
+    call('set_app_icon', { variant: get().appIcon }).catch(() => undefined);
     void takeCliTarget();
     void get().googleInit();
     void get().detectArchivers();
@@ -165,14 +164,14 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
   /** What a save writes: a further window writes the stored main window's keys back as they are. */
   const textToSave = async () => {
     if (!isFurtherWindow()) return buildSessionText(get());
-    const stored = parseSession(await invokeCommand<string>('load_session'));
+    const stored = parseSession(await call('load_session'));
     // With no main window's tabs stored, this window's are the best there are.
     return buildSessionText(get(), stored ?? undefined);
   };
 
   const saveBookmarks = (bookmarks: BookmarkEntry[]) => {
     // A failure reaches the window's handler of unhandled rejections (and so the error log).
-    void invokeCommand('save_bookmarks', { data: JSON.stringify(bookmarks) });
+    void call('save_bookmarks', { data: JSON.stringify(bookmarks) });
   };
 
   return {
@@ -191,7 +190,7 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
       // Until the stored session has been read, a save would put defaults over it.
       if (!get()._sessionLoaded) return;
       try {
-        await invokeCommand('save_session', { data: await textToSave() });
+        await call('save_session', { data: await textToSave() });
       } catch (error) {
         logError('Save session error:', error);
       }
@@ -258,7 +257,7 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
         searchResults: null,
       };
       set(reset);
-      invokeCommand('set_app_icon', { variant: 'mascot' }).catch(() => undefined);
+      call('set_app_icon', { variant: 'mascot' }).catch(() => undefined);
       if (folder) void get().loadDirectory(folder);
       void get().saveSession();
     },

@@ -1,7 +1,8 @@
 // Tabs, tab groups, navigation and history of the window.
-import { invokeCommand } from '../bridge';
+import { call } from '../backend';
 import { expandHome } from '../lib/paths';
-import type { FileEntry, RevealTarget } from '../lib/records';
+import type { FileEntry } from '../lib/records';
+import { sendWindowEvent } from '../lib/windowEvents';
 import { createWindow, furtherFolderWindowOptions } from '../shellApi';
 import {
   CLOUD_ROOT,
@@ -129,7 +130,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
       const showHidden = get().showHidden;
       let listing: FileEntry[];
       try {
-        listing = await invokeCommand<FileEntry[]>('read_directory', { path, showHidden });
+        listing = await call('read_directory', { path, showHidden });
       } catch (error) {
         get().reportFailure('Address error:', error);
         return String(error);
@@ -151,7 +152,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
         if (tab.path !== CLOUD_ROOT) await get().navigateTo(CLOUD_ROOT);
         return;
       }
-      const parent = await invokeCommand<string | null>('get_parent_path', { path: tab.path });
+      const parent = await call('get_parent_path', { path: tab.path });
       if (parent) await get().navigateTo(parent);
     },
 
@@ -163,7 +164,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
     async revealPath(path) {
       if (!path) return;
       try {
-        const target = await invokeCommand<RevealTarget>('resolve_reveal_target', { path });
+        const target = await call('resolve_reveal_target', { path });
         await get().navigateTo(target.dir);
         const entry = get().files.find((file) => file.path === target.select);
         if (entry) {
@@ -192,7 +193,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
         return;
       }
       try {
-        await invokeCommand('open_in_system', { path: entry.path });
+        await call('open_in_system', { path: entry.path });
       } catch (error) {
         get().reportFailure('Open error:', error);
       }
@@ -239,7 +240,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
       if (!path || path === SETTINGS_PATH) return;
       const label = `detached-${Date.now()}`;
       try {
-        await invokeCommand('store_detach_path', { label, path });
+        await call('store_detach_path', { label, path });
       } catch (error) {
         logError('Open in new window failed:', error);
         return;
@@ -291,7 +292,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
       if (existing) {
         const tab = section ? { ...existing, settingsInitialTab: section } : existing;
         set({ tabs: withTab(state.tabs, existing.id, () => tab), ...(state.activeTabId === existing.id ? {} : activation(tab)) });
-        if (section) window.dispatchEvent(new CustomEvent('settings-switch-tab', { detail: section }));
+        if (section) sendWindowEvent('settings-switch-tab', section);
         return;
       }
       const tab: TabEntry = {

@@ -318,6 +318,8 @@ export interface ConfigSlice {
   setPreviewWidth(px: number): void;
   toggleDualPane(): void;
   setSecondPanePath(path: string): void;
+  /** Shows the folder above `folder` in the second pane; nothing when it has none or it cannot be had. */
+  showParentInSecondPane(folder: string): void;
   togglePreview(entry?: FileEntry): void;
   showContextMenu(request: ContextMenuRequest): void;
   hideContextMenu(): void;

@@ -3,10 +3,11 @@ import {
   PackageOpen, PanelRight, PenLine, RefreshCw, Scissors, SquarePlus, Star, Trash2, type LucideIcon,
 } from 'lucide-react';
 import { useLayoutEffect, useRef, useState } from 'react';
-import { invokeCommand } from '../../bridge';
 import { translateKey } from '../../i18n';
 import type { FileEntry } from '../../lib/records';
+import { sendWindowEvent } from '../../lib/windowEvents';
 import { useAppStore, type AppStore } from '../../store';
+import { openWithChooser } from '../../store/systemOpen';
 import { contextMenuEntries, contextMenuPosition, type MenuAction, type MenuIcon, type MenuSize } from './contextMenuEntries';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
 
@@ -15,33 +16,29 @@ const ICONS: Record<MenuIcon, LucideIcon> = {
   PackageOpen, PanelRight, PenLine, RefreshCw, Scissors, SquarePlus, Star, Trash2,
 };
 
-function send(event: string, detail: unknown) {
-  window.dispatchEvent(new CustomEvent(event, { detail }));
-}
-
 function run(action: MenuAction, file: FileEntry | null, store: AppStore) {
   const needsFile = (work: (entry: FileEntry) => void) => file && work(file);
   switch (action) {
     case 'open': return needsFile((entry) => void store.openFile(entry));
     case 'openNewTab': return needsFile((entry) => store.openInNewTab(entry.path));
     case 'bookmark': return needsFile((entry) => store.addBookmark(entry.path, entry.name));
-    case 'openWith': return needsFile((entry) => void invokeCommand('open_with', { path: entry.path }).catch(() => undefined));
+    case 'openWith': return needsFile((entry) => void openWithChooser(entry.path).catch(() => undefined));
     case 'reveal': return needsFile((entry) => void store.revealFile(entry));
     case 'cut': return store.cutToClipboard();
     case 'copy': return store.copyToClipboard();
     case 'paste': return void store.paste();
-    case 'rename': return needsFile((entry) => send('start-rename', entry));
+    case 'rename': return needsFile((entry) => sendWindowEvent('start-rename', entry));
     case 'delete': return void store.deleteSelected(true);
     case 'extract': return needsFile((entry) => void store.extractArchive(entry));
     case 'zip':
     case 'rar':
     case '7z': return void store.createArchive(action);
     case 'preview': return needsFile((entry) => store.togglePreview(entry));
-    case 'properties': return needsFile((entry) => send('show-properties', entry));
+    case 'properties': return needsFile((entry) => sendWindowEvent('show-properties', entry));
     case 'copyPath': return void store.copyPath();
     case 'refresh': return store.refresh();
-    case 'newFolder': return send('show-create-dialog', 'folder');
-    case 'newFile': return send('show-create-dialog', 'file');
+    case 'newFolder': return sendWindowEvent('show-create-dialog', 'folder');
+    case 'newFile': return sendWindowEvent('show-create-dialog', 'file');
     case 'cloudDownload': return needsFile((entry) => void store.googleDownload(entry.gdriveId ?? '', entry.name));
   }
 }

@@ -1,11 +1,11 @@
 import { useEffect, useState } from 'react';
-import { invokeCommand } from '../../bridge';
 import { translateKey } from '../../i18n';
 import { FileIcon } from '../../icons/FileIcon';
 import { describeFileType } from '../../lib/fileTypes';
 import { formatSize } from '../../lib/formatSize';
 import { shownText } from '../../lib/nameText';
 import type { FileEntry } from '../../lib/records';
+import { folderSize } from '../../store/itemContent';
 import { DialogFrame } from './DialogFrame';
 
 const UNKNOWN = '—';
@@ -21,7 +21,7 @@ function useFolderSize(entry: FileEntry) {
     if (!entry.is_dir) return;
     let live = true;
     setSize({ path: entry.path, bytes: null, computing: true });
-    invokeCommand<number>('calculate_dir_size', { path: entry.path }).then(
+    folderSize(entry.path).then(
       (bytes) => live && setSize({ path: entry.path, bytes, computing: false }),
       () => live && setSize({ path: entry.path, bytes: null, computing: false }),
     );

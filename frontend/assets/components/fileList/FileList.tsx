@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { markFirstRowsPainted } from '../../lib/paintMarks';
 import type { FileEntry } from '../../lib/records';
+import { onWindowEvent } from '../../lib/windowEvents';
 import { useAppStore } from '../../store';
 import { activeTab } from '../../store/helpers';
 import { DragGhost } from './DragGhost';
@@ -127,14 +128,13 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
     placed: scrollMemory.placed,
   });
 
-  useEffect(() => {
-    const onStartRename = (event: Event) => {
-      const entry = (event as CustomEvent<FileEntry>).detail;
-      if (entry) setRenaming(entry);
-    };
-    window.addEventListener('start-rename', onStartRename);
-    return () => window.removeEventListener('start-rename', onStartRename);
-  }, []);
+  useEffect(
+    () =>
+      onWindowEvent('start-rename', (entry) => {
+        if (entry) setRenaming(entry);
+      }),
+    [],
+  );
 
   const finishRename = useCallback((newName: string | null) => {
     setRenaming((entry) => {

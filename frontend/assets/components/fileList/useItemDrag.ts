@@ -1,6 +1,7 @@
 // Dragging items onto folders, panes, sidebar entries and tabs; a drop always moves.
 import { useRef, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import type { FileEntry } from '../../lib/records';
+import { sendWindowEvent } from '../../lib/windowEvents';
 import { useAppStore } from '../../store';
 import { canDropInto, findDropTarget, type DropTarget } from './dropRules';
 
@@ -36,11 +37,7 @@ function drop(target: DropTarget | null, dragged: string[]) {
   const tab = store.tabs.find((candidate) => candidate.id === target.tabId);
   if (!tab?.path || !canDropInto(tab.path, dragged)) return;
   store.hideContextMenu();
-  window.dispatchEvent(
-    new CustomEvent('file-drop-on-tab', {
-      detail: { paths: dragged, tabTitle: tab.customTitle || tab.title, tabPath: tab.path },
-    }),
-  );
+  sendWindowEvent('file-drop-on-tab', { paths: dragged, tabTitle: tab.customTitle || tab.title, tabPath: tab.path });
 }
 
 export function useItemDrag() {

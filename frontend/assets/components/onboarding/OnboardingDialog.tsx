@@ -1,8 +1,8 @@
 import { ArrowRight, Check, MessageCircle, MousePointer2 } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
-import { invokeCommand } from '../../bridge';
 import { LANGUAGES, translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { openInSystem } from '../../store/systemOpen';
 import { PAGE_VERSION } from '../updates/pageVersion';
 import { ONBOARDING_LINKS, ONBOARDING_PAGES, detailText, type DetailLine } from './onboardingPages';
 
@@ -17,7 +17,7 @@ const LANGUAGE_GRID = {
 const LANGUAGE_ITEM = { display: 'flex', alignItems: 'center', justifyContent: 'space-between', cursor: 'pointer' } as const;
 
 function openAddress(address: string) {
-  invokeCommand('open_in_system', { path: address }).catch(() => undefined);
+  openInSystem(address).catch(() => undefined);
 }
 
 function LanguageGrid() {

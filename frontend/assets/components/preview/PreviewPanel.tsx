@@ -1,5 +1,4 @@
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
-import { invokeCommand } from '../../bridge';
 import { translateKey } from '../../i18n';
 import { FileIcon } from '../../icons/FileIcon';
 import { describeFileType } from '../../lib/fileTypes';
@@ -7,19 +6,11 @@ import { formatSize } from '../../lib/formatSize';
 import { shownText } from '../../lib/nameText';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
+import { imagePreview, pdfPreview, textPreview } from '../../store/itemContent';
 import { previewKind } from './previewLogic';
 import { captureVideoFrames } from './videoFrames';
 
-const IMAGE_LIMIT_BYTES = 10_000_000;
-const TEXT_LIMIT_BYTES = 5000;
 const FRAME_INTERVAL_MS = 1500;
-
-/** The beginning of a text file as the back end read it. */
-interface TextPreview {
-  is_text: boolean;
-  encoding: string;
-  text: string;
-}
 
 interface Content {
   // The item the content was read for.
@@ -76,12 +67,12 @@ export function PreviewPanel({ style }: { style?: CSSProperties }) {
     };
     const readError = translator.current('preview.readError');
     if (kind === 'image') {
-      invokeCommand<string>('get_image_preview_base64', { path, maxBytes: IMAGE_LIMIT_BYTES }).then(
+      imagePreview(path).then(
         (image) => apply({ image }),
         () => apply({ imageFailed: true }),
       );
     } else if (kind === 'text') {
-      invokeCommand<TextPreview>('get_file_content_preview', { path, maxBytes: TEXT_LIMIT_BYTES }).then(
+      textPreview(path).then(
         (preview) =>
           apply(preview.is_text
             ? { text: preview.text, encoding: preview.encoding }
@@ -90,7 +81,7 @@ export function PreviewPanel({ style }: { style?: CSSProperties }) {
       );
     } else if (kind === 'pdf') {
       apply({ loading: true });
-      invokeCommand<string>('get_pdf_preview', { path }).then(
+      pdfPreview(path).then(
         (pdfText) => apply({ pdfText, loading: false }),
         () => apply({ pdfText: readError, loading: false }),
       );

@@ -1,6 +1,5 @@
 import { ArrowUp, RefreshCw } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { invokeCommand } from '../../bridge';
 import { translateKey } from '../../i18n';
 import { FileIcon } from '../../icons/FileIcon';
 import { formatSize } from '../../lib/formatSize';
@@ -53,12 +52,7 @@ export function SecondPane() {
 
   const rows = useMemo(() => sortPaneEntries(listing, foldersFirst), [listing, foldersFirst]);
 
-  const goUp = () => {
-    invokeCommand<string | null>('get_parent_path', { path: folder }).then(
-      (parent) => parent && useAppStore.getState().setSecondPanePath(parent),
-      () => undefined,
-    );
-  };
+  const goUp = () => useAppStore.getState().showParentInSecondPane(folder);
   const activate = (entry: FileEntry) => {
     if (entry.is_dir) useAppStore.getState().setSecondPanePath(entry.path);
     else void useAppStore.getState().openFile(entry);

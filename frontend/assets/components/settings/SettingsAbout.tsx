@@ -1,7 +1,8 @@
 import { ExternalLink, RotateCcw, Trash2 } from 'lucide-react';
-import { invokeCommand } from '../../bridge';
+import { clearLogs, openLogsFolder } from '../../app/errorLog';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { uninstallApp } from '../../store/installation';
 import { PAGE_VERSION } from '../updates/pageVersion';
 import { DANGER_TEXT, SectionTitle, SettingRow, ToggleRow } from './SettingsRows';
 import type { ArmedConfirmations } from './useArmedConfirmations';
@@ -10,8 +11,8 @@ const PRODUCT_NAME = 'Zemrath Tovimark';
 const LOG_PATH_LINE = { fontSize: 11, opacity: 0.6, wordBreak: 'break-all', padding: '4px 8px' } as const;
 const BUTTONS = { display: 'flex', gap: 8, padding: '4px 8px' } as const;
 
-function quietly(command: string) {
-  invokeCommand(command).catch(() => undefined);
+function quietly(work: () => Promise<unknown>) {
+  work().catch(() => undefined);
 }
 
 /** Opens the welcome dialog again: it appears once the settings tab is gone (or over it, when it is the last). */
@@ -43,7 +44,7 @@ export function SettingsAbout({ confirmations, logPath }: Props) {
   // On success the program ends while the call is pending; a refusal only disarms the row.
   const uninstall = () =>
     confirmations.click('uninstall', () => {
-      invokeCommand('uninstall_app', { purge: true }).catch(() => confirmations.disarm('uninstall'));
+      uninstallApp().catch(() => confirmations.disarm('uninstall'));
     });
 
   return (
@@ -77,10 +78,10 @@ export function SettingsAbout({ confirmations, logPath }: Props) {
         {t('settings.logsPath')}: {logPath || '—'}
       </div>
       <div style={BUTTONS}>
-        <button type="button" className="settings-btn" onClick={() => quietly('open_logs_folder')}>
+        <button type="button" className="settings-btn" onClick={() => quietly(openLogsFolder)}>
           {t('settings.openLogs')}
         </button>
-        <button type="button" className="settings-btn" onClick={() => quietly('clear_logs')}>
+        <button type="button" className="settings-btn" onClick={() => quietly(clearLogs)}>
           {t('settings.clearLogs')}
         </button>
       </div>

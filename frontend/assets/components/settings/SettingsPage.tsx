@@ -2,8 +2,9 @@ import {
   Cloud, Download, HardDrive, Monitor, Palette, PanelLeft, PanelsTopLeft, Settings2, type LucideIcon,
 } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
-import { invokeCommand } from '../../bridge';
+import { errorLogPath } from '../../app/errorLog';
 import { translateKey } from '../../i18n';
+import { onWindowEvent } from '../../lib/windowEvents';
 import { useAppStore } from '../../store';
 import { activeTab } from '../../store/helpers';
 import { SettingsAbout } from './SettingsAbout';
@@ -36,7 +37,7 @@ function useLogPath(): string | null {
   const [path, setPath] = useState<string | null>(null);
   useEffect(() => {
     let mounted = true;
-    invokeCommand<string | null>('get_log_path')
+    errorLogPath()
       .then((answer) => mounted && setPath(typeof answer === 'string' ? answer : null))
       .catch(() => undefined);
     return () => {
@@ -63,14 +64,13 @@ export function SettingsPage() {
     if (content.current) content.current.scrollTop = 0;
   }, []);
 
-  useEffect(() => {
-    const onSwitch = (event: Event) => {
-      const section: unknown = (event as CustomEvent).detail;
-      if (typeof section === 'string' && section !== '') switchTo(section);
-    };
-    window.addEventListener('settings-switch-tab', onSwitch);
-    return () => window.removeEventListener('settings-switch-tab', onSwitch);
-  }, [switchTo]);
+  useEffect(
+    () =>
+      onWindowEvent('settings-switch-tab', (section) => {
+        if (typeof section === 'string' && section !== '') switchTo(section);
+      }),
+    [switchTo],
+  );
 
   useLayoutEffect(() => {
     const offset = activeTab(useAppStore.getState())?.settingsScroll ?? 0;

@@ -1,8 +1,8 @@
 // The shell integrations as the back end reports them, asked once per mounted settings page.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invokeCommand } from '../../bridge';
 import type { WinIntegrationStatus } from '../../lib/records';
 import { logError } from '../../store/helpers';
+import { switchWinIntegration, winIntegration } from '../../store/installation';
 
 export type IntegrationFeature = keyof WinIntegrationStatus;
 
@@ -20,7 +20,7 @@ export function useWinIntegration(): WinIntegration {
 
   useEffect(() => {
     mounted.current = true;
-    invokeCommand<WinIntegrationStatus>('get_win_integration')
+    winIntegration()
       .then((answer) => mounted.current && setStatus(answer))
       // Unknown then: every row shows off.
       .catch(() => undefined);
@@ -32,8 +32,7 @@ export function useWinIntegration(): WinIntegration {
   const flip = useCallback(
     async (feature: IntegrationFeature) => {
       try {
-        await invokeCommand('set_win_integration', { feature, enable: !status[feature] });
-        const answer = await invokeCommand<WinIntegrationStatus>('get_win_integration');
+        const answer = await switchWinIntegration(feature, !status[feature]);
         if (mounted.current) setStatus(answer);
       } catch (error) {
         logError('Integration error:', error);

@@ -1,11 +1,11 @@
 import { useEffect, useRef, useState } from 'react';
-import { invokeCommand } from '../../bridge';
 import { translateKey, type Translator } from '../../i18n';
 import { formatSize } from '../../lib/formatSize';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore, type FileOpState } from '../../store';
 import { SETTINGS_PATH } from '../../store/defaults';
 import { activeTab } from '../../store/helpers';
+import { folderSize } from '../../store/itemContent';
 
 function filesSize(entries: readonly FileEntry[]): number {
   let total = 0;
@@ -76,7 +76,7 @@ function FolderSize() {
     running.current = true;
     setComputing(true);
     const asked = path;
-    invokeCommand<number>('calculate_dir_size', { path: asked })
+    folderSize(asked)
       .then(
         (bytes) => {
           if (currentPath.current === asked) setSize(bytes);

@@ -1,6 +1,7 @@
 import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
 import { ChevronLeft, ChevronRight, Folder, Plus } from 'lucide-react';
 import { translateKey } from '../../i18n';
+import { onWindowEvent } from '../../lib/windowEvents';
 import { useAppStore } from '../../store';
 import { SETTINGS_PATH } from '../../store/defaults';
 import type { TabEntry, TabGroup } from '../../store/types';
@@ -80,20 +81,19 @@ export function TabBar() {
   }, [tabMenu, groupMenu, closeMenus]);
   useEscapeFirst(closeMenus, tabMenu !== null || groupMenu !== null);
 
-  useEffect(() => {
-    const onDrop = (event: Event) => {
-      const detail = (event as CustomEvent<{ paths: string[]; tabTitle: string; tabPath: string }>).detail;
-      if (!detail || detail.tabPath === SETTINGS_PATH) return;
-      setConfirm({
-        x: window.innerWidth / 2 - 150,
-        y: window.innerHeight / 2 - 50,
-        message: dropQuestion(detail.paths, detail.tabTitle, t('common.move'), t('common.items')),
-        onYes: () => void store().moveFilesToPath(detail.paths, detail.tabPath),
-      });
-    };
-    window.addEventListener('file-drop-on-tab', onDrop);
-    return () => window.removeEventListener('file-drop-on-tab', onDrop);
-  }, [t, store]);
+  useEffect(
+    () =>
+      onWindowEvent('file-drop-on-tab', (detail) => {
+        if (!detail || detail.tabPath === SETTINGS_PATH) return;
+        setConfirm({
+          x: window.innerWidth / 2 - 150,
+          y: window.innerHeight / 2 - 50,
+          message: dropQuestion(detail.paths, detail.tabTitle, t('common.move'), t('common.items')),
+          onYes: () => void store().moveFilesToPath(detail.paths, detail.tabPath),
+        });
+      }),
+    [t, store],
+  );
 
   const updateScroll = useCallback(() => {
     if (scrollArea.current) setScroll(measureScroll(scrollArea.current));

@@ -1,10 +1,11 @@
 import { useEffect, useRef, type MouseEvent } from 'react';
 import { Minus, Square, X } from 'lucide-react';
+import type { WindowOperation } from '../../backend';
 import { windowOperation } from '../../shellApi';
 import { passedThreshold } from './tabStrip';
 
 // The caption's operations fail only when the shell refuses them; there is nothing to show then.
-const runWindow = (operation: string) => () => void windowOperation(operation).catch(() => undefined);
+const runWindow = (operation: WindowOperation) => () => void windowOperation(operation).catch(() => undefined);
 
 /**
  * A press on the caption becomes a window move only once the pointer travels: a window manager

@@ -4,7 +4,8 @@ import { useAppStore } from '../../store';
 import type { TabEntry, TabGroup } from '../../store/types';
 import { firstUnder, setDragCursor, trackDrag, type DragPoint } from '../shared/pointerDrag';
 import { DRAG_THRESHOLD_PX, canDetach, dragTitle, isOutsideWindow, passedThreshold } from './tabStrip';
-import { DragGhostWindow, detachTab } from './tabWindows';
+import { detachTab } from '../../store/furtherWindows';
+import { DragGhostWindow } from './dragGhostWindow';
 
 export interface FloatingTab {
   x: number;

@@ -5,6 +5,7 @@ import {
   LayoutGrid, List, PanelLeft, PanelLeftClose, PanelRight, PenLine, Scissors, Settings, Trash2,
 } from 'lucide-react';
 import { translateKey } from '../../i18n';
+import { onWindowEvent, sendWindowEvent } from '../../lib/windowEvents';
 import { useAppStore } from '../../store';
 import { SETTINGS_PATH } from '../../store/defaults';
 import { activeTab } from '../../store/helpers';
@@ -97,15 +98,15 @@ export function Toolbar() {
     return () => window.removeEventListener('click', close);
   }, [open]);
 
-  useEffect(() => {
-    const onRequest = (event: Event) => {
-      const item = createItem((event as CustomEvent<string>).detail === 'folder' ? 'folder' : 'txt')!;
-      setOpen(null);
-      setDialog({ kind: item.dialog, defaultName: item.defaultName });
-    };
-    window.addEventListener('show-create-dialog', onRequest);
-    return () => window.removeEventListener('show-create-dialog', onRequest);
-  }, []);
+  useEffect(
+    () =>
+      onWindowEvent('show-create-dialog', (kind) => {
+        const item = createItem(kind === 'folder' ? 'folder' : 'txt')!;
+        setOpen(null);
+        setDialog({ kind: item.dialog, defaultName: item.defaultName });
+      }),
+    [],
+  );
 
   const startReorder = (event: MouseEvent, key: string) => {
     if (event.button !== 0) return;
@@ -183,7 +184,7 @@ export function Toolbar() {
           icon={<PenLine size={15} />}
           tip={`${t('toolbar.rename')} (F2)`}
           disabled={selection.length !== 1}
-          onClick={() => window.dispatchEvent(new CustomEvent('start-rename', { detail: selection[0] }))}
+          onClick={() => sendWindowEvent('start-rename', selection[0])}
         />
         <ToolButton icon={<Trash2 size={15} />} tip={`${t('toolbar.delete')} (Del)`} disabled={selection.length === 0} onClick={() => void store().deleteSelected(true)} />
       </>

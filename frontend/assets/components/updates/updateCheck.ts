@@ -1,7 +1,7 @@
 // Whether a newer build exists: the page fetches the manifests through the back end, picks the
 // winner and compares it with its own version.
-import { invokeCommand } from '../../bridge';
 import { outsideAddress } from '../../app/outsideAddresses';
+import { updateManifest } from '../../store/updates';
 import { PAGE_VERSION } from './pageVersion';
 
 export type ManifestNotes = string | { ru?: string; en?: string } | null | undefined;
@@ -52,7 +52,7 @@ export function localizeNotes(notes: ManifestNotes, language: string): string {
 }
 
 async function fetchCandidate(url: string, beta: boolean, language: string): Promise<Candidate> {
-  const manifest: unknown = JSON.parse(await invokeCommand<string>('check_for_updates', { url }));
+  const manifest: unknown = JSON.parse(await updateManifest(url));
   if (typeof manifest !== 'object' || manifest === null) throw new Error('not a manifest');
   const fields = manifest as { version?: unknown; url?: unknown; notes?: ManifestNotes };
   if (typeof fields.version !== 'string') throw new Error('no version');

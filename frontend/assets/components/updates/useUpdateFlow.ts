@@ -1,7 +1,7 @@
 // The update row's state on a mounted settings page: check, download with progress, install.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { invokeCommand, listenEvent } from '../../bridge';
 import { useAppStore } from '../../store';
+import { downloadUpdate, installUpdate, onUpdateProgress } from '../../store/updates';
 import { runUpdateCheck, type UpdateCheckResult } from './updateCheck';
 
 export type UpdateRowState = null | 'checking' | UpdateCheckResult | 'downloading' | 'ready' | { failed: string };
@@ -25,7 +25,7 @@ export function useUpdateFlow(): UpdateFlow {
     mounted.current = true;
     let stop: (() => void) | null = null;
     let live = true;
-    listenEvent<number>('update-progress', (payload) => {
+    onUpdateProgress((payload) => {
       if (mounted.current && typeof payload === 'number') setPercent(payload);
     })
       .then((unlisten) => (live ? (stop = unlisten) : unlisten()))
@@ -46,7 +46,7 @@ export function useUpdateFlow(): UpdateFlow {
   const download = useCallback((url: string) => {
     setState('downloading');
     setPercent(0);
-    invokeCommand<string>('download_update', { url })
+    downloadUpdate(url)
       .then((saved) => {
         path.current = saved;
         if (mounted.current) setState('ready');
@@ -58,7 +58,7 @@ export function useUpdateFlow(): UpdateFlow {
     if (state === 'checking' || state === 'downloading') return;
     if (state === 'ready') {
       // On success the program ends while this call is pending; a refusal leaves the row ready.
-      void invokeCommand('install_update', { path: path.current });
+      void installUpdate(path.current);
       return;
     }
     if (state !== null && typeof state === 'object' && 'hasUpdate' in state && state.hasUpdate && state.url !== '') {

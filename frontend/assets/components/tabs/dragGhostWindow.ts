@@ -1,28 +1,5 @@
-// Further windows of a dragged-out tab and the small ghost window that follows the pointer.
-import { invokeCommand } from '../../bridge';
-import { GHOST_WINDOW_OPTIONS, createWindow, furtherFolderWindowOptions, setWindowPosition, windowOperation } from '../../shellApi';
-import type { TabEntry } from '../../store/types';
-
-/** Opens `tab`'s folder in a window of its own and closes the tab once that window exists. */
-export async function detachTab(tab: TabEntry, closeTab: (id: string) => void, now: () => number = Date.now): Promise<boolean> {
-  const label = `detached-${now()}`;
-  try {
-    await invokeCommand('store_detach_path', { label, path: tab.path });
-  } catch (error) {
-    console.error('Tab detach failed:', error);
-    return false;
-  }
-  try {
-    await createWindow(label, furtherFolderWindowOptions());
-  } catch (error) {
-    // The tab stays; nobody will ever take the folder stored for the window that never came.
-    console.error('Window creation error:', error);
-    invokeCommand('discard_detach_path', { label }).catch(() => undefined);
-    return false;
-  }
-  closeTab(tab.id);
-  return true;
-}
+// The small ghost window that follows the pointer while a tab is dragged out.
+import { GHOST_WINDOW_OPTIONS, createWindow, setWindowPosition, windowOperation } from '../../shellApi';
 
 const GHOST_MOVE_INTERVAL_MS = 16;
 
