@@ -65,7 +65,7 @@ PendingCall CommandHarness::send(const std::string& name, const std::optional<Js
                              shared->answer.value =
                                  carries_raw_json(*result) ? *parse_json(to_compact_json(*result), SIZE_MAX) : std::move(*result);
                            } else {
-                             shared->answer.error = result.error();
+                             shared->answer.error = result.error().text;
                            }
                            shared->changed.notify_all();
                          }};
