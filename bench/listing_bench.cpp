@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     // Built, sorted and serialized as the command's answer is.
     work = [&] {
       const auto json = fs_services::read_directory_json(dir, true);
-      if (!json) return json.error();
+      if (!json) return json.error().text;
       return std::to_string(json->bytes.size()) + " bytes of JSON";
     };
   } else if (mode == "size") {

@@ -51,14 +51,14 @@ int main(int argc, char** argv) {
         fs_services::run_transfer({std::move(sources), to, false, fs_services::ConflictMode::Overwrite}, tracker);
     if (!copied) outcome = fail(copied.error());
   } else if (mode == "pack") {
-    outcome = fs_services::page_answer(fs_services::create_archive_worker({{from}, to, "zip", std::nullopt}, tracker));
+    outcome = fs_services::create_archive_worker({{from}, to, "zip", std::nullopt}, tracker);
   } else {
-    auto unpacked = fs_services::page_answer(fs_services::extract_archive_worker(from, to, std::nullopt, tracker));
+    auto unpacked = fs_services::extract_archive_worker(from, to, std::nullopt, tracker);
     if (!unpacked) outcome = fail(unpacked.error());
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!outcome) {
-    std::fprintf(stderr, "%s\n", outcome.error().c_str());
+    std::fprintf(stderr, "%s\n", outcome.error().text.c_str());
     return 1;
   }
   rusage usage{};

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   unsigned events = 0;
   auto saved = install::download_update(argv[1], [&](std::uint32_t) { ++events; });
   if (!saved) {
-    std::fprintf(stderr, "%s\n", saved.error().c_str());
+    std::fprintf(stderr, "%s\n", saved.error().text.c_str());
     return 1;
   }
   std::printf("%s (%u progress events)\n", saved->c_str(), events);

@@ -165,7 +165,7 @@ void CallbackListener::serve() {
 
     auto woken = network::wait(interests, wakeup_, std::chrono::ceil<std::chrono::milliseconds>(next_event - now));
     if (!woken) {
-      failure = woken.error();
+      failure = woken.error().text;
       break;
     }
     if (*woken) {

@@ -36,6 +36,10 @@ Result<GoogleClientCredentials> require_credentials(const CloudConfig& config);
 Result<GoogleClientCredentials> check_credentials(const std::optional<std::string>& client_id,
                                                   const std::optional<std::string>& client_secret);
 
+// The failure of a request whose access token the provider refused (a 401): the page renews
+// the token and asks again.
+inline Failure token_refused() { return {FailureKind::Unauthorized, "The drive refused the access token"}; }
+
 // The configuration from the program's settings; fails when an address setting is neither
 // https nor http to this computer.
 Result<CloudConfig> load_cloud_config();

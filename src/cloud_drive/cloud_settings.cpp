@@ -44,7 +44,7 @@ Result<CloudConfig> load_cloud_config() {
     const std::string address = value->value_or(setting.default_value);
     // The access token goes to these addresses: never in the clear beyond this computer.
     if (auto allowed = platform::network::check_secure_address(address); !allowed) {
-      return fail("Setting " + std::string(setting.key) + ": " + allowed.error());
+      return fail(allowed.error().within("Setting " + std::string(setting.key) + ": "));
     }
     config.*setting.field = address + setting.path;
   }
@@ -61,7 +61,7 @@ Result<CloudConfig> load_cloud_config() {
   if (auto credentials = check_credentials(*client_id, *client_secret)) {
     config.credentials = std::move(*credentials);
   } else {
-    config.credentials_problem = std::move(credentials.error());
+    config.credentials_problem = std::move(credentials.error().text);
   }
   return config;
 }

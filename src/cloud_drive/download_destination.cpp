@@ -70,11 +70,11 @@ Result<std::string> google_dest_path(const std::string& kind, const std::string&
   // The temporary one is made for the user alone, below a parent made as any other folder.
   const bool user_only = kind == "temp";
   if (auto created = platform::create_folders(user_only ? common::path_rules::parent(*folder).value_or(*folder) : *folder); !created) {
-    return fail("Cannot create dir: " + created.error());
+    return fail(created.error().within("Cannot create dir: "));
   }
   if (user_only) {
     if (auto opened = platform::confined_folder::Folder::open_private(*folder); !opened) {
-      return fail("Cannot create dir: " + opened.error());
+      return fail(opened.error().within("Cannot create dir: "));
     }
   }
   return common::path_rules::join(*folder, safe_local_name(file_name));

@@ -7,7 +7,6 @@
 #include "cloud_drive/download_destination.h"
 #include "common/percent_coding.h"
 #include "common/system_error.h"
-#include "dispatch/transfer_ops.h"
 #include "platform/confined_folder.h"
 
 namespace cloud_drive {
@@ -24,16 +23,16 @@ class DownloadRun {
       : app_(app), download_(download), destination_(std::move(destination)), clock_(clock) {}
 
   bool on_head(const http::ResponseHead& head) {
-    if (head.status == 401) return stop("UNAUTHORIZED");
+    if (head.status == 401) return stop(token_refused());
     if (head.status != 200) return stop("Download failed with status " + std::to_string(head.status));
-    if (cancelled()) return stop(dispatch::cancelled_answer);
+    if (cancelled()) return stop(Failure::cancel());
     // The complete file would only fail to take a folder's place at the end.
     std::error_code ignored;
     if (std::filesystem::is_directory(download_.dest_path, ignored)) return stop("Cannot create file: " + common::system_error_text(EISDIR));
     auto folder = open_destination_folder(destination_);
-    if (!folder) return stop("Cannot create file: " + folder.error());
+    if (!folder) return stop(folder.error().within("Cannot create file: "));
     auto file = folder->create_file({destination_.name});
-    if (!file) return stop("Cannot create file: " + file.error());
+    if (!file) return stop(file.error().within("Cannot create file: "));
     if (!*file) return stop("Cannot create file: a folder or a link stands at the destination");
     file_.emplace(std::move(**file));
     progress_.emplace(app_.shell, download_.op_id, download_.cancel, clock_);
@@ -42,8 +41,8 @@ class DownloadRun {
   }
 
   bool on_chunk(std::string_view chunk) {
-    if (cancelled()) return stop(dispatch::cancelled_answer);
-    if (auto written = file_->write(chunk.data(), chunk.size()); !written) return stop("Cannot write file: " + written.error());
+    if (cancelled()) return stop(Failure::cancel());
+    if (auto written = file_->write(chunk.data(), chunk.size()); !written) return stop(written.error().within("Cannot write file: "));
     progress_->advance(0, chunk.size(), download_.file_name);
     return true;
   }
@@ -54,19 +53,20 @@ class DownloadRun {
   Result<std::string> finish(const http::StreamOutcome& outcome) {
     if (error_) return fail(*error_);
     switch (outcome.end) {
-      case http::StreamEnd::Cancelled: return fail(dispatch::cancelled_answer);
+      case http::StreamEnd::Cancelled: return fail(Failure::cancel());
       case http::StreamEnd::Failed:
         return fail((outcome.failure->at == http::FailedAt::Request ? "Download request failed: " : "Download stream error: ") +
                     outcome.failure->text);
       case http::StreamEnd::Stopped:
       case http::StreamEnd::Complete: break;
     }
-    if (auto placed = file_->commit(); !placed) return fail("Cannot write file: " + placed.error());
+    if (auto placed = file_->commit(); !placed) return fail(placed.error().within("Cannot write file: "));
     return download_.dest_path;
   }
 
  private:
-  bool stop(std::string error) {
+  bool stop(std::string error) { return stop(Failure{FailureKind::Failed, std::move(error)}); }
+  bool stop(Failure error) {
     error_ = std::move(error);
     return false;
   }
@@ -75,7 +75,7 @@ class DownloadRun {
   const DownloadRequest& download_;
   DestinationInFolder destination_;
   const dispatch::ProgressClock& clock_;
-  std::optional<std::string> error_;
+  std::optional<Failure> error_;
   std::optional<confined::PendingFile> file_;
   std::optional<dispatch::ProgressTracker> progress_;
 };

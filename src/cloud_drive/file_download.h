@@ -22,7 +22,8 @@ struct DownloadRequest {
 // written under a hidden name beside it and takes its place only when complete, so a failed or
 // cancelled run leaves nothing and never empties a file already there. Stops as soon as it
 // finds `cancel` set, before the provider has answered too; "transfer-progress" events (under
-// `op_id`) at most every 100 ms. Answers `dest_path`; "UNAUTHORIZED" and "CANCELLED" are whole answers.
+// `op_id`) at most every 100 ms. Answers `dest_path`; a refused token and a cancel fail as
+// their kinds (Unauthorized, Cancelled).
 Result<std::string> google_download_file(const CloudConfig& config, dispatch::AppHandle& app, const DownloadRequest& download,
                                          const dispatch::ProgressClock& clock = std::chrono::steady_clock::now);
 

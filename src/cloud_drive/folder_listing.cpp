@@ -74,7 +74,7 @@ Result<std::vector<GoogleFile>> google_list_files(const CloudConfig& config, con
     return fail(std::string("Cannot parse Drive response: ") + error.what());
   }
   const int status = response->head.status;
-  if (status == 401) return fail("UNAUTHORIZED");
+  if (status == 401) return fail(token_refused());
   if (status != 200) {
     const Json* error = nullptr;
     if (body.is_object()) {

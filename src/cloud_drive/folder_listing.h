@@ -31,7 +31,7 @@ GoogleFile google_file_from(const Json& entry);
 std::string folder_listing_url(const CloudConfig& config, const std::string& folder_id);
 
 // Lists `folder_id` ("root" for the top folder) with the page's access token. A refused token
-// fails with exactly "UNAUTHORIZED".
+// fails as Unauthorized.
 Result<std::vector<GoogleFile>> google_list_files(const CloudConfig& config, const std::string& folder_id,
                                                    const std::string& access_token);
 

@@ -64,7 +64,7 @@ class Reader {
   }
 
  private:
-  using Failed = tl::unexpected<std::string>;
+  using Failed = tl::unexpected<Failure>;
 
   bool at_end() const { return pos_ >= text_.size(); }
   char peek() const { return text_[pos_]; }

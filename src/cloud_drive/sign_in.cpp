@@ -31,15 +31,15 @@ Result<GoogleTokens> google_auth(const CloudConfig& config, const SignInHooks& h
   if (!credentials) return fail(credentials.error());
   const std::string redirect_uri = redirect_uri_for(config.callback_port);
   auto pkce = generate_pkce_pair();
-  if (!pkce) return fail("Cannot make the sign-in's proof key: " + pkce.error());
+  if (!pkce) return fail(pkce.error().within("Cannot make the sign-in's proof key: "));
   auto state = pkce_random_string(kStateLength);
-  if (!state) return fail("Cannot make the sign-in's proof key: " + state.error());
+  if (!state) return fail(state.error().within("Cannot make the sign-in's proof key: "));
 
   // Listening before the browser opens: a taken port fails before any consent page shows.
   auto listener = CallbackListener::open(config.callback_port, *state);
-  if (!listener) return fail("Cannot start callback server: " + listener.error());
+  if (!listener) return fail(listener.error().within("Cannot start callback server: "));
   if (auto opened = hooks.open_browser(consent_url(config, *credentials, redirect_uri, pkce->challenge, *state)); !opened) {
-    return fail("Cannot open browser: " + opened.error());
+    return fail(opened.error().within("Cannot open browser: "));
   }
   Callback callback = (*listener)->wait(hooks.callback_wait);
   switch (callback.kind) {
@@ -62,7 +62,7 @@ Result<GoogleTokens> google_auth(const CloudConfig& config, const SignInHooks& h
   if (tokens) {
     if (auto saved = save_google_tokens(*tokens); !saved) tokens = fail(saved.error());
   }
-  (*listener)->tell_outcome(tokens ? std::nullopt : std::optional<std::string>(tokens.error()));
+  (*listener)->tell_outcome(tokens ? std::nullopt : std::optional<std::string>(tokens.error().text));
   return tokens;
 }
 

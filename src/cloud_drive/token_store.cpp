@@ -45,7 +45,7 @@ Result<void> store(const GoogleTokens& tokens, const std::optional<std::string>&
   if (!dir) return fail(dir.error());
   StoreLock& store = store_lock();
   std::lock_guard lock(store.mutex);
-  if (renewed_from && *renewed_from != store.generation) return fail(kRenewalOutdated);
+  if (renewed_from && *renewed_from != store.generation) return fail(FailureKind::RenewalOutdated, kRenewalOutdated);
   if (!renewed_from) ++store.generation;
   if (!sealed) {
     // No key store answers: the plain text is kept from other accounts by permissions alone.
@@ -54,7 +54,7 @@ Result<void> store(const GoogleTokens& tokens, const std::optional<std::string>&
     }
   }
   if (auto written = platform::write_file_atomically(*path, sealed ? *sealed : write_google_tokens_pretty(tokens)); !written) {
-    return fail("Cannot save tokens: " + written.error());
+    return fail(written.error().within("Cannot save tokens: "));
   }
   return {};
 }
@@ -64,7 +64,7 @@ Result<void> save(const GoogleTokens& tokens, std::optional<std::uint64_t> renew
   if (auto path = google_tokens_path(); !path) return fail(path.error());
   // Sealed before the lock is taken: a keyring that prompts the user holds up no disconnect.
   auto sealed = platform::data_protection::protect(write_google_tokens_pretty(tokens));
-  if (!sealed) return fail("Cannot save tokens: " + sealed.error());
+  if (!sealed) return fail(sealed.error().within("Cannot save tokens: "));
   return store(tokens, *sealed, renewed_from);
 }
 
@@ -73,11 +73,11 @@ Result<void> save(const GoogleTokens& tokens, std::optional<std::uint64_t> renew
 // the file was read in: a save since then has replaced it already.
 Result<void> seal_plain_file(const GoogleTokens& tokens, std::uint64_t read_at) {
   auto sealed = platform::data_protection::protect(write_google_tokens_pretty(tokens));
-  if (!sealed) return fail("Cannot read tokens: the file is not sealed, and sealing it failed: " + sealed.error());
+  if (!sealed) return fail(sealed.error().within("Cannot read tokens: the file is not sealed, and sealing it failed: "));
   if (!*sealed) return {};
   auto stored = store(tokens, *sealed, read_at);
-  if (!stored && stored.error() != kRenewalOutdated) {
-    return fail("Cannot read tokens: the file is not sealed, and sealing it failed: " + stored.error());
+  if (!stored && !stored.error().is(FailureKind::RenewalOutdated)) {
+    return fail(stored.error().within("Cannot read tokens: the file is not sealed, and sealing it failed: "));
   }
   return {};
 }
@@ -111,7 +111,7 @@ Result<std::optional<GoogleTokens>> google_get_tokens() {
   const std::uint64_t read_at = token_generation();
   if (!token_file_exists(*path)) return std::optional<GoogleTokens>();
   auto content = host::read_whole_file(*path, kMaxTokenFileBytes);
-  if (!content) return fail("Cannot read tokens: " + content.error());
+  if (!content) return fail(content.error().within("Cannot read tokens: "));
   const bool was_sealed = !content->empty() && is_version_byte(content->front());
   if (was_sealed) {
     if (content->front() != platform::data_protection::kSealedFormVersion) {
@@ -119,12 +119,12 @@ Result<std::optional<GoogleTokens>> google_get_tokens() {
                   std::to_string(static_cast<unsigned char>(content->front())) + ", perhaps by a newer version of this program");
     }
     auto plain = platform::data_protection::unprotect(*content);
-    if (!plain) return fail("Cannot read tokens: " + plain.error());
+    if (!plain) return fail(plain.error().within("Cannot read tokens: "));
     *content = std::move(*plain);
   }
   if (!common::is_valid_utf8(*content)) return fail("Cannot read tokens: stream did not contain valid UTF-8");
   auto tokens = read_google_tokens_json(*content);
-  if (!tokens) return fail("Cannot parse tokens: " + tokens.error());
+  if (!tokens) return fail(tokens.error().within("Cannot parse tokens: "));
   if (!was_sealed) {
     if (auto sealed = seal_plain_file(*tokens, read_at); !sealed) return fail(sealed.error());
   }
@@ -138,7 +138,7 @@ Result<void> google_disconnect() {
   std::lock_guard lock(store.mutex);
   ++store.generation;
   if (!token_file_exists(*path)) return {};
-  if (auto removed = platform::remove_file(*path); !removed) return fail("Cannot delete tokens: " + removed.error());
+  if (auto removed = platform::remove_file(*path); !removed) return fail(removed.error().within("Cannot delete tokens: "));
   return {};
 }
 

@@ -26,8 +26,8 @@ inline constexpr const char* kRenewalOutdated =
     "Cannot save tokens: the drive was disconnected or signed in anew while the token was renewed";
 
 // Saves like save_google_tokens, but only while the generation is still `renewed_from`: a
-// renewal that ends after a disconnect or a new sign-in fails with kRenewalOutdated and leaves
-// the store as they left it.
+// renewal that ends after a disconnect or a new sign-in fails as RenewalOutdated (with the text
+// kRenewalOutdated) and leaves the store as they left it.
 Result<void> save_renewed_google_tokens(const GoogleTokens& tokens, std::uint64_t renewed_from);
 
 // The stored record, or none when there is no token file. Plain JSON content is read too, and

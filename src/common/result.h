@@ -1,15 +1,47 @@
-// Values or the error text the page sees: every fallible operation returns one.
+// Values or why there is none: every fallible operation returns one. A failure carries a kind,
+// which callers branch on, beside the text the user is shown; no caller compares texts.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <tl/expected.hpp>
 
-template <typename T>
-using Result = tl::expected<T, std::string>;
+// What a caller tells apart about a failure. Only kinds that some caller branches on, or that
+// the page is answered with a fixed text for, are named; everything else is Failed.
+enum class FailureKind {
+  Failed,           // nothing to tell apart: the text says what went wrong
+  Cancelled,        // the user stopped the operation
+  Unauthorized,     // the cloud provider refused the access token
+  KeyringLocked,    // the desktop's keyring stayed locked
+  RenewalOutdated,  // a token renewal ended after a disconnect or a new sign-in
+};
 
-// Shorthand for the failing side: `return fail("Cannot read session: " + why);`
-inline tl::unexpected<std::string> fail(std::string text) {
-  return tl::unexpected<std::string>(std::move(text));
+// Deliberately without a comparison: ask `is(kind)`, never match the text. Only the dispatcher
+// turns a kind into the fixed answer the page looks for (see dispatch/failure_answer.h).
+struct Failure {
+  FailureKind kind = FailureKind::Failed;
+  std::string text;
+
+  // The failure of an operation the user stopped.
+  static Failure cancel() { return {FailureKind::Cancelled, "Cancelled"}; }
+
+  bool is(FailureKind wanted) const { return kind == wanted; }
+  // The same failure told as part of a larger step: `context` before the text, the kind kept.
+  Failure within(std::string_view context) const { return {kind, std::string(context) + text}; }
+};
+
+template <typename T>
+using Result = tl::expected<T, Failure>;
+
+// A general failure: `return fail("Cannot read session: " + why);`
+inline tl::unexpected<Failure> fail(std::string text) {
+  return tl::unexpected(Failure{FailureKind::Failed, std::move(text)});
 }
+// A failure of a kind that a caller tells apart: `return fail(FailureKind::Unauthorized, why);`
+inline tl::unexpected<Failure> fail(FailureKind kind, std::string text) {
+  return tl::unexpected(Failure{kind, std::move(text)});
+}
+// Passes a failure on, kind and all: `if (!read) return fail(read.error());`
+inline tl::unexpected<Failure> fail(Failure failure) { return tl::unexpected(std::move(failure)); }

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "common/panic.h"
+#include "dispatch/failure_answer.h"
 
 namespace dispatch {
 namespace {
@@ -30,6 +31,7 @@ void Dispatcher::run(const CommandRow& row, CommandCall& call, std::shared_ptr<R
   });
   // A page that hears the answer never finds the id still registered.
   op.reset();
+  if (!result) result = fail(failure_answer(result.error()));
   call.answer(std::move(result));
 }
 

@@ -1,5 +1,6 @@
 // The one handler of every program command the pages send: matches the name, reads the
-// arguments, runs the body where the table says, and answers exactly once.
+// arguments, runs the body where the table says, and answers exactly once, a failure in the
+// text the page is answered with.
 #pragma once
 
 #include <functional>
@@ -16,7 +17,9 @@ struct CommandCall {
   std::string name;
   std::optional<Json> args;                // none: the call carried a raw byte payload
   std::shared_ptr<shell::Window> window;   // the calling window; null if not a single-webview one
-  std::function<void(Result<Json>)> answer;  // one-shot; may be called from any thread
+  // One-shot; may be called from any thread. A failure comes as a general one holding the
+  // text the page is answered with (failure_answer.h).
+  std::function<void(Result<Json>)> answer;
 };
 
 class Dispatcher {

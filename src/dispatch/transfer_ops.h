@@ -1,5 +1,4 @@
-// Cancel flags of the long operations in flight, by the operation id the page chose, and what
-// the page is answered for one that was cancelled.
+// Cancel flags of the long operations in flight, by the operation id the page chose.
 #pragma once
 
 #include <atomic>
@@ -11,9 +10,6 @@
 namespace dispatch {
 
 using CancelFlag = std::shared_ptr<std::atomic<bool>>;
-
-// What the page is answered for a cancelled operation.
-inline constexpr const char* cancelled_answer = "CANCELLED";
 
 class TransferOps {
  public:

@@ -33,7 +33,7 @@ std::string temporary_beside(const std::string& path) {
 // Puts the finished `temporary` at `wanted`, else at the first free "stem (n).ext" beside it,
 // as copies get: an archive already there is never replaced.
 Result<void> put_in_free_place(const std::string& temporary, const std::string& wanted) {
-  std::optional<std::string> failure;
+  std::optional<Failure> failure;
   free_destination_path(common::path_rules::parent(wanted).value_or(""), common::path_rules::file_name(wanted),
                         [&](const std::string& candidate) {
                           auto moved = platform::rename_no_replace(temporary, candidate);
@@ -84,26 +84,26 @@ Result<MadeFolders> make_free_folder(const std::string& wanted) {
   return made;
 }
 
-JobResult<void> pack_into(const PackRequest& request, const std::string& archive_path, dispatch::ProgressTracker& tracker) {
+Result<void> pack_into(const PackRequest& request, const std::string& archive_path, dispatch::ProgressTracker& tracker) {
   if (request.format == "zip") return pack_zip(request.sources, archive_path, tracker);
   auto archiver = installed_archiver(request.tool_path);
-  if (!archiver) return job_failed(archiver.error());
-  return job_result(run_archiver(*archiver, packing_arguments(archiver->kind, archive_path, request.sources)));
+  if (!archiver) return fail(archiver.error());
+  return run_archiver(*archiver, packing_arguments(archiver->kind, archive_path, request.sources));
 }
 
-JobResult<UnpackReport> unpack_into(const std::string& archive_path, const std::string& folder,
+Result<UnpackReport> unpack_into(const std::string& archive_path, const std::string& folder,
                                     const std::optional<std::string>& tool_path, dispatch::ProgressTracker& tracker) {
   if (ends_with_zip(archive_path)) return unpack_zip(archive_path, folder, tracker);
   auto archiver = installed_archiver(tool_path);
-  if (!archiver) return job_failed(archiver.error());
+  if (!archiver) return fail(archiver.error());
   auto ran = run_archiver(*archiver, unpacking_arguments(archiver->kind, archive_path, folder));
-  if (!ran) return job_failed(ran.error());
+  if (!ran) return fail(ran.error());
   return UnpackReport{};
 }
 
 }  // namespace
 
-JobResult<void> create_archive_worker(const PackRequest& request, dispatch::ProgressTracker& tracker) {
+Result<void> create_archive_worker(const PackRequest& request, dispatch::ProgressTracker& tracker) {
   // Built under a temporary name, so a source of the same name is read intact and nothing
   // half-written ever stands under the archive's name.
   const std::string temporary = temporary_beside(request.dest_path);
@@ -112,16 +112,16 @@ JobResult<void> create_archive_worker(const PackRequest& request, dispatch::Prog
   if (!fs::exists(temporary, ignored)) return packed;
   // An archive whose packing failed, by an archiver or here, is never left to look whole.
   if (packed) {
-    if (auto placed = put_in_free_place(temporary, request.dest_path); !placed) packed = job_failed(placed.error());
+    if (auto placed = put_in_free_place(temporary, request.dest_path); !placed) packed = fail(placed.error());
   }
   fs::remove(temporary, ignored);
   return packed;
 }
 
-JobResult<UnpackReport> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
+Result<UnpackReport> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
                                                const std::optional<std::string>& tool_path, dispatch::ProgressTracker& tracker) {
   auto made = make_free_folder(dest_dir);
-  if (!made) return job_failed(made.error());
+  if (!made) return fail(made.error());
   auto unpacked = unpack_into(archive_path, made->paths.front(), tool_path, tracker);
   if (!unpacked) made->remove_empty();
   return unpacked;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dispatch/transfer_progress.h"
-#include "fs_services/job_result.h"
+#include "common/result.h"
 #include "fs_services/unpack_report.h"
 
 namespace fs_services {
@@ -22,13 +22,13 @@ struct PackRequest {
 // Packs `request.sources` into a temporary file that then takes the name `request.dest_path`,
 // or "stem (n).ext" when that is taken: an existing file is never replaced. After a failure
 // the temporary file is removed, so no unfinished archive is left.
-JobResult<void> create_archive_worker(const PackRequest& request, dispatch::ProgressTracker& tracker);
+Result<void> create_archive_worker(const PackRequest& request, dispatch::ProgressTracker& tracker);
 
 // Creates `dest_dir` (or "name (n)" beside it when that is taken, so no file already there is
 // written over), then unpacks `archive_path` into it: a ".zip" name (any letter case)
 // in-process, anything else through `tool_path`. Answers what was left out; after a failure
 // the folders it made and wrote nothing into are gone again.
-JobResult<UnpackReport> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
+Result<UnpackReport> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
                                        const std::optional<std::string>& tool_path, dispatch::ProgressTracker& tracker);
 
 }  // namespace fs_services

@@ -23,12 +23,12 @@ namespace {
 DeflatedFile deflate_file(const std::string& path, const dispatch::ProgressTracker& tracker) {
   DeflatedFile deflated;
   if (tracker.cancelled()) {
-    deflated.failure = JobFailure::cancel();
+    deflated.failure = Failure::cancel();
     return deflated;
   }
   auto file = platform::open_regular_file(path);
   if (!file) {
-    deflated.failure = JobFailure::error(std::move(file.error()));
+    deflated.failure = std::move(file.error());
     return deflated;
   }
   std::string contents;
@@ -38,12 +38,12 @@ DeflatedFile deflate_file(const std::string& path, const dispatch::ProgressTrack
   const int cause = errno;
   file->reset();
   if (failed) {
-    deflated.failure = JobFailure::error(common::system_error_text(cause != 0 ? cause : EIO));
+    deflated.failure = Failure{FailureKind::Failed, common::system_error_text(cause != 0 ? cause : EIO)};
     return deflated;
   }
   auto compressed = raw_deflate(contents, zip_deflate_level);
   if (!compressed) {
-    deflated.failure = JobFailure::error(std::move(compressed.error()));
+    deflated.failure = std::move(compressed.error());
     return deflated;
   }
   deflated.compressed = std::move(*compressed);

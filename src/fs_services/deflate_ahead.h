@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dispatch/transfer_progress.h"
-#include "fs_services/job_result.h"
+#include "common/result.h"
 
 namespace fs_services {
 
@@ -23,7 +23,7 @@ struct DeflatedFile {
   std::string compressed;  // raw deflate data
   std::uint64_t size = 0;
   std::uint32_t crc = 0;
-  std::optional<JobFailure> failure;  // a cancel, or why the file could not be read or compressed
+  std::optional<Failure> failure;  // a cancel, or why the file could not be read or compressed
 };
 
 class DeflateAhead {

@@ -95,7 +95,7 @@ Result<Listing<Made>> list(const std::string& path, bool show_hidden) {
   if (!target) return fail("Path does not exist: " + path);
   if (target->kind != platform::FileKind::Directory) return fail("Path is not a directory: " + path);
   auto folder = platform::Directory::open(path);
-  if (!folder) return fail("Cannot read directory: " + folder.error());
+  if (!folder) return fail(folder.error().within("Cannot read directory: "));
 
   const auto names = folder->read_names();
   Listing<Made> listing;

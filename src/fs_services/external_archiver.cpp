@@ -60,7 +60,7 @@ Result<void> run_archiver(const Archiver& archiver, const std::vector<std::strin
   std::vector<std::string> argv{archiver.executable};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   auto finished = platform::process::run_and_wait(argv);
-  if (!finished) return fail("Archiver failed: " + finished.error());
+  if (!finished) return fail(finished.error().within("Archiver failed: "));
   if (finished->exit_code != 0) return fail("Archiver returned an error");
   return {};
 }

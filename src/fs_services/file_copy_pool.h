@@ -44,7 +44,7 @@ class FileCopyPool {
   std::condition_variable job_ended_;   // the submitting thread waits here for room or the end
   std::deque<Job> queue_;
   std::size_t running_ = 0;
-  std::optional<std::string> failure_;
+  std::optional<Failure> failure_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

@@ -16,7 +16,7 @@ namespace {
 Result<std::string> read_beginning(const std::string& path, std::uint64_t max_bytes) {
   if (!platform::path_exists(path)) return fail("File not found");
   auto bytes = platform::read_file(path, max_bytes);
-  if (!bytes) return fail("Cannot read file: " + bytes.error());
+  if (!bytes) return fail(bytes.error().within("Cannot read file: "));
   return bytes;
 }
 

@@ -16,7 +16,7 @@ namespace fs_services {
 Result<std::string> create_folder(const std::string& path, const std::string& name) {
   if (auto refusal = name_refusal(name)) return fail("Cannot create folder: " + *refusal);
   const std::string folder = common::path_rules::join(path, name);
-  if (auto created = platform::create_folders(folder); !created) return fail("Cannot create folder: " + created.error());
+  if (auto created = platform::create_folders(folder); !created) return fail(created.error().within("Cannot create folder: "));
   return folder;
 }
 
@@ -30,7 +30,7 @@ Result<std::string> rename_item(const std::string& old_path, const std::string& 
   // The same item under another spelling of its name (a case change, a hard link) stands there.
   auto renamed = platform::file_identity::same_entry(old_path, new_path) ? platform::rename_item(old_path, new_path)
                                                                           : platform::rename_no_replace(old_path, new_path);
-  if (!renamed) return fail("Cannot rename: " + renamed.error());
+  if (!renamed) return fail(renamed.error().within("Cannot rename: "));
   return new_path;
 }
 
@@ -43,12 +43,12 @@ Result<std::vector<std::string>> delete_items(const std::vector<std::string>& pa
   for (const auto& path : paths) {
     if (to_trash) {
       auto sent = platform::trash::send(path);
-      if (!sent) return fail("Cannot move to trash: " + sent.error());
+      if (!sent) return fail(sent.error().within("Cannot move to trash: "));
       trash_handles.push_back(std::move(*sent));
     } else if (platform::is_folder(path)) {
-      if (auto removed = platform::remove_tree(path); !removed) return fail("Cannot delete folder: " + removed.error());
+      if (auto removed = platform::remove_tree(path); !removed) return fail(removed.error().within("Cannot delete folder: "));
     } else {
-      if (auto removed = platform::remove_file(path); !removed) return fail("Cannot delete file: " + removed.error());
+      if (auto removed = platform::remove_file(path); !removed) return fail(removed.error().within("Cannot delete file: "));
     }
   }
   return trash_handles;
@@ -58,7 +58,7 @@ Result<void> restore_from_trash(const std::vector<std::string>& names,
                                 const std::optional<std::vector<std::string>>& original_paths,
                                 const std::optional<std::vector<std::string>>& trash_handles) {
   auto items = platform::trash::list();
-  if (!items) return fail("Cannot list trash: " + items.error());
+  if (!items) return fail(items.error().within("Cannot list trash: "));
   std::vector<platform::trash::Item> chosen;
   std::set<const platform::trash::Item*> taken;
   std::set<std::string> names_done;
@@ -85,7 +85,7 @@ Result<void> restore_from_trash(const std::vector<std::string>& names,
     chosen.push_back(*match);
   }
   if (chosen.empty()) return fail("Cannot restore: Not in the trash");
-  if (auto restored = platform::trash::restore(chosen); !restored) return fail("Cannot restore: " + restored.error());
+  if (auto restored = platform::trash::restore(chosen); !restored) return fail(restored.error().within("Cannot restore: "));
   return {};
 }
 

@@ -179,7 +179,7 @@ std::string preview_of(std::size_t page_count, std::string_view raw_text) {
 Result<std::string> get_pdf_preview(const std::string& path) {
   // qpdf's own open would wait for good on a pipe.
   auto file = platform::open_regular_file(path);
-  if (!file) return fail("Cannot open PDF: " + file.error());
+  if (!file) return fail(file.error().within("Cannot open PDF: "));
   QPDF document;
   std::vector<QPDFObjectHandle> pages;
   try {

@@ -42,30 +42,30 @@ struct CopiedItem {
 
 Result<void> copy_tree(const std::string& source, const std::string& target, std::vector<platform::FileId>& ancestors,
                        std::vector<CopiedItem>& copied_items) {
-  if (auto made = platform::create_folders(target); !made) return fail("Cannot create dir: " + made.error());
+  if (auto made = platform::create_folders(target); !made) return fail(made.error().within("Cannot create dir: "));
   auto folder = platform::Directory::open(source);
-  if (!folder) return fail("Cannot read dir: " + folder.error());
+  if (!folder) return fail(folder.error().within("Cannot read dir: "));
   auto self = folder->self_info();
-  if (!self) return fail("Cannot read dir: " + self.error());
+  if (!self) return fail(self.error().within("Cannot read dir: "));
   for (const auto& seen : ancestors) {
     if (seen == self->id) return fail("Cannot read dir: " + common::system_error_text(ELOOP));
   }
   ancestors.push_back(self->id);
   for (const auto& entry : folder->read_names()) {
     auto own = folder->info_of(entry.name);
-    if (!own) return fail("Entry error: " + own.error());
+    if (!own) return fail(own.error().within("Entry error: "));
     const std::string from = common::path_rules::join(source, entry.name);
     const std::string to = common::path_rules::join(target, entry.name);
     if (own->kind == FileKind::Directory) {
       if (auto copied = copy_tree(from, to, ancestors, copied_items); !copied) return copied;
       continue;
     } else if (own->kind == FileKind::Symlink && !platform::is_folder(from) && platform::path_exists(from)) {
-      if (auto copied = copy_one_file(from, to); !copied) return fail("Cannot copy: " + copied.error());
+      if (auto copied = copy_one_file(from, to); !copied) return fail(copied.error().within("Cannot copy: "));
     } else if (own->kind == FileKind::Symlink) {
       // A link to a folder (or to nothing) stays a link: following it could lead back up the tree.
-      if (auto copied = platform::file_copy::copy_link(from, to); !copied) return fail("Cannot copy: " + copied.error());
+      if (auto copied = platform::file_copy::copy_link(from, to); !copied) return fail(copied.error().within("Cannot copy: "));
     } else if (auto copied = copy_one_file(from, to); !copied) {
-      return fail("Cannot copy: " + copied.error());
+      return fail(copied.error().within("Cannot copy: "));
     }
     copied_items.push_back({from, false});
   }
@@ -88,7 +88,7 @@ Result<void> remove_copied_sources(const std::vector<CopiedItem>& copied_items) 
       std::error_code still_holds_entries;
       std::filesystem::remove(item.source, still_holds_entries);
     } else if (auto removed = platform::remove_file(item.source); !removed) {
-      return fail("Cannot remove source folder after move: " + removed.error());
+      return fail(removed.error().within("Cannot remove source folder after move: "));
     }
   }
   return {};
@@ -111,7 +111,7 @@ Result<void> copy_items(const std::vector<std::string>& sources, const std::stri
       std::vector<CopiedItem> copied_items;
       if (auto copied = copy_folder(source, target, copied_items); !copied) return copied;
     } else if (auto copied = copy_one_file(source, target); !copied) {
-      return fail("Cannot copy file: " + copied.error());
+      return fail(copied.error().within("Cannot copy file: "));
     }
   }
   return {};
@@ -139,9 +139,9 @@ Result<void> move_items(const std::vector<std::string>& sources, const std::stri
       if (auto copied = copy_folder(source, target, copied_items); !copied) return copied;
       if (auto removed = remove_copied_sources(copied_items); !removed) return removed;
     } else {
-      if (auto copied = copy_one_file(source, target); !copied) return fail("Cannot move: " + copied.error());
+      if (auto copied = copy_one_file(source, target); !copied) return fail(copied.error().within("Cannot move: "));
       if (auto removed = platform::remove_file(source); !removed) {
-        return fail("Cannot remove source file after move: " + removed.error());
+        return fail(removed.error().within("Cannot remove source file after move: "));
       }
     }
   }

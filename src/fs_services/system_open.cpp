@@ -32,16 +32,16 @@ Result<Opening> choose_opening(const std::string& path) {
 
 Result<void> open_in_system(const std::string& path) {
   const auto opening = choose_opening(path);
-  if (!opening) return fail("Cannot open: " + opening.error());
+  if (!opening) return fail(opening.error().within("Cannot open: "));
   const auto opened = *opening == Opening::WebAddress ? platform::desktop::open_default(path)
                                                       : platform::desktop::open_item(path);
-  if (!opened) return fail("Cannot open: " + opened.error());
+  if (!opened) return fail(opened.error().within("Cannot open: "));
   return {};
 }
 
 Result<void> open_with(const std::string& path) {
   if (auto shown = platform::desktop::open_with_chooser(path); !shown) {
-    return fail("Cannot open 'Open with': " + shown.error());
+    return fail(shown.error().within("Cannot open 'Open with': "));
   }
   return {};
 }

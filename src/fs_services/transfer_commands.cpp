@@ -47,7 +47,7 @@ void add_transfer_commands(dispatch::CommandTable& table) {
     auto format = a.text("format");
     auto tool_path = a.optional_text("toolPath");
     return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
-      return page_answer(create_archive_worker({std::move(sources), dest_path, format, tool_path}, tracker));
+      return create_archive_worker({std::move(sources), dest_path, format, tool_path}, tracker);
     });
   }, dispatch::OpRegistration::OnReceipt);
 
@@ -58,7 +58,7 @@ void add_transfer_commands(dispatch::CommandTable& table) {
     auto dest_dir = a.text("destDir");
     auto tool_path = a.optional_text("toolPath");
     return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
-      return page_answer(extract_archive_worker(archive_path, dest_dir, tool_path, tracker));
+      return extract_archive_worker(archive_path, dest_dir, tool_path, tracker);
     });
   }, dispatch::OpRegistration::OnReceipt);
 

@@ -134,7 +134,7 @@ Result<void> TreeCopier::copy_file(const std::string& source, const std::string&
 Result<void> TreeCopier::copy_link(const std::string& source, const std::string& target) {
   const std::string name = common::path_rules::file_name(source);
   auto copied = platform::file_copy::copy_link(source, target);
-  if (!copied) return fail("Cannot create " + name + ": " + copied.error());
+  if (!copied) return fail(copied.error().within("Cannot create " + name + ": "));
   return finish_item(source, name);
 }
 

@@ -121,7 +121,7 @@ class StreamedFile : public EntrySource {
   zip_int64_t open() override {
     // Found as a file by the walk, but it may be a pipe by now: that would hold the run.
     auto opened = platform::open_regular_file(path_);
-    if (!opened) return refuse_read(opened.error(), EIO);
+    if (!opened) return refuse_read(opened.error().text, EIO);
     file_ = std::move(*opened);
     read_ = 0;
     return 0;
@@ -161,10 +161,10 @@ class DeflatedAheadFile : public EntrySource {
   const DeflatedFile* finished() {
     const DeflatedFile& deflated = run_.deflater.result(job_);
     if (!deflated.failure) return &deflated;
-    if (deflated.failure->cancelled())
+    if (deflated.failure->is(FailureKind::Cancelled))
       refuse(ZIP_ER_CANCELLED, 0);
     else
-      refuse_read(deflated.failure->cause, EIO);
+      refuse_read(deflated.failure->text, EIO);
     return nullptr;
   }
   zip_int64_t open() override {
@@ -223,9 +223,9 @@ struct PackItem {
 // Adds `path` as `name` with everything below it to `items`. Links met inside a folder are
 // followed only to files, so a link back to an ancestor cannot make the walk endless. A folder
 // that cannot be listed fails the run with its path, so no archive looks whole that is not.
-JobResult<void> plan_item(const std::string& path, const std::string& name, bool is_source, const dispatch::ProgressTracker& tracker,
+Result<void> plan_item(const std::string& path, const std::string& name, bool is_source, const dispatch::ProgressTracker& tracker,
                           std::vector<PackItem>& items) {
-  if (tracker.cancelled()) return job_cancelled();
+  if (tracker.cancelled()) return fail(Failure::cancel());
   auto entry = platform::file_identity::inspect(path);
   if (entry.kind == Kind::Link) {
     std::error_code error;
@@ -236,7 +236,7 @@ JobResult<void> plan_item(const std::string& path, const std::string& name, bool
   }
   switch (entry.kind) {
     case Kind::Missing:
-      return job_failed(common::system_error_text(ENOENT));
+      return fail(common::system_error_text(ENOENT));
     case Kind::Other:
       return {};
     case Kind::File:
@@ -254,12 +254,12 @@ JobResult<void> plan_item(const std::string& path, const std::string& name, bool
     auto planned = plan_item(listing->path().string(), name.empty() ? child : name + "/" + child, false, tracker, items);
     if (!planned) return planned;
   }
-  if (error) return job_failed(unreadable_text(path, common::system_error_text(error)));
+  if (error) return fail(unreadable_text(path, common::system_error_text(error)));
   return {};
 }
 
-JobResult<void> add_file(PackRun& run, const PackItem& item) {
-  if (run.tracker.cancelled()) return job_cancelled();
+Result<void> add_file(PackRun& run, const PackItem& item) {
+  if (run.tracker.cancelled()) return fail(Failure::cancel());
   EntrySource* state = item.size > 0 && item.size <= deflate_ahead_limit
                            ? static_cast<EntrySource*>(new DeflatedAheadFile(run, item.path))
                            : new StreamedFile(run, item.path, item.size);
@@ -270,22 +270,22 @@ JobResult<void> add_file(PackRun& run, const PackItem& item) {
     delete state;
     std::string text = zip_error_text(&error);
     zip_error_fini(&error);
-    return job_failed(text);
+    return fail(text);
   }
   zip_error_fini(&error);
   const zip_int64_t index = zip_file_add(run.archive, item.name.c_str(), source, name_encoding(item.name));
   if (index < 0) {
     zip_source_free(source);
     if (zip_error_code_zip(zip_get_error(run.archive)) == ZIP_ER_EXISTS)
-      return job_failed("invalid Zip archive: Duplicate filename");
-    return job_failed(zip_error_text(zip_get_error(run.archive)));
+      return fail("invalid Zip archive: Duplicate filename");
+    return fail(zip_error_text(zip_get_error(run.archive)));
   }
   stamp_entry(run.archive, index, file_mode);
   zip_set_file_compression(run.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, zip_deflate_level);
   return {};
 }
 
-JobResult<void> add_item(PackRun& run, const PackItem& item) {
+Result<void> add_item(PackRun& run, const PackItem& item) {
   if (!item.folder) return add_file(run, item);
   const std::string name = item.name + "/";
   const zip_int64_t index = zip_dir_add(run.archive, name.c_str(), name_encoding(name));
@@ -306,9 +306,9 @@ int cancel_requested(zip_t*, void* state) { return static_cast<dispatch::Progres
 
 }  // namespace
 
-JobResult<void> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
+Result<void> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
                          dispatch::ProgressTracker& tracker) {
-  if (auto checked = check_destination_folder(dest_path); !checked) return job_failed(checked.error());
+  if (auto checked = check_destination_folder(dest_path); !checked) return fail(checked.error());
   // Everything is found and counted first, as a copy does, so that the events carry totals.
   std::vector<PackItem> items;
   for (const auto& source : sources) {
@@ -324,7 +324,7 @@ JobResult<void> pack_zip(const std::vector<std::string>& sources, const std::str
 
   int open_error = 0;
   zip_t* archive = zip_open(dest_path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &open_error);
-  if (archive == nullptr) return job_failed(zip_error_text(open_error));
+  if (archive == nullptr) return fail(zip_error_text(open_error));
   const auto threads = static_cast<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
   DeflateAhead deflater(threads, 4 * threads, tracker);
   PackRun run{archive, tracker, deflater, std::nullopt};
@@ -336,11 +336,11 @@ JobResult<void> pack_zip(const std::vector<std::string>& sources, const std::str
   }
   zip_register_cancel_callback_with_state(archive, &cancel_requested, nullptr, &tracker);
   if (zip_close(archive) != 0) {
-    const JobFailure failure = run.read_failure  ? JobFailure::error(*run.read_failure)
-                               : tracker.cancelled() ? JobFailure::cancel()
-                                                     : JobFailure::error(zip_error_text(zip_get_error(archive)));
+    Failure failure = run.read_failure  ? Failure{FailureKind::Failed, *run.read_failure}
+                      : tracker.cancelled() ? Failure::cancel()
+                                            : Failure{FailureKind::Failed, zip_error_text(zip_get_error(archive))};
     zip_discard(archive);
-    return tl::unexpected(failure);
+    return fail(std::move(failure));
   }
   tracker.emit_forced_blank();
   return {};

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dispatch/transfer_progress.h"
-#include "fs_services/job_result.h"
+#include "common/result.h"
 
 namespace fs_services {
 
@@ -13,7 +13,7 @@ namespace fs_services {
 // finding and counting all of it (the events carry the totals). Fails as cancelled when asked to
 // stop; a folder or file that cannot be read fails the run with its path. After any failure
 // `dest_path` may hold an unfinished archive, which the caller removes.
-JobResult<void> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
+Result<void> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
                          dispatch::ProgressTracker& tracker);
 
 }  // namespace fs_services

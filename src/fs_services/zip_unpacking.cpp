@@ -175,28 +175,28 @@ Result<Archive> open_archive(const std::string& path) {
 
 }  // namespace
 
-JobResult<UnpackReport> unpack_zip(const std::string& archive_path, const std::string& dest_dir,
+Result<UnpackReport> unpack_zip(const std::string& archive_path, const std::string& dest_dir,
                                    dispatch::ProgressTracker& tracker) {
   auto opened = open_archive(archive_path);
-  if (!opened) return job_failed(opened.error());
+  if (!opened) return fail(opened.error());
   const Archive archive = std::move(*opened);
   auto folder = Folder::open(dest_dir);
-  if (!folder) return job_failed(folder.error());
+  if (!folder) return fail(folder.error());
 
   const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(archive.get(), 0));
-  if (auto room = check_room(archive.get(), count, dest_dir); !room) return job_failed(room.error());
+  if (auto room = check_room(archive.get(), count, dest_dir); !room) return fail(room.error());
   // A destination of Windows' form can hold no "\" in a name.
   const bool windows_destination = common::path_rules::is_windows_form(dest_dir);
   tracker.set_totals(count, 0);
   UnpackReport report;
   for (zip_uint64_t index = 0; index < count; ++index) {
-    if (tracker.cancelled()) return job_cancelled();
+    if (tracker.cancelled()) return fail(Failure::cancel());
     zip_stat_t stat;
     if (zip_stat_index(archive.get(), index, 0, &stat) != 0) {
-      return job_failed(zip_error_text(zip_get_error(archive.get())));
+      return fail(zip_error_text(zip_get_error(archive.get())));
     }
     Entry entry(zip_fopen_index(archive.get(), index, 0));
-    if (!entry) return job_failed(zip_error_text(zip_get_error(archive.get())));
+    if (!entry) return fail(zip_error_text(zip_get_error(archive.get())));
     const EntryOrigin origin = origin_of(archive.get(), index);
     // Names made on Unix are bytes, taken as they are; others are read as the old DOS code page.
     const char* stored = zip_get_name(archive.get(), index, origin.made_on_unix ? ZIP_FL_ENC_RAW : ZIP_FL_ENC_GUESS);
@@ -211,15 +211,15 @@ JobResult<UnpackReport> unpack_zip(const std::string& archive_path, const std::s
     EntryResult result{Outcome::Written};
     if (origin.link) {
       auto made = make_link(*folder, *parts, entry.get(), announced, backslash);
-      if (!made) return job_failed(made.error());
+      if (!made) return fail(made.error());
       result = *made;
     } else if (is_folder_entry_name(name, backslash)) {
       auto created = folder->create_folders(*parts);
-      if (!created) return job_failed(created.error());
+      if (!created) return fail(created.error());
       if (!*created) result = {Outcome::LeftOut};
     } else {
       auto written = write_file_entry(*folder, *parts, entry.get(), name, announced);
-      if (!written) return job_failed(written.error());
+      if (!written) return fail(written.error());
       if (!*written) result = {Outcome::LeftOut};
     }
     if (result.outcome == Outcome::LeftOut) {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dispatch/transfer_progress.h"
-#include "fs_services/job_result.h"
+#include "common/result.h"
 #include "fs_services/unpack_report.h"
 
 namespace fs_services {
@@ -14,6 +14,6 @@ namespace fs_services {
 // links pointing out, links or files of the archive in the way) are left out and counted in the
 // answer; an entry that yields more or less than it announced fails the run as damaged. Fails as
 // cancelled when asked to stop; what was written stays, and no file is left half-written.
-JobResult<UnpackReport> unpack_zip(const std::string& archive_path, const std::string& dest_dir, dispatch::ProgressTracker& tracker);
+Result<UnpackReport> unpack_zip(const std::string& archive_path, const std::string& dest_dir, dispatch::ProgressTracker& tracker);
 
 }  // namespace fs_services

@@ -19,7 +19,7 @@ Result<std::optional<std::string>> read_from_file(std::string_view key) {
   std::error_code error;
   if (!std::filesystem::exists(*path, error)) return std::optional<std::string>{};
   auto text = read_utf8_file(*path);
-  if (!text) return fail("Cannot read settings: " + text.error());
+  if (!text) return fail(text.error().within("Cannot read settings: "));
   auto document = nlohmann::json::parse(*text, nullptr, false);
   if (!document.is_object()) return fail("Cannot read settings: " + *path + " is not a JSON object");
   auto found = document.find(key);

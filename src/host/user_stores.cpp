@@ -31,7 +31,7 @@ Result<std::string> load(const TextStore& store) {
   std::error_code unseen;
   if (!std::filesystem::exists(std::filesystem::status(*path, unseen))) return std::string(store.missing_text);
   auto text = read_utf8_file(*path, kMaxStoreBytes);
-  if (!text) return fail("Cannot read " + std::string(store.noun) + ": " + text.error());
+  if (!text) return fail(text.error().within("Cannot read " + std::string(store.noun) + ": "));
   return text;
 }
 
@@ -45,7 +45,7 @@ Result<void> save(const TextStore& store, const std::string& data) {
   auto dir = create_data_dir();
   if (!dir) return fail(dir.error());
   auto written = platform::write_file_atomically(common::path_rules::join(*dir, store.file_name), data);
-  if (!written) return fail("Cannot save " + std::string(store.noun) + ": " + written.error());
+  if (!written) return fail(written.error().within("Cannot save " + std::string(store.noun) + ": "));
   return {};
 }
 

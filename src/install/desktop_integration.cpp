@@ -98,7 +98,7 @@ Result<std::string> deciding_user_list() {
   for (const auto& file : mimeapps_lookup_order()) {
     if (!file.users_own) break;
     auto list = load_key_file(file.path);
-    if (!list) return fail("Cannot read " + file.path + ", which may decide the folder handler: " + list.error());
+    if (!list) return fail(list.error().within("Cannot read " + file.path + ", which may decide the folder handler: "));
     if (*list && folder_default_in(**list)) return file.path;
   }
   return user_mimeapps_path();

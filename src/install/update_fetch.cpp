@@ -95,7 +95,7 @@ Result<std::string> download_update(const std::string& url, const ProgressSink& 
         total = head.content_length.value_or(0);
         auto created = folder->create_file({*name});
         if (!created || !*created) {
-          file_error = created ? "Something that is not a file stands at " + *name : created.error();
+          file_error = created ? "Something that is not a file stands at " + *name : created.error().text;
           return false;
         }
         file.emplace(std::move(**created));
@@ -104,7 +104,7 @@ Result<std::string> download_update(const std::string& url, const ProgressSink& 
       [&](std::string_view piece) {
         if (piece.empty()) return true;
         if (auto written = file->write(piece.data(), piece.size()); !written) {
-          file_error = written.error();
+          file_error = written.error().text;
           return false;
         }
         done += piece.size();

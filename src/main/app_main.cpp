@@ -104,7 +104,7 @@ int run_application(const std::vector<std::string>& argv) {
       .setup = set_main_window_icon,
   };
   auto ran = shell.run(std::move(context), argv, std::move(hooks));
-  if (!ran) common::panic("error while running Zemrath Tovimark: " + ran.error());
+  if (!ran) common::panic("error while running Zemrath Tovimark: " + ran.error().text);
   // What the last page sent to the stores (its session, the clean-exit mark) is written first;
   // other tasks still running (a copy, a download) end with the process, as when it is closed.
   dispatcher.finish_stores();

@@ -105,7 +105,7 @@ bool is_followed_redirect(const Request& request, int status) {
 Result<void> follow_redirect(Hop& hop, int status, std::string next, int redirects) {
   if (redirects > kMaxRedirects) return fail("Maximum (" + std::to_string(kMaxRedirects) + ") redirects followed");
   if (auto allowed = network::check_secure_address(next); !allowed) {
-    return fail("The redirect to " + next + " was refused: " + allowed.error());
+    return fail(allowed.error().within("The redirect to " + next + " was refused: "));
   }
   const auto from = network::origin_of(hop.url);
   const auto to = network::origin_of(next);

@@ -25,7 +25,7 @@ Result<std::vector<Socket>> listen_localhost(int port, int backlog) {
       return sockets;
     }
     if (port != 0 || attempt == kFreePortTries) {
-      return fail("port " + std::to_string(bound) + " on the IPv6 loopback (::1): " + v6.error());
+      return fail(v6.error().within("port " + std::to_string(bound) + " on the IPv6 loopback (::1): "));
     }
   }
 }

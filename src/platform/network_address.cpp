@@ -44,7 +44,7 @@ bool is_port(std::string_view text) {
   return text.empty() || std::stoul(std::string(text)) <= 65535;
 }
 
-tl::unexpected<std::string> rejected(std::string_view why) { return fail("URL rejected: " + std::string(why)); }
+tl::unexpected<Failure> rejected(std::string_view why) { return fail("URL rejected: " + std::string(why)); }
 
 }  // namespace
 

@@ -51,7 +51,7 @@ struct FolderWatcher::State {
       if (auto due = debouncer.due()) timeout = std::chrono::ceil<std::chrono::milliseconds>(*due - now);
       auto changes = events->wait(timeout);
       if (!changes) {
-        std::fprintf(stderr, "watching %s stopped: %s\n", folder.c_str(), changes.error().c_str());
+        std::fprintf(stderr, "watching %s stopped: %s\n", folder.c_str(), changes.error().text.c_str());
         return;
       }
       now = ChangeDebouncer::Clock::now();

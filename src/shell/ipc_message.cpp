@@ -49,7 +49,7 @@ void append_script_safe(std::string& out, std::string_view text) {
 
 tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text) {
   auto parsed = common::parse_json(text, max_message_depth);
-  if (!parsed) return tl::unexpected(IpcParseError{leading_id(text), "invalid IPC message: " + parsed.error()});
+  if (!parsed) return tl::unexpected(IpcParseError{leading_id(text), "invalid IPC message: " + parsed.error().text});
   Json& message = *parsed;
   if (!message.is_object()) return tl::unexpected(IpcParseError{std::nullopt, "invalid IPC message: not an object"});
 
@@ -84,7 +84,7 @@ std::string to_script_literal(const Json& value) {
 std::string_view answer_text(const Result<Json>& answer, std::string& storage) {
   if (!answer) {
     // A failure is a text to show: a name in it need not come back.
-    storage = common::to_compact_json(Json(common::repair_utf8(answer.error())));
+    storage = common::to_compact_json(Json(common::repair_utf8(answer.error().text)));
     return storage;
   }
   return compact_text(*answer, storage);

@@ -233,7 +233,7 @@ TEST_F(DriveFilesTest, DownloadWritesTheFileAndReportsProgress) {
   cloud_drive::DownloadRequest request{"gd-7", "a/b?c", "report.pdf", "tok", target};
   dispatch::AppHandle app{harness.detach_paths, harness.transfer_ops, harness.shell};
   auto written = cloud_drive::google_download_file(config, app, request, jumping);
-  ASSERT_TRUE(written) << written.error();
+  ASSERT_TRUE(written) << written.error().text;
   EXPECT_EQ(*written, target);
   EXPECT_EQ(host_test::read_bytes(target), content);
   EXPECT_EQ(endpoint.targets.back(), "/drive/v3/files/a%2Fb%3Fc?alt=media");
@@ -395,7 +395,7 @@ TEST_F(DriveFilesTest, StalledDownloadEndsWithTheReadTimeOut) {
   auto answer = cloud_drive::google_download_file(config, app, {"gd-3", "f", "f", "tok", target});
   *release = true;
   ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), "Download stream error: No data arrived for 1 seconds");
+  EXPECT_EQ(answer.error().text, "Download stream error: No data arrived for 1 seconds");
   expect_only(path(target).parent_path(), {});
 }
 

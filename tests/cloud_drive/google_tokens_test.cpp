@@ -28,7 +28,7 @@ TEST(GoogleTokens, EveryRecordReadsBackFromItsPrettyForm) {
   for (const GoogleTokens& record : {GoogleTokens{"a", std::nullopt, std::nullopt}, GoogleTokens{"a", "r", std::nullopt},
                                      GoogleTokens{"a", std::nullopt, 0}, GoogleTokens{"q\"\\\t\x01\xC3\xA9", "r", kMax}}) {
     auto read = read_google_tokens_json(cloud_drive::write_google_tokens_pretty(record));
-    ASSERT_TRUE(read) << read.error();
+    ASSERT_TRUE(read) << read.error().text;
     EXPECT_EQ(*read, record);
   }
 }
@@ -48,7 +48,7 @@ TEST(GoogleTokens, AcceptedShapes) {
   cases[2].record.access_token = "\xC3\xA9\xF0\x9F\x98\x80";
   for (const auto& c : cases) {
     auto read = read_google_tokens_json(c.text);
-    ASSERT_TRUE(read) << c.text << ": " << read.error();
+    ASSERT_TRUE(read) << c.text << ": " << read.error().text;
     EXPECT_EQ(*read, c.record) << c.text;
   }
 }
@@ -97,7 +97,7 @@ TEST(GoogleTokens, RefusedTextsNameWhatWasWrongAndWhere) {
   for (const auto& c : cases) {
     auto read = read_google_tokens_json(c.text);
     ASSERT_FALSE(read) << c.text;
-    EXPECT_EQ(read.error(), c.error) << c.text;
+    EXPECT_EQ(read.error().text, c.error) << c.text;
   }
 }
 

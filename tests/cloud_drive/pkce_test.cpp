@@ -21,7 +21,7 @@ TEST(Pkce, VerifiersAreFreshAndDrawEveryCharacterAboutEqually) {
   constexpr int kPairs = 2000;
   for (int i = 0; i < kPairs; ++i) {
     auto pair = cloud_drive::generate_pkce_pair();
-    ASSERT_TRUE(pair) << pair.error();
+    ASSERT_TRUE(pair) << pair.error().text;
     ASSERT_EQ(pair->verifier.size(), 64u);
     ASSERT_EQ(pair->challenge.size(), 43u);
     EXPECT_EQ(pair->challenge, cloud_drive::pkce_challenge_of(pair->verifier));

@@ -18,6 +18,12 @@
 namespace {
 
 namespace http = platform::http;
+
+// The text a sign-in failed with; none where it succeeded.
+std::optional<std::string> failure_of(const Result<cloud_drive::GoogleTokens>& signed_in) {
+  if (signed_in) return std::nullopt;
+  return signed_in.error().text;
+}
 using test_support::LoopbackServer;
 
 #ifdef _WIN32
@@ -193,7 +199,7 @@ TEST_F(SignInTest, CodeIsExchangedStoredAndAnswered) {
   browser.before = {callback("/favicon.ico"), callback("/callback?code=stolen&state=other"), callback("/callback?code=stolen")};
   auto tokens = cloud_drive::google_auth(config(), browser.hooks());
   browser.settle();
-  ASSERT_TRUE(tokens) << tokens.error();
+  ASSERT_TRUE(tokens) << tokens.error().text;
   EXPECT_EQ(*tokens, (cloud_drive::GoogleTokens{"A1", "R1", 3599}));
   EXPECT_EQ(browser.stray_statuses, (std::vector<int>{404, 404, 404}));
   EXPECT_EQ(browser.callback_status, 200);
@@ -235,13 +241,18 @@ TEST_F(SignInTest, TokenRepliesGiveTheirTexts) {
     provider.status = c.status;
     provider.body = c.body;
     auto tokens = cloud_drive::google_auth(config(), browser.hooks());
-    EXPECT_EQ(tokens, c.outcome) << c.body << " → " << (tokens ? "tokens" : tokens.error());
+    ASSERT_EQ(tokens.has_value(), c.outcome.has_value()) << c.body << " → " << (tokens ? "tokens" : tokens.error().text);
+    if (tokens) {
+      EXPECT_EQ(*tokens, *c.outcome) << c.body;
+    } else {
+      EXPECT_EQ(tokens.error().text, c.outcome.error().text) << c.body;
+    }
   }
   provider.status = 502;
   provider.body = "<html>Bad Gateway</html>";
   auto html = cloud_drive::google_auth(config(), browser.hooks());
   ASSERT_FALSE(html);
-  EXPECT_EQ(html.error().rfind("Cannot parse token response: ", 0), 0u) << html.error();
+  EXPECT_EQ(html.error().text.rfind("Cannot parse token response: ", 0), 0u) << html.error().text;
 }
 
 // A token endpoint that sends its POST on to another host gets neither the secrets re-sent there
@@ -259,9 +270,7 @@ TEST_F(SignInTest, TokenRequestsAreNotSentOnToAnotherOrigin) {
   for (const int status : {307, 308}) {
     provider.status = status;
     EXPECT_EQ(call("google_refresh_token", Json{{"refreshToken", "R0"}}).error, "Refresh token request failed: " + refused) << status;
-    EXPECT_EQ(cloud_drive::google_auth(config(), browser.hooks()),
-              Result<cloud_drive::GoogleTokens>(fail("Token exchange request failed: " + refused)))
-        << status;
+    EXPECT_EQ(failure_of(cloud_drive::google_auth(config(), browser.hooks())), "Token exchange request failed: " + refused) << status;
   }
   EXPECT_EQ(forged, 0);
   EXPECT_FALSE(std::filesystem::exists(token_file()));
@@ -278,11 +287,11 @@ TEST_F(SignInTest, CallbackWithoutCodeOrWithoutAnyRequestEndsTheRun) {
     refused.callback_status = answer ? answer->head.status : -1;
     return {};
   };
-  EXPECT_EQ(cloud_drive::google_auth(config(), hooks), Result<cloud_drive::GoogleTokens>(fail("No authorization code in callback")));
+  EXPECT_EQ(failure_of(cloud_drive::google_auth(config(), hooks)), "No authorization code in callback");
   EXPECT_EQ(refused.callback_status, 500);
 
   cloud_drive::SignInHooks silent{[](const std::string&) -> Result<void> { return {}; }, std::chrono::milliseconds(300)};
-  EXPECT_EQ(cloud_drive::google_auth(config(), silent), Result<cloud_drive::GoogleTokens>(fail("No request received")));
+  EXPECT_EQ(failure_of(cloud_drive::google_auth(config(), silent)), "No request received");
   EXPECT_TRUE(provider.token_bodies.empty());
 }
 
@@ -292,11 +301,11 @@ TEST_F(SignInTest, TakenPortAndBrokenOpenerFailBeforeAnyExchange) {
   taken.callback_port = squatter.port();
   auto refused = cloud_drive::google_auth(taken, browser.hooks());
   ASSERT_FALSE(refused);
-  EXPECT_TRUE(test_support::answers_system_error(refused.error(), "Cannot start callback server: ", "Address already in use (os error 98)", 10048));
+  EXPECT_TRUE(test_support::answers_system_error(refused.error().text, "Cannot start callback server: ", "Address already in use (os error 98)", 10048));
   EXPECT_EQ(browser.opened, 0);
 
   cloud_drive::SignInHooks broken{[](const std::string&) -> Result<void> { return fail("no launcher"); }, std::chrono::seconds(5)};
-  EXPECT_EQ(cloud_drive::google_auth(config(), broken), Result<cloud_drive::GoogleTokens>(fail("Cannot open browser: no launcher")));
+  EXPECT_EQ(failure_of(cloud_drive::google_auth(config(), broken)), "Cannot open browser: no launcher");
   EXPECT_TRUE(provider.token_bodies.empty());
 }
 
@@ -320,7 +329,7 @@ TEST_F(SignInTest, BrowserIsToldTheOutcomeOnlyOnceTheTokensAreStored) {
   auto tokens = cloud_drive::google_auth(config(), browser.hooks());
   browser.settle();
   ASSERT_FALSE(tokens);
-  EXPECT_EQ(tokens.error().rfind("Cannot create config dir: ", 0), 0u) << tokens.error();
+  EXPECT_EQ(tokens.error().text.rfind("Cannot create config dir: ", 0), 0u) << tokens.error().text;
   EXPECT_EQ(browser.callback_status, 500);
   EXPECT_NE(browser.page.find("could not be connected: Cannot create config dir: "), std::string::npos) << browser.page;
 }
@@ -335,13 +344,13 @@ TEST_F(SignInTest, NoOtherProgramCanTakeTheRedirectOverIpv6) {
     auto refused = cloud_drive::google_auth(config(), browser.hooks());
     ASSERT_FALSE(refused);
     EXPECT_TRUE(test_support::answers_system_error(
-        refused.error(), "Cannot start callback server: port " + std::to_string(callback_port) + " on the IPv6 loopback (::1): ",
+        refused.error().text, "Cannot start callback server: port " + std::to_string(callback_port) + " on the IPv6 loopback (::1): ",
         "Address already in use (os error 98)", 10048));
     EXPECT_EQ(browser.opened, 0);
   }
 
   auto listener = cloud_drive::CallbackListener::open(callback_port, "S");
-  ASSERT_TRUE(listener) << listener.error();
+  ASSERT_TRUE(listener) << listener.error().text;
   EXPECT_FALSE(Ipv6Rival(callback_port).listening());
   std::string answer;
   std::thread over_ipv6([&] { answer = ask_over_ipv6(callback_port, "GET /callback?code=C&state=S HTTP/1.1\r\nHost: localhost\r\n\r\n"); });
@@ -358,7 +367,7 @@ TEST_F(SignInTest, NoOtherProgramCanTakeTheRedirectOverIpv6) {
 TEST(CallbackListenerTest, RedirectThatWaitsTooLongIsToldTheProgramShowsTheOutcome) {
   const int port = test_support::closed_loopback_port();
   auto listener = cloud_drive::CallbackListener::open(port, "S", {std::chrono::seconds(10), 8, std::chrono::milliseconds(200)});
-  ASSERT_TRUE(listener) << listener.error();
+  ASSERT_TRUE(listener) << listener.error().text;
   auto answer = http::fetch(http::get_request("http://127.0.0.1:" + std::to_string(port) + "/callback?code=C&state=S"));
   ASSERT_TRUE(answer) << answer.error().text;
   EXPECT_EQ(answer->head.status, 202);
@@ -468,7 +477,8 @@ TEST_F(SignInTest, DisconnectWinsOverARenewalStillRunning) {
 
   ASSERT_TRUE(disconnected.ok) << disconnected.error;
   ASSERT_FALSE(renewed);
-  EXPECT_EQ(renewed.error(), cloud_drive::kRenewalOutdated);
+  EXPECT_TRUE(renewed.error().is(FailureKind::RenewalOutdated)) << renewed.error().text;
+  EXPECT_EQ(renewed.error().text, cloud_drive::kRenewalOutdated);
   EXPECT_FALSE(cloud_test::fs::exists(token_file()));
   EXPECT_EQ(call("google_get_tokens").value, Json(nullptr));
 
@@ -511,9 +521,9 @@ TEST_F(SignInTest, TokenAndListingRequestsEndWithinTheirTotalDeadline) {
   const auto listed = listing.get();
   ASSERT_TRUE(ended) << "a request was still pending after three minutes";
   ASSERT_FALSE(renewed);
-  EXPECT_NE(renewed.error().find("timed out"), std::string::npos) << renewed.error();
+  EXPECT_NE(renewed.error().text.find("timed out"), std::string::npos) << renewed.error().text;
   ASSERT_FALSE(listed);
-  EXPECT_NE(listed.error().find("timed out"), std::string::npos) << listed.error();
+  EXPECT_NE(listed.error().text.find("timed out"), std::string::npos) << listed.error().text;
 }
 
 // Local programs that connect and then dribble their request heads hold no slot past the
@@ -522,7 +532,7 @@ TEST_F(SignInTest, TokenAndListingRequestsEndWithinTheirTotalDeadline) {
 TEST(CallbackListenerTest, SlowLocalClientsCannotKeepTheRedirectOut) {
   const int port = test_support::closed_loopback_port();
   auto listener = cloud_drive::CallbackListener::open(port, "S", {std::chrono::milliseconds(300), 8});
-  ASSERT_TRUE(listener) << listener.error();
+  ASSERT_TRUE(listener) << listener.error().text;
   std::vector<std::unique_ptr<SlowClient>> slow;
   for (int i = 0; i < 64; ++i) slow.push_back(std::make_unique<SlowClient>(port));
   std::atomic<bool> redirected{false};
@@ -554,7 +564,7 @@ TEST(CallbackListenerTest, SlowLocalClientsCannotKeepTheRedirectOut) {
 TEST(CallbackListenerTest, ClosingRightAfterTheRedirectStillAnswersIt) {
   const int port = test_support::closed_loopback_port();
   auto listener = cloud_drive::CallbackListener::open(port, "S");
-  ASSERT_TRUE(listener) << listener.error();
+  ASSERT_TRUE(listener) << listener.error().text;
   std::optional<tl::expected<http::Response, http::Failure>> answer;
   std::thread browser([&] { answer = http::fetch(http::get_request("http://127.0.0.1:" + std::to_string(port) + "/callback?code=C&state=S")); });
   EXPECT_EQ((*listener)->wait(std::chrono::seconds(60)).kind, cloud_drive::Callback::Kind::Code);

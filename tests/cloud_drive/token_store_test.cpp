@@ -151,13 +151,13 @@ TEST_F(TokenStoreTest, DamagedOrBlockedFilesGiveTheirTexts) {
   EXPECT_TRUE(test_support::answers_system_error(call("google_disconnect").error, "Cannot delete tokens: ", "Is a directory (os error 21)", 5));
   auto saved = cloud_drive::save_google_tokens({"a", std::nullopt, std::nullopt});
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error().rfind("Cannot save tokens: ", 0), 0u) << saved.error();
+  EXPECT_EQ(saved.error().text.rfind("Cannot save tokens: ", 0), 0u) << saved.error().text;
 
   cloud_test::fs::remove_all(home.data_dir());
   write_bytes(home.data_dir(), "a file where the folder belongs");
   saved = cloud_drive::save_google_tokens({"a", std::nullopt, std::nullopt});
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error().rfind("Cannot create config dir: ", 0), 0u) << saved.error();
+  EXPECT_EQ(saved.error().text.rfind("Cannot create config dir: ", 0), 0u) << saved.error().text;
 }
 
 #ifndef _WIN32
@@ -179,7 +179,7 @@ TEST_F(TokenStoreTest, LockedKeyringKeepsTheStoreSealed) {
   const std::string refused_save = std::string("Cannot save tokens: ") + platform::data_protection::kLockedForSaving;
   auto saved = cloud_drive::save_google_tokens({"B", "R", 2});
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), refused_save);
+  EXPECT_EQ(saved.error().text, refused_save);
   EXPECT_EQ(read_bytes(token_file()), sealed);
   EXPECT_TRUE(unlocks.wait_for("member=Unlock"));
 
@@ -194,7 +194,18 @@ TEST_F(TokenStoreTest, LockedKeyringKeepsTheStoreSealed) {
   ASSERT_TRUE(call("google_disconnect").ok);
   saved = cloud_drive::save_google_tokens({"B", "R", 2});
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), refused_save);
+  EXPECT_EQ(saved.error().text, refused_save);
+  EXPECT_FALSE(cloud_test::fs::exists(token_file()));
+}
+
+// Runs alone under with_keyring.sh: the keyring is locked before it keeps any key of ours, so
+// the first key cannot be stored, which is said as the locked keyring it is.
+TEST_F(TokenStoreTest, LockedKeyringBeforeTheFirstKeyKeepsNothing) {
+  if (!cloud_test::sealing_expected()) GTEST_SKIP() << "runs under with_keyring.sh";
+  lock_keyring();
+  auto saved = cloud_drive::save_google_tokens({"A", "R", 1});
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().text, std::string("Cannot save tokens: ") + platform::data_protection::kLockedForSaving);
   EXPECT_FALSE(cloud_test::fs::exists(token_file()));
 }
 #endif
@@ -223,14 +234,14 @@ TEST_F(TokenStoreTest, OverlappingSavesLeaveOneWholeRecord) {
       for (int i = 0; i < 25; ++i) {
         const std::string token = "writer-" + std::to_string(w) + "-" + std::string(static_cast<std::size_t>(100 + i * 37), 'x');
         auto saved = cloud_drive::save_google_tokens({token, "r", static_cast<std::uint64_t>(i)});
-        EXPECT_TRUE(saved) << saved.error();
+        EXPECT_TRUE(saved) << saved.error().text;
       }
     });
   }
   std::thread reader([&] {
     while (writing) {
       auto read = cloud_drive::google_get_tokens();
-      ASSERT_TRUE(read) << read.error();
+      ASSERT_TRUE(read) << read.error().text;
       ASSERT_TRUE(*read);
     }
   });
@@ -239,7 +250,7 @@ TEST_F(TokenStoreTest, OverlappingSavesLeaveOneWholeRecord) {
   reader.join();
 
   auto last = cloud_drive::google_get_tokens();
-  ASSERT_TRUE(last && *last) << (last ? "" : last.error());
+  ASSERT_TRUE(last && *last) << (last ? "" : last.error().text);
   EXPECT_EQ((*last)->access_token.rfind("writer-", 0), 0u);
   for (const auto& entry : cloud_test::fs::directory_iterator(home.data_dir())) {
     EXPECT_EQ(entry.path().filename(), "google_tokens.json") << "left behind: " << entry.path();

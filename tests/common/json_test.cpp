@@ -28,7 +28,7 @@ TEST(Json, ReadsAndWritesWhatTheLibraryReadsAndWritesAlike) {
   };
   for (const std::string& text : texts) {
     auto ours = common::parse_json(text, unlimited);
-    ASSERT_TRUE(ours.has_value()) << text << ": " << ours.error();
+    ASSERT_TRUE(ours.has_value()) << text << ": " << ours.error().text;
     const Json theirs = Json::parse(text);
     EXPECT_EQ(common::to_compact_json(*ours), theirs.dump()) << text;
   }
@@ -51,7 +51,7 @@ TEST(Json, RefusesNestingBeyondTheLimit) {
   EXPECT_TRUE(common::parse_json("[[{\"a\":[]}]]", 4).has_value());
   auto deep = common::parse_json("[[{\"a\":[[]]}]]", 4);
   ASSERT_FALSE(deep.has_value());
-  EXPECT_EQ(deep.error(), "nested deeper than 4 levels");
+  EXPECT_EQ(deep.error().text, "nested deeper than 4 levels");
 }
 
 struct Carried {
@@ -65,7 +65,7 @@ void expect_carried(const std::vector<Carried>& cases, common::LoneSurrogates fo
     SCOPED_TRACE(c.what);
     EXPECT_EQ(common::to_compact_json(Json(c.inside), form), c.json);
     auto read = common::parse_json(c.json, unlimited, form);
-    ASSERT_TRUE(read.has_value()) << read.error();
+    ASSERT_TRUE(read.has_value()) << read.error().text;
     EXPECT_EQ(read->get<std::string>(), c.inside);
   }
 }
@@ -98,7 +98,7 @@ TEST(Json, EveryShortByteStringComesBackAsItWent) {
     const std::string json = common::to_compact_json(Json(text), common::LoneSurrogates::bytes);
     ASSERT_TRUE(common::is_valid_utf8(json)) << json;
     auto read = common::parse_json(json, unlimited, common::LoneSurrogates::bytes);
-    ASSERT_TRUE(read.has_value()) << json << ": " << read.error();
+    ASSERT_TRUE(read.has_value()) << json << ": " << read.error().text;
     EXPECT_EQ(read->get<std::string>(), text) << json;
   }
 }

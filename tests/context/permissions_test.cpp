@@ -53,7 +53,7 @@ TEST(CommandAccess, FollowsTheTwoCapabilities) {
     const auto result = context::check_command_access(c.identifier, c.window, c.webview, c.from_app_origin);
     EXPECT_EQ(result.has_value(), c.allowed) << c.identifier << " from " << c.window << "/" << c.webview;
     if (!c.allowed && !result) {
-      EXPECT_EQ(result.error(), std::string("Command ") + c.identifier + " not allowed by ACL");
+      EXPECT_EQ(result.error().text, std::string("Command ") + c.identifier + " not allowed by ACL");
     }
   }
 }

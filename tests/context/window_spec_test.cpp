@@ -9,7 +9,7 @@ using context::WindowSpec;
 
 WindowSpec read(const char* json) {
   auto spec = context::window_spec_from_json(Json::parse(json));
-  EXPECT_TRUE(spec.has_value()) << json << ": " << (spec ? "" : spec.error());
+  EXPECT_TRUE(spec.has_value()) << json << ": " << (spec ? "" : spec.error().text);
   return spec.value_or(WindowSpec{});
 }
 
@@ -118,7 +118,7 @@ TEST(WindowSpecFromJson, RejectsAValueOfTheWrongKindNamingItsKey) {
   for (const auto& c : cases) {
     const auto spec = context::window_spec_from_json(Json::parse(c.json));
     ASSERT_FALSE(spec.has_value()) << c.json;
-    EXPECT_NE(spec.error().find(std::string("\"") + c.key + "\""), std::string::npos) << spec.error();
+    EXPECT_NE(spec.error().text.find(std::string("\"") + c.key + "\""), std::string::npos) << spec.error().text;
   }
 }
 
@@ -126,7 +126,7 @@ TEST(WindowSpecFromJson, RejectsAnythingButAnObject) {
   for (const char* json : {"null", "[]", R"("main")", "42"}) {
     const auto spec = context::window_spec_from_json(Json::parse(json));
     ASSERT_FALSE(spec.has_value()) << json;
-    EXPECT_EQ(spec.error(), "Invalid window options: expected a JSON object");
+    EXPECT_EQ(spec.error().text, "Invalid window options: expected a JSON object");
   }
 }
 

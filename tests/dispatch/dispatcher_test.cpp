@@ -86,9 +86,31 @@ TEST_F(DispatcherTest, WindowArgumentNeedsAWindow) {
   EXPECT_EQ(harness.call("get_detach_path", Json::object(), "").error, "current webview is not a WebviewWindow");
 }
 
+TEST_F(DispatcherTest, FailuresAreAnsweredWithTheTextsThePageTellsKindsBy) {
+  struct Case {
+    FailureKind kind;
+    const char* text;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {FailureKind::Failed, "Cannot delete file: gone", "Cannot delete file: gone"},
+      {FailureKind::Cancelled, "Cancelled", "CANCELLED"},
+      {FailureKind::Cancelled, "Cannot pack: Cancelled", "CANCELLED"},
+      {FailureKind::Unauthorized, "The drive refused the access token", "UNAUTHORIZED"},
+      {FailureKind::KeyringLocked, "Cannot save tokens: The keyring is locked", "Cannot save tokens: The keyring is locked"},
+      {FailureKind::RenewalOutdated, "Cannot save tokens: outdated", "Cannot save tokens: outdated"},
+  };
+  for (const auto& c : cases) {
+    const Answer failed = harness.call("fails", Json{{"kind", static_cast<int>(c.kind)}, {"text", c.text}});
+    EXPECT_FALSE(failed.ok) << c.text;
+    EXPECT_EQ(failed.error, c.answer);
+    EXPECT_EQ(failed.times, 1);
+  }
+}
+
 TEST_F(DispatcherTest, BodyErrorsAndPanicsAreAnsweredOnce) {
-  const Answer failed = harness.call("fails", Json::object());
-  EXPECT_EQ(failed.error, "CANCELLED");
+  const Answer failed = harness.call("fails", Json{{"kind", 0}, {"text", "failed"}});
+  EXPECT_EQ(failed.error, "failed");
   EXPECT_EQ(failed.times, 1);
   const Answer panicked = harness.call("panics", Json::object());
   EXPECT_FALSE(panicked.ok);

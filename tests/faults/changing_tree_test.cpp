@@ -64,7 +64,7 @@ TEST(ChangingFolderListing, VanishingPartWayGivesOnlyEntriesThatWereThere) {
   faults.inject({Call::Status, scratch.path("a/"), 5, 1, {}, remove_folder(scratch.path("a"))});
   auto listed = fs_services::read_directory(scratch.path("a"), true);
   faults.disarm();
-  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_TRUE(listed) << listed.error().text;
   const auto names = names_of(*listed);
   EXPECT_LT(names.size(), 20u);
   for (const auto& name : names) EXPECT_EQ(numbered(20).count(name), 1u) << name;
@@ -77,7 +77,7 @@ TEST(ChangingFolderListing, GrowingPartWayStillGivesEveryEntryThatWasThere) {
   faults.inject({Call::Status, scratch.path("a/"), 5, 1, {}, add_files(scratch, "a", 30)});
   auto listed = fs_services::read_directory(scratch.path("a"), true);
   faults.disarm();
-  ASSERT_TRUE(listed) << listed.error();
+  ASSERT_TRUE(listed) << listed.error().text;
   const auto names = names_of(*listed);
   for (const auto& name : numbered(20)) EXPECT_EQ(names.count(name), 1u) << name;
   for (const auto& name : names) EXPECT_TRUE(name.starts_with("x") || name.starts_with("new")) << name;
@@ -147,10 +147,10 @@ TEST_P(FolderGrowingWhileMoved, KeepsTheLateFile) {
     TrackedRun run;
     auto moved = fs_services::run_transfer(
         {{scratch.path("src/tree")}, memory.root(), true, fs_services::ConflictMode::Overwrite}, run.tracker());
-    ASSERT_TRUE(moved) << moved.error();
+    ASSERT_TRUE(moved) << moved.error().text;
   } else {
     auto moved = fs_services::move_items({scratch.path("src/tree")}, memory.root());
-    ASSERT_TRUE(moved) << moved.error();
+    ASSERT_TRUE(moved) << moved.error().text;
   }
   faults.disarm();
   const bool kept = fs::exists(scratch.path("src/tree/sub/late")) || fs::exists(memory.path("tree/sub/late"));
@@ -183,7 +183,7 @@ TEST_P(SourceChangingDuringCopy, TheTargetIsNeverAMixOfOldAndNew) {
   auto copied = fs_services::run_transfer({{source}, memory.root(), moving, fs_services::ConflictMode::Overwrite},
                                           run.tracker());
   faults.disarm();
-  ASSERT_TRUE(copied) << copied.error();
+  ASSERT_TRUE(copied) << copied.error().text;
   const std::string after = change.expected(before);
   const std::string target = read_file(memory.path("big.bin"));
   EXPECT_EQ(target.size(), after.size());
@@ -223,7 +223,7 @@ TEST(ChangingTreePacking, AFileThatBecameAPipeFailsThePackingAtOnce) {
     auto result = fs_services::create_archive_worker({{scratch.path("src")}, scratch.path("out.zip"), "zip", {}}, run.tracker());
     faults.disarm();
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().cause, "Cannot read " + swapped + ": " + platform::kNotARegularFile);
+    EXPECT_EQ(result.error().text, "Cannot read " + swapped + ": " + platform::kNotARegularFile);
     EXPECT_FALSE(fs::exists(scratch.path("out.zip")));
   }
 }

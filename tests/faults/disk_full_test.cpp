@@ -70,8 +70,8 @@ TEST_P(DiskFullDuringTransfer, KeepsEveryFileWholeInOnePlace) {
         {{memory.path("src/tree")}, scratch.path("dst"), moving, fs_services::ConflictMode::Overwrite}, run.tracker());
     faults.disarm();
     ASSERT_FALSE(result) << label;
-    EXPECT_TRUE(result.error().starts_with("Write error ")) << result.error();
-    EXPECT_TRUE(result.error().ends_with(no_space)) << result.error();
+    EXPECT_TRUE(result.error().text.starts_with("Write error ")) << result.error().text;
+    EXPECT_TRUE(result.error().text.ends_with(no_space)) << result.error().text;
     EXPECT_FALSE(test_support::has_partial_files(scratch.root())) << label;
     expect_only_whole_files(scratch.path("dst/tree"), files, label);
     expect_only_whole_files(memory.path("src/tree"), files, label);
@@ -102,7 +102,7 @@ TEST(DiskFullDuringArchives, UnpackKeepsWhatWasFinishedAndNoHalfWrittenFile) {
     auto result = fs_services::extract_archive_worker(scratch.path("tree.zip"), out.path("x"), {}, run.tracker());
     faults.disarm();
     ASSERT_FALSE(result) << label;
-    EXPECT_EQ(result.error().cause, no_space) << label;
+    EXPECT_EQ(result.error().text, no_space) << label;
     EXPECT_FALSE(test_support::has_partial_files(out.root())) << label;
     expect_only_whole_files(out.path("x/tree"), files, label);
   }
@@ -118,7 +118,7 @@ TEST(DiskFullDuringArchives, PackLeavesTheOldArchiveAsItWas) {
   auto result = fs_services::create_archive_worker({{scratch.path("src/tree")}, archive, "zip", {}}, run.tracker());
   faults.disarm();
   ASSERT_FALSE(result);
-  EXPECT_NE(result.error().cause.find("No space left on device"), std::string::npos) << result.error().cause;
+  EXPECT_NE(result.error().text.find("No space left on device"), std::string::npos) << result.error().text;
   EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"tree.zip", "old archive"}}));
 }
 
@@ -141,7 +141,7 @@ TEST_P(DiskFullDuringStoreWrite, KeepsTheOldContentWhole) {
   auto saved = store.save("{\"new\":true,\"padding\":\"" + std::string(10000, 'x') + "\"}");
   faults.disarm();
   ASSERT_FALSE(saved);
-  EXPECT_EQ(saved.error(), std::string(store.error_prefix) + no_space);
+  EXPECT_EQ(saved.error().text, std::string(store.error_prefix) + no_space);
   EXPECT_EQ(store.load(), "{\"old\":true}");
   // Nothing but the store itself is left in the data folder.
   for (const auto& entry : fs::directory_iterator(home.data_dir())) {

@@ -47,7 +47,7 @@ TEST(ManySourcesCopy, ALaterSourceIsCopiedWhileAnEarlierFileIsInFlight) {
                                            fs_services::ConflictMode::Overwrite},
                                           run.tracker());
   faults.disarm();
-  ASSERT_TRUE(result) << result.error();
+  ASSERT_TRUE(result) << result.error().text;
   EXPECT_TRUE(met_in_flight);
   EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"first.txt", "1"}, {"second.txt", "2"}}));
 }

@@ -51,7 +51,7 @@ TEST_P(RefusedItem, StopsWithTheSystemTextAndLosesNothing) {
                                           run.tracker());
   faults.disarm();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), refusal.expected);
+  EXPECT_EQ(result.error().text, refusal.expected);
   EXPECT_FALSE(test_support::has_partial_files(memory.root()));
   for (const auto& name : names) {
     const bool at_source = fs::exists(scratch.path("src/" + name));
@@ -86,7 +86,7 @@ TEST(RefusedItemSimpleCommands, MoveItemsStopsAtTheRefusedFileAndKeepsIt) {
                                         memory.root());
   faults.disarm();
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), std::string("Cannot move: ") + denied);
+  EXPECT_EQ(result.error().text, std::string("Cannot move: ") + denied);
   EXPECT_EQ(tree_of(memory.root()), (Tree{{"a.txt", "a.txt"}}));
   EXPECT_EQ(test_support::read_file(scratch.path("src/b.txt")), "b.txt");
   EXPECT_EQ(test_support::read_file(scratch.path("src/e.txt")), "e.txt");
@@ -117,7 +117,7 @@ TEST_P(UnreadableWhilePacking, FailsNamingThePathAndLeavesNoArchive) {
     auto result = fs_services::create_archive_worker({{scratch.path("src")}, dest, "zip", {}}, run.tracker());
     faults.disarm();
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error().cause, "Cannot read " + refused + ": " + denied);
+    EXPECT_EQ(result.error().text, "Cannot read " + refused + ": " + denied);
   }
   EXPECT_EQ(tree_of(scratch.root()).size(), names.size() + 5) << "the sources, the old archive and nothing else";
   EXPECT_EQ(test_support::read_file(scratch.path("old.zip")), "old archive");

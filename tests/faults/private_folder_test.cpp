@@ -19,7 +19,7 @@ TEST(PrivateFolder, RefusedEntryFailsWithTheSystemText) {
   auto folder = platform::confined_folder::Folder::open_private(path);
   faults.disarm();
   ASSERT_FALSE(folder);
-  EXPECT_EQ(folder.error(), "Permission denied (os error 13)");
+  EXPECT_EQ(folder.error().text, "Permission denied (os error 13)");
 }
 
 }  // namespace

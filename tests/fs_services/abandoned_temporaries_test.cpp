@@ -109,7 +109,7 @@ TEST(AbandonedTemporaries, ACloneMayStillBeWritingAFolderOthersShare) {
 TEST(AbandonedTemporaries, MemoryIsThisMachinesAlone) {
   if (!fs::is_directory("/dev/shm")) GTEST_SKIP() << "no /dev/shm here";
   auto shm = platform::Directory::open("/dev/shm");
-  ASSERT_TRUE(shm) << shm.error();
+  ASSERT_TRUE(shm) << shm.error().text;
   EXPECT_FALSE(shm->may_be_shared());
 }
 

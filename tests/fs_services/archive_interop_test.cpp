@@ -53,12 +53,12 @@ void write_raw(const std::string& path, const std::string& data) { std::ofstream
 
 Result<void> pack(const std::vector<std::string>& sources, const std::string& dest) {
   TrackedRun run;
-  return fs_services::page_answer(fs_services::create_archive_worker({sources, dest, "zip", std::nullopt}, run.tracker()));
+  return fs_services::create_archive_worker({sources, dest, "zip", std::nullopt}, run.tracker());
 }
 
 Result<fs_services::UnpackReport> unpack(const std::string& archive, const std::string& dest) {
   TrackedRun run;
-  return fs_services::page_answer(fs_services::extract_archive_worker(archive, dest, std::nullopt, run.tracker()));
+  return fs_services::extract_archive_worker(archive, dest, std::nullopt, run.tracker());
 }
 
 TEST(ArchiveInterop, NamesThatAreNotUtf8AreStoredAsTheirBytesWithoutTheUtf8Mark) {
@@ -68,7 +68,7 @@ TEST(ArchiveInterop, NamesThatAreNotUtf8AreStoredAsTheirBytesWithoutTheUtf8Mark)
   scratch.write("src/plain.txt", "plain");
   scratch.write("src/\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt", "utf-8");
   auto packed = pack({scratch.path("src")}, scratch.path("names.zip"));
-  ASSERT_TRUE(packed) << packed.error();
+  ASSERT_TRUE(packed) << packed.error().text;
 
   // Info-ZIP lists the bytes as they are.
   const std::string listed = run_in(scratch.root(), "zipinfo -1 names.zip");
@@ -89,7 +89,7 @@ for info in sorted(zipfile.ZipFile('names.zip').infolist(), key=lambda i: i.file
   run_in(scratch.root(), "mkdir by-bsdtar && bsdtar -xf names.zip -C by-bsdtar");
   EXPECT_EQ(read_file(scratch.path("by-bsdtar/src/" + not_utf8)), "bytes");
   auto unpacked = unpack(scratch.path("names.zip"), scratch.path("by-us"));
-  ASSERT_TRUE(unpacked) << unpacked.error();
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
   EXPECT_EQ(read_file(scratch.path("by-us/src/" + not_utf8)), "bytes");
   EXPECT_EQ(read_file(scratch.path("by-us/src/\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82.txt")), "utf-8");
 }
@@ -136,7 +136,7 @@ TEST_P(LinkEntries, ComeBackWhenTheyStayInsideAndAreCountedWhenLeftOut) {
   run_in(scratch.root(), GetParam().command);
 
   auto unpacked = unpack(scratch.path("t.zip"), scratch.path("out"));
-  ASSERT_TRUE(unpacked) << unpacked.error();
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
   EXPECT_EQ(tree_of(scratch.path("out")),
             (Tree{{"src", "<dir>"}, {"src/a.txt", "a"}, {"src/docs", "<dir>"}, {"src/docs/inside", "-> ../a.txt"}}));
   EXPECT_EQ(read_file(scratch.path("out/src/docs/inside")), "a");
@@ -172,7 +172,7 @@ with zipfile.ZipFile('t.zip', 'w') as z:
     z.writestr('self/../../escape.txt', 'above')
 )"));
   auto unpacked = unpack(scratch.path("t.zip"), scratch.path("out/dest"));
-  ASSERT_TRUE(unpacked) << unpacked.error();
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
   EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"dest", "<dir>"},
                                                 {"dest/sub", "<dir>"},
                                                 {"dest/sub/keep.txt", "kept"},
@@ -195,7 +195,7 @@ TEST_P(FarBetterThanDeflate, EntriesAreUnpackedWhole) {
   ScratchFolder scratch;
   run_in(scratch.root(), GetParam().command);
   auto unpacked = unpack(scratch.path("t.zip"), scratch.path("out"));
-  ASSERT_TRUE(unpacked) << unpacked.error();
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
   EXPECT_EQ(unpacked->left_out(), 0u);
   EXPECT_EQ(read_file(scratch.path("out/zeros.img")), std::string(8 * 1024 * 1024, '\0'));
 }
@@ -242,7 +242,7 @@ with zipfile.ZipFile('big.zip', 'w', zipfile.ZIP_DEFLATED) as z:
   const std::string small = scratch.make_folder("small");
   const auto answer = on_small_file_system(small, "size=4m", [&] {
     auto unpacked = unpack(scratch.path("big.zip"), small + "/big");
-    return (unpacked ? std::string("unpacked") : unpacked.error()) + "\n" + std::to_string(tree_of(small).size());
+    return (unpacked ? std::string("unpacked") : unpacked.error().text) + "\n" + std::to_string(tree_of(small).size());
   });
   if (!answer) GTEST_SKIP() << "no mount namespace of its own for the test here";
   EXPECT_EQ(*answer, "Not enough free space: the archive holds 6.0 MiB, and 4.0 MiB are free where it goes\n0");

@@ -36,16 +36,16 @@ TEST(ReadDirectory, FailuresNameTheGivenPath) {
   const std::string file = scratch.write("plain.txt", "x");
   auto missing = read_directory(scratch.path("nowhere"), false);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), "Path does not exist: " + scratch.path("nowhere"));
+  EXPECT_EQ(missing.error().text, "Path does not exist: " + scratch.path("nowhere"));
   auto not_folder = read_directory(file, false);
   ASSERT_FALSE(not_folder);
-  EXPECT_EQ(not_folder.error(), "Path is not a directory: " + file);
+  EXPECT_EQ(not_folder.error().text, "Path is not a directory: " + file);
   auto dangling = read_directory(scratch.make_link("dangling", "nowhere"), false);
   ASSERT_FALSE(dangling);
-  EXPECT_EQ(dangling.error(), "Path does not exist: " + scratch.path("dangling"));
+  EXPECT_EQ(dangling.error().text, "Path does not exist: " + scratch.path("dangling"));
   auto empty = read_directory("", false);  // not the working folder
   ASSERT_FALSE(empty);
-  EXPECT_EQ(empty.error(), "Path does not exist: ");
+  EXPECT_EQ(empty.error().text, "Path does not exist: ");
 }
 
 TEST(ReadDirectory, EmptyFolderGivesEmptyList) {
@@ -203,7 +203,7 @@ TEST(ReadDirectoryJson, EmptyFolderAndFailures) {
   EXPECT_EQ(fs_services::read_directory_json(scratch.path("empty"), true)->text(), "[]");
   const auto missing = fs_services::read_directory_json(scratch.path("missing"), true);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(), read_directory(scratch.path("missing"), true).error());
+  EXPECT_EQ(missing.error().text, read_directory(scratch.path("missing"), true).error().text);
 }
 
 }  // namespace

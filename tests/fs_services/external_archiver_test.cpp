@@ -91,11 +91,11 @@ TEST_F(ArchiverTest, SevenZipRoundTripKeepsNamesThatLookLikeSwitches) {
        "7z",
        "/usr/bin/7zz"},
       packing.tracker());
-  ASSERT_TRUE(packed) << packed.error().cause;
+  ASSERT_TRUE(packed) << packed.error().text;
   TrackedRun unpacking;
   auto unpacked =
       fs_services::extract_archive_worker(archive, scratch_.path("-dest"), "/usr/bin/7zz", unpacking.tracker());
-  ASSERT_TRUE(unpacked) << unpacked.error().cause;
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
   auto expected = tree_of(scratch_.path("src"));
   expected["a*b"] = "star";
   EXPECT_EQ(tree_of(scratch_.path("-dest")), expected);
@@ -107,7 +107,7 @@ TEST_F(ArchiverTest, SevenZipPackingOntoAnExistingNameKeepsItAndTakesTheNextFree
   const std::string archive = scratch_.write("photos.7z", "original bytes");
   TrackedRun run;
   auto packed = fs_services::create_archive_worker({{archive}, archive, "7z", "/usr/bin/7zz"}, run.tracker());
-  ASSERT_TRUE(packed) << packed.error().cause;
+  ASSERT_TRUE(packed) << packed.error().text;
   EXPECT_EQ(read_file(archive), "original bytes");
   ASSERT_TRUE(fs_services::extract_archive_worker(scratch_.path("photos (2).7z"), scratch_.path("check"), "/usr/bin/7zz",
                                                   run.tracker()));
@@ -124,7 +124,7 @@ TEST_F(ArchiverTest, SevenZipThatFailsLeavesNoArchiveAndAnOldOneAsItWas) {
     auto packed = fs_services::create_archive_worker({{source, scratch_.path("missing")}, dest, "7z", "/usr/bin/7zz"},
                                                      run.tracker());
     ASSERT_FALSE(packed);
-    EXPECT_EQ(packed.error().cause, "Archiver returned an error");
+    EXPECT_EQ(packed.error().text, "Archiver returned an error");
   }
   EXPECT_EQ(read_file(old_archive), "old bytes");
   EXPECT_FALSE(fs::exists(scratch_.path("new.7z")));
@@ -174,8 +174,8 @@ TEST_F(ArchiverTest, ExitStatusDecidesSuccess) {
     TrackedRun run;
     auto packed = fs_services::create_archive_worker({{bin_}, scratch_.path("x.rar"), "rar", rar}, run.tracker());
     auto unpacked = fs_services::extract_archive_worker(scratch_.path("x.rar"), scratch_.path("o"), rar, run.tracker());
-    EXPECT_EQ(packed ? std::nullopt : std::optional(packed.error().cause), error) << status;
-    EXPECT_EQ(unpacked ? std::nullopt : std::optional(unpacked.error().cause), error) << status;
+    EXPECT_EQ(packed ? std::nullopt : std::optional(packed.error().text), error) << status;
+    EXPECT_EQ(unpacked ? std::nullopt : std::optional(unpacked.error().text), error) << status;
   }
 }
 
@@ -188,10 +188,10 @@ TEST_F(ArchiverTest, RunsOnlyArchiversThatDetectionFinds) {
     TrackedRun run;
     auto packed = fs_services::create_archive_worker({{bin_}, scratch_.path("x.7z"), "7z", tool}, run.tracker());
     ASSERT_FALSE(packed);
-    EXPECT_EQ(packed.error().cause, "Archiver not available");
+    EXPECT_EQ(packed.error().text, "Archiver not available");
     auto unpacked = fs_services::extract_archive_worker(scratch_.path("x.7z"), scratch_.path("o"), tool, run.tracker());
     ASSERT_FALSE(unpacked);
-    EXPECT_EQ(unpacked.error().cause, "Archiver not available");
+    EXPECT_EQ(unpacked.error().text, "Archiver not available");
   }
   EXPECT_TRUE(calls().empty());
   EXPECT_FALSE(fs::exists(scratch_.path("x.7z")));

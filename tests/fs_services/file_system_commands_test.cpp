@@ -110,7 +110,7 @@ TEST_F(FileSystemCommands, APathThatIsNotUnicodeComesBackAsItWent) {
   const std::string folder = R"("/old/M\udcfcller\udcff")";
 #endif
   auto args = common::parse_json(R"({"path":)" + file + "}", SIZE_MAX);
-  ASSERT_TRUE(args.has_value()) << args.error();
+  ASSERT_TRUE(args.has_value()) << args.error().text;
   const auto parent = harness.call("get_parent_path", *args);
   ASSERT_TRUE(parent.ok) << parent.error;
   EXPECT_EQ(common::to_compact_json(parent.value), folder);

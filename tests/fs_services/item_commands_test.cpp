@@ -20,11 +20,11 @@ TEST(CreateFolder, CreatesOrAcceptsAnExistingFolder) {
   ASSERT_TRUE(made);
   EXPECT_EQ(*made, scratch.path("New"));
   EXPECT_TRUE(std::filesystem::is_directory(*made));
-  EXPECT_EQ(fs_services::create_folder(scratch.root(), "New"), made);
+  EXPECT_EQ(fs_services::create_folder(scratch.root(), "New").value_or(""), *made);
   scratch.write("taken");
   auto over_file = fs_services::create_folder(scratch.root(), "taken");
   ASSERT_FALSE(over_file);
-  EXPECT_TRUE(test_support::answers_system_error(over_file.error(), "Cannot create folder: ", "File exists (os error 17)", 183));
+  EXPECT_TRUE(test_support::answers_system_error(over_file.error().text, "Cannot create folder: ", "File exists (os error 17)", 183));
 }
 
 // Names that would reach outside the folder are refused with the same cause by every command.
@@ -35,7 +35,7 @@ TEST(CreateFolder, RefusesNamesThatAreNoPlainComponent) {
   for (const char* name : refused_names) {
     auto made = fs_services::create_folder(scratch.root(), name);
     ASSERT_FALSE(made) << name;
-    EXPECT_EQ(made.error(), std::string("Cannot create folder: Invalid name: ") + name);
+    EXPECT_EQ(made.error().text, std::string("Cannot create folder: Invalid name: ") + name);
   }
   EXPECT_FALSE(exists_no_follow(scratch.path("a")));
   EXPECT_FALSE(exists_no_follow("/abs"));
@@ -53,7 +53,7 @@ TEST(RenameItem, NeverReplacesAnotherItemOfTheNewName) {
     for (const char* taken : {"victim.txt", "full", "dangling"}) {
       auto renamed = fs_services::rename_item(source, taken);
       ASSERT_FALSE(renamed) << source << " onto " << taken;
-      EXPECT_EQ(renamed.error(), std::string("Cannot rename: ") + taken + " already exists");
+      EXPECT_EQ(renamed.error().text, std::string("Cannot rename: ") + taken + " already exists");
     }
   }
   EXPECT_EQ(read_file(keep), "keep");
@@ -75,11 +75,11 @@ TEST(RenameItem, RefusalsAndMissingParent) {
   for (const char* name : refused_names) {
     auto renamed = fs_services::rename_item(a, name);
     ASSERT_FALSE(renamed) << name;
-    EXPECT_EQ(renamed.error(), std::string("Cannot rename: Invalid name: ") + name);
+    EXPECT_EQ(renamed.error().text, std::string("Cannot rename: Invalid name: ") + name);
   }
   EXPECT_EQ(read_file(a), "A");
-  EXPECT_EQ(fs_services::rename_item("/", "x").error(), "Cannot get parent directory");
-  EXPECT_TRUE(test_support::answers_system_error(fs_services::rename_item(scratch.path("missing"), "x").error(),
+  EXPECT_EQ(fs_services::rename_item("/", "x").error().text, "Cannot get parent directory");
+  EXPECT_TRUE(test_support::answers_system_error(fs_services::rename_item(scratch.path("missing"), "x").error().text,
                                                  "Cannot rename: ", "No such file or directory (os error 2)", 2));
 }
 
@@ -89,7 +89,7 @@ TEST(DeleteItems, ForGoodStopsAtTheFirstFailure) {
   const std::string third = scratch.write("third", "3");
   auto deleted = fs_services::delete_items({first, scratch.path("missing"), third}, false);
   ASSERT_FALSE(deleted);
-  EXPECT_TRUE(test_support::answers_system_error(deleted.error(), "Cannot delete file: ",
+  EXPECT_TRUE(test_support::answers_system_error(deleted.error().text, "Cannot delete file: ",
                                                  "No such file or directory (os error 2)", 2));
   EXPECT_FALSE(exists_no_follow(first));
   EXPECT_TRUE(exists_no_follow(third));
@@ -107,7 +107,7 @@ TEST(DeleteItems, PathsThatAreNotAbsoluteDeleteNothing) {
     for (const std::string path : {"", ".", "here.txt"}) {
       auto deleted = fs_services::delete_items({kept, path}, to_trash);
       ASSERT_FALSE(deleted) << path;
-      EXPECT_EQ(deleted.error(), "Cannot delete: not an absolute path: \"" + path + "\"");
+      EXPECT_EQ(deleted.error().text, "Cannot delete: not an absolute path: \"" + path + "\"");
     }
   }
   fs::current_path(before);

@@ -146,7 +146,7 @@ TEST(CreateFile, NeverReplacesAnything) {
   for (const char* name : {"taken.docx", "folder.png", "dangling.txt"}) {
     auto created = create_file_cmd(scratch.root(), name);
     ASSERT_FALSE(created) << name;
-    EXPECT_EQ(created.error(), "File already exists");
+    EXPECT_EQ(created.error().text, "File already exists");
   }
   EXPECT_EQ(read_file(scratch.path("taken.docx")), "mine");
   EXPECT_FALSE(exists_no_follow(scratch.path("target-of-link")));
@@ -157,10 +157,10 @@ TEST(CreateFile, RefusalsAndSystemErrors) {
   for (const char* name : {"", ".", "..", "sub/new.txt", "../new.txt", "a\\b.txt"}) {
     auto created = create_file_cmd(scratch.root(), name);
     ASSERT_FALSE(created) << name;
-    EXPECT_EQ(created.error(), std::string("Cannot create file: Invalid name: ") + name);
+    EXPECT_EQ(created.error().text, std::string("Cannot create file: Invalid name: ") + name);
   }
   EXPECT_FALSE(exists_no_follow(scratch.path("../new.txt")));
-  EXPECT_TRUE(test_support::answers_system_error(create_file_cmd(scratch.path("missing"), "a.txt").error(),
+  EXPECT_TRUE(test_support::answers_system_error(create_file_cmd(scratch.path("missing"), "a.txt").error().text,
                                                  "Cannot create file: ", "No such file or directory (os error 2)", 3));
 }
 

@@ -112,7 +112,7 @@ TEST_F(NonUtf8Names, TrashedAndRestoredByTheNameShown) {
 TEST_F(NonUtf8Names, RestoresWhatGioTrashed) {
   const std::string name = row_text(scratch.root(), bytes_name, "name");
   auto trashed = platform::process::run_and_wait({"gio", "trash", scratch.path(bytes_name)});
-  ASSERT_TRUE(trashed) << trashed.error();
+  ASSERT_TRUE(trashed) << trashed.error().text;
   ASSERT_EQ(trashed->exit_code, 0) << trashed->output;
   ASSERT_FALSE(exists_no_follow(scratch.path(bytes_name)));
   auto restored = call("restore_from_trash", R"({"names":[)" + name + "]}");

@@ -21,7 +21,7 @@ TEST(CopyItems, FilesAndTreesReplacingFiles) {
   EXPECT_EQ(read_file(scratch.path("dest/a.txt")), "new");
   EXPECT_EQ(read_file(scratch.path("dest/tree/deep/b.txt")), "b");
   EXPECT_EQ(read_file(file), "new");
-  EXPECT_EQ(fs_services::copy_items({"/"}, scratch.path("dest")).error(), "Cannot get filename");
+  EXPECT_EQ(fs_services::copy_items({"/"}, scratch.path("dest")).error().text, "Cannot get filename");
 }
 
 TEST(CopyItems, OntoItselfNeverTruncates) {
@@ -32,7 +32,7 @@ TEST(CopyItems, OntoItselfNeverTruncates) {
   for (const std::string& destination : {scratch.root(), scratch.path("alias")}) {
     auto copied = fs_services::copy_items({file}, destination);
     ASSERT_FALSE(copied) << destination;
-    EXPECT_EQ(copied.error(), "Cannot copy file: Source and destination are the same file");
+    EXPECT_EQ(copied.error().text, "Cannot copy file: Source and destination are the same file");
     EXPECT_EQ(read_file(file), "precious");
   }
 }
@@ -44,7 +44,7 @@ TEST(CopyItems, FolderIntoItselfIsRefused) {
   for (const std::string& destination : {scratch.path("tree"), scratch.path("tree/a/.."), alias}) {
     auto copied = fs_services::copy_items({scratch.path("tree")}, destination);
     ASSERT_FALSE(copied) << destination;
-    EXPECT_EQ(copied.error(), "Cannot copy a folder into itself");
+    EXPECT_EQ(copied.error().text, "Cannot copy a folder into itself");
   }
   EXPECT_FALSE(exists_no_follow(scratch.path("tree/tree")));
 }
@@ -63,7 +63,7 @@ TEST(CopyItems, FolderOntoALinkIntoItselfIsRefused) {
     scratch.make_link(link, scratch.path(target));
     auto copied = fs_services::copy_items({scratch.path("tree")}, scratch.path("dest"));
     ASSERT_FALSE(copied) << link << " -> " << target;
-    EXPECT_EQ(copied.error(), "Cannot copy a folder into itself");
+    EXPECT_EQ(copied.error().text, "Cannot copy a folder into itself");
     EXPECT_EQ(read_file(scratch.path("tree/sub/a")), "a");
     EXPECT_FALSE(exists_no_follow(scratch.path("tree/sub/sub")));
   }
@@ -93,14 +93,14 @@ TEST(MoveItems, MovesWhatIsFreeAndLeavesBothWhereANameIsTaken) {
   scratch.write("dest/box/old.txt", "old");
   auto moved = fs_services::move_items({taken_file, file, scratch.path("src/box")}, scratch.path("dest"));
   ASSERT_FALSE(moved);
-  EXPECT_EQ(moved.error(), "Cannot move: u1.txt, box already exist in " + scratch.path("dest"));
+  EXPECT_EQ(moved.error().text, "Cannot move: u1.txt, box already exist in " + scratch.path("dest"));
   EXPECT_EQ(read_file(scratch.path("dest/a.txt")), "a");
   EXPECT_FALSE(exists_no_follow(file));
   EXPECT_EQ(read_file(scratch.path("dest/u1.txt")), "came later");
   EXPECT_EQ(read_file(taken_file), "moved away");
   EXPECT_EQ(read_file(scratch.path("src/box/new.txt")), "new");
   EXPECT_FALSE(exists_no_follow(scratch.path("dest/box/new.txt")));
-  EXPECT_EQ(fs_services::move_items({taken_file}, scratch.path("dest")).error(),
+  EXPECT_EQ(fs_services::move_items({taken_file}, scratch.path("dest")).error().text,
             "Cannot move: u1.txt already exists in " + scratch.path("dest"));
 }
 
@@ -112,7 +112,7 @@ TEST(MoveItems, OntoItselfChangesNothing) {
   scratch.write("tree/inner", "i");
   auto into_itself = fs_services::move_items({scratch.path("tree")}, scratch.path("tree"));
   ASSERT_FALSE(into_itself);
-  EXPECT_EQ(into_itself.error(), "Cannot copy a folder into itself");
+  EXPECT_EQ(into_itself.error().text, "Cannot copy a folder into itself");
   EXPECT_EQ(read_file(scratch.path("tree/inner")), "i");
 }
 

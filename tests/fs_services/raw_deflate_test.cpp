@@ -40,7 +40,7 @@ TEST(RawDeflate, AnyPieceSizeInflatesBackToTheInput) {
                                             Case{"noise whole", noise, fs_services::zlib_piece_limit},
                                             Case{"noise in pieces", noise, 65537}}) {
     auto compressed = fs_services::raw_deflate(input, 6, piece);
-    ASSERT_TRUE(compressed) << label << ": " << compressed.error();
+    ASSERT_TRUE(compressed) << label << ": " << compressed.error().text;
     EXPECT_EQ(raw_inflate(*compressed, input.size()), input) << label;
   }
 }
@@ -48,7 +48,7 @@ TEST(RawDeflate, AnyPieceSizeInflatesBackToTheInput) {
 TEST(RawDeflate, ZlibRefusalIsAnErrorText) {
   auto compressed = fs_services::raw_deflate("abc", 42);
   ASSERT_FALSE(compressed);
-  EXPECT_EQ(compressed.error(), "Cannot compress: deflateInit2 failed: stream error");
+  EXPECT_EQ(compressed.error().text, "Cannot compress: deflateInit2 failed: stream error");
 }
 
 TEST(RawDeflate, Crc32IsTheZipChecksum) {

@@ -45,7 +45,7 @@ TEST(ShellLinkReader, TakesRelativePathAndLocalBasePath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const auto link = fs_services::shell_link::parse(lnk_bytes(c.spec));
-    ASSERT_TRUE(link.has_value()) << link.error();
+    ASSERT_TRUE(link.has_value()) << link.error().text;
     EXPECT_EQ(link->relative_path, c.relative_path);
     EXPECT_EQ(link->local_base_path, c.local_base_path);
     EXPECT_EQ(link->common_path_suffix, c.common_path_suffix);
@@ -58,7 +58,7 @@ TEST(ShellLinkReader, UnpairedSurrogateBecomesReplacementCharacter) {
   bytes[second_unit] = '\x00';
   bytes[second_unit + 1] = '\xD8';
   const auto link = fs_services::shell_link::parse(bytes);
-  ASSERT_TRUE(link.has_value()) << link.error();
+  ASSERT_TRUE(link.has_value()) << link.error().text;
   EXPECT_EQ(link->relative_path, "a\xEF\xBF\xBD");
 }
 
@@ -106,7 +106,7 @@ TEST(ShellLinkReader, ReadsFilesAndFailsOnUnreadableOnes) {
   test_support::ScratchFolder scratch;
   const std::string link_path = scratch.write("a.lnk", lnk_bytes({.relative_path = "b.txt"}));
   const auto link = fs_services::shell_link::read_file(link_path);
-  ASSERT_TRUE(link.has_value()) << link.error();
+  ASSERT_TRUE(link.has_value()) << link.error().text;
   EXPECT_EQ(link->relative_path, "b.txt");
 
   EXPECT_FALSE(fs_services::shell_link::read_file(scratch.path("missing.lnk")).has_value());

@@ -43,7 +43,7 @@ TEST_F(SystemOpenTest, WebAddressesAndExistingItemsAreOpened) {
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);
     const auto opening = fs_services::choose_opening(text);
-    ASSERT_TRUE(opening.has_value()) << opening.error();
+    ASSERT_TRUE(opening.has_value()) << opening.error().text;
     EXPECT_EQ(*opening, expected);
   }
 }

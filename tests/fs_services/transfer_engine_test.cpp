@@ -25,7 +25,7 @@ using Tree = std::map<std::string, std::string>;
 
 fs_services::TransferResult transfer(TransferRequest request, TrackedRun& run) {
   auto result = fs_services::run_transfer(request, run.tracker());
-  EXPECT_TRUE(result) << result.error();
+  EXPECT_TRUE(result) << result.error().text;
   return result.value_or(fs_services::TransferResult{});
 }
 
@@ -145,7 +145,7 @@ TEST(TransferPlanning, RefusesBeforeTouchingAnything) {
     for (bool move : {false, true}) {
       auto result = fs_services::run_transfer({sources, destination, move, ConflictMode::Overwrite}, run.tracker());
       ASSERT_FALSE(result) << destination;
-      EXPECT_EQ(result.error(), "Cannot copy a folder into itself");
+      EXPECT_EQ(result.error().text, "Cannot copy a folder into itself");
     }
     EXPECT_TRUE(run.events().empty());
   }
@@ -154,7 +154,7 @@ TEST(TransferPlanning, RefusesBeforeTouchingAnything) {
     auto result = fs_services::run_transfer({{first, nameless}, scratch.path("out"), false, ConflictMode::Overwrite},
                                             run.tracker());
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "Cannot get filename");
+    EXPECT_EQ(result.error().text, "Cannot get filename");
   }
   EXPECT_TRUE(fs::is_empty(scratch.path("out")));
   EXPECT_TRUE(fs::exists(first));
@@ -186,10 +186,10 @@ TEST_P(LinkAtTarget, NeverWritesThroughItIntoTheSource) {
       {{scratch.path("src/x")}, scratch.path("dst"), param.move, ConflictMode::Overwrite}, run.tracker());
   if (param.refused) {
     ASSERT_FALSE(result);
-    EXPECT_EQ(result.error(), "Cannot copy a folder into itself");
+    EXPECT_EQ(result.error().text, "Cannot copy a folder into itself");
     EXPECT_TRUE(run.events().empty());
   } else {
-    EXPECT_TRUE(result) << result.error();
+    EXPECT_TRUE(result) << result.error().text;
   }
   EXPECT_EQ(tree_of(scratch.root()), param.after);
   EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
@@ -300,7 +300,7 @@ TEST(TransferCopy, FileIntoMissingFolderFailsAndLeavesNothing) {
   auto result =
       fs_services::run_transfer({{file}, scratch.path("missing"), false, ConflictMode::Overwrite}, run.tracker());
   ASSERT_FALSE(result);
-  EXPECT_TRUE(test_support::answers_system_error(result.error(), "Cannot create a.txt: ",
+  EXPECT_TRUE(test_support::answers_system_error(result.error().text, "Cannot create a.txt: ",
                                                  "No such file or directory (os error 2)", 3));
   EXPECT_FALSE(fs::exists(scratch.path("missing")));
 }
@@ -472,7 +472,7 @@ TEST(TransferMove, AFailedFileKeepsItsSourceAndWhatStoodAtTheTarget) {
   auto result = fs_services::run_transfer(
       {{scratch.path("src/tree")}, scratch.path("dst"), true, ConflictMode::Overwrite}, run.tracker());
   ASSERT_FALSE(result);
-  EXPECT_TRUE(test_support::answers_system_error(result.error(), "Cannot create x: ", "Is a directory (os error 21)", 5));
+  EXPECT_TRUE(test_support::answers_system_error(result.error().text, "Cannot create x: ", "Is a directory (os error 21)", 5));
   EXPECT_EQ(test_support::read_file(scratch.path("src/tree/x")), "x");
   EXPECT_EQ(test_support::read_file(scratch.path("dst/tree/x/inside.txt")), "kept");
   EXPECT_FALSE(test_support::has_partial_files(scratch.root()));

@@ -40,7 +40,7 @@ void leave_in_trash(const std::string& root, const std::string& name, const std:
 // Runs an outside program; its output when it ends with 0, else a failed test.
 std::string run_tool(const std::vector<std::string>& argv) {
   auto finished = platform::process::run_and_wait(argv);
-  EXPECT_TRUE(finished) << argv[0] << ": " << (finished ? "" : finished.error());
+  EXPECT_TRUE(finished) << argv[0] << ": " << (finished ? "" : finished.error().text);
   if (!finished) return {};
   EXPECT_EQ(finished->exit_code, 0) << argv[0] << ": " << finished->output;
   return finished->output;
@@ -112,7 +112,7 @@ TEST_F(HomeTrash, RestoreNeverOverwrites) {
   scratch.write("a.txt", "newer");
   auto restored = fs_services::restore_from_trash({"a.txt"});
   ASSERT_FALSE(restored);
-  EXPECT_EQ(restored.error(), "Cannot restore: " + file + ": File exists (os error 17)");
+  EXPECT_EQ(restored.error().text, "Cannot restore: " + file + ": File exists (os error 17)");
   EXPECT_EQ(read_file(file), "newer");
   EXPECT_EQ(read_file(trash("files/a.txt")), "trashed");
 }
@@ -138,7 +138,7 @@ TEST_F(HomeTrash, OriginalPathPicksThatItemAmongItsNamesakes) {
   EXPECT_FALSE(exists_no_follow(newer));
   auto elsewhere = fs_services::restore_from_trash({"a.txt"}, std::vector<std::string>{scratch.path("three/a.txt")});
   ASSERT_FALSE(elsewhere);
-  EXPECT_EQ(elsewhere.error(), "Cannot restore: Not in the trash");
+  EXPECT_EQ(elsewhere.error().text, "Cannot restore: Not in the trash");
 }
 
 TEST_F(HomeTrash, RestoreOfNoKnownNameFails) {
@@ -146,7 +146,7 @@ TEST_F(HomeTrash, RestoreOfNoKnownNameFails) {
   ASSERT_TRUE(fs_services::delete_items({scratch.path("other.txt")}, true));
   auto restored = fs_services::restore_from_trash({"never-deleted.txt"});
   ASSERT_FALSE(restored);
-  EXPECT_EQ(restored.error(), "Cannot restore: Not in the trash");
+  EXPECT_EQ(restored.error().text, "Cannot restore: Not in the trash");
   EXPECT_TRUE(exists_no_follow(trash("files/other.txt")));
 }
 
@@ -327,7 +327,7 @@ TEST_F(VolumeTrash, TrashCliListsAndRestoresWhatWasSent) {
 TEST_F(VolumeTrash, AVolumesTopFolderStaysPut) {
   auto sent = fs_services::delete_items({"/dev/shm"}, true);
   ASSERT_FALSE(sent);
-  EXPECT_EQ(sent.error(), "Cannot move to trash: Device or resource busy (os error 16)");
+  EXPECT_EQ(sent.error().text, "Cannot move to trash: Device or resource busy (os error 16)");
   EXPECT_TRUE(std::filesystem::is_directory("/dev/shm"));
 }
 
@@ -337,7 +337,7 @@ TEST_F(VolumeTrash, NoTrashMeansNoDelete) {
   const std::string file = volume.write("keep.txt", "still here");
   auto sent = fs_services::delete_items({file}, true);
   ASSERT_FALSE(sent);
-  EXPECT_EQ(sent.error(), "Cannot move to trash: No trash on this volume: " + own_trash + ": Operation not permitted (os error 1)");
+  EXPECT_EQ(sent.error().text, "Cannot move to trash: No trash on this volume: " + own_trash + ": Operation not permitted (os error 1)");
   EXPECT_EQ(read_file(file), "still here");
 }
 

@@ -94,14 +94,14 @@ std::set<std::string> names_of(const std::vector<StoredEntry>& entries) {
   return names;
 }
 
-// Packing and unpacking, answered as the page is answered.
+// Packing and unpacking as the commands run them.
 Result<void> pack(const std::vector<std::string>& sources, const std::string& dest, TrackedRun& run) {
-  return fs_services::page_answer(fs_services::create_archive_worker({sources, dest, "zip", std::nullopt}, run.tracker()));
+  return fs_services::create_archive_worker({sources, dest, "zip", std::nullopt}, run.tracker());
 }
 
 Result<fs_services::UnpackReport> unpack(const std::string& archive, const std::string& dest, TrackedRun& run,
                                          std::optional<std::string> tool = std::nullopt) {
-  return fs_services::page_answer(fs_services::extract_archive_worker(archive, dest, tool, run.tracker()));
+  return fs_services::extract_archive_worker(archive, dest, tool, run.tracker());
 }
 
 TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
@@ -161,7 +161,7 @@ TEST(ZipPacking, DuplicateNamesFailAndLeaveNoArchive) {
   TrackedRun run;
   auto packed = pack({first, second}, scratch.path("both.zip"), run);
   ASSERT_FALSE(packed);
-  EXPECT_EQ(packed.error(), "invalid Zip archive: Duplicate filename");
+  EXPECT_EQ(packed.error().text, "invalid Zip archive: Duplicate filename");
   EXPECT_FALSE(fs::exists(scratch.path("both.zip")));
   EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
 }
@@ -196,7 +196,7 @@ TEST(ZipPacking, CancelLeavesNoArchiveAndAnOldFileAsItWas) {
       run.cancel_at_reading(reading);
       auto packed = pack({scratch.path("tree")}, dest, run);
       ASSERT_FALSE(packed);
-      EXPECT_EQ(packed.error(), "CANCELLED");
+      EXPECT_TRUE(packed.error().is(FailureKind::Cancelled)) << packed.error().text;
       // Only the opening event is blank: a cancelled run sends no closing one.
       const auto events = run.events();
       for (std::size_t i = 1; i < events.size(); ++i) EXPECT_NE(events[i]["current"], "");
@@ -215,10 +215,10 @@ TEST(ZipPacking, MissingSourceOrFolderGivesTheSystemText) {
   TrackedRun run;
   auto missing_source = pack({scratch.path("nothing")}, scratch.path("x.zip"), run);
   ASSERT_FALSE(missing_source);
-  EXPECT_TRUE(test_support::answers_system_error(missing_source.error(), "", "No such file or directory (os error 2)", 2));
+  EXPECT_TRUE(test_support::answers_system_error(missing_source.error().text, "", "No such file or directory (os error 2)", 2));
   auto missing_folder = pack({file}, scratch.path("no/such/x.zip"), run);
   ASSERT_FALSE(missing_folder);
-  EXPECT_TRUE(test_support::answers_system_error(missing_folder.error(), "", "No such file or directory (os error 2)", 2));
+  EXPECT_TRUE(test_support::answers_system_error(missing_folder.error().text, "", "No such file or directory (os error 2)", 2));
 }
 
 TEST(ZipUnpacking, WritesOnlyBelowTheDestination) {
@@ -240,7 +240,7 @@ TEST(ZipUnpacking, WritesOnlyBelowTheDestination) {
                                       });
   TrackedRun run;
   auto unpacked = unpack(scratch.path("evil.zip"), scratch.path("out/dest"), run);
-  ASSERT_TRUE(unpacked) << unpacked.error();
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
   EXPECT_EQ(unpacked->count(fs_services::LeftOutReason::UnsafeName), 6u);
   EXPECT_EQ(unpacked->count(fs_services::LeftOutReason::LinkOutside), 1u);
   EXPECT_EQ(unpacked->left_out(), 7u);
@@ -304,7 +304,7 @@ TEST(ZipUnpacking, StopsAtAnEntryThatDoesNotHoldItsAnnouncedSize) {
     TrackedRun run;
     auto unpacked = unpack(scratch.path("bomb.zip"), scratch.path("dest"), run);
     ASSERT_FALSE(unpacked) << declared;
-    EXPECT_EQ(unpacked.error(), "invalid Zip archive: big.txt does not hold the size the archive gives for it");
+    EXPECT_EQ(unpacked.error().text, "invalid Zip archive: big.txt does not hold the size the archive gives for it");
     EXPECT_EQ(tree_of(scratch.path("dest")), (Tree{{"small.txt", "s"}})) << declared;
   }
 }
@@ -326,8 +326,8 @@ TEST(ZipUnpacking, RefusesAnArchiveLargerThanTheFreeSpaceBeforeWritingAnything) 
   TrackedRun run;
   auto unpacked = unpack(scratch.path("big.zip"), scratch.path("out/big"), run);
   ASSERT_FALSE(unpacked);
-  EXPECT_TRUE(unpacked.error().starts_with("Not enough free space: the archive holds ")) << unpacked.error();
-  EXPECT_TRUE(unpacked.error().ends_with(" are free where it goes")) << unpacked.error();
+  EXPECT_TRUE(unpacked.error().text.starts_with("Not enough free space: the archive holds ")) << unpacked.error().text;
+  EXPECT_TRUE(unpacked.error().text.ends_with(" are free where it goes")) << unpacked.error().text;
   EXPECT_EQ(tree_of(scratch.root()), (Tree{{"big.zip", read_file(scratch.path("big.zip"))}}));
 }
 
@@ -339,7 +339,7 @@ TEST(ZipUnpacking, CancelBetweenEntriesKeepsWhatWasWritten) {
   run.cancel_at_reading(3);
   auto unpacked = unpack(scratch.path("five.zip"), scratch.path("dest"), run);
   ASSERT_FALSE(unpacked);
-  EXPECT_EQ(unpacked.error(), "CANCELLED");
+  EXPECT_TRUE(unpacked.error().is(FailureKind::Cancelled)) << unpacked.error().text;
   EXPECT_EQ(tree_of(scratch.path("dest")), (Tree{{"1.txt", "1"}, {"2.txt", "2"}}));
 }
 
@@ -364,7 +364,7 @@ TEST(ZipUnpacking, APipeInPlaceOfTheArchiveIsRefusedAtOnce) {
   TrackedRun run;
   auto unpacked = fs_services::unpack_zip(scratch.path("a.zip"), scratch.path("dest"), run.tracker());
   ASSERT_FALSE(unpacked);
-  EXPECT_EQ(unpacked.error().cause, platform::kNotARegularFile);
+  EXPECT_EQ(unpacked.error().text, platform::kNotARegularFile);
   EXPECT_FALSE(fs::exists(scratch.path("dest")));
 }
 #endif
@@ -381,20 +381,20 @@ TEST(ZipUnpacking, ChoosesByTheNameAndReportsBrokenArchives) {
   // A failed run takes back the folders it made and wrote nothing into, so none piles up.
   auto no_tool = unpack(scratch.path("data.7z"), scratch.path("b/c"), run);
   ASSERT_FALSE(no_tool);
-  EXPECT_EQ(no_tool.error(), "Archiver not available");
+  EXPECT_EQ(no_tool.error().text, "Archiver not available");
   EXPECT_FALSE(fs::exists(scratch.path("b")));
   scratch.make_folder("d");
   for (int again = 0; again < 2; ++again) {
     auto broken = unpack(scratch.path("broken.zip"), scratch.path("d"), run);
     ASSERT_FALSE(broken);
-    EXPECT_TRUE(broken.error().starts_with("invalid Zip archive: ")) << broken.error();
+    EXPECT_TRUE(broken.error().text.starts_with("invalid Zip archive: ")) << broken.error().text;
   }
   EXPECT_TRUE(fs::is_empty(scratch.path("d")));
   EXPECT_FALSE(fs::exists(scratch.path("d (2)")));
 
   auto missing = unpack(scratch.path("missing.zip"), scratch.path("e"), run);
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(test_support::answers_system_error(missing.error(), "", "No such file or directory (os error 2)", 2));
+  EXPECT_TRUE(test_support::answers_system_error(missing.error().text, "", "No such file or directory (os error 2)", 2));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto record = cloud_drive::read_google_tokens_json(text);
   if (!record) {
-    if (record.error().empty()) __builtin_trap();
+    if (record.error().text.empty()) __builtin_trap();
     return 0;
   }
   const auto again = cloud_drive::read_google_tokens_json(cloud_drive::write_google_tokens_pretty(*record));

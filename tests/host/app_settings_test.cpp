@@ -10,7 +10,7 @@ namespace {
 // The setting's value; a failure to read fails the test.
 std::optional<std::string> read(std::string_view key) {
   auto value = host::settings::read(key);
-  EXPECT_TRUE(value) << value.error();
+  EXPECT_TRUE(value) << value.error().text;
   return value.value_or(std::nullopt);
 }
 
@@ -43,8 +43,8 @@ TEST(AppSettings, MalformedFileOrValueFailsWithItsReason) {
     host_test::write_bytes(home.data_dir() / "settings.json", c.content);
     auto value = host::settings::read("key");
     ASSERT_FALSE(value) << c.content;
-    EXPECT_NE(value.error().find("Cannot read settings: "), std::string::npos) << value.error();
-    EXPECT_NE(value.error().find(c.error_part), std::string::npos) << value.error();
+    EXPECT_NE(value.error().text.find("Cannot read settings: "), std::string::npos) << value.error().text;
+    EXPECT_NE(value.error().text.find(c.error_part), std::string::npos) << value.error().text;
   }
 }
 

@@ -133,7 +133,7 @@ TEST(ErrorLogUnderLoad, EightWritersInFourProcessesWhileUploadingLoseNothingAndS
       FAIL() << "the writers never finished";
     }
     auto sent = host::send_error_reports(server.url());
-    ASSERT_TRUE(sent) << sent.error();
+    ASSERT_TRUE(sent) << sent.error().text;
     ++uploads;
     for (const pid_t child : children) {
       int status = 0;

@@ -119,7 +119,7 @@ TEST(UserStoresLimit, TextsLargerThanIsReadBackAreNotSaved) {
     ASSERT_TRUE(save("[]"));
     auto saved = save(too_large);
     ASSERT_FALSE(saved) << noun;
-    EXPECT_EQ(saved.error(), std::string("Cannot save ") + noun + ": the text is larger than 64 MiB, the most that is read back");
+    EXPECT_EQ(saved.error().text, std::string("Cannot save ") + noun + ": the text is larger than 64 MiB, the most that is read back");
   }
   EXPECT_EQ(host::load_session().value(), "[]");
   EXPECT_EQ(host::load_bookmarks().value(), "[]");
@@ -132,7 +132,7 @@ TEST(UserStoresLimit, TextsThatAreNotUtf8AreNotSaved) {
     ASSERT_TRUE(save("[]"));
     auto saved = save("[\"/x/bad\xFF\"]");
     ASSERT_FALSE(saved) << noun;
-    EXPECT_EQ(saved.error(), std::string("Cannot save ") + noun + ": the text is not valid UTF-8, as it is read back");
+    EXPECT_EQ(saved.error().text, std::string("Cannot save ") + noun + ": the text is not valid UTF-8, as it is read back");
   }
   EXPECT_EQ(host::load_session().value(), "[]");
   EXPECT_EQ(host::load_bookmarks().value(), "[]");
@@ -145,7 +145,7 @@ TEST(ReadWholeFile, TakesTheLimitItselfAndRefusesOneByteMore) {
   EXPECT_EQ(host::read_whole_file(file.string(), 10).value(), "0123456789");
   auto over = host::read_whole_file(file.string(), 9);
   ASSERT_FALSE(over);
-  EXPECT_EQ(over.error(), "the file is larger than 9 bytes");
+  EXPECT_EQ(over.error().text, "the file is larger than 9 bytes");
   EXPECT_EQ(host::read_whole_file(file.string(), 1 << 20).value(), "0123456789");
 }
 
@@ -184,7 +184,7 @@ TEST(WriteFileAtomically, FailedWriteKeepsTheOldContent) {
   std::signal(SIGXFSZ, previous_handler);
 
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), "File too large (os error 27)");
+  EXPECT_EQ(written.error().text, "File too large (os error 27)");
   EXPECT_EQ(read_bytes(target), "old");
   EXPECT_EQ(names_in(home.root()), std::vector<std::string>{"store.json"});
 }
@@ -203,7 +203,7 @@ TEST(WriteFileAtomically, MissingFolderFailsWithTheSystemText) {
   host_test::FreshHome home;
   auto written = platform::write_file_atomically((home.root() / "absent" / "f").string(), "x");
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error(), "No such file or directory (os error 2)");
+  EXPECT_EQ(written.error().text, "No such file or directory (os error 2)");
 }
 
 }  // namespace

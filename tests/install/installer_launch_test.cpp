@@ -135,7 +135,7 @@ TEST_F(InstallerLaunchTest, EveryFlawRefusesAndStartsNothing) {
     const auto answer = install::install_update(c.make());
     ASSERT_FALSE(answer);
     if (!c.answer.empty()) {
-      EXPECT_EQ(answer.error(), c.answer);
+      EXPECT_EQ(answer.error().text, c.answer);
     }
   }
   EXPECT_FALSE(fs::exists(log)) << read_file(log);
@@ -145,7 +145,7 @@ TEST_F(InstallerLaunchTest, NoPublisherSettingAtAllRefuses) {
   test_support::ScopedEnv unset{"FM_UPDATE_PUBLISHER", nullptr};
   const auto answer = install::install_update(signed_installer("setup", publisher));
   ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), kNotByPublisher);
+  EXPECT_EQ(answer.error().text, kNotByPublisher);
 }
 
 TEST_F(InstallerLaunchTest, FileChangedAfterTheCheckIsNotWhatStarts) {
@@ -166,7 +166,7 @@ TEST_F(InstallerLaunchTest, FileChangedAfterTheCheckIsNotWhatStarts) {
     fs::remove(log);
     const std::string path = signed_installer(std::string("setup ") + what, publisher);
     auto installer = platform::installer::InstallerFile::open(path, install::kDefaultInstallerMaxBytes);
-    ASSERT_TRUE(installer) << installer.error();
+    ASSERT_TRUE(installer) << installer.error().text;
     ASSERT_TRUE(installer->verify_publisher(publisher.public_base64()));
     change(path);
     ASSERT_TRUE(installer->start());
@@ -188,7 +188,7 @@ TEST_F(InstallerLaunchTest, PackagesGoToTheInstallerServiceWhichThisDesktopLacks
   for (const char* name : {"a.msix", "a.msi.exe", "a.ms", "msi", ""}) EXPECT_FALSE(install::is_installer_package(name)) << name;
   const auto answer = install::install_update(signed_installer("Setup.MSI", publisher));
   ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), "program not found");
+  EXPECT_EQ(answer.error().text, "program not found");
   EXPECT_FALSE(fs::exists(log));
 }
 

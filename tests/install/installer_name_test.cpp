@@ -17,7 +17,7 @@ TEST(InstallerNameTest, LastPathSegmentAfterParsing) {
   };
   for (const auto& [url, name] : named) {
     auto got = install::installer_file_name(url);
-    ASSERT_TRUE(got) << url << ": " << got.error();
+    ASSERT_TRUE(got) << url << ": " << got.error().text;
     EXPECT_EQ(*got, name) << url;
   }
 }

@@ -49,7 +49,7 @@ TEST(RegistryIntegrationTest, FailureUnderTheSecondRootKeepsTheFirstAndSkipsTheT
   registry.denied.insert(kBackgroundVerb);
   auto answer = reg::set_context_menu(registry, kExe, true);
   ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), kDenied);
+  EXPECT_EQ(answer.error().text, kDenied);
   EXPECT_TRUE(registry.values(kFolderVerb + "\\command"));
   EXPECT_EQ(registry.values(kDriveVerb), std::nullopt);
   EXPECT_TRUE(status_is(reg::read_status(registry), true, false, false));
@@ -85,7 +85,7 @@ TEST(RegistryIntegrationTest, DisablingTheDefaultCreatesMissingRootsAndFailsOnly
   refusing.put(reg::kDriveRoot, "", "ZemrathTovimark");
   auto answer = reg::set_default_handler(refusing, kExe, false);
   ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), kDenied);
+  EXPECT_EQ(answer.error().text, kDenied);
   EXPECT_EQ(refusing.values(reg::kDriveRoot)->at(""), "ZemrathTovimark") << "the drive root is not visited";
 
   MemoryRegistry no_verb;

@@ -79,7 +79,7 @@ TEST(UninstallTest, NothingInstalledHereAnswersNotFound) {
   for (bool purge : {true, false}) {
     const auto answer = install::uninstall_app(purge);
     ASSERT_FALSE(answer);
-    EXPECT_EQ(answer.error(), install::kNotInstalled);
+    EXPECT_EQ(answer.error().text, install::kNotInstalled);
   }
 }
 

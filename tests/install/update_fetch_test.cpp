@@ -43,7 +43,7 @@ TEST(UpdateCheckTest, AnswersTheBodyWhateverTheStatus) {
   };
   for (const auto& [path, body] : cases) {
     auto answer = install::check_for_updates(server.url(path));
-    ASSERT_TRUE(answer) << path << ": " << answer.error();
+    ASSERT_TRUE(answer) << path << ": " << answer.error().text;
     EXPECT_EQ(*answer, body) << path;
   }
 }
@@ -58,11 +58,11 @@ TEST(UpdateCheckTest, RefusesBeforeSendingAndReportsTheClientsFailure) {
   });
   auto redirected = install::check_for_updates(server.url("/version.json"));
   ASSERT_FALSE(redirected);
-  EXPECT_EQ(redirected.error(),
+  EXPECT_EQ(redirected.error().text,
             "The redirect to http://192.0.2.1/version.json was refused: Only https addresses, or http to this computer, are allowed");
   auto closed = install::check_for_updates("http://127.0.0.1:" + std::to_string(test_support::closed_loopback_port()) + "/v");
   ASSERT_FALSE(closed);
-  EXPECT_FALSE(closed.error().empty());
+  EXPECT_FALSE(closed.error().text.empty());
 }
 
 class UpdateDownloadTest : public ::testing::Test {
@@ -133,7 +133,7 @@ TEST_F(UpdateDownloadTest, OnePieceSendsOneHundredAndNoLengthSendsNothing) {
 // without one.
 TEST_F(UpdateDownloadTest, ASignatureThatTricklesInCountsAsNone) {
   auto answer = install::download_update(server.url("/trickle/setup.run"), [](std::uint32_t) {}, std::chrono::seconds(1));
-  ASSERT_TRUE(answer) << answer.error();
+  ASSERT_TRUE(answer) << answer.error().text;
   EXPECT_EQ(*answer, temp.path("setup.run"));
   EXPECT_EQ(folder_names(temp.root()), (std::vector<std::string>{"setup.run"}));
 }

@@ -44,7 +44,7 @@ TEST(PrivateFolder, IsMadeForTheUserAloneWhateverTheUmask) {
   const Umask open_to_all(0);
   const std::string path = scratch.path("Drive");
   auto folder = Folder::open_private(path);
-  ASSERT_TRUE(folder) << folder.error();
+  ASSERT_TRUE(folder) << folder.error().text;
   EXPECT_EQ(status_of(path).mode, 0700u);
   EXPECT_EQ(status_of(path).owner, geteuid());
 
@@ -106,10 +106,10 @@ TEST(PrivateFolder, WhatAlreadyStandsThereIsTakenOnlyWhenItIsTheUsersAlone) {
     const Status before = status_of(path);
     auto folder = Folder::open_private(path);
     if (std::string(c.why).empty()) {
-      EXPECT_TRUE(folder) << c.label << ": " << folder.error();
+      EXPECT_TRUE(folder) << c.label << ": " << folder.error().text;
     } else {
       ASSERT_FALSE(folder) << c.label;
-      EXPECT_EQ(folder.error(), path + c.why) << c.label;
+      EXPECT_EQ(folder.error().text, path + c.why) << c.label;
     }
     // Nothing is mended in place: what stood there stays as it was.
     EXPECT_EQ(status_of(path).mode, before.mode) << c.label;
@@ -197,10 +197,10 @@ TEST(PrivateFolder, TheWayToItIsTakenOnlyWhenNoOtherAccountCanChangeIt) {
     const std::string path = c.prepare(scratch);
     auto folder = Folder::open_private(path);
     if (c.below == nullptr) {
-      EXPECT_TRUE(folder) << c.label << ": " << folder.error();
+      EXPECT_TRUE(folder) << c.label << ": " << folder.error().text;
     } else {
       ASSERT_FALSE(folder) << c.label;
-      EXPECT_EQ(folder.error(), path + " lies below " + scratch.path(c.below) + ", which " + c.why) << c.label;
+      EXPECT_EQ(folder.error().text, path + " lies below " + scratch.path(c.below) + ", which " + c.why) << c.label;
       EXPECT_NE(::access(path.c_str(), F_OK), 0) << c.label << ": made all the same";
     }
   }

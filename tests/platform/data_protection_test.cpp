@@ -30,8 +30,8 @@ TEST(DataProtection, NoLoginKeyringIsSaidPlainlyWithoutAPrompt) {
   if (!keyring_expected("no-login")) GTEST_SKIP() << "runs under with_keyring.sh --no-login-keyring";
   auto sealed = protection::protect("secret");
   ASSERT_FALSE(sealed);
-  EXPECT_EQ(sealed.error(), protection::kNoKeyringSetUp);
-  EXPECT_EQ(protection::unprotect(std::string(1, protection::kSealedFormVersion) + std::string(40, 'x')).error(),
+  EXPECT_EQ(sealed.error().text, protection::kNoKeyringSetUp);
+  EXPECT_EQ(protection::unprotect(std::string(1, protection::kSealedFormVersion) + std::string(40, 'x')).error().text,
             "The key that protected this data is not in the user's keyring");
 }
 
@@ -40,7 +40,7 @@ TEST(DataProtection, WithoutASessionBusTheCallerKeepsThePlainBytes) {
   test_support::ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.root().c_str());
   test_support::ScopedEnv no_bus("DBUS_SESSION_BUS_ADDRESS", nullptr);
   auto sealed = protection::protect("secret");
-  ASSERT_TRUE(sealed) << sealed.error();
+  ASSERT_TRUE(sealed) << sealed.error().text;
   EXPECT_FALSE(*sealed);
   EXPECT_FALSE(protection::unprotect(std::string(1, protection::kSealedFormVersion) + std::string(40, 'x')));
 }

@@ -133,7 +133,7 @@ TEST(DesktopReveal, FileManagerIsAskedToShowTheItem) {
   auto shown = file_manager.shown();
 
   const auto result = platform::desktop::show_item_in_folder("/tmp/some folder/r\xC3\xA9port #1.txt");
-  ASSERT_TRUE(result.has_value()) << result.error();
+  ASSERT_TRUE(result.has_value()) << result.error().text;
   // The file manager hands over what it was asked to show before it answers.
   ASSERT_EQ(shown.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the file manager was not asked";
   EXPECT_EQ(shown.get(), std::vector<std::string>{"file:///tmp/some%20folder/r%C3%A9port%20%231.txt"});

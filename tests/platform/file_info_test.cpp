@@ -17,12 +17,12 @@ TEST(QueryFileInfo, AnEmptyPathIsNoSuchFile) {
     SCOPED_TRACE(links == Links::Follow ? "links followed" : "links not followed");
     const auto empty = query_file_info("", links);
     ASSERT_FALSE(empty);
-    EXPECT_EQ(empty.error(), "No such file or directory (os error 2)");
+    EXPECT_EQ(empty.error().text, "No such file or directory (os error 2)");
     const auto missing = query_file_info(scratch.path("missing"), links);
     ASSERT_FALSE(missing);
-    EXPECT_EQ(missing.error(), empty.error());
+    EXPECT_EQ(missing.error().text, empty.error().text);
     const auto found = query_file_info(file, links);
-    ASSERT_TRUE(found) << found.error();
+    ASSERT_TRUE(found) << found.error().text;
     EXPECT_EQ(found->kind, platform::FileKind::File);
     EXPECT_EQ(found->size, 3u);
   }

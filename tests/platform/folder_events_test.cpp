@@ -18,7 +18,7 @@ using test_support::ScratchFolder;
 // The changes already reported; the bound only keeps a broken watch from hanging the test.
 std::vector<platform::FolderChange> reported(platform::FolderEvents& events) {
   auto changes = events.wait(std::chrono::seconds(10));
-  EXPECT_TRUE(changes.has_value()) << changes.error();
+  EXPECT_TRUE(changes.has_value()) << changes.error().text;
   return changes ? *changes : std::vector<platform::FolderChange>{};
 }
 
@@ -33,7 +33,7 @@ class FolderEventsTest : public testing::Test {
   void SetUp() override {
     folder.make_folder("sub");
     auto opened = platform::FolderEvents::open(folder.root());
-    ASSERT_TRUE(opened.has_value()) << opened.error();
+    ASSERT_TRUE(opened.has_value()) << opened.error().text;
     events = std::move(*opened);
   }
 
@@ -89,7 +89,7 @@ TEST_F(FolderEventsTest, TheFolderGoingEndsTheReports) {
 TEST_F(FolderEventsTest, AnInterruptEndsAWaitWithNothing) {
   events->interrupt();
   auto changes = events->wait(std::nullopt);
-  ASSERT_TRUE(changes.has_value()) << changes.error();
+  ASSERT_TRUE(changes.has_value()) << changes.error().text;
   EXPECT_TRUE(changes->empty());
 }
 
@@ -110,7 +110,7 @@ TEST(FolderEvents, OnlyAFolderCanBeWatched) {
   for (const auto& [path, error] : cases) {
     auto opened = platform::FolderEvents::open(path);
     ASSERT_FALSE(opened.has_value()) << path;
-    EXPECT_EQ(opened.error(), error);
+    EXPECT_EQ(opened.error().text, error);
   }
   EXPECT_EQ(test_support::open_inotify_instances(), before);
 }

@@ -51,7 +51,7 @@ TEST(NetworkAddress, HttpsAnywhereAndHttpToThisComputerOnly) {
   };
   for (const auto& c : cases) {
     const auto answer = platform::network::check_secure_address(c.address);
-    EXPECT_EQ(answer ? std::string() : answer.error(), c.error) << c.address;
+    EXPECT_EQ(answer ? std::string() : answer.error().text, c.error) << c.address;
   }
 }
 
@@ -76,8 +76,8 @@ TEST(NetworkAddress, AnOriginIsSchemeHostAndPort) {
     ASSERT_TRUE(one && other) << c.one << " " << c.other;
     EXPECT_EQ(*one == *other, c.same) << c.one << " " << c.other;
   }
-  EXPECT_EQ(platform::network::origin_of("file:///etc/passwd").error(), "Only https addresses, or http to this computer, are allowed");
-  EXPECT_EQ(platform::network::origin_of("https://[::1/").error(), "URL rejected: Bad IPv6 address");
+  EXPECT_EQ(platform::network::origin_of("file:///etc/passwd").error().text, "Only https addresses, or http to this computer, are allowed");
+  EXPECT_EQ(platform::network::origin_of("https://[::1/").error().text, "URL rejected: Bad IPv6 address");
 }
 
 }  // namespace

@@ -58,17 +58,17 @@ TEST(PicturesTest, PicturesAreFittedIntoTheEdgeAndNeverEnlarged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto png = pictures::image_as_png(make_picture(scratch, c.name, c.size), c.edge);
-    ASSERT_TRUE(png) << png.error();
+    ASSERT_TRUE(png) << png.error().text;
     EXPECT_EQ(png_size(*png), c.expected);
   }
   const auto broken = pictures::image_as_png(scratch.write("broken.jpg", "no picture"), 100);
-  EXPECT_TRUE(!broken && broken.error().starts_with("Cannot read the picture: ")) << (broken ? "" : broken.error());
+  EXPECT_TRUE(!broken && broken.error().text.starts_with("Cannot read the picture: ")) << (broken ? "" : broken.error().text);
   // Refused at once: a pipe under a picture's name would hold the decoder for good.
   const std::string pipe = scratch.path("pipe.jpg");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   const auto from_pipe = pictures::image_as_png(pipe, 100);
   ASSERT_FALSE(from_pipe);
-  EXPECT_EQ(from_pipe.error(), std::string("Cannot read the picture: ") + platform::kNotARegularFile);
+  EXPECT_EQ(from_pipe.error().text, std::string("Cannot read the picture: ") + platform::kNotARegularFile);
 }
 
 TEST(PicturesTest, EdgesAreTheCacheSizes) {
@@ -83,7 +83,7 @@ TEST(PicturesTest, ThumbnailsAreKeptAsTheDesktopKeepsThem) {
   EXPECT_FALSE(pictures::cached_thumbnail(photo, 200));
 
   const auto made = pictures::make_thumbnail(photo, 200);
-  ASSERT_TRUE(made) << made.error();
+  ASSERT_TRUE(made) << made.error().text;
   const std::string uri = "file://" + scratch.path("photo%20with%20space.jpg");
   EXPECT_EQ(*made, scratch.path("cache/thumbnails/large/") + output_of("printf %s '" + uri + "' | md5sum | cut -c1-32") + ".png");
   const auto mtime = std::filesystem::last_write_time(photo);
@@ -107,9 +107,9 @@ TEST(PicturesTest, ThumbnailsAreKeptAsTheDesktopKeepsThem) {
   EXPECT_FALSE(std::filesystem::exists(scratch.path("cache/thumbnails/normal")));
 
   const auto missing = pictures::make_thumbnail(scratch.path("missing.jpg"), 128);
-  EXPECT_EQ(missing ? "" : missing.error(), "File not found");
+  EXPECT_EQ(missing ? "" : missing.error().text, "File not found");
   const auto no_picture = pictures::make_thumbnail(scratch.write("text.png", "no picture"), 128);
-  EXPECT_TRUE(!no_picture && no_picture.error().starts_with("Cannot read the picture: "));
+  EXPECT_TRUE(!no_picture && no_picture.error().text.starts_with("Cannot read the picture: "));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ inline void expect_sealed_round_trips_and_refuses_tampering() {
   namespace protection = platform::data_protection;
   const std::string plain = "{\n  \"access_token\": \"a\xC3\xA9\\\"\"\n}";
   auto first = protection::protect(plain);
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.error().text;
   ASSERT_TRUE(*first) << "no key store answered";
   const std::string& sealed = **first;
   EXPECT_EQ(sealed[0], protection::kSealedFormVersion);
@@ -26,7 +26,7 @@ inline void expect_sealed_round_trips_and_refuses_tampering() {
   EXPECT_NE(sealed, **second);
   for (const std::string& form : {sealed, **second}) {
     auto opened = protection::unprotect(form);
-    ASSERT_TRUE(opened) << opened.error();
+    ASSERT_TRUE(opened) << opened.error().text;
     EXPECT_EQ(*opened, plain);
   }
 

@@ -55,7 +55,7 @@ TEST(FolderWatcher, ABurstOfChangesIsOneNoticeNamingEachEntryOnce) {
   ScratchFolder folder;
   Notices notices(true);
   auto watcher = shell::FolderWatcher::start(folder.root(), 0ms, notices.sink());
-  ASSERT_TRUE(watcher.has_value()) << watcher.error();
+  ASSERT_TRUE(watcher.has_value()) << watcher.error().text;
   // A change the system reports as one event, so that none of it comes after its notice.
   folder.make_folder("first");
   const auto first = notices.wait_for(1);
@@ -78,7 +78,7 @@ TEST(FolderWatcher, TheFolderItselfIsNamedWhenItGoes) {
   parent.make_folder("watched");
   Notices notices;
   auto watcher = shell::FolderWatcher::start(parent.path("watched"), 0ms, notices.sink());
-  ASSERT_TRUE(watcher.has_value()) << watcher.error();
+  ASSERT_TRUE(watcher.has_value()) << watcher.error().text;
   std::filesystem::remove(parent.path("watched"));
   auto received = notices.wait_for(1);
   ASSERT_EQ(received.size(), 1u);
@@ -90,7 +90,7 @@ TEST(FolderWatcher, AfterClosingNoNoticeComesAndTheWatchIsGivenBack) {
   const int before = test_support::open_inotify_instances();
   Notices closed_notices;
   auto closed = shell::FolderWatcher::start(folder.root(), 0ms, closed_notices.sink());
-  ASSERT_TRUE(closed.has_value()) << closed.error();
+  ASSERT_TRUE(closed.has_value()) << closed.error().text;
   folder.write("seen.txt");
   ASSERT_EQ(closed_notices.wait_for(1).size(), 1u);
   closed->reset();
@@ -99,7 +99,7 @@ TEST(FolderWatcher, AfterClosingNoNoticeComesAndTheWatchIsGivenBack) {
   // A second watch sees a later change; the closed one must not have.
   Notices open_notices;
   auto open = shell::FolderWatcher::start(folder.root(), 0ms, open_notices.sink());
-  ASSERT_TRUE(open.has_value()) << open.error();
+  ASSERT_TRUE(open.has_value()) << open.error().text;
   folder.write("later.txt");
   ASSERT_GE(open_notices.wait_for(1).size(), 1u);
   EXPECT_EQ(closed_notices.wait_for(1).size(), 1u);
@@ -111,7 +111,7 @@ TEST(FolderWatcher, ANonFolderIsRefused) {
   Notices notices;
   auto watcher = shell::FolderWatcher::start(folder.path("file.txt"), 0ms, notices.sink());
   ASSERT_FALSE(watcher.has_value());
-  EXPECT_EQ(watcher.error(), "not a folder: " + folder.path("file.txt"));
+  EXPECT_EQ(watcher.error().text, "not a folder: " + folder.path("file.txt"));
 }
 
 }  // namespace

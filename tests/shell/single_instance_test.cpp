@@ -108,7 +108,7 @@ TEST(HandoverFrame, KeepsEveryArgumentWhole) {
   };
   for (const Handover& handover : cases) {
     auto decoded = shell::decode_handover(shell::encode_handover(handover));
-    ASSERT_TRUE(decoded.has_value()) << decoded.error();
+    ASSERT_TRUE(decoded.has_value()) << decoded.error().text;
     EXPECT_EQ(decoded->argv, handover.argv);
     EXPECT_EQ(decoded->working_dir, handover.working_dir);
   }
@@ -130,7 +130,7 @@ TEST(InstanceDir, IsAPrivateFolderOfThisUser) {
   ScratchFolder runtime;
   ScopedEnv env("XDG_RUNTIME_DIR", runtime.root().c_str());
   auto dir = shell::instance_dir("com.example.app");
-  ASSERT_TRUE(dir.has_value()) << dir.error();
+  ASSERT_TRUE(dir.has_value()) << dir.error().text;
   EXPECT_EQ(*dir, runtime.root() + "/com.example.app");
   struct stat info {};
   ASSERT_EQ(lstat(dir->c_str(), &info), 0);
@@ -156,7 +156,7 @@ TEST(InstanceDir, FallsBackToAFolderNamedForTheUser) {
   ScopedEnv env("XDG_RUNTIME_DIR", nullptr);
   const std::string identifier = "com.example.fallback-" + std::to_string(getpid());
   auto dir = shell::instance_dir(identifier);
-  ASSERT_TRUE(dir.has_value()) << dir.error();
+  ASSERT_TRUE(dir.has_value()) << dir.error().text;
   EXPECT_EQ(*dir, "/tmp/" + identifier + "-" + std::to_string(getuid()));
   fs::remove_all(*dir);
 }
@@ -165,14 +165,14 @@ TEST(ClaimInstance, TheSecondLaunchHandsOverToTheFirst) {
   ScratchFolder dir;
   Received first;
   auto running = shell::claim_instance(dir.root(), {{"app"}, "/"}, first.callback());
-  ASSERT_TRUE(running.has_value()) << running.error();
+  ASSERT_TRUE(running.has_value()) << running.error().text;
   ASSERT_EQ(running->outcome, shell::ClaimOutcome::serving);
   ASSERT_NE(running->server, nullptr);
 
   const Handover second{{"/usr/bin/app", "/home/user/a|b", ""}, "/home/user"};
   Received unused;
   auto later = shell::claim_instance(dir.root(), second, unused.callback());
-  ASSERT_TRUE(later.has_value()) << later.error();
+  ASSERT_TRUE(later.has_value()) << later.error().text;
   EXPECT_EQ(later->outcome, shell::ClaimOutcome::handed_over);
   EXPECT_EQ(later->server, nullptr);
 
@@ -197,7 +197,7 @@ TEST(ClaimInstance, AStaleSocketIsTakenOver) {
 
   Received first;
   auto claim = shell::claim_instance(dir.root(), {{"app"}, "/"}, first.callback());
-  ASSERT_TRUE(claim.has_value()) << claim.error();
+  ASSERT_TRUE(claim.has_value()) << claim.error().text;
   EXPECT_EQ(claim->outcome, shell::ClaimOutcome::serving);
   ASSERT_NE(claim->server, nullptr);
 
@@ -211,7 +211,7 @@ TEST(ClaimInstance, ASlowClientHoldsUpNoHandOver) {
   ScratchFolder dir;
   Received first;
   auto running = shell::claim_instance(dir.root(), {{"app"}, "/"}, first.callback());
-  ASSERT_TRUE(running.has_value()) << running.error();
+  ASSERT_TRUE(running.has_value()) << running.error().text;
 
   // Announces a large frame and then sends almost nothing of it.
   RawClient slow(dir.root() + "/instance.sock");
@@ -220,7 +220,7 @@ TEST(ClaimInstance, ASlowClientHoldsUpNoHandOver) {
 
   Received unused;
   auto later = shell::claim_instance(dir.root(), {{"app", "/home/user"}, "/"}, unused.callback());
-  ASSERT_TRUE(later.has_value()) << later.error();
+  ASSERT_TRUE(later.has_value()) << later.error().text;
   EXPECT_EQ(later->outcome, shell::ClaimOutcome::handed_over);
   std::lock_guard lock(first.mutex);
   ASSERT_EQ(first.handovers.size(), 1u);
@@ -231,7 +231,7 @@ TEST(ClaimInstance, AClientThatDribblesIsDroppedWhenItsFrameIsLate) {
   ScratchFolder dir;
   Received first;
   auto running = shell::claim_instance(dir.root(), {{"app"}, "/"}, first.callback());
-  ASSERT_TRUE(running.has_value()) << running.error();
+  ASSERT_TRUE(running.has_value()) << running.error().text;
 
   RawClient slow(dir.root() + "/instance.sock");
   ASSERT_TRUE(slow.connected());
@@ -257,7 +257,7 @@ TEST(ClaimInstance, ASocketWhoseListenerLivesIsNeverTakenOver) {
 
   Received unused;
   auto claim = shell::claim_instance(dir.root(), {{"app", "/home/user"}, "/"}, unused.callback());
-  ASSERT_TRUE(claim.has_value()) << claim.error();
+  ASSERT_TRUE(claim.has_value()) << claim.error().text;
   EXPECT_EQ(claim->outcome, shell::ClaimOutcome::unanswered);
   EXPECT_EQ(claim->server, nullptr);
   struct stat after {};

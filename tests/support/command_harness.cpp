@@ -65,7 +65,7 @@ PendingCall CommandHarness::send(const std::string& name, const std::optional<Js
                              shared->answer.value =
                                  common::carries_raw_json(*result) ? *common::parse_json(common::to_compact_json(*result), SIZE_MAX) : std::move(*result);
                            } else {
-                             shared->answer.error = result.error();
+                             shared->answer.error = result.error().text;
                            }
                            shared->changed.notify_all();
                          }};

@@ -48,8 +48,11 @@ inline dispatch::CommandTable probe_table(Probe& probe) {
     auto window = a.window();
     return a.answer([&] { return window->label(); });
   });
+  // Fails with the kind numbered `kind` and the text `text`.
   table.add("fails", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
-    return a.answer([]() -> Result<void> { return fail("CANCELLED"); });
+    auto kind = a.size("kind");
+    auto text = a.text("text");
+    return a.answer([&]() -> Result<void> { return fail(static_cast<FailureKind>(kind), text); });
   });
   table.add("panics", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
     return a.answer([]() -> Result<void> { common::panic("invariant broken"); });

@@ -133,7 +133,7 @@ Result<bool> has_default_collection(GCancellable* cancellable) {
   return false;
 }
 
-// Fails with kLockedForSaving when the keyring's collection stays locked.
+// Fails as KeyringLocked (kLockedForSaving) when the keyring's collection stays locked.
 Result<void> store_key(const std::string& key, GCancellable* cancellable) {
   gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(key.data()), key.size());
   GError* raw_error = nullptr;
@@ -143,7 +143,7 @@ Result<void> store_key(const std::string& key, GCancellable* cancellable) {
   OPENSSL_cleanse(encoded, std::strlen(encoded));
   g_free(encoded);
   if (stored) return {};
-  if (is_locked(error.get())) return fail(kLockedForSaving);
+  if (is_locked(error.get())) return fail(FailureKind::KeyringLocked, kLockedForSaving);
   return fail(error ? error->message : "The keyring did not store the key");
 }
 
@@ -202,20 +202,20 @@ Result<std::string> open_sealed(const std::string& key, std::string_view sealed)
 Result<std::optional<std::string>> protect_now(const std::string& plain, GCancellable* cancellable) {
   std::lock_guard lock(key_creation());
   auto stored = look_up_key(cancellable, Unlock::Ask);
-  if (!stored) return fail("The keyring failed: " + stored.error());
+  if (!stored) return fail(stored.error().within("The keyring failed: "));
   if (!*stored) return std::optional<std::string>();
   // A key the keyring holds locked is not replaced: what it sealed stays readable.
-  if ((*stored)->state == StoredKey::State::Locked) return fail(kLockedForSaving);
+  if ((*stored)->state == StoredKey::State::Locked) return fail(FailureKind::KeyringLocked, kLockedForSaving);
   std::string& key = (*stored)->key;
   if ((*stored)->state == StoredKey::State::Absent) {
     auto has_default = has_default_collection(cancellable);
-    if (!has_default) return fail("The keyring failed: " + has_default.error());
+    if (!has_default) return fail(has_default.error().within("The keyring failed: "));
     if (!*has_default) return fail(kNoKeyringSetUp);
     key.assign(kKeyBytes, '\0');
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1) return fail("No random bytes for a key");
     if (auto kept = store_key(key, cancellable); !kept) {
       OPENSSL_cleanse(key.data(), key.size());
-      return fail(kept.error() == kLockedForSaving ? kept.error() : "The keyring failed: " + kept.error());
+      return fail(kept.error().is(FailureKind::KeyringLocked) ? kept.error() : kept.error().within("The keyring failed: "));
     }
   }
   auto sealed = seal(key, plain);
@@ -227,10 +227,10 @@ Result<std::optional<std::string>> protect_now(const std::string& plain, GCancel
 Result<std::string> unprotect_now(const std::string& sealed, GCancellable* cancellable) {
   // Read without asking to unlock: a locked keyring answers so at once, with no prompt to wait for.
   auto stored = look_up_key(cancellable, Unlock::DoNotAsk);
-  if (!stored) return fail("The keyring failed: " + stored.error());
+  if (!stored) return fail(stored.error().within("The keyring failed: "));
   if (!*stored) return fail("No Secret Service answers on the session bus");
   switch ((*stored)->state) {
-    case StoredKey::State::Locked: return fail(kLockedForReading);
+    case StoredKey::State::Locked: return fail(FailureKind::KeyringLocked, kLockedForReading);
     case StoredKey::State::Absent: return fail("The key that protected this data is not in the user's keyring");
     case StoredKey::State::Found: break;
   }

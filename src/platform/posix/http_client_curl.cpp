@@ -164,7 +164,7 @@ std::optional<CurlList> pinned_localhost(const Hop& hop) {
 
 StreamOutcome stream(const Request& request, const BodyStream& stream) {
   auto first = first_hop(request);
-  if (!first) return failed(FailedAt::Request, first.error());
+  if (!first) return failed(FailedAt::Request, first.error().text);
   Hop hop = std::move(*first);
   init_curl_once();
   CurlHandle curl(curl_easy_init(), &curl_easy_cleanup);
@@ -222,7 +222,7 @@ StreamOutcome stream(const Request& request, const BodyStream& stream) {
       const auto next = resolve_location(hop.url, location);
       if (!next) return failed(FailedAt::Request, "The redirect's Location is not an address: " + location);
       if (auto followed = follow_redirect(hop, status, *next, redirects + 1); !followed) {
-        return failed(FailedAt::Request, followed.error());
+        return failed(FailedAt::Request, followed.error().text);
       }
       continue;
     }

@@ -37,7 +37,7 @@ std::string failure(GError* error) {
 
 Result<Pixbuf> load_scaled_picture(const std::string& path, int edge) {
   const auto file = open_regular_file(path);
-  if (!file) return fail("Cannot read the picture: " + file.error());
+  if (!file) return fail(file.error().within("Cannot read the picture: "));
   const std::unique_ptr<GdkPixbufLoader, LoaderUnref> loader(gdk_pixbuf_loader_new());
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(fit_into_edge), &edge);
   GError* error = nullptr;

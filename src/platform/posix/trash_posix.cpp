@@ -105,7 +105,7 @@ Result<TrashFolder> volume_trash(const std::string& top) {
     if (ensure_trash_layout(own)) return TrashFolder{own, top};
   }
   const std::string own = posix::join_path(top, ".Trash-" + uid_text());
-  if (auto made = ensure_trash_layout(own); !made) return fail("No trash on this volume: " + made.error());
+  if (auto made = ensure_trash_layout(own); !made) return fail(made.error().within("No trash on this volume: "));
   return TrashFolder{own, top};
 }
 
@@ -301,7 +301,7 @@ Result<void> restore(const std::vector<Item>& items) {
       if (auto made = create_folders(*above); !made) return made;
     }
     if (auto moved = rename_no_replace(kept.kept_path, item.original_path); !moved) {
-      return fail(item.original_path + ": " + moved.error());
+      return fail(moved.error().within(item.original_path + ": "));
     }
     ::unlink(kept.info_path.c_str());
   }

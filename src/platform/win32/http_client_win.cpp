@@ -279,7 +279,7 @@ DWORD milliseconds_at_least_one_second(std::chrono::seconds limit) {
 
 StreamOutcome stream(const Request& request, const BodyStream& stream) {
   auto first = first_hop(request);
-  if (!first) return failed(FailedAt::Request, first.error());
+  if (!first) return failed(FailedAt::Request, first.error().text);
   Hop hop = std::move(*first);
   std::optional<Clock::time_point> deadline;
   if (request.timeouts.total.count() > 0) deadline = Clock::now() + request.timeouts.total;
@@ -319,7 +319,7 @@ StreamOutcome stream(const Request& request, const BodyStream& stream) {
     const auto location = head.header("Location");
     if (location && is_followed_redirect(request, head.status)) {
       if (auto followed = follow_redirect(hop, head.status, resolve_location(*target, *location), redirects + 1); !followed) {
-        return failed(FailedAt::Request, followed.error());
+        return failed(FailedAt::Request, followed.error().text);
       }
       continue;
     }

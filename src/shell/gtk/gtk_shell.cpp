@@ -60,7 +60,7 @@ Result<void> GtkShell::start_display() {
   if (auto media = MediaServer::start(); media) {
     media_server_ = std::move(*media);
   } else {
-    std::fprintf(stderr, "videos cannot be streamed: %s\n", media.error().c_str());
+    std::fprintf(stderr, "videos cannot be streamed: %s\n", media.error().text.c_str());
   }
   register_asset_scheme(web_context_, [this](WebKitWebView* view) { return view_shows_app_origin(view); },
                         media_server_ ? media_server_->base() : std::string());

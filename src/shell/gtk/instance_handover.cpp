@@ -21,7 +21,7 @@ InstanceStart start_single_instance(const context::AppContext& context, const st
                                     std::function<void(Handover)> on_handover) {
   auto dir = instance_dir(context.identifier);
   if (!dir) {
-    std::fprintf(stderr, "single instance unavailable: %s\n", dir.error().c_str());
+    std::fprintf(stderr, "single instance unavailable: %s\n", dir.error().text.c_str());
     return {};
   }
   auto claim = claim_instance(*dir, Handover{argv, current_dir()},
@@ -31,7 +31,7 @@ InstanceStart start_single_instance(const context::AppContext& context, const st
                                 });
                               });
   if (!claim) {
-    std::fprintf(stderr, "single instance unavailable: %s\n", claim.error().c_str());
+    std::fprintf(stderr, "single instance unavailable: %s\n", claim.error().text.c_str());
     return {};
   }
   switch (claim->outcome) {

@@ -29,12 +29,12 @@ constexpr const wchar_t* kUninstallRole = L"FM_TEST_UNINSTALL";
 // The second process: installs or uninstalls; prints the answer when it comes back.
 const bool install_ran = win32_test::run_child_role(kInstallRole, [](const std::string& path) {
   const auto answer = install::install_update(path);
-  std::printf("%s", answer ? "answered" : answer.error().c_str());
+  std::printf("%s", answer ? "answered" : answer.error().text.c_str());
   return 1;
 });
 const bool uninstall_ran = win32_test::run_child_role(kUninstallRole, [](const std::string& purge) {
   const auto answer = install::uninstall_app(purge == "1");
-  std::printf("%s", answer ? "answered" : answer.error().c_str());
+  std::printf("%s", answer ? "answered" : answer.error().text.c_str());
   return 1;
 });
 
@@ -53,7 +53,7 @@ platform::process::Finished run_role(const wchar_t* role, const std::string& val
   set_variable(role, value);
   auto finished = platform::process::run_and_wait({to_utf8(win32_test::own_program())});
   set_variable(role, "");
-  EXPECT_TRUE(finished) << finished.error();
+  EXPECT_TRUE(finished) << finished.error().text;
   return finished.value_or(platform::process::Finished{});
 }
 
@@ -92,9 +92,9 @@ TEST_F(InstallerWin, EveryRefusalStartsNothing) {
     const auto answer = install::install_update(c.path);
     ASSERT_FALSE(answer) << c.what;
     if (c.answer.starts_with("…")) {
-      EXPECT_TRUE(answer.error().ends_with(c.answer.substr(3))) << c.what << ": " << answer.error();
+      EXPECT_TRUE(answer.error().text.ends_with(c.answer.substr(3))) << c.what << ": " << answer.error().text;
     } else {
-      EXPECT_EQ(answer.error(), c.answer) << c.what;
+      EXPECT_EQ(answer.error().text, c.answer) << c.what;
     }
   }
   EXPECT_FALSE(recording_.ran()) << "nothing was started";
@@ -104,7 +104,7 @@ TEST_F(InstallerWin, TheCheckedFileCannotBeSwappedBeforeItsStart) {
   const std::string path = scratch_.write("setup.exe", "first");
   const std::string other = scratch_.write("other.exe", "second");
   auto held = platform::installer::InstallerFile::open(path, install::kDefaultInstallerMaxBytes);
-  ASSERT_TRUE(held) << held.error();
+  ASSERT_TRUE(held) << held.error().text;
   EXPECT_FALSE(MoveFileExW(to_wide(other).c_str(), to_wide(path).c_str(), MOVEFILE_REPLACE_EXISTING)) << "replaced";
   EXPECT_FALSE(MoveFileExW(to_wide(path).c_str(), to_wide(path + ".old").c_str(), 0)) << "renamed";
   EXPECT_FALSE(DeleteFileW(to_wide(path).c_str())) << "deleted";
@@ -153,7 +153,7 @@ class UninstallWin : public InstallerWin {
   void add_entry(platform::registry::Root root, const std::string& code, const std::string& display_name) {
     const std::string key = std::string(install::kUninstallKey) + "\\" + code;
     auto created = platform::registry::system_registry().create_key(root, key);
-    ASSERT_TRUE(created) << created.error();
+    ASSERT_TRUE(created) << created.error().text;
     ASSERT_TRUE(platform::registry::system_registry().set_string(**created, "DisplayName", display_name));
     entries_.emplace_back(root, key);
   }
@@ -188,7 +188,7 @@ TEST_F(UninstallWin, WithoutTheInstallerServiceTheProgramRunsOn) {
   win32_test::SystemStandIn absent(L"msiexec.exe", false);
   const auto answer = install::uninstall_app(true);
   ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), "program not found");
+  EXPECT_EQ(answer.error().text, "program not found");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ class UpdateDownloadWin : public ::testing::Test {
 
 TEST_F(UpdateDownloadWin, PercentsFollowTheBytesAndThePathIsAnswered) {
   const auto answer = download("/thirds/setup.msi?v=2");
-  ASSERT_TRUE(answer) << answer.error();
+  ASSERT_TRUE(answer) << answer.error().text;
   EXPECT_EQ(*answer, scratch_.path("setup.msi"));
   EXPECT_EQ(scratch_.read("setup.msi"), std::string(100, 'x'));
   // 29 of 100 is 28 in double precision, 57 of 100 is 56.
@@ -66,7 +66,7 @@ TEST_F(UpdateDownloadWin, PercentsFollowTheBytesAndThePathIsAnswered) {
 // without one.
 TEST_F(UpdateDownloadWin, ASignatureThatTricklesInCountsAsNone) {
   const auto answer = install::download_update(server_.url("/trickle/setup.msi"), [](std::uint32_t) {}, std::chrono::seconds(1));
-  ASSERT_TRUE(answer) << answer.error();
+  ASSERT_TRUE(answer) << answer.error().text;
   EXPECT_EQ(*answer, scratch_.path("setup.msi"));
   EXPECT_FALSE(std::filesystem::exists(scratch_.fs_path("setup.msi.sig")));
 }
@@ -81,7 +81,7 @@ TEST_F(UpdateDownloadWin, FailuresAndRefusedNamesLeaveWhatWasThere) {
     const auto answer = download(path);
     ASSERT_FALSE(answer) << path;
     if (error != nullptr) {
-      EXPECT_EQ(answer.error(), error);
+      EXPECT_EQ(answer.error().text, error);
     }
     EXPECT_EQ(scratch_.read("setup.msi"), "the earlier download") << path;
   }

@@ -197,7 +197,7 @@ TEST_F(WinIntegrationWin, OtherFeatureNamesWriteNothing) {
     for (bool enable : {true, false}) {
       const auto answer = install::set_win_integration(feature, enable);
       ASSERT_FALSE(answer) << feature;
-      EXPECT_EQ(answer.error(), "Unknown feature");
+      EXPECT_EQ(answer.error().text, "Unknown feature");
     }
   }
   EXPECT_TRUE(status_is(false, false, false));

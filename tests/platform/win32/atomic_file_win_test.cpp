@@ -51,7 +51,7 @@ TEST(AtomicFileWin, FailedReplacementLeavesTheFileAndNoTemporary) {
   EXPECT_FALSE(over_folder);
   const auto missing_folder = platform::write_file_atomically(scratch.path("absent\\store.json"), "new");
   ASSERT_FALSE(missing_folder);
-  EXPECT_TRUE(missing_folder.error().find("(os error 3)") != std::string::npos) << missing_folder.error();
+  EXPECT_TRUE(missing_folder.error().text.find("(os error 3)") != std::string::npos) << missing_folder.error().text;
   EXPECT_EQ(scratch.read("store.json"), "old");
   EXPECT_EQ(entries_in(scratch.fs_path("")), 2u);
 }

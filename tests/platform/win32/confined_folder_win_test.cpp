@@ -32,7 +32,7 @@ TEST(ConfinedFolderWin, FileAppearsWholeOnCommitAndReplacesWhatWasThere) {
   const win32_test::Scratch scratch;
   ASSERT_TRUE(CreateDirectoryW(to_wide(scratch.path("root")).c_str(), nullptr));
   auto folder = Folder::open(scratch.path("root"));
-  ASSERT_TRUE(folder) << folder.error();
+  ASSERT_TRUE(folder) << folder.error().text;
   ASSERT_TRUE(*folder->create_folders({"a", "b"}));
 
   auto pending = folder->create_file({"a", "é中.txt"});
@@ -44,7 +44,7 @@ TEST(ConfinedFolderWin, FileAppearsWholeOnCommitAndReplacesWhatWasThere) {
   ASSERT_EQ(before.size(), 3u);
   EXPECT_TRUE(before[1].starts_with("a/.é中.txt.partial-")) << before[1];
   const auto committed = (*pending)->commit();
-  ASSERT_TRUE(committed) << committed.error();
+  ASSERT_TRUE(committed) << committed.error().text;
   EXPECT_EQ(tree_of(scratch, "root"), (std::vector<std::string>{"a", "a/b", "a/é中.txt"}));
   EXPECT_EQ(scratch.read("root\\a\\é中.txt"), "hello world");
   EXPECT_EQ(GetFileAttributesW(to_wide(scratch.path("root\\a\\é中.txt")).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
@@ -80,10 +80,10 @@ TEST(ConfinedFolderWin, NamePartsThatLeadElsewhereAreRefused) {
   };
   for (const auto& parts : refused) {
     const auto created = folder->create_folders(parts);
-    ASSERT_TRUE(created) << created.error();
+    ASSERT_TRUE(created) << created.error().text;
     EXPECT_FALSE(*created) << parts.front();
     const auto file = folder->create_file(parts);
-    ASSERT_TRUE(file) << file.error();
+    ASSERT_TRUE(file) << file.error().text;
     EXPECT_FALSE(file->has_value()) << parts.front();
   }
   EXPECT_EQ(tree_of(scratch, ""), (std::vector<std::string>{"root", "root/file"}));
@@ -161,7 +161,7 @@ TEST(ConfinedFolderWin, EachPrivateRuleHoldsTheFoldersOwnerAndAccessList) {
     EXPECT_EQ(private_folder_objection(path, c.rule).value_or(""), c.why) << c.label;
     EXPECT_EQ(private_folder_objection(path, PrivateRule::RefuseOpen).value_or(""), c.why_after) << c.label;
     auto folder = Folder::open_private(path);
-    EXPECT_EQ(folder ? "" : folder.error(), c.why_after.empty() ? "" : path + " " + c.why_after) << c.label;
+    EXPECT_EQ(folder ? "" : folder.error().text, c.why_after.empty() ? "" : path + " " + c.why_after) << c.label;
   }
   const win32_test::Scratch scratch;
   EXPECT_EQ(private_folder_objection(scratch.write("file", "x"), PrivateRule::AcceptOwned).value_or(""),

@@ -26,7 +26,7 @@ TEST(DesktopWin, FailuresAreReportedWithTheSystemsText) {
   };
   for (const auto& c : cases) {
     ASSERT_FALSE(c.outcome) << c.what;
-    EXPECT_NE(c.outcome.error().find(c.code), std::string::npos) << c.what << ": " << c.outcome.error();
+    EXPECT_NE(c.outcome.error().text.find(c.code), std::string::npos) << c.what << ": " << c.outcome.error().text;
   }
 }
 

@@ -36,7 +36,7 @@ TEST(DirListingWin, EntriesCarryTheirAttributesSizesAndIds) {
                                  FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
 
   auto folder = Directory::open(scratch.path());
-  ASSERT_TRUE(folder) << folder.error();
+  ASSERT_TRUE(folder) << folder.error().text;
   const auto names = folder->read_names();
   const auto kinds = kinds_of(names);
   ASSERT_EQ(names.size(), 5u);  // no "." or ".."
@@ -73,7 +73,7 @@ TEST(DirListingWin, EntriesCarryTheirAttributesSizesAndIds) {
   EXPECT_EQ(self->kind, FileKind::Directory);
   EXPECT_EQ(self->id, queried_self->id);
   auto sub = folder->open_child("sub");
-  ASSERT_TRUE(sub) << sub.error();
+  ASSERT_TRUE(sub) << sub.error().text;
   EXPECT_EQ(sub->self_info()->id, folder->info_of("sub")->id);
 }
 
@@ -82,7 +82,7 @@ TEST(DirListingWin, ListingLongerThanOneBufferIsWholeAndRereadFromTheStart) {
   constexpr int count = 1500;  // several fills of the 64 KB buffer
   for (int i = 0; i < count; ++i) scratch.write("entry-with-a-longish-name-" + std::to_string(i), "");
   auto folder = Directory::open(scratch.path());
-  ASSERT_TRUE(folder) << folder.error();
+  ASSERT_TRUE(folder) << folder.error().text;
   auto names = folder->read_names();
   ASSERT_EQ(names.size(), static_cast<std::size_t>(count));
   const auto infos = folder->info_of_all(names);
@@ -101,11 +101,11 @@ TEST(DirListingWin, EntriesNotInTheListingAreQueriedOrFail) {
   ASSERT_TRUE(folder);
   scratch.write("unlisted.txt", "1234");
   const auto unlisted = folder->info_of("unlisted.txt");
-  ASSERT_TRUE(unlisted) << unlisted.error();
+  ASSERT_TRUE(unlisted) << unlisted.error().text;
   EXPECT_EQ(unlisted->size, 4u);
   const auto missing = folder->info_of("missing.txt");
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().ends_with("(os error 2)")) << missing.error();
+  EXPECT_TRUE(missing.error().text.ends_with("(os error 2)")) << missing.error().text;
   for (const char* name : {"..", ".", "", "a\\b", "a/b", "file.txt:stream"}) {
     EXPECT_FALSE(folder->open_child(name)) << name;
     EXPECT_FALSE(folder->info_of(name)) << name;
@@ -130,7 +130,7 @@ TEST(DirListingWin, FolderLinkIsListedAsALinkAndNotEntered) {
   EXPECT_TRUE(folder->open_child("target"));
   // Opened by its path the link is followed.
   auto through = Directory::open(scratch.path("link"));
-  ASSERT_TRUE(through) << through.error();
+  ASSERT_TRUE(through) << through.error().text;
   EXPECT_EQ(kinds_of(through->read_names()).count("inside.txt"), 1u);
 
   // Removing the link leaves the folder it points at as it was (Wine cannot remove a link to

@@ -130,7 +130,7 @@ TEST(FileCopyWin, CopyLinkMakesALinkToTheSameTarget) {
   if (!links.make(scratch.path("link"), "target", true)) GTEST_SKIP() << "no symbolic links here";
   const auto copied = platform::file_copy::copy_link(scratch.path("link"), scratch.path("copy"));
   // Wine reads no reparse data from the host's links and makes no links of its own.
-  if (!copied) GTEST_SKIP() << "links cannot be read or made here: " << copied.error();
+  if (!copied) GTEST_SKIP() << "links cannot be read or made here: " << copied.error().text;
   const auto info = platform::query_file_info(scratch.path("copy"), platform::Links::DontFollow);
   ASSERT_TRUE(info);
   EXPECT_EQ(info->kind, platform::FileKind::Symlink);

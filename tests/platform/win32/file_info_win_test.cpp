@@ -32,7 +32,7 @@ TEST(FileInfoWin, AttributesGiveHiddenAndReadOnly) {
     const std::string path = scratch.write(c.name, "12345");
     ASSERT_TRUE(SetFileAttributesW(to_wide(path).c_str(), c.attributes));
     const auto info = platform::query_file_info(path, Links::DontFollow);
-    ASSERT_TRUE(info) << info.error();
+    ASSERT_TRUE(info) << info.error().text;
     EXPECT_EQ(info->kind, FileKind::File) << c.name;
     EXPECT_EQ(info->size, 5u) << c.name;
     EXPECT_EQ(info->hidden, c.hidden) << c.name;
@@ -45,7 +45,7 @@ TEST(FileInfoWin, MissingItemFailsWithTheSystemsText) {
   const win32_test::Scratch scratch;
   const auto info = platform::query_file_info(scratch.path("absent.txt"), Links::Follow);
   ASSERT_FALSE(info);
-  EXPECT_TRUE(info.error().ends_with("(os error 2)")) << info.error();
+  EXPECT_TRUE(info.error().text.ends_with("(os error 2)")) << info.error().text;
   EXPECT_FALSE(platform::path_exists(scratch.path("absent.txt")));
 }
 
@@ -84,7 +84,7 @@ TEST(FileInfoWin, PathsBeyondMaxPathWork) {
     ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + to_wide(deep)).c_str(), nullptr)) << GetLastError();
   }
   const auto info = platform::query_file_info(deep, Links::Follow);
-  ASSERT_TRUE(info) << info.error();
+  ASSERT_TRUE(info) << info.error().text;
   EXPECT_EQ(info->kind, FileKind::Directory);
   EXPECT_TRUE(platform::path_exists(deep + "\\..\\" + "folder-with-a-long-name-é中"));
 }

@@ -21,7 +21,7 @@ std::vector<FolderChange> changes_until(FolderEvents& events, Kind kind, const s
   std::vector<FolderChange> seen;
   for (int round = 0; round < 50; ++round) {
     auto changes = events.wait(std::chrono::milliseconds(100));
-    EXPECT_TRUE(changes) << changes.error();
+    EXPECT_TRUE(changes) << changes.error().text;
     if (!changes) break;
     seen.insert(seen.end(), changes->begin(), changes->end());
     for (const auto& change : *changes) {
@@ -42,7 +42,7 @@ bool has(const std::vector<FolderChange>& changes, Kind kind, const std::string&
 TEST(FolderEventsWin, ReportsEachEntryChangeByName) {
   const win32_test::Scratch scratch;
   auto events = FolderEvents::open(scratch.path());
-  ASSERT_TRUE(events) << events.error();
+  ASSERT_TRUE(events) << events.error().text;
 
   scratch.write("é中.txt", "one");
   changes_until(**events, Kind::created, "é中.txt");
@@ -69,7 +69,7 @@ TEST(FolderEventsWin, FolderRemovedOrMovedEndsTheWatch) {
     const std::string folder = moved ? "to-move" : "to-remove";
     ASSERT_TRUE(CreateDirectoryW(to_wide(scratch.path(folder)).c_str(), nullptr));
     auto events = FolderEvents::open(scratch.path(folder));
-    ASSERT_TRUE(events) << events.error();
+    ASSERT_TRUE(events) << events.error().text;
     if (moved) {
       ASSERT_TRUE(MoveFileW(to_wide(scratch.path(folder)).c_str(), to_wide(scratch.path("moved")).c_str()));
     } else {
@@ -121,10 +121,10 @@ TEST(FolderEventsWin, OpeningSomethingElseFails) {
   const std::string file = scratch.write("file.txt", "x");
   const auto on_file = FolderEvents::open(file);
   ASSERT_FALSE(on_file);
-  EXPECT_EQ(on_file.error(), "not a folder: " + file);
+  EXPECT_EQ(on_file.error().text, "not a folder: " + file);
   const auto missing = FolderEvents::open(scratch.path("missing"));
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().starts_with("cannot watch " + scratch.path("missing") + ": ")) << missing.error();
+  EXPECT_TRUE(missing.error().text.starts_with("cannot watch " + scratch.path("missing") + ": ")) << missing.error().text;
 }
 
 }  // namespace

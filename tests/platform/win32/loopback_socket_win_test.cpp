@@ -57,7 +57,7 @@ bool socket_flag(SOCKET socket, int option) {
 
 TEST(LoopbackSocketWin, NoOtherSocketBindsTheListenersPort) {
   auto listener = platform::network::listen_localhost(0, 128);
-  ASSERT_TRUE(listener) << listener.error();
+  ASSERT_TRUE(listener) << listener.error().text;
   ASSERT_FALSE(listener->empty());
   const int port = listener->front().port();
   ASSERT_GT(port, 0);

@@ -72,7 +72,7 @@ TEST(ProcessWin, ChildSeesExactlyTheArgumentsAndItsExitCodeComesBack) {
   argv.insert(argv.end(), kTrickyArguments.begin(), kTrickyArguments.end());
   const auto finished = platform::process::run_and_wait(argv);
   SetEnvironmentVariableW(kEchoVariable, nullptr);
-  ASSERT_TRUE(finished) << finished.error();
+  ASSERT_TRUE(finished) << finished.error().text;
   std::string expected;
   for (const auto& argument : kTrickyArguments) expected += "[" + argument + "]\n";
   std::string output = finished->output;
@@ -115,7 +115,7 @@ TEST(ProcessWin, AChildStartedMeanwhileDoesNotHoldAnotherJobsPipe) {
 
   SetEvent(events.released.get());
   const auto finished = held.get();
-  ASSERT_TRUE(finished) << finished.error();
+  ASSERT_TRUE(finished) << finished.error().text;
   EXPECT_EQ(finished->exit_code, 0);
   EXPECT_EQ(finished->output.substr(0, 4), "held");
   EXPECT_EQ(read_to_end.get(), 0u);
@@ -124,7 +124,7 @@ TEST(ProcessWin, AChildStartedMeanwhileDoesNotHoldAnotherJobsPipe) {
 TEST(ProcessWin, StartFailuresAreReported) {
   const auto missing = platform::process::run_and_wait({"C:\\no\\such\\program.exe"});
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().ends_with("(os error 3)")) << missing.error();
+  EXPECT_TRUE(missing.error().text.ends_with("(os error 3)")) << missing.error().text;
   EXPECT_FALSE(platform::process::spawn_detached({"no-such-program-anywhere"}));
   EXPECT_FALSE(platform::process::spawn_detached({}));
 }

@@ -44,7 +44,7 @@ class RegistryWin : public ::testing::Test {
 
 TEST_F(RegistryWin, CreatedKeysHoldStringsWrittenAsTheShellReadsThem) {
   auto key = registry().create_key(Root::CurrentUser, path("a\\b\\c"));
-  ASSERT_TRUE(key) << key.error();
+  ASSERT_TRUE(key) << key.error().text;
   const std::string text = "Открыть в é中😀";
   ASSERT_TRUE(registry().set_string(**key, "", text));
   ASSERT_TRUE(registry().set_string(**key, "Icon", "C:\\Program Files\\x.exe"));
@@ -94,13 +94,13 @@ TEST_F(RegistryWin, FailuresCarryTheSystemErrorCode) {
   const auto missing_key = registry().open_key(Root::CurrentUser, path("absent"));
   ASSERT_FALSE(missing_key);
   // The system's own message, its full stop kept, then the code.
-  EXPECT_TRUE(missing_key.error().ends_with(". (os error 2)") && missing_key.error().size() > 16) << missing_key.error();
+  EXPECT_TRUE(missing_key.error().text.ends_with(". (os error 2)") && missing_key.error().text.size() > 16) << missing_key.error().text;
   const std::pair<const char*, const char*> cases[] = {
       {"absent value", "(os error 2)"}, {"number", "(os error 222)"}, {"binary", "(os error 222)"}};
   for (const auto& [name, code] : cases) {
     const auto value = read("k", name);
     ASSERT_FALSE(value) << name;
-    EXPECT_TRUE(value.error().ends_with(code)) << name << ": " << value.error();
+    EXPECT_TRUE(value.error().text.ends_with(code)) << name << ": " << value.error().text;
   }
   auto key = registry().open_key(Root::CurrentUser, path("k"));
   ASSERT_TRUE(key);
@@ -124,7 +124,7 @@ TEST_F(RegistryWin, TreesGoWholeAndValuesOneByOne) {
   EXPECT_TRUE(registry().open_key(Root::CurrentUser, path("t\\two")));
   const auto again = registry().delete_tree(Root::CurrentUser, path("t\\one"));
   ASSERT_FALSE(again);
-  EXPECT_TRUE(again.error().ends_with("(os error 2)")) << again.error();
+  EXPECT_TRUE(again.error().text.ends_with("(os error 2)")) << again.error().text;
   EXPECT_FALSE(registry().delete_tree(Root::CurrentUser, "")) << "never the root itself";
 }
 
@@ -143,7 +143,7 @@ TEST_F(RegistryWin, SubkeyWalkGivesEachNameThenTheEnd) {
   for (std::uint32_t index = 0; index < 10; ++index) {
     auto name = registry().subkey_name(**walk, index);
     if (!name) {
-      errors.push_back(name.error());
+      errors.push_back(name.error().text);
       continue;
     }
     if (!*name) break;

@@ -53,7 +53,7 @@ TEST(ShellLinkWin, OurReaderAgreesWithTheShell) {
     ASSERT_TRUE(save(*link, lnk)) << name;
 
     const auto ours = fs_services::shell_link::read_file(lnk);
-    ASSERT_TRUE(ours) << name << ": " << ours.error();
+    ASSERT_TRUE(ours) << name << ": " << ours.error().text;
     ASSERT_TRUE(ours->local_base_path) << name;
     const std::string read = *ours->local_base_path + ours->common_path_suffix.value_or("");
     EXPECT_EQ(_stricmp(read.c_str(), target.c_str()), 0) << read << " vs " << target;

@@ -74,7 +74,7 @@ TEST(TrashWin, MissingItemFailsAndSendsNothing) {
   const win32_test::Scratch scratch;
   const auto sent = platform::trash::send(scratch.path("absent.txt"));
   ASSERT_FALSE(sent);
-  EXPECT_TRUE(sent.error().ends_with("(os error 2)")) << sent.error();
+  EXPECT_TRUE(sent.error().text.ends_with("(os error 2)")) << sent.error().text;
 }
 
 }  // namespace

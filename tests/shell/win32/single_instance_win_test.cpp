@@ -108,10 +108,10 @@ TEST(SingleInstanceWin, TheChannelGoesWithTheRunningInstance) {
 TEST(SingleInstanceWin, ALiveListenerIsNeverTakenOver) {
   const win32_test::Scratch declining_dir;
   auto declining = platform::instance_channel::Listener::open(declining_dir.path(), [](std::string_view) { return false; });
-  ASSERT_TRUE(declining) << declining.error();
+  ASSERT_TRUE(declining) << declining.error().text;
   Received unused;
   auto claim = shell::claim_instance(declining_dir.path(), {{"app"}, "C:\\"}, unused.callback());
-  ASSERT_TRUE(claim) << claim.error();
+  ASSERT_TRUE(claim) << claim.error().text;
   EXPECT_EQ(claim->outcome, ClaimOutcome::unanswered);
   EXPECT_EQ(claim->server, nullptr);
 
