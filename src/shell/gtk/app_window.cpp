@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "shell/app_origin.h"
 #include "shell/gtk/external_drop.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/gtk/resize_edges.h"
@@ -12,27 +13,11 @@
 namespace shell::gtk {
 namespace {
 
-bool is_app_address(std::string_view uri) {
-  std::string_view origin = app_origin;
-  return uri.starts_with(origin) && (uri.size() == origin.size() || uri[origin.size()] == '/');
-}
-
 GdkRGBA to_gdk(const context::Rgba& colour) {
   return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, colour.alpha / 255.0};
 }
 
 }  // namespace
-
-bool is_app_page_path(const std::string& url) {
-  return url.find("://") == std::string::npos && !url.starts_with("about:");
-}
-
-std::string page_uri_of(const std::string& url) {
-  if (!is_app_page_path(url)) return url;
-  std::string_view path = url;
-  while (path.starts_with('/')) path.remove_prefix(1);
-  return std::string(app_origin) + "/" + std::string(path);
-}
 
 AppWindow::AppWindow(const context::WindowSpec& spec, std::string page_uri, WebKitWebContext* web_context,
                      bool controlled_by_automation)

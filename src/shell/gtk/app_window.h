@@ -122,13 +122,4 @@ class AppWindow {
   guint close_timeout_ = 0;
 };
 
-// The application's own origin, which alone may reach commands.
-inline constexpr const char* app_origin = "app://localhost";
-
-// Whether a window's `url` is a page path of the application's origin (not an outside address).
-bool is_app_page_path(const std::string& url);
-
-// The address of a window's `url`: a page path becomes an address of the application's origin.
-std::string page_uri_of(const std::string& url);
-
 }  // namespace shell::gtk

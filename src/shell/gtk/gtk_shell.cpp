@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/app_origin.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/automation.h"
