@@ -9,21 +9,13 @@
 namespace {
 
 TEST(AppOrigin, OnlyTheOriginAndPathsUnderItAreTheApplications) {
-  const struct {
-    const char* uri;
-    bool own;
-  } cases[] = {
-      {"app://localhost", true},
-      {"app://localhost/", true},
-      {"app://localhost/index.html?tab=2", true},
-      {"app://localhost.example.com/index.html", false},
-      {"app://localhostx", false},
-      {"app://other/index.html", false},
-      {"https://localhost/index.html", false},
-      {"about:blank", false},
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(shell::is_app_address(c.uri), c.own) << c.uri;
+  for (const char* own : {"app://localhost", "app://localhost/", "app://localhost/index.html?tab=2"}) {
+    EXPECT_TRUE(shell::is_app_address(own)) << own;
+  }
+  for (const char* foreign : {"app://localhost.example.com/index.html", "app://localhostx", "app://other/index.html",
+                              "https://localhost/index.html", "about:blank", ""}) {
+    EXPECT_FALSE(shell::is_app_address(foreign)) << foreign;
+  }
 }
 
 TEST(AppOrigin, APagePathLoadsFromTheOriginAndAnAddressAsItIs) {

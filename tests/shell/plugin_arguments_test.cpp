@@ -44,21 +44,12 @@ TEST(PluginArguments, OptionalArgumentsMayBeLeftOutOrNullButNotOfAnotherType) {
 }
 
 TEST(PluginArguments, NamesHoldLettersDigitsAndFourMarksOnly) {
-  const struct {
-    const char* text;
-    bool name;
-  } cases[] = {
-      {"main", true},
-      {"detached-2", true},
-      {"fm://folder-changed_1/x", true},
-      {"", true},
-      {"two words", false},
-      {"quote'", false},
-      {"back\\slash", false},
-      {"dot.ted", false},
-      {"\xC3\xA9", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(shell::is_name_text(c.text), c.name) << c.text;
+  for (const char* name : {"main", "detached-2", "fm://folder-changed_1/x", ""}) {
+    EXPECT_TRUE(shell::is_name_text(name)) << name;
+  }
+  for (const char* other : {"two words", "quote'", "back\\slash", "dot.ted", "\xC3\xA9"}) {
+    EXPECT_FALSE(shell::is_name_text(other)) << other;
+  }
 }
 
 }  // namespace
