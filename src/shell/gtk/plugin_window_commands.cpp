@@ -37,7 +37,7 @@ struct Point {
   double x = 0, y = 0;
 };
 
-// Reads {"Logical": {x, y}} or {"Physical": {x, y}} into logical coordinates of `window`.
+// Reads {"Logical": {x, y}} or {"Physical": {x, y}} into logical coordinates of the window of `state`.
 Result<Point> logical_position(const Json& args, const WindowState& state) {
   auto value = args.find("value");
   if (value == args.end() || !value->is_object() || value->size() != 1) return fail("missing position value");
