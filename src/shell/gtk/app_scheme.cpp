@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/gtk/app_window.h"
+#include "shell/app_origin.h"
 #include "shell/gtk/main_loop.h"
 
 namespace shell::gtk {
@@ -22,7 +22,7 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
   guarded([&] {
     const auto& context = *static_cast<const context::AppContext*>(data);
     const std::string uri = webkit_uri_scheme_request_get_uri(request);
-    if (!(uri == app_origin || uri.starts_with(std::string(app_origin) + "/"))) {
+    if (!is_app_address(uri)) {
       finish_not_found(request);
       return;
     }

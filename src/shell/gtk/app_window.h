@@ -1,23 +1,22 @@
-// One window of the program: a GtkWindow holding one WebKitWebView, made from a WindowSpec.
-// Every method runs on the main thread. The page bridge is in page_bridge.cpp, the close
-// protocol in window_close.cpp.
+// One window of the program: a GtkWindow holding one WebKitWebView, made from a WindowSpec. It
+// owns the parts that do its jobs, each in a file of its own, and tells them when the view's
+// documents start and load and when GTK destroyed it. Every method runs on the main thread.
 #pragma once
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "common/json.h"
-#include "common/result.h"
 #include "context/window_spec.h"
+#include "shell/gtk/page_bridge.h"
+#include "shell/gtk/page_navigation.h"
+#include "shell/gtk/window_close.h"
+#include "shell/gtk/window_dragging.h"
+#include "shell/gtk/window_state.h"
+#include "shell/gtk/window_widgets.h"
 
 namespace shell::gtk {
 
@@ -38,97 +37,33 @@ class AppWindow {
 
   // Where the window reports to; set before `open`.
   void set_events(WindowEvents events) { events_ = std::move(events); }
-  // Shows the window as its spec asks and starts loading the page.
+  // Starts loading the page and shows the window as its spec asks.
   void open();
 
   const std::string& label() const { return label_; }
-  WebKitWebView* view() const { return view_; }
-  bool alive() const { return window_ != nullptr; }
-  // True when the document shown is one of the application's own (while a navigation is under
-  // way, that is still the old document, whose unload handlers may be calling).
-  bool shows_app_origin() const;
+  WebKitWebView* view() const { return widgets_.view(); }
+  bool alive() const { return widgets_.alive(); }
 
-  // Runs `script` in the page (answers go out at once: the caller's page exists).
-  void run_script(const std::string& script);
-  // Calls the function `body` in the page with the named `arguments` (a floating a{sv}
-  // variant, taken); like `run_script`, nothing is awaited.
-  void call_function(std::string_view body, GVariant* arguments);
-  // Counts the documents the view has shown; an answer is for the document that asked.
-  std::uint64_t document() const { return document_; }
-  // Delivers an event to the page's listeners of `event`, or keeps it until the page has loaded.
-  void send_event(const std::string& event, const Json& payload);
-  void add_listener(const std::string& event, std::uint64_t id);
-  void remove_listener(std::uint64_t id);
-
-  void show();
-  void hide();
-  void focus();
-  void minimize();
-  void unminimize();
-  bool is_minimized() const { return minimized_; }
-  bool is_maximized() const { return maximized_; }
-  void toggle_maximize();
-  // Moves the window's top-left corner to (x, y) in logical screen coordinates.
-  void move_to(double x, double y);
-  // Physical pixels per logical pixel of the window's monitor.
-  double scale_factor() const;
-  // Moves the window with the pointer from the press that is under way.
-  Result<void> start_dragging();
-  void set_icon(GdkPixbuf* icon);
-  // Lets the page run its unload handlers, then destroys the window.
-  void request_close();
+  PageBridge& bridge() { return bridge_; }
+  const PageNavigation& navigation() const { return navigation_; }
+  WindowClose& close_protocol() { return close_; }
+  WindowDragging& dragging() { return dragging_; }
+  WindowState& state() { return state_; }
 
  private:
-  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer self);
-  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer self);
-  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
-  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer self);
-  static void on_view_close(WebKitWebView*, gpointer self);
-  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
-  static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
-  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
-
-  // Makes the content manager that gives each document of the view its bridge.
-  void install_bridge();
-  void apply_spec(const context::WindowSpec& spec);
-  void flush_events();
-  void finish_close();
 
   std::string label_;
   std::string page_uri_;
-  std::string bridge_key_;  // what the bridge puts before each message it posts
-  std::string committed_uri_;  // address of the document on show; the view's own changes at a load's start
   WindowEvents events_;
-  GtkWidget* window_ = nullptr;
-  WebKitWebView* view_ = nullptr;
-  WebKitUserContentManager* content_manager_ = nullptr;
-  bool visible_on_open_ = true, focus_on_open_ = true, maximized_on_open_ = false, fullscreen_on_open_ = false;
-  std::uint64_t document_ = 0;
-  bool page_ready_ = false;
-  bool closing_ = false;
-  bool minimized_ = false, maximized_ = false;
-  std::vector<std::pair<std::string, Json>> pending_events_;
-  std::map<std::uint64_t, std::string> listeners_;  // listener id → event name
-  struct Press {
-    guint button = 0;
-    double x_root = 0, y_root = 0;
-    guint32 time = 0;
-  };
-  std::optional<Press> last_press_;
-  guint close_timeout_ = 0;
+  // The widgets first: the parts work on them, and they go last.
+  WindowWidgets widgets_;
+  WindowClose close_;
+  PageBridge bridge_;
+  PageNavigation navigation_;
+  WindowDragging dragging_;
+  WindowState state_;
 };
-
-// The application's own origin, which alone may reach commands.
-inline constexpr const char* app_origin = "app://localhost";
-
-// Whether a window's `url` is a page path of the application's origin (not an outside address).
-bool is_app_page_path(const std::string& url);
-
-// The address of a window's `url`: a page path becomes an address of the application's origin.
-std::string page_uri_of(const std::string& url);
 
 }  // namespace shell::gtk

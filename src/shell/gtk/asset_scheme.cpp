@@ -6,7 +6,7 @@
 #include <string>
 
 #include "context/app_context.h"
-#include "shell/gtk/app_window.h"
+#include "shell/app_origin.h"
 #include "shell/gtk/file_slice_stream.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/posix/media_answer.h"

@@ -19,7 +19,7 @@ void route_page_call(GtkShell& shell, const CommandHandler& dispatch, const std:
   }
   auto answer = answer_to(caller, request->id);
   const std::string& name = request->cmd;
-  const bool from_app_origin = caller->shows_app_origin();
+  const bool from_app_origin = caller->navigation().shows_app_origin();
 
   if (name.starts_with("plugin:")) {
     if (auto allowed = context::check_command_access(name, caller->label(), caller->label(), from_app_origin);

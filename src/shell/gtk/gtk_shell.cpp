@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "shell/app_origin.h"
 #include "shell/gtk/app_scheme.h"
 #include "shell/gtk/asset_scheme.h"
 #include "shell/gtk/automation.h"
@@ -12,6 +13,7 @@
 #include "shell/gtk/instance_handover.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/gtk/plugin_commands.h"
+#include "shell/plugin_arguments.h"
 
 namespace shell::gtk {
 
@@ -119,7 +121,7 @@ AppWindow* GtkShell::window_named(const std::string& label) {
 
 bool GtkShell::view_shows_app_origin(WebKitWebView* view) const {
   for (const auto& [label, window] : windows_) {
-    if (window->alive() && window->view() == view) return window->shows_app_origin();
+    if (window->alive() && window->view() == view) return window->navigation().shows_app_origin();
   }
   return false;
 }
@@ -127,7 +129,7 @@ bool GtkShell::view_shows_app_origin(WebKitWebView* view) const {
 void GtkShell::emit_to_all(const std::string& event, const Json& payload) {
   post_to_main_loop([this, event, payload] {
     for (auto& [label, window] : windows_) {
-      if (window->alive()) window->send_event(event, payload);
+      if (window->alive()) window->bridge().send_event(event, payload);
     }
   });
 }

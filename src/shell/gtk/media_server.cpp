@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "shell/gtk/app_window.h"
+#include "shell/app_origin.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/posix/media_answer.h"
 #include "shell/random_secret.h"

@@ -40,7 +40,7 @@ constexpr std::size_t large_answer_pieces = 16;
 
 std::function<void(Result<Json>)> answer_to(const std::shared_ptr<AppWindow>& caller, std::uint64_t id) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
-  return [caller = std::weak_ptr<AppWindow>(caller), document = caller->document(), id,
+  return [caller = std::weak_ptr<AppWindow>(caller), document = caller->bridge().document(), id,
           answered](Result<Json> answer) {
     if (answered->exchange(true)) return;
     // The text is made on the answering thread, so the main loop only hands it over.
@@ -59,8 +59,8 @@ std::function<void(Result<Json>)> answer_to(const std::shared_ptr<AppWindow>& ca
       post_to_main_loop([caller, document, id, ok, part, more = part + 1 < count,
                          piece = std::move(pieces[part])]() mutable {
         auto window = caller.lock();
-        if (!window || !window->alive() || window->document() != document) return;
-        window->call_function(answer_function_body, answer_arguments(id, ok, std::move(piece), part, more));
+        if (!window || !window->alive() || window->bridge().document() != document) return;
+        window->bridge().call_function(answer_function_body, answer_arguments(id, ok, std::move(piece), part, more));
       });
     }
     // What made a large answer is freed by then, and so are its pieces once handed over.

@@ -1,17 +1,14 @@
-// The page bridge of an AppWindow: the script that gives the page its bridge, the calls it
-// posts, and what goes back to it (answers, events, scripts).
+#include "shell/gtk/page_bridge.h"
+
 #include <cstdio>
-#include <string_view>
+#include <utility>
 
 #include "shell/bridge_script.h"
-#include "shell/gtk/app_window.h"
 #include "shell/gtk/main_loop.h"
-#include "shell/ipc_message.h"
+#include "shell/random_secret.h"
 
 namespace shell::gtk {
 namespace {
-
-constexpr std::size_t max_pending_events = 512;
 
 // A page function that could not run leaves its caller waiting: say so where it can be seen.
 void report_call_failure(GObject* view, GAsyncResult* result, gpointer) {
@@ -26,62 +23,65 @@ void report_call_failure(GObject* view, GAsyncResult* result, gpointer) {
 
 }  // namespace
 
-void AppWindow::install_bridge() {
-  content_manager_ = webkit_user_content_manager_new();
+PageBridge::PageBridge(const WindowWidgets& widgets, const WindowClose& close, const std::string& label,
+                       std::function<void(const std::string& message)> on_message)
+    : widgets_(widgets),
+      close_(close),
+      key_(random_secret()),
+      on_message_(std::move(on_message)),
+      events_([this](const std::string& script) { run_script(script); }) {
+  WebKitUserContentManager* content_manager = widgets_.content_manager();
   const std::string detailed = "script-message-received::" + std::string(ipc_handler_name);
-  g_signal_connect(content_manager_, detailed.c_str(), G_CALLBACK(on_script_message), this);
-  webkit_user_content_manager_register_script_message_handler(content_manager_,
-                                                              std::string(ipc_handler_name).c_str());
+  g_signal_connect(content_manager, detailed.c_str(), G_CALLBACK(on_script_message), this);
+  webkit_user_content_manager_register_script_message_handler(content_manager, std::string(ipc_handler_name).c_str());
   WebKitUserScript* bridge =
-      webkit_user_script_new(bridge_script(label_, bridge_key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(bridge_script(label, key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_manager_, bridge);
+  webkit_user_content_manager_add_script(content_manager, bridge);
   webkit_user_script_unref(bridge);
 }
 
-void AppWindow::run_script(const std::string& script) {
-  if (view_ == nullptr || closing_) return;
-  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+PageBridge::~PageBridge() { g_signal_handlers_disconnect_by_data(widgets_.content_manager(), this); }
+
+void PageBridge::run_script(const std::string& script) {
+  if (widgets_.view() == nullptr || close_.closing()) return;
+  webkit_web_view_evaluate_javascript(widgets_.view(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
 }
 
-void AppWindow::call_function(std::string_view body, GVariant* arguments) {
+void PageBridge::call_function(std::string_view body, GVariant* arguments) {
   // WebKit reads the arguments without taking them: a floating variant left to it is never freed.
   GVariant* owned = g_variant_ref_sink(arguments);
-  if (view_ != nullptr && !closing_) {
-    webkit_web_view_call_async_javascript_function(view_, body.data(), static_cast<gssize>(body.size()), owned,
-                                                   nullptr, nullptr, nullptr, report_call_failure, nullptr);
+  if (widgets_.view() != nullptr && !close_.closing()) {
+    webkit_web_view_call_async_javascript_function(widgets_.view(), body.data(), static_cast<gssize>(body.size()),
+                                                   owned, nullptr, nullptr, nullptr, report_call_failure, nullptr);
   }
   g_variant_unref(owned);
 }
 
-void AppWindow::send_event(const std::string& event, const Json& payload) {
-  if (closing_) return;
-  if (!page_ready_) {
-    if (pending_events_.size() == max_pending_events) pending_events_.erase(pending_events_.begin());
-    pending_events_.emplace_back(event, payload);
-    return;
-  }
-  std::vector<std::uint64_t> ids;
-  for (const auto& [id, name] : listeners_) {
-    if (name == event) ids.push_back(id);
-  }
-  if (!ids.empty()) run_script(event_script(event, payload, ids));
+void PageBridge::send_event(const std::string& event, const Json& payload) {
+  if (!close_.closing()) events_.send(event, payload);
 }
 
-void AppWindow::flush_events() {
-  auto pending = std::move(pending_events_);
-  pending_events_.clear();
-  for (const auto& [event, payload] : pending) send_event(event, payload);
+void PageBridge::add_listener(const std::string& event, std::uint64_t id) { events_.add_listener(event, id); }
+
+void PageBridge::remove_listener(std::uint64_t id) { events_.remove_listener(id); }
+
+void PageBridge::document_committed() {
+  // A new document: the old page's listeners are gone with it.
+  ++document_;
+  events_.document_committed();
 }
 
-void AppWindow::add_listener(const std::string& event, std::uint64_t id) { listeners_[id] = event; }
+void PageBridge::document_loaded() {
+  if (!close_.closing()) events_.document_loaded();
+}
 
-void AppWindow::remove_listener(std::uint64_t id) { listeners_.erase(id); }
+void PageBridge::window_destroyed() { g_signal_handlers_disconnect_by_data(widgets_.content_manager(), this); }
 
-void AppWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+void PageBridge::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
   guarded([&] {
-    auto* window = static_cast<AppWindow*>(self);
+    auto* bridge = static_cast<PageBridge*>(self);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return;  // not from the bridge: there is no call to answer
     gchar* text = jsc_value_to_string(value);
@@ -90,10 +90,10 @@ void AppWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptRes
     // Another frame's message is not a call of this page: answering it would settle the
     // page's own call of the same number.
     std::string message;
-    const bool from_bridge = posted.starts_with(window->bridge_key_);
-    if (from_bridge) message = posted.substr(window->bridge_key_.size());
+    const bool from_bridge = posted.starts_with(bridge->key_);
+    if (from_bridge) message = posted.substr(bridge->key_.size());
     g_free(text);
-    if (from_bridge) window->events_.on_message(message);
+    if (from_bridge) bridge->on_message_(message);
   });
 }
 

@@ -1,8 +1,5 @@
 #include "shell/gtk/plugin_commands.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "shell/gtk/gtk_shell.h"
 
 namespace shell::gtk {
@@ -22,34 +19,10 @@ const PluginTable& plugin_table() {
   return table;
 }
 
-const Json* find_arg(const Json& args, const char* key) {
-  if (!args.is_object()) return nullptr;
-  auto found = args.find(key);
-  return found == args.end() ? nullptr : &*found;
-}
-
 }  // namespace
 
 PluginBody answering(std::function<Result<Json>(PluginCall&)> body) {
   return [body = std::move(body)](PluginCall& call) { call.answer(body(call)); };
-}
-
-Result<std::string> text_arg(const Json& args, const char* key) {
-  const Json* found = find_arg(args, key);
-  if (found == nullptr || !found->is_string()) return fail(std::string("missing text argument ") + key);
-  return found->get<std::string>();
-}
-
-Result<std::uint64_t> id_arg(const Json& args, const char* key) {
-  const Json* found = find_arg(args, key);
-  if (found == nullptr || !found->is_number_unsigned()) return fail(std::string("missing id argument ") + key);
-  return found->get<std::uint64_t>();
-}
-
-bool is_name_text(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) {
-    return std::isalnum(c) != 0 || c == '-' || c == '/' || c == ':' || c == '_';
-  });
 }
 
 Result<AppWindow*> target_window(PluginCall& call) {

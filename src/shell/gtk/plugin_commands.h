@@ -3,7 +3,6 @@
 // own and join the table through its `add_*_commands`.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "common/json.h"
 #include "common/result.h"
 #include "shell/gtk/app_window.h"
+#include "shell/plugin_arguments.h"
 
 namespace shell::gtk {
 
@@ -33,12 +33,6 @@ using PluginTable = std::map<std::string, PluginBody, std::less<>>;
 // A body that answers at once with what `body` returns.
 PluginBody answering(std::function<Result<Json>(PluginCall&)> body);
 
-// Argument readers: the value of `key` in the call's arguments, or a failure naming the key.
-Result<std::string> text_arg(const Json& args, const char* key);
-Result<std::uint64_t> id_arg(const Json& args, const char* key);
-// Whether `text` holds only letters, digits and - / : _, the characters of window labels and
-// event names.
-bool is_name_text(std::string_view text);
 // The window a window command acts on: the one its "label" names, else the caller's own.
 Result<AppWindow*> target_window(PluginCall& call);
 

@@ -20,21 +20,7 @@ namespace {
 
 using Answer = std::function<void(Result<Json>)>;
 
-// --- Arguments -----------------------------------------------------------------------------
-
-Result<std::optional<std::string>> optional_text(const Json& object, const std::string& key) {
-  auto found = object.find(key);
-  if (found == object.end() || found->is_null()) return std::nullopt;
-  if (!found->is_string()) return fail("argument " + key + " must be a text");
-  return found->get<std::string>();
-}
-
-Result<bool> optional_flag(const Json& object, const std::string& key) {
-  auto found = object.find(key);
-  if (found == object.end() || found->is_null()) return false;
-  if (!found->is_boolean()) return fail("argument " + key + " must be true or false");
-  return found->get<bool>();
-}
+// --- Labels --------------------------------------------------------------------------------
 
 // A label the caller chose, shown as written: a "_" would otherwise mark a mnemonic.
 std::string literal_label(const std::string& label) {

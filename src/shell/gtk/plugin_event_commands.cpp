@@ -20,13 +20,13 @@ void add_event_commands(PluginTable& table) {
     if (!event) return fail(event.error());
     auto handler = id_arg(call.args, "handler");
     if (!handler) return fail(handler.error());
-    call.caller->add_listener(*event, *handler);
+    call.caller->bridge().add_listener(*event, *handler);
     return Json(*handler);
   });
   table["plugin:event|unlisten"] = answering([](PluginCall& call) -> Result<Json> {
     auto id = id_arg(call.args, "eventId");
     if (!id) return fail(id.error());
-    call.caller->remove_listener(*id);
+    call.caller->bridge().remove_listener(*id);
     return Json(nullptr);
   });
   table["plugin:event|emit"] = answering([](PluginCall& call) -> Result<Json> {

@@ -94,14 +94,14 @@ Result<WatchRequest> read_watch_request(const Json& args) {
 
 // Hands a notice to the page that asked for the watch, while that page and the watch last.
 FolderWatcher::Notify notice_to(const std::shared_ptr<AppWindow>& window, std::uint64_t rid, std::uint64_t channel) {
-  return [window = std::weak_ptr<AppWindow>(window), document = window->document(), rid,
+  return [window = std::weak_ptr<AppWindow>(window), document = window->bridge().document(), rid,
           channel](std::vector<std::string> paths) {
     post_to_main_loop([window, document, rid, channel, paths = std::move(paths)] {
       auto target = window.lock();
-      if (!target || !target->alive() || target->document() != document) return;
+      if (!target || !target->alive() || target->bridge().document() != document) return;
       auto* watches = WindowWatches::find(target->view());
       if (watches == nullptr || !watches->is_open(rid)) return;
-      target->run_script(channel_script(channel, Json{{"paths", paths}}));
+      target->bridge().run_script(channel_script(channel, Json{{"paths", paths}}));
     });
   };
 }

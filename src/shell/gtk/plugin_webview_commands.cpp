@@ -1,4 +1,5 @@
 // Further windows a page opens.
+#include "shell/app_origin.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/plugin_commands.h"
 

@@ -18,18 +18,18 @@ PluginBody on_target(std::function<Result<void>(AppWindow&)> action) {
   return on_target([action = std::move(action)](PluginCall&, AppWindow& window) { return action(window); });
 }
 
-PluginBody on_target(void (AppWindow::*action)()) {
+PluginBody on_target(void (WindowState::*action)()) {
   return on_target([action](AppWindow& window) -> Result<void> {
-    (window.*action)();
+    (window.state().*action)();
     return {};
   });
 }
 
-PluginBody query_target(bool (AppWindow::*query)() const) {
+PluginBody query_target(bool (WindowState::*query)() const) {
   return answering([query](PluginCall& call) -> Result<Json> {
     auto window = target_window(call);
     if (!window) return fail(window.error());
-    return Json(((**window).*query)());
+    return Json(((**window).state().*query)());
   });
 }
 
@@ -37,8 +37,8 @@ struct Point {
   double x = 0, y = 0;
 };
 
-// Reads {"Logical": {x, y}} or {"Physical": {x, y}} into logical coordinates of `window`.
-Result<Point> logical_position(const Json& args, const AppWindow& window) {
+// Reads {"Logical": {x, y}} or {"Physical": {x, y}} into logical coordinates of the window of `state`.
+Result<Point> logical_position(const Json& args, const WindowState& state) {
   auto value = args.find("value");
   if (value == args.end() || !value->is_object() || value->size() != 1) return fail("missing position value");
   const auto entry = value->begin();
@@ -50,7 +50,7 @@ Result<Point> logical_position(const Json& args, const AppWindow& window) {
   if (x == point.end() || y == point.end() || !x->is_number() || !y->is_number()) {
     return fail("a position needs numbers x and y");
   }
-  const double scale = kind == "Physical" ? window.scale_factor() : 1.0;
+  const double scale = kind == "Physical" ? state.scale_factor() : 1.0;
   return Point{x->get<double>() / scale, y->get<double>() / scale};
 }
 
@@ -67,19 +67,22 @@ Result<Json> set_theme(PluginCall& call) {
 }  // namespace
 
 void add_window_commands(PluginTable& table) {
-  table["plugin:window|start_dragging"] = on_target([](AppWindow& window) { return window.start_dragging(); });
-  table["plugin:window|toggle_maximize"] = on_target(&AppWindow::toggle_maximize);
-  table["plugin:window|minimize"] = on_target(&AppWindow::minimize);
-  table["plugin:window|close"] = on_target(&AppWindow::request_close);
-  table["plugin:window|is_maximized"] = query_target(&AppWindow::is_maximized);
-  table["plugin:window|is_minimized"] = query_target(&AppWindow::is_minimized);
+  table["plugin:window|start_dragging"] = on_target([](AppWindow& window) { return window.dragging().start(); });
+  table["plugin:window|toggle_maximize"] = on_target(&WindowState::toggle_maximize);
+  table["plugin:window|minimize"] = on_target(&WindowState::minimize);
+  table["plugin:window|close"] = on_target([](AppWindow& window) -> Result<void> {
+    window.close_protocol().request();
+    return {};
+  });
+  table["plugin:window|is_maximized"] = query_target(&WindowState::is_maximized);
+  table["plugin:window|is_minimized"] = query_target(&WindowState::is_minimized);
   table["plugin:window|set_theme"] = answering(set_theme);
-  table["plugin:window|show"] = on_target(&AppWindow::show);
-  table["plugin:window|hide"] = on_target(&AppWindow::hide);
+  table["plugin:window|show"] = on_target(&WindowState::show);
+  table["plugin:window|hide"] = on_target(&WindowState::hide);
   table["plugin:window|set_position"] = on_target([](PluginCall& call, AppWindow& window) -> Result<void> {
-    auto position = logical_position(call.args, window);
+    auto position = logical_position(call.args, window.state());
     if (!position) return fail(position.error());
-    window.move_to(position->x, position->y);
+    window.state().move_to(position->x, position->y);
     return {};
   });
 }

@@ -1,6 +1,5 @@
-// How an AppWindow closes: the page is asked first, then unloads (its handlers may still post
-// calls, which are answered), and only then does the window go.
-#include "shell/gtk/app_window.h"
+#include "shell/gtk/window_close.h"
+
 #include "shell/gtk/main_loop.h"
 
 namespace shell::gtk {
@@ -10,59 +9,68 @@ constexpr guint close_grace_seconds = 3;  // a page that never finishes unloadin
 
 }  // namespace
 
-void AppWindow::request_close() {
-  if (view_ == nullptr || closing_) return;
+WindowClose::WindowClose(const WindowWidgets& widgets) : widgets_(widgets) {
+  g_signal_connect(widgets_.view(), "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(widgets_.window(), "delete-event", G_CALLBACK(on_delete_event), this);
+}
+
+WindowClose::~WindowClose() {
+  stop_grace_timeout();
+  if (widgets_.alive()) {
+    g_signal_handlers_disconnect_by_data(widgets_.view(), this);
+    g_signal_handlers_disconnect_by_data(widgets_.window(), this);
+  }
+}
+
+void WindowClose::request() {
+  if (widgets_.view() == nullptr || closing_) return;
   // Asks the page first (beforeunload); WebKit answers with "close" when it agrees.
-  webkit_web_view_try_close(view_);
+  webkit_web_view_try_close(widgets_.view());
 }
 
-void AppWindow::finish_close() {
-  if (window_ != nullptr) gtk_widget_destroy(window_);
+void WindowClose::document_committed() {
+  if (closing_) destroy_window();
 }
 
-void AppWindow::on_view_close(WebKitWebView*, gpointer self) {
+void WindowClose::window_destroyed() { stop_grace_timeout(); }
+
+void WindowClose::destroy_window() {
+  if (widgets_.window() != nullptr) gtk_widget_destroy(widgets_.window());
+}
+
+void WindowClose::stop_grace_timeout() {
+  if (grace_timeout_ != 0) {
+    g_source_remove(grace_timeout_);
+    grace_timeout_ = 0;
+  }
+}
+
+void WindowClose::on_view_close(WebKitWebView*, gpointer self) {
   guarded([&] {
-    auto* window = static_cast<AppWindow*>(self);
-    if (window->closing_) return;
+    auto* close = static_cast<WindowClose*>(self);
+    if (close->closing_) return;
     // Navigating away runs the page's unload handlers; the blank page's commit comes after
     // every message those handlers posted, so the window is destroyed only then.
-    window->closing_ = true;
-    window->page_ready_ = false;
-    gtk_widget_hide(window->window_);
-    webkit_web_view_load_uri(window->view_, "about:blank");
-    window->close_timeout_ = g_timeout_add_seconds(
+    close->closing_ = true;
+    gtk_widget_hide(close->widgets_.window());
+    webkit_web_view_load_uri(close->widgets_.view(), "about:blank");
+    close->grace_timeout_ = g_timeout_add_seconds(
         close_grace_seconds,
         [](gpointer data) -> gboolean {
           guarded([&] {
-            auto* closing = static_cast<AppWindow*>(data);
-            closing->close_timeout_ = 0;
-            closing->finish_close();
+            auto* late = static_cast<WindowClose*>(data);
+            late->grace_timeout_ = 0;
+            late->destroy_window();
           });
           return G_SOURCE_REMOVE;
         },
-        window);
+        close);
   });
 }
 
-gboolean AppWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
-  guarded([&] { static_cast<AppWindow*>(self)->request_close(); });
+gboolean WindowClose::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
+  guarded([&] { static_cast<WindowClose*>(self)->request(); });
   return TRUE;
-}
-
-void AppWindow::on_destroy(GtkWidget*, gpointer self) {
-  guarded([&] {
-    auto* window = static_cast<AppWindow*>(self);
-    if (window->close_timeout_ != 0) {
-      g_source_remove(window->close_timeout_);
-      window->close_timeout_ = 0;
-    }
-    // The content manager can outlive the window; the view cannot call back any more: it goes
-    // with the window, and disposing of it drops every handler connected to it.
-    g_signal_handlers_disconnect_by_data(window->content_manager_, window);
-    window->window_ = nullptr;
-    window->view_ = nullptr;
-    window->events_.on_destroyed();
-  });
 }
 
 }  // namespace shell::gtk

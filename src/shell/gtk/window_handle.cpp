@@ -25,28 +25,28 @@ void WindowHandle::on_window(std::function<void(AppWindow&)> action) {
 }
 
 void WindowHandle::show() {
-  on_window([](AppWindow& window) { window.show(); });
+  on_window([](AppWindow& window) { window.state().show(); });
 }
 
 void WindowHandle::unminimize() {
-  on_window([](AppWindow& window) { window.unminimize(); });
+  on_window([](AppWindow& window) { window.state().unminimize(); });
 }
 
 void WindowHandle::focus() {
-  on_window([](AppWindow& window) { window.focus(); });
+  on_window([](AppWindow& window) { window.state().focus(); });
 }
 
 std::optional<bool> WindowHandle::is_minimized() {
   if (on_main_loop_thread()) {
     auto alive = window_.lock();
     if (!alive || !alive->alive()) return std::nullopt;
-    return alive->is_minimized();
+    return alive->state().is_minimized();
   }
   auto answer = std::make_shared<std::promise<std::optional<bool>>>();
   auto future = answer->get_future();
   post_to_main_loop([window = window_, answer] {
     auto alive = window.lock();
-    answer->set_value(alive && alive->alive() ? std::optional<bool>(alive->is_minimized()) : std::nullopt);
+    answer->set_value(alive && alive->alive() ? std::optional<bool>(alive->state().is_minimized()) : std::nullopt);
   });
   if (future.wait_for(main_loop_answer_limit) != std::future_status::ready) return std::nullopt;
   return future.get();
@@ -70,7 +70,7 @@ Result<void> WindowHandle::set_icon_png(std::span<const std::uint8_t> png) {
   g_object_unref(loader);
   auto owned = std::shared_ptr<GdkPixbuf>(icon, g_object_unref);
   if (window_.expired()) return fail("window not found");
-  on_window([owned](AppWindow& window) { window.set_icon(owned.get()); });
+  on_window([owned](AppWindow& window) { window.state().set_icon(owned.get()); });
   return {};
 }
 

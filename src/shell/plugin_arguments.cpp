@@ -1,0 +1,46 @@
+#include "shell/plugin_arguments.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace shell {
+
+const Json* find_arg(const Json& args, const char* key) {
+  if (!args.is_object()) return nullptr;
+  auto found = args.find(key);
+  return found == args.end() ? nullptr : &*found;
+}
+
+Result<std::string> text_arg(const Json& args, const char* key) {
+  const Json* found = find_arg(args, key);
+  if (found == nullptr || !found->is_string()) return fail(std::string("missing text argument ") + key);
+  return found->get<std::string>();
+}
+
+Result<std::uint64_t> id_arg(const Json& args, const char* key) {
+  const Json* found = find_arg(args, key);
+  if (found == nullptr || !found->is_number_unsigned()) return fail(std::string("missing id argument ") + key);
+  return found->get<std::uint64_t>();
+}
+
+Result<std::optional<std::string>> optional_text(const Json& object, const std::string& key) {
+  auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return std::nullopt;
+  if (!found->is_string()) return fail("argument " + key + " must be a text");
+  return found->get<std::string>();
+}
+
+Result<bool> optional_flag(const Json& object, const std::string& key) {
+  auto found = object.find(key);
+  if (found == object.end() || found->is_null()) return false;
+  if (!found->is_boolean()) return fail("argument " + key + " must be true or false");
+  return found->get<bool>();
+}
+
+bool is_name_text(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](unsigned char c) {
+    return std::isalnum(c) != 0 || c == '-' || c == '/' || c == ':' || c == '_';
+  });
+}
+
+}  // namespace shell
