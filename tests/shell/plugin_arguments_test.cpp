@@ -17,12 +17,12 @@ TEST(PluginArguments, TextAndIdArgumentsTakeOnlyTheirType) {
   for (const char* key : {"id", "null", "absent"}) {
     auto read = shell::text_arg(args, key);
     ASSERT_FALSE(read) << key;
-    EXPECT_EQ(read.error(), std::string("missing text argument ") + key);
+    EXPECT_EQ(read.error().text, std::string("missing text argument ") + key);
   }
   for (const char* key : {"name", "negative", "fraction", "null", "absent"}) {
     auto read = shell::id_arg(args, key);
     ASSERT_FALSE(read) << key;
-    EXPECT_EQ(read.error(), std::string("missing id argument ") + key);
+    EXPECT_EQ(read.error().text, std::string("missing id argument ") + key);
   }
   // Arguments that are not a record hold no argument at all.
   for (const Json& not_a_record : {Json::array({"name"}), Json("name"), Json(nullptr)}) {
@@ -36,11 +36,11 @@ TEST(PluginArguments, OptionalArgumentsMayBeLeftOutOrNullButNotOfAnotherType) {
   EXPECT_EQ(shell::optional_text(args, "title").value(), std::optional<std::string>("Open"));
   EXPECT_EQ(shell::optional_text(args, "untitled").value(), std::nullopt);
   EXPECT_EQ(shell::optional_text(args, "absent").value(), std::nullopt);
-  EXPECT_EQ(shell::optional_text(args, "count").error(), "argument count must be a text");
+  EXPECT_EQ(shell::optional_text(args, "count").error().text, "argument count must be a text");
   EXPECT_TRUE(shell::optional_flag(args, "multiple").value());
   EXPECT_FALSE(shell::optional_flag(args, "untitled").value());
   EXPECT_FALSE(shell::optional_flag(args, "absent").value());
-  EXPECT_EQ(shell::optional_flag(args, "title").error(), "argument title must be true or false");
+  EXPECT_EQ(shell::optional_flag(args, "title").error().text, "argument title must be true or false");
 }
 
 TEST(PluginArguments, NamesHoldLettersDigitsAndFourMarksOnly) {
