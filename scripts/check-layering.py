@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Fails when a library includes a header of a library its CMake list does not name, or when a
-CMake list names a library that is not below it. Usage: check-layering.py [ROOT]"""
+CMake list names a library that is not below it; and on the page, when a module other than the
+typed door to the back end sends commands through the bridge, or a view calls the back end
+instead of going through the store. Usage: check-layering.py [ROOT]"""
 import pathlib
 import re
 import sys
@@ -62,7 +64,7 @@ def owner_of_include(root, including, name):
     return None
 
 
-def check(root):
+def library_problems(root):
     problems = []
     links = named_links(root)
     for library, named in sorted(links.items()):
@@ -86,6 +88,51 @@ def check(root):
     return problems
 
 
+PAGE = "frontend/assets"
+PAGE_SUFFIXES = {".ts", ".tsx"}
+# The page's one typed door to the back end, and the bridge whose engine only it may use.
+DOOR = "backend"
+BRIDGE = "bridge"
+BRIDGE_ENGINE = {"invokeCommand", "listenEvent"}
+VIEWS = "components/"
+IMPORT = re.compile(r"^\s*import\s+(type\s+)?([^;'\"]*?)\s+from\s+'([^']+)'", re.MULTILINE)
+
+
+def imported_names(clause):
+    """The value names an import clause brings in; names marked `type` are left out."""
+    names = []
+    for part in re.split(r"[{},]", clause):
+        part = part.strip()
+        if part and not part.startswith("type "):
+            names.append(part.split(" as ")[0].strip())
+    return names
+
+
+def page_problems(root):
+    problems = []
+    page = root / PAGE
+    for path in sorted(page.rglob("*")):
+        if path.suffix not in PAGE_SUFFIXES or not path.is_file() or ".test." in path.name:
+            continue
+        if path.name.startswith("testSupport"):
+            continue
+        module = path.relative_to(page).with_suffix("").as_posix()
+        for type_only, clause, source in IMPORT.findall(path.read_text(errors="replace")):
+            if not source.startswith("."):
+                continue
+            target = (path.parent / source).resolve().relative_to(page.resolve()).as_posix()
+            values = [] if type_only else imported_names(clause)
+            if target == BRIDGE and module != DOOR and BRIDGE_ENGINE & set(values):
+                problems.append(f"{PAGE}/{module} calls the bridge past {DOOR}.ts")
+            if target == DOOR and module.startswith(VIEWS) and values:
+                problems.append(f"{PAGE}/{module} is a view that calls the back end; views go through the store")
+    return problems
+
+
+def check(root):
+    return library_problems(root) + page_problems(root)
+
+
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
     problems = check(root)
@@ -93,7 +140,7 @@ def main():
         print(problem)
     if problems:
         return 1
-    print("layering: every include and every CMake link points downward")
+    print("layering: every include and every CMake link points downward; the page's views go through the store")
     return 0
 
 

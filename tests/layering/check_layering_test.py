@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The layering check finds an include of a library not named, and a link that points up."""
+"""The layering check finds an include of a library not named, a link that points up, and on the
+page a call of the back end past its typed door or from a view."""
 import importlib.util
 import pathlib
 import shutil
@@ -16,7 +17,7 @@ class LayeringCheck(unittest.TestCase):
     def setUp(self):
         self.tree = pathlib.Path(tempfile.mkdtemp())
         self.addCleanup(shutil.rmtree, self.tree)
-        for folder in ("src", "context"):
+        for folder in ("src", "context", "frontend/assets"):
             shutil.copytree(ROOT / folder, self.tree / folder,
                             ignore=shutil.ignore_patterns("*.png", "*.ico", "node_modules"))
 
@@ -41,6 +42,15 @@ class LayeringCheck(unittest.TestCase):
             # two libraries of one layer stand on neither
             ("src/host/CMakeLists.txt", "target_link_libraries(fm_host PRIVATE fm_fs_services)\n",
              "fm_host names fm_fs_services, which is not below it"),
+            # a view that sends a command itself
+            ("frontend/assets/components/statusBar/StatusBar.tsx", "import { call } from '../../backend';\n",
+             "frontend/assets/components/statusBar/StatusBar is a view that calls the back end"),
+            ("frontend/assets/components/dialogs/PropertiesDialog.tsx",
+             "import { type Commands, call as send } from '../../backend';\n",
+             "frontend/assets/components/dialogs/PropertiesDialog is a view that calls the back end"),
+            # a module that sends commands past the typed door
+            ("frontend/assets/store/tabsSlice.ts", "import {\n  invokeCommand,\n} from '../bridge';\n",
+             "frontend/assets/store/tabsSlice calls the bridge past backend.ts"),
         ]
         for relative, text, finding in cases:
             with self.subTest(relative):
@@ -49,6 +59,18 @@ class LayeringCheck(unittest.TestCase):
                 problems = check_layering.check(self.tree)
                 (self.tree / relative).write_text(original)
                 self.assertTrue(any(p.startswith(finding) for p in problems), problems)
+
+
+    def test_views_may_name_the_back_ends_types(self):
+        for clause in ("import type { Commands } from '../../backend';\n",
+                       "import { type Commands, type FailureKind } from '../../backend';\n"):
+            with self.subTest(clause):
+                relative = "frontend/assets/components/statusBar/StatusBar.tsx"
+                original = (self.tree / relative).read_text()
+                self.append(relative, clause)
+                problems = check_layering.check(self.tree)
+                (self.tree / relative).write_text(original)
+                self.assertEqual(problems, [])
 
 
 if __name__ == "__main__":
