@@ -1,5 +1,6 @@
 // Letter case of ASCII letters alone, for names whose rules are ASCII (schemes, header names,
 // file endings, device and desktop names): every other byte stays as it is, whatever the locale.
+// The classes below are ASCII's too, where <cctype>'s follow the locale.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,10 @@
 namespace common {
 
 constexpr bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr bool is_ascii_alnum(char c) { return is_ascii_letter(c) || is_ascii_digit(c); }
 
 constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -7,10 +7,8 @@ namespace common {
 
 namespace {
 
-constexpr bool is_ascii_alnum(unsigned char byte) { return is_ascii_letter(static_cast<char>(byte)) || (byte >= '0' && byte <= '9'); }
-
 constexpr bool is_unreserved(unsigned char byte) {
-  return is_ascii_alnum(byte) || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+  return is_ascii_alnum(static_cast<char>(byte)) || byte == '-' || byte == '.' || byte == '_' || byte == '~';
 }
 
 void append_escape(std::string& out, unsigned char byte) {
@@ -72,7 +70,7 @@ std::string percent_encode_path(std::string_view path) {
 void append_form_encoded(std::string& out, std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (is_ascii_alnum(byte) || byte == '*' || byte == '-' || byte == '.' || byte == '_') {
+    if (is_ascii_alnum(static_cast<char>(byte)) || byte == '*' || byte == '-' || byte == '.' || byte == '_') {
       out += c;
     } else if (byte == ' ') {
       out += '+';

@@ -1,7 +1,8 @@
 #include "shell/plugin_arguments.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "common/ascii_case.h"
 
 namespace shell {
 
@@ -38,8 +39,8 @@ Result<bool> optional_flag(const Json& object, const std::string& key) {
 }
 
 bool is_name_text(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) {
-    return std::isalnum(c) != 0 || c == '-' || c == '/' || c == ':' || c == '_';
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return common::is_ascii_alnum(c) || c == '-' || c == '/' || c == ':' || c == '_';
   });
 }
 

@@ -18,7 +18,7 @@ Result<std::uint64_t> id_arg(const Json& args, const char* key);
 // An argument that may be left out or null: nothing then, a failure when it has another type.
 Result<std::optional<std::string>> optional_text(const Json& object, const std::string& key);
 Result<bool> optional_flag(const Json& object, const std::string& key);
-// Whether `text` holds only letters, digits and - / : _, the characters of window labels and
+// Whether `text` holds only ASCII letters, digits and - / : _, the characters of window labels and
 // event names.
 bool is_name_text(std::string_view text);
 // The value of `key` when `args` is a record holding it, else null.

@@ -1,4 +1,4 @@
-// ASCII letter case: only A-Z and a-z change, whatever the locale, and bytes above ASCII stay.
+// ASCII letter case and classes: only A-Z, a-z and 0-9 count, whatever the locale.
 #include <gtest/gtest.h>
 
 #include "common/ascii_case.h"
@@ -13,6 +13,23 @@ TEST(AsciiCase, FoldsOnlyAsciiLetters) {
   EXPECT_TRUE(common::is_ascii_letter('z'));
   EXPECT_FALSE(common::is_ascii_letter('\xE9'));
   EXPECT_FALSE(common::is_ascii_letter('@'));
+}
+
+TEST(AsciiCase, DigitsAndAlphanumericsAreAsciiOnly) {
+  // Neighbours of each range and bytes a Latin-1 locale counts as letters or digits.
+  const struct {
+    char c;
+    bool digit;
+    bool alnum;
+  } cases[] = {
+      {'0', true, true},   {'9', true, true},    {'/', false, false},    {':', false, false},
+      {'a', false, true},  {'Z', false, true},   {'@', false, false},    {'`', false, false},
+      {'_', false, false}, {'\xB2', false, false}, {'\xE9', false, false}, {'\0', false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(common::is_ascii_digit(c.c), c.digit) << int(static_cast<unsigned char>(c.c));
+    EXPECT_EQ(common::is_ascii_alnum(c.c), c.alnum) << int(static_cast<unsigned char>(c.c));
+  }
 }
 
 TEST(AsciiCase, ComparesIgnoringAsciiCase) {

@@ -4,16 +4,15 @@
 // answers as if cancelled.
 #include <gtk/gtk.h>
 
-#include <cctype>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "common/ascii_case.h"
 #include "shell/gtk/main_loop.h"
 #include "shell/gtk/plugin_commands.h"
+#include "shell/file_filters.h"
 
 namespace shell::gtk {
 namespace {
@@ -135,50 +134,17 @@ void show_message(PluginCall& call, std::vector<ButtonSpec> buttons, std::functi
 
 // --- Choosing files ---------------------------------------------------------------------------
 
-// "*.[pP][nN][gG]": the file chooser's patterns compare letter case, extensions do not.
-Result<std::string> extension_pattern(const std::string& extension) {
-  if (extension == "*") return std::string("*");
-  if (extension.empty()) return fail("a filter extension must not be empty");
-  std::string pattern = "*.";
-  for (unsigned char c : extension) {
-    if (common::is_ascii_letter(static_cast<char>(c))) {
-      pattern += '[';
-      pattern += common::ascii_lower(static_cast<char>(c));
-      pattern += common::ascii_upper(static_cast<char>(c));
-      pattern += ']';
-    } else if (std::isdigit(c) != 0 || c == '.' || c == '-' || c == '_' || c == '+') {
-      pattern += static_cast<char>(c);
-    } else {
-      return fail("invalid filter extension " + extension);
-    }
-  }
-  return pattern;
-}
-
 // A GtkFileFilter owned until it is handed to a chooser.
 using FilterRef = std::unique_ptr<GtkFileFilter, decltype(&g_object_unref)>;
 
 Result<std::vector<FilterRef>> file_filters(const Json& options) {
+  auto read = read_file_filters(options);
+  if (!read) return fail(read.error());
   std::vector<FilterRef> filters;
-  auto found = options.find("filters");
-  if (found == options.end() || found->is_null()) return filters;
-  if (!found->is_array()) return fail("argument filters must be a list");
-  for (const Json& entry : *found) {
-    if (!entry.is_object()) return fail("a filter must be a record {name, extensions}");
-    auto name = text_arg(entry, "name");
-    if (!name) return fail(name.error());
-    auto extensions = entry.find("extensions");
-    if (extensions == entry.end() || !extensions->is_array() || extensions->empty()) {
-      return fail("filter " + *name + " needs a list of extensions");
-    }
+  for (const FileFilter& chosen : *read) {
     FilterRef filter(GTK_FILE_FILTER(g_object_ref_sink(gtk_file_filter_new())), g_object_unref);
-    gtk_file_filter_set_name(filter.get(), name->c_str());
-    for (const Json& extension : *extensions) {
-      if (!extension.is_string()) return fail("filter " + *name + " has an extension that is not a text");
-      auto pattern = extension_pattern(extension.get<std::string>());
-      if (!pattern) return fail(pattern.error());
-      gtk_file_filter_add_pattern(filter.get(), pattern->c_str());
-    }
+    gtk_file_filter_set_name(filter.get(), chosen.name.c_str());
+    for (const std::string& pattern : chosen.patterns) gtk_file_filter_add_pattern(filter.get(), pattern.c_str());
     filters.push_back(std::move(filter));
   }
   return filters;

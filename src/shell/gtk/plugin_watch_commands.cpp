@@ -1,6 +1,5 @@
 // Watching one folder for the page: the file-system plug-in's watch and unwatch, and closing a
 // watch as a resource. A window's watches live on its web view and end with its page.
-#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,11 +9,10 @@
 #include "shell/gtk/main_loop.h"
 #include "shell/gtk/plugin_commands.h"
 #include "shell/ipc_message.h"
+#include "shell/watch_request.h"
 
 namespace shell::gtk {
 namespace {
-
-constexpr std::uint64_t longest_delay_ms = 24ull * 60 * 60 * 1000;
 
 // The open watches of one web view, numbered by resource id. Main thread only.
 class WindowWatches {
@@ -57,40 +55,6 @@ class WindowWatches {
   std::uint64_t next_id_ = 1;
   std::map<std::uint64_t, std::unique_ptr<FolderWatcher>> open_;
 };
-
-struct WatchRequest {
-  std::string folder;
-  std::chrono::milliseconds delay{0};
-  std::uint64_t channel = 0;
-};
-
-Result<WatchRequest> read_watch_request(const Json& args) {
-  WatchRequest request;
-  auto paths = args.find("paths");
-  if (paths == args.end() || !paths->is_array() || paths->size() != 1 || !(*paths)[0].is_string()) {
-    return fail("watch needs paths: a list of one folder");
-  }
-  request.folder = (*paths)[0].get<std::string>();
-  if (!request.folder.starts_with('/')) return fail("watch needs an absolute folder path, not " + request.folder);
-
-  auto options = args.find("options");
-  if (options == args.end() || !options->is_object()) return fail("watch needs options with delayMs");
-  if (auto recursive = options->find("recursive"); recursive != options->end()) {
-    if (!recursive->is_boolean()) return fail("watch option recursive must be true or false");
-    if (recursive->get<bool>()) return fail("recursive watching is not supported: watch one folder");
-  }
-  auto delay = options->find("delayMs");
-  if (delay == options->end() || !delay->is_number_unsigned() || delay->get<std::uint64_t>() > longest_delay_ms) {
-    return fail("watch option delayMs must be a whole number of milliseconds up to " +
-                std::to_string(longest_delay_ms));
-  }
-  request.delay = std::chrono::milliseconds(delay->get<std::uint64_t>());
-
-  auto channel = id_arg(args, "onEvent");
-  if (!channel) return fail(channel.error());
-  request.channel = *channel;
-  return request;
-}
 
 // Hands a notice to the page that asked for the watch, while that page and the watch last.
 FolderWatcher::Notify notice_to(const std::shared_ptr<AppWindow>& window, std::uint64_t rid, std::uint64_t channel) {

@@ -1,6 +1,7 @@
 // Operations on the page's own window or on another window named by its label.
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/plugin_commands.h"
+#include "shell/window_position.h"
 
 namespace shell::gtk {
 namespace {
@@ -33,27 +34,6 @@ PluginBody query_target(bool (WindowState::*query)() const) {
   });
 }
 
-struct Point {
-  double x = 0, y = 0;
-};
-
-// Reads {"Logical": {x, y}} or {"Physical": {x, y}} into logical coordinates of the window of `state`.
-Result<Point> logical_position(const Json& args, const WindowState& state) {
-  auto value = args.find("value");
-  if (value == args.end() || !value->is_object() || value->size() != 1) return fail("missing position value");
-  const auto entry = value->begin();
-  const std::string& kind = entry.key();
-  const Json& point = entry.value();
-  if (!point.is_object()) return fail("a position needs numbers x and y");
-  if (kind != "Logical" && kind != "Physical") return fail("a position is Logical or Physical, not " + kind);
-  auto x = point.find("x"), y = point.find("y");
-  if (x == point.end() || y == point.end() || !x->is_number() || !y->is_number()) {
-    return fail("a position needs numbers x and y");
-  }
-  const double scale = kind == "Physical" ? state.scale_factor() : 1.0;
-  return Point{x->get<double>() / scale, y->get<double>() / scale};
-}
-
 // The page's theme is light or dark; what GTK draws for it (the drop-down lists' menus, the
 // dialogs) follows. One setting for every window, as the theme is the whole program's.
 Result<Json> set_theme(PluginCall& call) {
@@ -80,7 +60,7 @@ void add_window_commands(PluginTable& table) {
   table["plugin:window|show"] = on_target(&WindowState::show);
   table["plugin:window|hide"] = on_target(&WindowState::hide);
   table["plugin:window|set_position"] = on_target([](PluginCall& call, AppWindow& window) -> Result<void> {
-    auto position = logical_position(call.args, window.state());
+    auto position = logical_position(call.args, window.state().scale_factor());
     if (!position) return fail(position.error());
     window.state().move_to(position->x, position->y);
     return {};
