@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "cloud_drive/cloud_config.h"
+#include "common/ascii_case.h"
 
 namespace cloud_drive {
 namespace {
@@ -9,15 +10,14 @@ constexpr std::string_view kClientHostSuffix = ".apps.googleusercontent.com";
 constexpr std::string_view kSecretPrefix = "GOCSPX-";
 constexpr std::string_view kNotSetUp = "Google Drive sign-in is not set up: ";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_lower_alnum(char c) { return is_digit(c) || (c >= 'a' && c <= 'z'); }
-bool is_secret_char(char c) { return is_lower_alnum(c) || (c >= 'A' && c <= 'Z') || c == '-' || c == '_'; }
+bool is_lower_alnum(char c) { return common::is_ascii_digit(c) || (c >= 'a' && c <= 'z'); }
+bool is_secret_char(char c) { return common::is_ascii_alnum(c) || c == '-' || c == '_'; }
 
 bool every(std::string_view text, bool (*test)(char)) { return std::all_of(text.begin(), text.end(), test); }
 
 bool well_formed_client_id(std::string_view id) {
   return id.size() == 12 + 1 + 32 + kClientHostSuffix.size() && id.ends_with(kClientHostSuffix) &&
-         every(id.substr(0, 12), is_digit) && id[12] == '-' && every(id.substr(13, 32), is_lower_alnum);
+         every(id.substr(0, 12), common::is_ascii_digit) && id[12] == '-' && every(id.substr(13, 32), is_lower_alnum);
 }
 
 bool well_formed_secret(std::string_view secret) {

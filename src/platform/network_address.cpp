@@ -11,22 +11,20 @@
 #endif
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "common/ascii_case.h"
+#include "common/hex_digits.h"
 
 namespace platform::network {
 namespace {
 
 constexpr std::string_view kRefused = "Only https addresses, or http to this computer, are allowed";
 
-bool is_scheme_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.'; }
-
 // A name, an IPv4 address or a percent-encoded one; bytes above ASCII are an international name.
 bool is_host_name_char(char c) {
   const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x80 || std::isalnum(byte) != 0 || std::string_view("-._~%!$&'()*+,;=").find(c) != std::string_view::npos;
+  return byte >= 0x80 || common::is_ascii_alnum(c) || std::string_view("-._~%!$&'()*+,;=").find(c) != std::string_view::npos;
 }
 
 bool is_loopback_host(std::string_view host) {
@@ -48,6 +46,13 @@ tl::unexpected<Failure> rejected(std::string_view why) { return fail("URL reject
 
 }  // namespace
 
+bool has_url_scheme(std::string_view reference) {
+  const std::size_t colon = reference.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !common::is_ascii_letter(reference[0])) return false;
+  return std::all_of(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(colon),
+                     [](char c) { return common::is_ascii_alnum(c) || c == '+' || c == '-' || c == '.'; });
+}
+
 Result<Origin> origin_of(const std::string& address) {
   // A backslash is a separator to some parsers and not to others: the host would be in doubt.
   if (std::any_of(address.begin(), address.end(), [](char c) {
@@ -56,11 +61,8 @@ Result<Origin> origin_of(const std::string& address) {
       })) {
     return rejected("Malformed input to a URL function");
   }
+  if (!has_url_scheme(address)) return rejected("No scheme in the URL");
   const std::size_t colon = address.find(':');
-  if (colon == std::string::npos || colon == 0 || std::isalpha(static_cast<unsigned char>(address[0])) == 0 ||
-      !std::all_of(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(colon), is_scheme_char)) {
-    return rejected("No scheme in the URL");
-  }
   const std::string scheme = common::ascii_lower(std::string_view(address).substr(0, colon));
   if (scheme != "http" && scheme != "https") return fail(std::string(kRefused));
 
@@ -75,7 +77,7 @@ Result<Origin> origin_of(const std::string& address) {
     host = authority.substr(0, close + 1);
     const std::string_view inside = host.substr(1, host.size() - 2);
     if (inside.empty() || !std::all_of(inside.begin(), inside.end(), [](char c) {
-          return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.';
+          return common::hex_digit_value(c) >= 0 || c == ':' || c == '.';
         })) {
       return rejected("Bad IPv6 address");
     }

@@ -27,6 +27,10 @@ struct Origin {
 // of another scheme.
 Result<Origin> origin_of(const std::string& address);
 
+// True when `reference` begins with a URL scheme and its colon: an ASCII letter, then letters,
+// digits, "+", "-" or "." (an absolute address rather than one relative to another).
+bool has_url_scheme(std::string_view reference);
+
 // True when `host` is a numeric address of this computer: 127.0.0.0/8 or ::1.
 bool is_loopback_address(const std::string& host);
 

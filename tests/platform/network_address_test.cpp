@@ -55,6 +55,19 @@ TEST(NetworkAddress, HttpsAnywhereAndHttpToThisComputerOnly) {
   }
 }
 
+// A redirect's Location is taken as it stands only when it names its own scheme.
+TEST(NetworkAddress, AnAbsoluteAddressBeginsWithItsScheme) {
+  const struct {
+    const char* reference;
+    bool absolute;
+  } cases[] = {
+      {"https://example.com/a", true}, {"HTTP:relative", true}, {"a+b-c.9:x", true},
+      {"/path/with:colon", false},     {"path/only", false},    {":no-scheme", false},
+      {"1http://example.com", false},  {"ht tp://x", false},    {"\xC3\xA9t\xC3\xA9://x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::network::has_url_scheme(c.reference), c.absolute) << c.reference;
+}
+
 TEST(NetworkAddress, AnOriginIsSchemeHostAndPort) {
   struct Case {
     const char *one, *other;

@@ -6,13 +6,13 @@
 #include <winhttp.h>
 
 #include <algorithm>
-#include <cctype>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 
 #include "platform/http_client.h"
 #include "platform/http_redirect.h"
+#include "platform/network_address.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_error.h"
 
@@ -86,17 +86,9 @@ tl::expected<Target, std::string> crack(const std::string& url) {
   return target;
 }
 
-bool has_scheme(std::string_view reference) {
-  const auto colon = reference.find(':');
-  if (colon == std::string_view::npos || colon == 0 || std::isalpha(static_cast<unsigned char>(reference[0])) == 0) return false;
-  return std::all_of(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '+' || c == '-' || c == '.';
-  });
-}
-
 // The address a Location header names, taken relative to the address that answered.
 std::string resolve_location(const Target& base, const std::string& location) {
-  if (has_scheme(location)) return location;
+  if (network::has_url_scheme(location)) return location;
   const std::string scheme = base.secure ? "https:" : "http:";
   if (location.starts_with("//")) return scheme + location;
   const std::string origin = scheme + "//" + win32::to_utf8(base.host) + ":" + std::to_string(base.port);
