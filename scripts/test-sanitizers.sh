@@ -61,10 +61,10 @@ if ! timed "sanitized build" env FM_BUILD_DIR="$build_dir" "$root/scripts/build.
 fi
 
 # libsecret 0.20.5 leaks when a locked keyring's unlock prompt fails: on_xlock_called drops the
-# path array it made before prompting, and a D-Bus answer of the prompt stays unfreed. The one
-# case that drives that prompt runs without the leak check: the second leak's stack names only
-# GDBus frames, and a suppression for those would hide leaks of our own D-Bus answers.
-locked_keyring='^token_store_test\.LockedKeyring$'
+# path array it made before prompting, and a D-Bus answer of the prompt stays unfreed. The cases
+# that drive that prompt run without the leak check: the second leak's stack names only GDBus
+# frames, and a suppression for those would hide leaks of our own D-Bus answers.
+locked_keyring='^token_store_test\.LockedKeyring'
 cpp_tests() {
   local jobs=${FM_JOBS:-$(nproc)} rc=0
   ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -E "$locked_keyring" || rc=1
