@@ -30,10 +30,7 @@ AppWindow::AppWindow(const context::WindowSpec& spec, std::string page_uri, WebK
 
 AppWindow::~AppWindow() {
   // The parts let go of the widgets as they go; the widgets go last and destroy the window.
-  if (widgets_.alive()) {
-    g_signal_handlers_disconnect_by_data(widgets_.view(), this);
-    g_signal_handlers_disconnect_by_data(widgets_.window(), this);
-  }
+  widgets_.disconnect(this);
 }
 
 void AppWindow::open() {

@@ -19,7 +19,7 @@ PageNavigation::PageNavigation(const WindowWidgets& widgets, const WindowClose& 
 }
 
 PageNavigation::~PageNavigation() {
-  if (widgets_.alive()) g_signal_handlers_disconnect_by_data(widgets_.view(), this);
+  widgets_.disconnect(this);
 }
 
 bool PageNavigation::shows_app_origin() const { return widgets_.view() != nullptr && is_app_address(committed_uri_); }

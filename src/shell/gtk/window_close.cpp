@@ -16,10 +16,7 @@ WindowClose::WindowClose(const WindowWidgets& widgets) : widgets_(widgets) {
 
 WindowClose::~WindowClose() {
   stop_grace_timeout();
-  if (widgets_.alive()) {
-    g_signal_handlers_disconnect_by_data(widgets_.view(), this);
-    g_signal_handlers_disconnect_by_data(widgets_.window(), this);
-  }
+  widgets_.disconnect(this);
 }
 
 void WindowClose::request() {

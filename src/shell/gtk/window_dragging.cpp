@@ -12,7 +12,7 @@ WindowDragging::WindowDragging(const WindowWidgets& widgets, bool resize_edges) 
 }
 
 WindowDragging::~WindowDragging() {
-  if (widgets_.alive()) g_signal_handlers_disconnect_by_data(widgets_.view(), this);
+  widgets_.disconnect(this);
 }
 
 Result<void> WindowDragging::start() {

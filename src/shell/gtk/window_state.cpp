@@ -20,7 +20,7 @@ WindowState::WindowState(const WindowWidgets& widgets, const WindowClose& close,
 }
 
 WindowState::~WindowState() {
-  if (widgets_.alive()) g_signal_handlers_disconnect_by_data(widgets_.window(), this);
+  widgets_.disconnect(this);
 }
 
 void WindowState::apply_spec(const context::WindowSpec& spec) {

@@ -22,6 +22,12 @@ WindowWidgets::~WindowWidgets() {
   g_object_unref(content_manager_);
 }
 
+void WindowWidgets::disconnect(gpointer owner) const {
+  if (window_ == nullptr) return;
+  g_signal_handlers_disconnect_by_data(view_, owner);
+  g_signal_handlers_disconnect_by_data(window_, owner);
+}
+
 void WindowWidgets::forget_destroyed() {
   window_ = nullptr;
   view_ = nullptr;
