@@ -23,6 +23,7 @@ set(FM_WINDOWS_TESTS
   common/json_test.cpp
   common/panic_test.cpp
   common/path_rules_test.cpp
+  common/paths_in_flight_test.cpp
   common/percent_coding_test.cpp
   common/task_runtime_test.cpp
   common/windows_command_line_test.cpp
@@ -34,7 +35,6 @@ set(FM_WINDOWS_TESTS
   fs_services/file_system_commands_test.cpp
   fs_services/item_commands_test.cpp
   fs_services/new_file_templates_test.cpp
-  fs_services/paths_in_flight_test.cpp
   fs_services/pdf_preview_test.cpp
   fs_services/plain_transfer_test.cpp
   fs_services/reveal_target_test.cpp

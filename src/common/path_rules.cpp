@@ -25,7 +25,7 @@ std::size_t root_length(std::string_view path, bool windows) {
   return !path.empty() && is_separator(path[0], true) ? 1 : 0;
 }
 
-std::string_view without_trailing_separators(std::string_view path, bool windows) {
+std::string_view trimmed(std::string_view path, bool windows) {
   const std::size_t root = root_length(path, windows);
   while (path.size() > root && is_separator(path.back(), windows)) path.remove_suffix(1);
   return path;
@@ -53,7 +53,7 @@ std::string join(std::string_view dir, std::string_view name) {
 
 std::string file_name(std::string_view path) {
   const bool windows = is_windows_form(path);
-  path = without_trailing_separators(path, windows);
+  path = trimmed(path, windows);
   const std::size_t root = root_length(path, windows);
   std::size_t at = path.size();
   while (at > root && !is_separator(path[at - 1], windows)) --at;
@@ -62,15 +62,24 @@ std::string file_name(std::string_view path) {
 
 std::optional<std::string> parent(std::string_view path) {
   const bool windows = is_windows_form(path);
-  path = without_trailing_separators(path, windows);
+  path = trimmed(path, windows);
   const std::size_t root = root_length(path, windows);
   if (path.size() <= root) return std::nullopt;
   std::size_t at = path.size();
   while (at > root && !is_separator(path[at - 1], windows)) --at;
   if (at == 0) return std::nullopt;  // a bare name
   std::string_view above = path.substr(0, at);
-  above = without_trailing_separators(above, windows);
+  above = trimmed(above, windows);
   return std::string(above);
+}
+
+std::string without_trailing_separators(std::string_view path) {
+  return std::string(trimmed(path, is_windows_form(path)));
+}
+
+std::string root_of(std::string_view path) {
+  if (!is_absolute(path)) return {};
+  return std::string(path.substr(0, root_length(path, is_windows_form(path))));
 }
 
 }  // namespace common::path_rules

@@ -29,4 +29,11 @@ std::string file_name(std::string_view path);
 // The folder above `path`, or none for a root or a bare name.
 std::optional<std::string> parent(std::string_view path);
 
+// `path` without the separators that end it; a root keeps its own ("/a/b/" gives "/a/b").
+std::string without_trailing_separators(std::string_view path);
+
+// The root that `parent` never climbs above: "/", "C:\", "\\server\share\"; empty for a
+// relative path.
+std::string root_of(std::string_view path);
+
 }  // namespace common::path_rules

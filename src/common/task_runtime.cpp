@@ -57,7 +57,12 @@ std::size_t TaskRuntime::thread_count() const {
 
 void TaskRuntime::wait_until_idle() {
   std::unique_lock lock(mutex_);
-  settled_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+  settled_.wait(lock, [this] { return idle(); });
+}
+
+bool TaskRuntime::wait_until_idle_for(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return settled_.wait_for(lock, limit, [this] { return idle(); });
 }
 
 void TaskRuntime::worker_loop(Threads::iterator self) {

@@ -45,6 +45,8 @@ class TaskRuntime {
 
   // Waits until no task is queued or running (tasks spawned meanwhile are waited for too).
   void wait_until_idle();
+  // The same, for `limit` at most; false when tasks were still queued or running then.
+  bool wait_until_idle_for(std::chrono::milliseconds limit);
 
  private:
   using Threads = std::list<std::thread>;
@@ -52,6 +54,7 @@ class TaskRuntime {
   void worker_loop(Threads::iterator self);
   // Ends the calling worker: `self` leaves the running threads and is joined later.
   void leave(Threads::iterator self, std::unique_lock<std::mutex>& lock);
+  bool idle() const { return queue_.empty() && running_ == 0; }
 
   const std::size_t max_threads_;
   const std::chrono::milliseconds idle_limit_;

@@ -3,10 +3,17 @@
 // a hung archiver never keep a copy, a listing or an update check from starting.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "common/task_runtime.h"
 #include "dispatch/command_table.h"
+#include "dispatch/item_change_lane.h"
 
 namespace dispatch {
 
@@ -15,16 +22,24 @@ class CommandLanes {
   // `max_threads` bounds each side-by-side lane; the one-at-a-time lanes have one thread.
   explicit CommandLanes(std::size_t max_threads = common::TaskRuntime::kDefaultMaxThreads);
 
-  // The runtime of `runs`; never asked for Runs::OnLoop.
-  common::TaskRuntime& lane(Runs runs);
+  // Runs `task`, a call of `row` that touches `scope` (an item change's), on the row's lane;
+  // never for Runs::OnLoop. Throws std::system_error when no thread can be had for it.
+  void spawn(const CommandRow& row, ChangeScope scope, std::function<void()> task);
 
-  // Waits until the stores' lane has written what it was given (at exit, so that a session or
-  // the clean-exit mark sent last is not lost).
-  void finish_stores() { stores_.wait_until_idle(); }
+  // Waits up to `limit` until the stores' lane has written what it was given (at exit, so that
+  // a session or the clean-exit mark sent last is not lost); a store on a volume that stopped
+  // answering must not keep the program from ending. Answers the commands not done by then,
+  // in the order they came.
+  std::vector<std::string> finish_stores(std::chrono::milliseconds limit);
 
  private:
+  common::TaskRuntime& lane(Runs runs);
+  void spawn_store(const std::string& name, std::function<void()> task);
+
+  std::mutex stores_mutex_;
+  std::list<std::string> stores_not_done_;
   common::TaskRuntime stores_{1};
-  common::TaskRuntime item_changes_{1};
+  ItemChangeLane item_changes_;
   common::TaskRuntime keyring_{1};
   common::TaskRuntime file_work_;
   common::TaskRuntime archiver_;

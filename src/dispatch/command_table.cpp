@@ -5,9 +5,18 @@
 namespace dispatch {
 
 void CommandTable::add(std::string name, Runs runs, CommandBody body, OpRegistration op) {
-  if (rows_.count(name) != 0) common::panic("command added twice: " + name);
-  std::string key = name;
-  rows_.emplace(std::move(key), CommandRow{std::move(name), runs, std::move(body), op});
+  if (runs == Runs::ItemChanges) common::panic("an item change is added with its scope: " + name);
+  insert(CommandRow{std::move(name), runs, std::move(body), op, nullptr});
+}
+
+void CommandTable::add_item_change(std::string name, ScopeOf scope, CommandBody body, OpRegistration op) {
+  insert(CommandRow{std::move(name), Runs::ItemChanges, std::move(body), op, std::move(scope)});
+}
+
+void CommandTable::insert(CommandRow row) {
+  if (rows_.count(row.name) != 0) common::panic("command added twice: " + row.name);
+  std::string key = row.name;
+  rows_.emplace(std::move(key), std::move(row));
 }
 
 const CommandRow* CommandTable::find(std::string_view name) const {

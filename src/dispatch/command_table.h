@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "dispatch/arg_reader.h"
+#include "dispatch/change_scope.h"
 
 namespace dispatch {
 
@@ -14,11 +15,11 @@ namespace dispatch {
 // window's loop; everything that may wait for the disk, a child program, the keyring or the
 // network runs off it, on a lane of its own kind, so that one kind of wait never holds the
 // threads another needs. The one-at-a-time lanes keep the arrival order among their commands
-// (a save before the load that follows it).
+// (a save before the load that follows it); item changes keep it among those whose paths meet.
 enum class Runs {
   OnLoop,       // on the window's loop, in arrival order, answered at once
   Stores,       // the data folder's stores and the desktop's settings: one at a time, in arrival order
-  ItemChanges,  // changes to the user's items (create, rename, delete, restore): one at a time, in arrival order
+  ItemChanges,  // changes to the user's items (create, rename, delete, restore): side by side, in arrival order where their paths meet
   Keyring,      // the stored cloud tokens: one at a time, in arrival order
   FileWork,     // reading and copying local files, side by side
   Archiver,     // packing and unpacking, through child programs too, side by side
@@ -38,17 +39,22 @@ struct CommandRow {
   Runs runs;
   CommandBody body;
   OpRegistration op = OpRegistration::None;
+  ScopeOf scope;  // what a call of an item change touches; none for the other lanes
 };
 
 class CommandTable {
  public:
-  // Adds a command; a name added twice is a programming error.
+  // Adds a command; a name added twice is a programming error, and so is an item change here.
   void add(std::string name, Runs runs, CommandBody body, OpRegistration op = OpRegistration::None);
+  // Adds a command of Runs::ItemChanges whose calls touch what `scope` reads from their arguments.
+  void add_item_change(std::string name, ScopeOf scope, CommandBody body, OpRegistration op = OpRegistration::None);
   // Exact, case-sensitive lookup.
   const CommandRow* find(std::string_view name) const;
   std::size_t size() const { return rows_.size(); }
 
  private:
+  void insert(CommandRow row);
+
   std::unordered_map<std::string, CommandRow> rows_;
 };
 

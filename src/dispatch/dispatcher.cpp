@@ -45,8 +45,9 @@ bool Dispatcher::dispatch(CommandCall call) {
   auto op = register_on_receipt(*row, call, app_.transfer_ops);
   const auto answer = call.answer;
   try {
-    lanes_.lane(row->runs).spawn(
-        [this, row, call = std::move(call), op = std::move(op)]() mutable { run(*row, call, std::move(op)); });
+    ChangeScope scope = row->scope ? row->scope(call.args ? *call.args : Json()) : ChangeScope{};
+    lanes_.spawn(*row, std::move(scope),
+                 [this, row, call = std::move(call), op = std::move(op)]() mutable { run(*row, call, std::move(op)); });
   } catch (const std::system_error& error) {
     // No thread could be had: the task was not queued and will never answer.
     answer(fail("Cannot start command " + row->name + ": " + error.what()));

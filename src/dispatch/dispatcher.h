@@ -32,8 +32,9 @@ class Dispatcher {
   // the shell. Called on the window's loop, in the order the calls arrive.
   bool dispatch(CommandCall call);
 
-  // Waits for the stores' lane to finish what it was given; see CommandLanes::finish_stores.
-  void finish_stores() { lanes_.finish_stores(); }
+  // Waits up to `limit` for the stores' lane to finish what it was given; answers the commands
+  // not done by then. See CommandLanes::finish_stores.
+  std::vector<std::string> finish_stores(std::chrono::milliseconds limit) { return lanes_.finish_stores(limit); }
 
  private:
   // Runs the body and answers; `op` (the operation registered on receipt) goes before the answer.

@@ -3,12 +3,29 @@
 #include "fs_services/entry_list_json.h"
 #include "fs_services/file_kinds.h"
 #include "fs_services/file_search.h"
+#include "fs_services/item_change_scopes.h"
 #include "fs_services/item_commands.h"
 #include "fs_services/new_file_templates.h"
 #include "fs_services/places.h"
 #include "fs_services/plain_transfer.h"
 
 namespace fs_services {
+namespace {
+
+using PlainTransfer = Result<void> (*)(const std::vector<std::string>&, const std::string&, const StopAsked&);
+
+// Copies and moves can be long: `cancel_transfer` with the call's «opId» stops them.
+void add_plain_transfer(dispatch::CommandTable& table, std::string name, PlainTransfer transfer) {
+  table.add_item_change(std::move(name), item_change_scopes::transferred, [transfer](dispatch::ArgReader& a) {
+    a.text("opId");
+    auto sources = a.texts("sources");
+    auto destination = a.text("destination");
+    const auto cancel = a.cancel_flag();
+    return a.answer([&] { return transfer(sources, destination, [&cancel] { return cancel->load(); }); });
+  }, dispatch::OpRegistration::OnReceipt);
+}
+
+}  // namespace
 
 void add_file_system_commands(dispatch::CommandTable& table) {
   using dispatch::ArgReader;
@@ -40,22 +57,15 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     auto extension = a.text("extension");
     return a.answer([&] { return get_file_icon_type(extension); });
   });
-  table.add("copy_items", Runs::ItemChanges, [](ArgReader& a) {
-    auto sources = a.texts("sources");
-    auto destination = a.text("destination");
-    return a.answer([&] { return copy_items(sources, destination); });
-  });
-  table.add("move_items", Runs::ItemChanges, [](ArgReader& a) {
-    auto sources = a.texts("sources");
-    auto destination = a.text("destination");
-    return a.answer([&] { return move_items(sources, destination); });
-  });
-  table.add("rename_item", Runs::ItemChanges, [](ArgReader& a) {
+  namespace scopes = item_change_scopes;
+  add_plain_transfer(table, "copy_items", copy_items);
+  add_plain_transfer(table, "move_items", move_items);
+  table.add_item_change("rename_item", scopes::renamed, [](ArgReader& a) {
     auto old_path = a.text("oldPath");
     auto new_name = a.text("newName");
     return a.answer([&] { return rename_item(old_path, new_name); });
   });
-  table.add("delete_items", Runs::ItemChanges, [](ArgReader& a) {
+  table.add_item_change("delete_items", scopes::deleted, [](ArgReader& a) {
     auto paths = a.texts("paths");
     auto to_trash = a.boolean("toTrash");
     // To the trash: each item's handle there, which `restore_from_trash` takes to give back that one.
@@ -65,7 +75,7 @@ void add_file_system_commands(dispatch::CommandTable& table) {
       return to_trash ? Json(*deleted) : Json(nullptr);
     });
   });
-  table.add("create_folder", Runs::ItemChanges, [](ArgReader& a) {
+  table.add_item_change("create_folder", scopes::created, [](ArgReader& a) {
     auto path = a.text("path");
     auto name = a.text("name");
     return a.answer([&] { return create_folder(path, name); });
@@ -79,13 +89,13 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     auto path = a.text("path");
     return a.answer([&] { return get_parent_path(path); });
   });
-  table.add("restore_from_trash", Runs::ItemChanges, [](ArgReader& a) {
+  table.add_item_change("restore_from_trash", scopes::restored, [](ArgReader& a) {
     auto names = a.texts("names");
     auto original_paths = a.optional_texts("originalPaths");
     auto trash_handles = a.optional_texts("trashHandles");
     return a.answer([&] { return restore_from_trash(names, original_paths, trash_handles); });
   });
-  table.add("create_file_cmd", Runs::ItemChanges, [](ArgReader& a) {
+  table.add_item_change("create_file_cmd", scopes::created, [](ArgReader& a) {
     auto path = a.text("path");
     auto name = a.text("name");
     return a.answer([&] { return create_file_cmd(path, name); });

@@ -19,18 +19,27 @@ namespace {
 using platform::FileKind;
 using platform::Links;
 
+// How a tree is copied: when to stop, and whether links to files give copies of their contents
+// (a copy) or stay links (a move, which gives back what it took).
+struct TreeRun {
+  StopAsked stop_asked;
+  bool keep_links = false;
+  bool stopped() const { return stop_asked && stop_asked(); }
+};
+
 // Copies the file `from` (a link followed) to `to`; refuses when both name the same file, so
 // that no alias of the source is ever replaced by its own copy.
-Result<void> copy_one_file(const std::string& from, const std::string& to) {
+Result<void> copy_one_file(const std::string& from, const std::string& to, const TreeRun& run) {
   auto source = platform::query_file_info(from, Links::Follow);
   if (!source) return fail(source.error());
   if (source->kind != FileKind::File) return fail(common::system_error_text(ENOTSUP));  // a pipe would block
   if (auto target = platform::query_file_info(to, Links::Follow); target && target->id == source->id) {
     return fail("Source and destination are the same file");
   }
-  const platform::file_copy::Observer observer{[] { return false; }, [](std::uint64_t) {}};
+  const platform::file_copy::Observer observer{[&run] { return run.stopped(); }, [](std::uint64_t) {}};
   auto copied = platform::file_copy::copy_file(from, to, observer);
   if (!copied) return fail(copied.error().cause);
+  if (*copied == platform::file_copy::Outcome::Stopped) return fail(Failure::cancel());
   return {};
 }
 
@@ -41,7 +50,7 @@ struct CopiedItem {
 };
 
 Result<void> copy_tree(const std::string& source, const std::string& target, std::vector<platform::FileId>& ancestors,
-                       std::vector<CopiedItem>& copied_items) {
+                       std::vector<CopiedItem>& copied_items, const TreeRun& run) {
   if (auto made = platform::create_folders(target); !made) return fail(made.error().within("Cannot create dir: "));
   auto folder = platform::Directory::open(source);
   if (!folder) return fail(folder.error().within("Cannot read dir: "));
@@ -52,19 +61,20 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
   }
   ancestors.push_back(self->id);
   for (const auto& entry : folder->read_names()) {
+    if (run.stopped()) return fail(Failure::cancel());
     auto own = folder->info_of(entry.name);
     if (!own) return fail(own.error().within("Entry error: "));
     const std::string from = common::path_rules::join(source, entry.name);
     const std::string to = common::path_rules::join(target, entry.name);
     if (own->kind == FileKind::Directory) {
-      if (auto copied = copy_tree(from, to, ancestors, copied_items); !copied) return copied;
+      if (auto copied = copy_tree(from, to, ancestors, copied_items, run); !copied) return copied;
       continue;
-    } else if (own->kind == FileKind::Symlink && !platform::is_folder(from) && platform::path_exists(from)) {
-      if (auto copied = copy_one_file(from, to); !copied) return fail(copied.error().within("Cannot copy: "));
+    } else if (own->kind == FileKind::Symlink && !run.keep_links && !platform::is_folder(from) && platform::path_exists(from)) {
+      if (auto copied = copy_one_file(from, to, run); !copied) return fail(copied.error().within("Cannot copy: "));
     } else if (own->kind == FileKind::Symlink) {
       // A link to a folder (or to nothing) stays a link: following it could lead back up the tree.
       if (auto copied = platform::file_copy::copy_link(from, to); !copied) return fail(copied.error().within("Cannot copy: "));
-    } else if (auto copied = copy_one_file(from, to); !copied) {
+    } else if (auto copied = copy_one_file(from, to, run); !copied) {
       return fail(copied.error().within("Cannot copy: "));
     }
     copied_items.push_back({from, false});
@@ -74,10 +84,11 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
   return {};
 }
 
-Result<void> copy_folder(const std::string& source, const std::string& target, std::vector<CopiedItem>& copied_items) {
+Result<void> copy_folder(const std::string& source, const std::string& target, std::vector<CopiedItem>& copied_items,
+                         const TreeRun& run) {
   if (writes_into_source(source, target)) return fail(copy_into_itself_error);
   std::vector<platform::FileId> ancestors;
-  return copy_tree(source, target, ancestors, copied_items);
+  return copy_tree(source, target, ancestors, copied_items, run);
 }
 
 // Deletes the sources of a moved folder as far as they were copied: an entry that appeared
@@ -94,32 +105,53 @@ Result<void> remove_copied_sources(const std::vector<CopiedItem>& copied_items) 
   return {};
 }
 
+// Moves `source` to the free `target` on another volume: copies it, then removes what was copied.
+Result<void> move_by_copying(const std::string& source, const std::string& target, const TreeRun& run) {
+  auto own = platform::query_file_info(source, Links::DontFollow);
+  if (!own) return fail(own.error().within("Cannot move: "));
+  if (own->kind == FileKind::Directory) {
+    std::vector<CopiedItem> copied_items;
+    if (auto copied = copy_folder(source, target, copied_items, run); !copied) return copied;
+    return remove_copied_sources(copied_items);
+  }
+  auto copied = own->kind == FileKind::Symlink ? platform::file_copy::copy_link(source, target) : copy_one_file(source, target, run);
+  if (!copied) return fail(copied.error().within("Cannot move: "));
+  if (auto removed = platform::remove_file(source); !removed) {
+    return fail(removed.error().within("Cannot remove source file after move: "));
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<void> copy_dir_recursive(const std::string& source, const std::string& target) {
   std::vector<platform::FileId> ancestors;
   std::vector<CopiedItem> copied_items;
-  return copy_tree(source, target, ancestors, copied_items);
+  return copy_tree(source, target, ancestors, copied_items, TreeRun{StopAsked()});
 }
 
-Result<void> copy_items(const std::vector<std::string>& sources, const std::string& destination) {
+Result<void> copy_items(const std::vector<std::string>& sources, const std::string& destination, const StopAsked& stop_asked) {
+  const TreeRun run{stop_asked};
   for (const auto& source : sources) {
+    if (run.stopped()) return fail(Failure::cancel());
     const auto name = item_name(source);
     if (!name) return fail("Cannot get filename");
     const std::string target = common::path_rules::join(destination, *name);
     if (platform::is_folder(source)) {
       std::vector<CopiedItem> copied_items;
-      if (auto copied = copy_folder(source, target, copied_items); !copied) return copied;
-    } else if (auto copied = copy_one_file(source, target); !copied) {
+      if (auto copied = copy_folder(source, target, copied_items, run); !copied) return copied;
+    } else if (auto copied = copy_one_file(source, target, run); !copied) {
       return fail(copied.error().within("Cannot copy file: "));
     }
   }
   return {};
 }
 
-Result<void> move_items(const std::vector<std::string>& sources, const std::string& destination) {
+Result<void> move_items(const std::vector<std::string>& sources, const std::string& destination, const StopAsked& stop_asked) {
+  const TreeRun run{stop_asked, true};
   std::vector<std::string> in_the_way;
   for (const auto& source : sources) {
+    if (run.stopped()) return fail(Failure::cancel());
     const auto name = item_name(source);
     if (!name) return fail("Cannot get filename");
     const std::string target = common::path_rules::join(destination, *name);
@@ -134,16 +166,7 @@ Result<void> move_items(const std::vector<std::string>& sources, const std::stri
       in_the_way.push_back(*name);
       continue;
     }
-    if (platform::is_folder(source)) {
-      std::vector<CopiedItem> copied_items;
-      if (auto copied = copy_folder(source, target, copied_items); !copied) return copied;
-      if (auto removed = remove_copied_sources(copied_items); !removed) return removed;
-    } else {
-      if (auto copied = copy_one_file(source, target); !copied) return fail(copied.error().within("Cannot move: "));
-      if (auto removed = platform::remove_file(source); !removed) {
-        return fail(removed.error().within("Cannot remove source file after move: "));
-      }
-    }
+    if (auto moved = move_by_copying(source, target, run); !moved) return moved;
   }
   if (in_the_way.empty()) return {};
   std::string names;

@@ -1,6 +1,7 @@
-// Copying and moving without progress or cancellation, for the simple commands.
+// Copying and moving without progress, for the simple commands.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,12 +9,19 @@
 
 namespace fs_services {
 
-// Copies each source into `destination` under its own name, replacing files there.
-Result<void> copy_items(const std::vector<std::string>& sources, const std::string& destination);
+// Asked before each item and each chunk of a file: true stops the work, which then fails as
+// cancelled, leaving what was done before it. None never stops.
+using StopAsked = std::function<bool()>;
 
-// Moves each source into `destination` by renaming, else by copying and removing the source.
-// A source whose name is taken there stays where it is, and the answer names it.
-Result<void> move_items(const std::vector<std::string>& sources, const std::string& destination);
+// Copies each source into `destination` under its own name, replacing files there.
+Result<void> copy_items(const std::vector<std::string>& sources, const std::string& destination,
+                        const StopAsked& stop_asked = {});
+
+// Moves each source into `destination` by renaming, else by copying and removing the source;
+// links, inside folders too, arrive as links. A source whose name is taken there stays where
+// it is, and the answer names it.
+Result<void> move_items(const std::vector<std::string>& sources, const std::string& destination,
+                        const StopAsked& stop_asked = {});
 
 // Copies the tree of the folder `source` into `target` (created when missing). Links to folders
 // inside are copied as links, never followed; links to files give copies of their contents.

@@ -4,9 +4,9 @@
 #include <set>
 
 #include "common/path_rules.h"
+#include "common/paths_in_flight.h"
 #include "common/system_error.h"
 #include "fs_services/abandoned_temporaries.h"
-#include "fs_services/paths_in_flight.h"
 #include "fs_services/source_overlap.h"
 #include "fs_services/tree_copier.h"
 #include "platform/file_identity.h"
@@ -73,7 +73,7 @@ bool move_by_rename(const PlanEntry& entry, dispatch::ProgressTracker& tracker) 
 // an earlier entry still in flight waits for it.
 Result<bool> carry_out(const std::vector<PlanEntry>& plan, bool is_move, dispatch::ProgressTracker& tracker) {
   TreeCopier copier(tracker, is_move);
-  PathsInFlight in_flight;
+  common::PathsInFlight in_flight;
   bool cut_short = false;
   for (const auto& entry : plan) {
     if (tracker.cancelled()) {

@@ -3,16 +3,20 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "common/call_within.h"
 #include "common/panic.h"
 #include "context/app_context.h"
 #include "dispatch/dispatcher.h"
@@ -28,6 +32,11 @@ namespace {
 
 constexpr std::size_t context_stack_bytes = 8 * 1024 * 1024;
 constexpr int panic_exit_code = 101;
+// How long the end waits for the stores' last writes: a data folder on a volume that stopped
+// answering must not keep the process alive.
+constexpr std::chrono::seconds stores_at_exit_limit{5};
+// The note of what was not written goes to the log, itself in the data folder, within this.
+constexpr std::chrono::seconds exit_note_limit{2};
 
 // An exception that nothing caught ends the process the way a panic does: one log entry
 // (a `common::Panic` has written its own already), nothing on the standard error stream, code 101.
@@ -77,6 +86,20 @@ void set_main_window_icon(shell::Shell& app) {
   }
 }
 
+// Says on the standard error stream, and in the error log where it still answers, which store
+// commands were not done when the program ended.
+void note_unwritten_at_exit(const std::vector<std::string>& commands) {
+  std::string names;
+  for (const auto& command : commands) names += (names.empty() ? "" : ", ") + command;
+  const std::string note = "Not written at exit, the data folder did not answer within " +
+                           std::to_string(stores_at_exit_limit.count()) + " s: " + names;
+  std::fprintf(stderr, "%s\n", note.c_str());
+  common::call_within<bool>(exit_note_limit, [note] {
+    host::append_error_log("unclean-exit", note);
+    return true;
+  });
+}
+
 bool asks_for_automation(const std::vector<std::string>& argv) {
   return std::find(argv.begin() + (argv.empty() ? 0 : 1), argv.end(), "--automation") != argv.end();
 }
@@ -107,7 +130,9 @@ int run_application(const std::vector<std::string>& argv) {
   if (!ran) common::panic("error while running Zemrath Tovimark: " + ran.error().text);
   // What the last page sent to the stores (its session, the clean-exit mark) is written first;
   // other tasks still running (a copy, a download) end with the process, as when it is closed.
-  dispatcher.finish_stores();
+  if (const auto unwritten = dispatcher.finish_stores(stores_at_exit_limit); !unwritten.empty()) {
+    note_unwritten_at_exit(unwritten);
+  }
   std::fflush(nullptr);
 #ifdef __SANITIZE_ADDRESS__
   // _Exit skips the leak check that a sanitized build makes at exit.

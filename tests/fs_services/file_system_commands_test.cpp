@@ -83,11 +83,11 @@ TEST_F(FileSystemCommands, ChangingCommandsAnswerPathsOrErrors) {
   EXPECT_EQ(renamed.value, scratch.path("New/b.rtf"));
   EXPECT_EQ(harness.call("rename_item", Json{{"oldPath", scratch.path("New/b.rtf")}, {"newName", "../b.rtf"}}).error,
             "Cannot rename: Invalid name: ../b.rtf");
-  auto copied = harness.call("copy_items", Json{{"sources", Json::array({scratch.path("New")})},
+  auto copied = harness.call("copy_items", Json{{"opId", "copy-1"}, {"sources", Json::array({scratch.path("New")})},
                                                 {"destination", scratch.make_folder("Copy")}});
   EXPECT_TRUE(copied.ok) << copied.error;
   EXPECT_TRUE(copied.value.is_null());
-  auto moved = harness.call("move_items", Json{{"sources", Json::array({scratch.path("Copy/New/b.rtf")})},
+  auto moved = harness.call("move_items", Json{{"opId", "move-1"}, {"sources", Json::array({scratch.path("Copy/New/b.rtf")})},
                                                {"destination", scratch.root()}});
   EXPECT_TRUE(moved.ok) << moved.error;
   auto deleted = harness.call("delete_items", Json{{"paths", Json::array({scratch.path("b.rtf"), scratch.path("New")})},

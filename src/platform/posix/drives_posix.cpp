@@ -45,6 +45,21 @@ std::vector<Volume> list_volumes() {
   return posix::user_volumes(posix::read_mount_table(), known_folders::path_of(known_folders::Folder::Profile));
 }
 
+std::vector<std::string> volumes_of(const std::vector<std::string>& paths) {
+  const auto mounts = posix::read_mount_table();
+  std::vector<std::string> volumes;
+  for (const auto& path : paths) {
+    if (path.empty() || path.front() != '/') continue;
+    std::string deepest = "/";
+    for (const auto& mount : mounts) {
+      const auto& point = mount.mount_point;
+      if (point.size() > deepest.size() && (path == point || is_below(path, point))) deepest = point;
+    }
+    if (std::find(volumes.begin(), volumes.end(), deepest) == volumes.end()) volumes.push_back(std::move(deepest));
+  }
+  return volumes;
+}
+
 }  // namespace platform::drives
 
 namespace platform::posix {

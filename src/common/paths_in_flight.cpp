@@ -1,10 +1,10 @@
-#include "fs_services/paths_in_flight.h"
+#include "common/paths_in_flight.h"
 
 #include <optional>
 
 #include "common/path_rules.h"
 
-namespace fs_services {
+namespace common {
 
 bool PathsInFlight::meets(const std::string& path) const {
   for (std::optional<std::string> at = path; at; at = common::path_rules::parent(*at)) {
@@ -16,4 +16,4 @@ bool PathsInFlight::meets(const std::string& path) const {
   return below != paths_.end() && below->starts_with(folder);
 }
 
-}  // namespace fs_services
+}  // namespace common

@@ -1,12 +1,12 @@
-// The sources and targets of the copies of one transfer that are still in flight, so that a
-// later entry that meets one of them waits for it: no copy then reads what another is still
-// writing or removing (a source inside another, or one that an earlier entry replaces).
+// Paths that work still in flight touches (the copies of one transfer, a change to the user's
+// items), so that later work that meets one of them waits for it: nothing then reads what
+// other work is still writing or removing (a source inside another, one replaced meanwhile).
 #pragma once
 
 #include <set>
 #include <string>
 
-namespace fs_services {
+namespace common {
 
 class PathsInFlight {
  public:
@@ -20,4 +20,4 @@ class PathsInFlight {
   std::set<std::string> paths_;
 };
 
-}  // namespace fs_services
+}  // namespace common

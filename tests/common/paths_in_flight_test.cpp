@@ -1,13 +1,13 @@
 // Which entries of a transfer meet one still in flight: the same path, one above or below it;
 // never a neighbour whose name merely starts alike.
-#include "fs_services/paths_in_flight.h"
+#include "common/paths_in_flight.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(PathsInFlight, MeetsTheSamePathAndThoseAboveAndBelow) {
-  fs_services::PathsInFlight in_flight;
+  common::PathsInFlight in_flight;
   in_flight.add("/home/u/photos");
   in_flight.add("/home/u/out/a.txt");
   in_flight.add("C:\\Users\\u\\docs");
