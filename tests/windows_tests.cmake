@@ -44,6 +44,7 @@ set(FM_WINDOWS_TESTS
   fs_services/transfer_engine_test.cpp
   fs_services/zip_archive_test.cpp
   dispatch/dispatcher_test.cpp
+  dispatch/item_change_lane_test.cpp
   platform/http_client_test.cpp
   platform/network_address_test.cpp
 )

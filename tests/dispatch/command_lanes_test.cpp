@@ -1,50 +1,26 @@
 // The lanes commands run on, through the real dispatcher and the real commands: long waits of
 // one kind never hold the threads another kind needs, a cancel reaches an operation from the
-// moment its command arrived, and the one-at-a-time lanes keep their arrival order.
+// moment its command arrived, the one-at-a-time lanes keep their arrival order, and the end
+// waits for the stores only so long.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 
 #include "cloud_drive/cloud_fixture.h"
+#include "fs_services/item_change_scopes.h"
 #include "host/host_table.h"
 #include "install/commands.h"
+#include "support/gate.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
 using test_support::Answer;
 using test_support::CommandHarness;
+using test_support::Gate;
 using test_support::LoopbackServer;
 using test_support::PendingCall;
 using test_support::ScratchFolder;
-
-// A door that waiting work passes only once it is opened; tells how many wait at it.
-class Gate {
- public:
-  void pass() {
-    std::unique_lock lock(mutex_);
-    ++waiting_;
-    changed_.notify_all();
-    changed_.wait_for(lock, std::chrono::seconds(60), [this] { return open_; });
-  }
-  void wait_for_waiters(int count) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return waiting_ >= count; });
-  }
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int waiting_ = 0;
-  bool open_ = false;
-};
 
 Json copy_args(const std::string& op_id, const std::string& source, const std::string& destination) {
   return Json{{"opId", op_id}, {"sources", {source}}, {"destination", destination}, {"isMove", false}, {"conflict", "overwrite"}};
@@ -144,6 +120,51 @@ TEST(CommandLanes, StoresKeepTheArrivalOrder) {
     loads.push_back(harness.send("load_session", Json::object()));
   }
   for (int i = 0; i < 20; ++i) EXPECT_EQ(loads[i].wait().value, "session " + std::to_string(i));
+}
+
+// A copy or a move of the simple commands that waits behind a change of its destination is
+// cancelled by its «opId» before it starts, and changes nothing.
+TEST(CommandLanes, ACancelStopsACopyOrMoveOfTheSimpleCommands) {
+  for (const char* command : {"copy_items", "move_items"}) {
+    Gate gate;
+    dispatch::CommandTable table = test_support::table_of(fs_services::add_file_system_commands);
+    fs_services::add_transfer_commands(table);
+    table.add_item_change("hold_change", fs_services::item_change_scopes::created,
+                          [&gate](dispatch::ArgReader& a) { return a.answer([&] { gate.pass(); }); });
+    CommandHarness harness(std::move(table));
+
+    ScratchFolder scratch;
+    const std::string source = scratch.write("big.bin", std::string(1 << 20, 'b'));
+    const std::string destination = scratch.make_folder("out");
+    const PendingCall held = harness.send("hold_change", Json{{"path", destination}, {"name", "big.bin"}});
+    gate.wait_for_waiters(1);
+    const PendingCall transfer = harness.send(command, Json{{"opId", "plain-1"}, {"sources", {source}}, {"destination", destination}});
+    EXPECT_TRUE(harness.call("cancel_transfer", Json{{"opId", "plain-1"}}).ok);
+    gate.open();
+
+    const Answer answer = transfer.wait();
+    EXPECT_EQ(answer.error, "CANCELLED") << command;
+    EXPECT_EQ(answer.times, 1);
+    EXPECT_TRUE(std::filesystem::exists(source)) << command;
+    EXPECT_FALSE(std::filesystem::exists(scratch.path("out/big.bin"))) << command;
+    EXPECT_FALSE(harness.transfer_ops.contains("plain-1"));
+    EXPECT_TRUE(held.wait().ok);
+  }
+}
+
+// At the end the stores' last writes are waited for only so long: one on a data folder that
+// stopped answering is named, and the rest of the end goes on.
+TEST(CommandLanes, TheEndWaitsForTheStoresOnlySoLong) {
+  Gate gate;
+  dispatch::CommandLanes lanes;
+  const dispatch::CommandRow save{"save_session", dispatch::Runs::Stores, nullptr, dispatch::OpRegistration::None, nullptr};
+  const dispatch::CommandRow mark{"mark_clean_exit", dispatch::Runs::Stores, nullptr, dispatch::OpRegistration::None, nullptr};
+  lanes.spawn(save, {}, [&gate] { gate.pass(); });
+  lanes.spawn(mark, {}, [] {});
+  gate.wait_for_waiters(1);
+  EXPECT_EQ(lanes.finish_stores(std::chrono::milliseconds(1)), (std::vector<std::string>{"save_session", "mark_clean_exit"}));
+  gate.open();
+  EXPECT_EQ(lanes.finish_stores(std::chrono::seconds(60)), std::vector<std::string>{});
 }
 
 }  // namespace
