@@ -129,3 +129,37 @@ TEST(MoveItems, AcrossDevicesCopiesThenRemoves) {
 }
 
 }  // namespace
+
+namespace {
+
+// A move gives back what it took: links arrive as links, whatever they point at, and what a
+// link to a folder points at is neither copied nor removed.
+TEST(MoveItems, AcrossDevicesMovesLinksAsLinks) {
+  ScratchFolder here;
+  ScratchFolder there("/dev/shm");
+  here.write("real/keep.txt", "kept");
+  const std::string to_file = here.make_link("to_file", here.path("real/keep.txt"));
+  const std::string dangling = here.make_link("dangling", here.path("gone"));
+  const std::string to_folder = here.make_link("to_folder", here.path("real"));
+  here.write("tree/a.txt", "a");
+  here.make_link("tree/inner", "../real/keep.txt");
+  ASSERT_TRUE(fs_services::move_items({to_file, dangling, to_folder, here.path("tree")}, there.root()));
+  const struct {
+    const char* name;
+    std::string target;
+  } links[] = {
+      {"to_file", here.path("real/keep.txt")},
+      {"dangling", here.path("gone")},
+      {"to_folder", here.path("real")},
+      {"tree/inner", "../real/keep.txt"},
+  };
+  for (const auto& link : links) {
+    ASSERT_TRUE(std::filesystem::is_symlink(there.path(link.name))) << link.name;
+    EXPECT_EQ(std::filesystem::read_symlink(there.path(link.name)), link.target) << link.name;
+    EXPECT_FALSE(exists_no_follow(here.path(link.name))) << link.name;
+  }
+  EXPECT_EQ(read_file(there.path("tree/a.txt")), "a");
+  EXPECT_EQ(read_file(here.path("real/keep.txt")), "kept");
+}
+
+}  // namespace
