@@ -89,7 +89,6 @@ export interface Commands extends WindowOperations {
   delete_items: { args: { paths: string[]; toTrash: boolean }; result: string[] | null };
   create_folder: { args: { path: string; name: string }; result: string };
   create_file_cmd: { args: { path: string; name: string }; result: string };
-  move_items: { args: { sources: string[]; destination: string }; result: null };
   restore_from_trash: { args: { names: string[]; originalPaths: string[] | null; trashHandles: string[] | null }; result: null };
   /** The names of `sources` already present in `destination`. */
   check_conflicts: { args: { sources: string[]; destination: string }; result: string[] };

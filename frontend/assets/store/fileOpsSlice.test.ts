@@ -79,22 +79,58 @@ describe('transfers and the conflict question', () => {
     expect(callsOf(calls, 'transfer_items')[0].conflict).toBe('overwrite');
     expect(store.getState().undoStack).toEqual([]);
     await store.getState().undo();
-    expect(callsOf(calls, 'move_items')).toEqual([]);
+    expect(callsOf(calls, 'transfer_items')).toHaveLength(1);
     expect(callsOf(calls, 'delete_items')).toEqual([]);
   });
 
   it.each(['rename', 'skip'] as const)('returns each moved item to its own folder on undo after %s', async (answer) => {
-    const calls = scriptShell({ check_conflicts: () => ['w'], transfer_items: () => done, move_items: () => null });
+    const calls = scriptShell({ check_conflicts: () => ['w'], transfer_items: () => done });
     const store = storeAt('/dst');
     const move = store.getState().moveFilesToPath(['/a/x', '/b/y', '/a/z', '/q', '/c/w'], '/dst');
     await answerQuestion(store, answer);
     await move;
     await store.getState().undo();
-    expect(callsOf(calls, 'move_items')).toEqual([
-      { sources: ['/dst/x', '/dst/z'], destination: '/a' },
-      { sources: ['/dst/y'], destination: '/b' },
-      { sources: ['/dst/q'], destination: '/' },
+    // Through the transfer engine, which keeps links as links and replaces nothing that came meanwhile.
+    const undone = callsOf(calls, 'transfer_items').slice(1);
+    expect(undone.map(({ opId: _, ...rest }) => rest)).toEqual([
+      { sources: ['/dst/x', '/dst/z'], destination: '/a', isMove: true, conflict: 'skip' },
+      { sources: ['/dst/y'], destination: '/b', isMove: true, conflict: 'skip' },
+      { sources: ['/dst/q'], destination: '/', isMove: true, conflict: 'skip' },
     ]);
+    for (const call of undone) expect(call.opId).toMatch(/^op-\d+-[0-9a-z]{0,6}$/);
+    expect(callsOf(calls, 'move_items')).toEqual([]);
+  });
+
+  it('shows the undo of a move as an operation that the panel can cancel', async () => {
+    const answer = gate<TransferResult>();
+    const calls = scriptShell({ transfer_items: () => answer.promise, cancel_transfer: () => null });
+    const store = storeAt('/dst');
+    store.setState({ undoStack: [{ type: 'move', items: [{ path: '/dst/link', fromDir: '/a' }] }] });
+    const undo = store.getState().undo();
+    await vi.waitFor(() => expect(callsOf(calls, 'transfer_items')).toHaveLength(1));
+    const { opId } = callsOf(calls, 'transfer_items')[0];
+    expect(store.getState().fileOp).toMatchObject({ opId, isMove: true });
+    store.getState().cancelTransfer();
+    expect(callsOf(calls, 'cancel_transfer')).toEqual([{ opId }]);
+    answer.resolve({ cancelled: true, skipped: 0 });
+    await undo;
+    expect(store.getState().fileOp).toBeNull();
+    expect(store.getState().toast).toBeNull();
+  });
+
+  it.each([
+    ['the names it found before', ['u1.txt'], 1, 'Cannot move: u1.txt already exists in /w'],
+    ['several names', ['u1.txt', 'u2.txt'], 2, 'Cannot move: u1.txt, u2.txt already exist in /w'],
+    ['a count where an item came after the check', [], 1, 'Cannot move: 1 item already exists in /w'],
+  ])('names what stayed in place on an undone move: %s', async (_, taken, skipped, text) => {
+    const errors = silenceConsole();
+    scriptShell({ check_conflicts: () => taken, transfer_items: () => ({ cancelled: false, skipped }) });
+    const store = storeAt('/w');
+    store.setState({ undoStack: [{ type: 'move', items: [{ path: '/x/u1.txt', fromDir: '/w' }, { path: '/x/u2.txt', fromDir: '/w' }] }] });
+    await store.getState().undo();
+    expect(errors).toHaveBeenCalledWith('Undo error:', text);
+    expect(store.getState().toast).toBe(text);
+    errors.mockRestore();
   });
 
   it.each([
@@ -422,7 +458,7 @@ describe('failures of actions the user started', () => {
       }],
     ['unpacking', 'extract_archive', 'invalid Zip archive: Not a zip archive', 'Extract archive error:',
       (store: ReturnType<typeof storeAt>) => store.getState().extractArchive(fileEntry('/w/broken.zip'))],
-    ['an undo', 'move_items', 'Cannot move: u1.txt already exists in /w', 'Undo error:',
+    ['an undo', 'transfer_items', 'Cannot create /w/u1.txt: No space left on device (os error 28)', 'Undo error:',
       (store: ReturnType<typeof storeAt>) => {
         store.setState({ undoStack: [{ type: 'move', items: [{ path: '/x/u1.txt', fromDir: '/w' }] }] });
         return store.getState().undo();

@@ -22,9 +22,11 @@ import type { ConflictAnswer, FileOpState, FileOpsSlice, GetState, MovedItem, Se
 const FOLDER_INTO_ITSELF = 'Cannot copy a folder into itself';
 
 type FailureReport = (prefix: string, error: unknown) => void;
+/** Moves `sources` back into `folder`; rejects with what stood in the way. */
+type MoveBack = (sources: string[], folder: string) => Promise<void>;
 
 /** Undoes one entry; resolves when every command of it has answered, reporting failures. */
-async function runUndo(entry: UndoEntry, report: FailureReport): Promise<void> {
+async function runUndo(entry: UndoEntry, report: FailureReport, moveBack: MoveBack): Promise<void> {
   const attempt = (command: Promise<unknown>) => command.catch((error) => report('Undo error:', error));
   switch (entry.type) {
     case 'rename':
@@ -33,7 +35,7 @@ async function runUndo(entry: UndoEntry, report: FailureReport): Promise<void> {
     case 'move':
       // Items may have come from several folders (a move out of search results): each goes home.
       for (const [fromDir, paths] of groupByFolder(entry.items)) {
-        await attempt(call('move_items', { sources: paths, destination: fromDir }));
+        await attempt(moveBack(paths, fromDir));
       }
       return;
     case 'copy':
@@ -50,6 +52,14 @@ async function runUndo(entry: UndoEntry, report: FailureReport): Promise<void> {
       }));
       return;
   }
+}
+
+/** "Cannot move: a, b already exist in /w"; a count where the names were not known before. */
+function staysText(taken: string[], skipped: number, folder: string): string {
+  if (taken.length !== skipped) {
+    return `Cannot move: ${skipped === 1 ? '1 item already exists' : `${skipped} items already exist`} in ${folder}`;
+  }
+  return `Cannot move: ${taken.join(', ')} ${taken.length === 1 ? 'already exists' : 'already exist'} in ${folder}`;
 }
 
 function groupByFolder(items: MovedItem[]): Map<string, string[]> {
@@ -122,6 +132,24 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       : { type: 'copy', createdPaths: created.map((item) => item.path) };
     return entry;
   };
+
+  /**
+   * The undo of a move goes through the transfer engine, as the move did: links come back as
+   * links, and the panel shows its progress and can cancel it. What took an item's place
+   * meanwhile is never replaced; the item stays, and the failure names it.
+   */
+  const moveBack: MoveBack = (sources, folder) =>
+    get().runOperation(async () => {
+      const taken = await call('check_conflicts', { sources, destination: folder }).catch((): string[] => []);
+      const opId = makeOperationId('op-');
+      set({ fileOp: startedOperation(opId, '', { isMove: true }) });
+      try {
+        const { skipped } = await call('transfer_items', { opId, sources, destination: folder, isMove: true, conflict: 'skip' });
+        if (skipped > 0) throw staysText(taken, skipped, folder);
+      } finally {
+        set({ fileOp: null });
+      }
+    });
 
   const transfer = async (sources: string[], destination: string, isMove: boolean): Promise<boolean> => {
     if (get().fileOp) return false;
@@ -222,7 +250,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       if (stack.length === 0) return;
       const entry = stack[stack.length - 1];
       set({ undoStack: stack.slice(0, -1) });
-      await runUndo(entry, reportFailure);
+      await runUndo(entry, reportFailure, moveBack);
       void reload();
     },
 

@@ -66,9 +66,9 @@ describe('SecondPane', () => {
     let onDisk = [fileEntry('/p/red-blue.png')];
     scriptShell({
       read_directory: ({ path }) => (path === '/p' ? onDisk : []),
-      move_items: () => {
+      transfer_items: () => {
         onDisk = [];
-        return null;
+        return { cancelled: false, skipped: 0 };
       },
     });
     storeShowing('/d', [], {
