@@ -4,7 +4,7 @@
 // person can see selected.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
+import { existsSync, lstatSync, mkdtempSync, readFileSync, readlinkSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -68,6 +68,7 @@ describe('changes that never replace what is there', () => {
   let app;
   let work;
   let shelf;
+  let otherDisk;
 
   /** Waits until the notice shows a failure whose text matches `pattern`. */
   const failureShown = (pattern) =>
@@ -106,14 +107,16 @@ describe('changes that never replace what is there', () => {
     shelf = join(world.folders.home, 'Shelf');
     makeTree(work, WORK);
     makeTree(shelf, {});
+    // Another file system than the home folder's, so that a move there copies.
+    otherDisk = mkdtempSync('/dev/shm/fm-e2e-disk-');
     writeZip(join(work, 'archive.zip'), { 'sub/top.txt': 'packed\n' });
     writeZip(join(work, 'links.zip'), { 'a.txt': 'a\n' }, { inside: 'a.txt', out: '../../outside.txt' });
     writeSession(
       world,
       sessionDocument({
-        tabs: [folderTab('tab-1', work, 'Work'), folderTab('tab-2', shelf, 'Shelf')],
+        tabs: [folderTab('tab-1', work, 'Work'), folderTab('tab-2', shelf, 'Shelf'), folderTab('tab-3', otherDisk, 'Disk')],
         activeTabId: 'tab-1',
-        tabCounter: 2,
+        tabCounter: 3,
         onboardingDone: true,
       }),
     );
@@ -124,6 +127,7 @@ describe('changes that never replace what is there', () => {
   after(async () => {
     await app?.close();
     await world?.stop();
+    if (otherDisk) rmSync(otherDisk, { recursive: true, force: true });
   });
 
   it('refuses to rename onto a taken name and says why; both files stay', () =>
@@ -175,6 +179,42 @@ describe('changes that never replace what is there', () => {
       assert.equal(readFileSync(join(work, 'moved.txt'), 'utf8'), 'came later\n');
       assert.equal(readFileSync(join(shelf, 'moved.txt'), 'utf8'), 'moved away\n');
       assert.equal(readFileSync(join(work, 'twin.txt'), 'utf8'), 'the work twin\n');
+      await openTab(app, 'tab-1', work);
+    }));
+
+  it('gives back links as links when it undoes a move to another disk', () =>
+    step(world, 'undo-move-links', async () => {
+      const isLink = (path) => {
+        try {
+          return lstatSync(path).isSymbolicLink();
+        } catch {
+          return false;
+        }
+      };
+      writeFileSync(join(work, 'linked.txt'), 'linked\n');
+      symlinkSync(join(work, 'linked.txt'), join(work, 'to-linked'));
+      symlinkSync(join(work, 'nowhere'), join(work, 'dangling'));
+      // A namesake on the other disk brings the question, after which the move is recorded for undo.
+      writeFileSync(join(work, 'pair.txt'), 'the work pair\n');
+      writeFileSync(join(otherDisk, 'pair.txt'), 'the other pair\n');
+      const moved = ['to-linked', 'dangling', 'pair.txt'].map((name) => join(work, name));
+      await clickItem(app, moved[0]);
+      for (const path of moved.slice(1)) await clickItem(app, path, [KEYS.Control]);
+      await waitForSelection(app, moved);
+      await pressKeys(app, KEYS.Control, 'x');
+      await openTab(app, 'tab-3', otherDisk);
+      await pressKeys(app, KEYS.Control, 'v');
+      await waitForTexts(app, `${CONFLICT} .conflict-name`, ['pair.txt']);
+      await clickDialogButton(app, 'conflict-dialog', 'fileop.skip');
+      await waitForNoElement(app, CONFLICT);
+      await waitFor('the links on the other disk', () => isLink(join(otherDisk, 'to-linked')) && isLink(join(otherDisk, 'dangling')));
+      await pressKeys(app, KEYS.Control, 'z');
+      await waitFor('the links back in Work', () => !isLink(join(otherDisk, 'to-linked')) && !isLink(join(otherDisk, 'dangling')));
+      assert.equal(isLink(join(work, 'to-linked')), true);
+      assert.equal(readlinkSync(join(work, 'to-linked')), join(work, 'linked.txt'));
+      assert.equal(isLink(join(work, 'dangling')), true);
+      assert.equal(readlinkSync(join(work, 'dangling')), join(work, 'nowhere'));
+      assert.equal(readFileSync(join(otherDisk, 'pair.txt'), 'utf8'), 'the other pair\n');
       await openTab(app, 'tab-1', work);
     }));
 
