@@ -3,36 +3,17 @@
 // answer, a click is handled and a further window opens on its folder; the size answers once
 // the share fails.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { fileURLToPath } from 'node:url';
 
 import { App, createWorld } from './lib/app.mjs';
+import { hungMount, noHungMounts } from './lib/hungMount.mjs';
 import { clickItem, folderTab, sessionDocument, step, waitForRowsIn, waitForSelection, writeSession } from './lib/page.mjs';
 import { waitFor } from './lib/processes.mjs';
 import windowOptions from '../frontend/assets/windowOptions.json' with { type: 'json' };
 
-const fixtures = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
-
-// Mounts a file system that answers nothing at `folder`; `release()` makes its calls fail.
-async function hungMount(folder) {
-  const holder = spawn('python3', [join(fixtures, 'hung_mount.py'), folder], { stdio: ['pipe', 'pipe', 'inherit'] });
-  let output = '';
-  holder.stdout.on('data', (chunk) => (output += chunk.toString()));
-  const ended = new Promise((resolve) => holder.on('exit', resolve));
-  await waitFor('the hung mount', () => (output.includes('mounted') ? true : holder.exitCode !== null ? true : null));
-  assert.ok(output.includes('mounted'), 'the hung mount could not be made');
-  return {
-    release() {
-      holder.stdin.end();
-      return ended;
-    },
-  };
-}
-
-describe('the window while a command waits for the disk', { skip: !existsSync('/dev/fuse') && 'needs /dev/fuse' }, () => {
+describe('the window while a command waits for the disk', { skip: noHungMounts }, () => {
   let world;
   let app;
   let work;
