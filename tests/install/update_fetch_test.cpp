@@ -85,7 +85,9 @@ class UpdateDownloadTest : public ::testing::Test {
   test_support::ScratchFolder temp;
   test_support::ScopedEnv tmpdir{"TMPDIR", temp.root().c_str()};
   test_support::CommandHarness harness{test_support::table_of(install::add_install_commands)};
-  LoopbackServer server{[](httplib::Server& s) {
+  static constexpr std::size_t kEndlessBytes = std::size_t{256} << 20;
+  std::atomic<std::size_t> endless_sent = 0;
+  LoopbackServer server{[this](httplib::Server& s) {
     s.Get("/thirds/setup.run", [](const auto&, auto& res) { serve_pieces(res, {29, 28, 43}, 100); });
     s.Get("/thirds/setup.run.sig", [](const auto&, auto& res) { res.set_content(std::string(64, 's'), "application/octet-stream"); });
     s.Get("/one/setup.run", [](const auto&, auto& res) { serve_pieces(res, {100}, 100); });
@@ -117,8 +119,7 @@ class UpdateDownloadTest : public ::testing::Test {
       });
     });
   }};
-  static constexpr std::size_t kEndlessBytes = std::size_t{256} << 20;
-  std::atomic<std::size_t> endless_sent = 0;
+
 };
 
 TEST_F(UpdateDownloadTest, PercentsFollowTheBytesWrittenAndThePathIsAnswered) {
