@@ -23,7 +23,7 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-const refuse = (reason: string) => () => {
+const refuse = (reason: string) => (): never => {
   throw reason;
 };
 const updateRow = () => document.querySelectorAll<HTMLElement>('.settings-row')[0];
@@ -66,7 +66,7 @@ describe('the update row', () => {
     ['download', { download_update: refuse('HTTP 404 Not Found') }, 'Error: HTTP 404 Not Found'],
     [
       'installer',
-      { download_update: () => '/tmp/setup.run', install_update: refuse("The installer's signature is missing or invalid") },
+      { download_update: (): string => '/tmp/setup.run', install_update: refuse("The installer's signature is missing or invalid") },
       "Error: The installer's signature is missing or invalid",
     ],
   ])('shows a refused %s as its error and checks again on the next click', async (_what, handlers, shown) => {
