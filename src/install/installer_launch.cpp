@@ -3,7 +3,7 @@
 #include "common/ascii_case.h"
 #include "common/path_rules.h"
 #include "host/app_settings.h"
-#include "install/product_code.h"
+#include "install/installed_product.h"
 #include "platform/file_info.h"
 #include "platform/file_ops.h"
 #include "platform/installer.h"
@@ -11,15 +11,6 @@
 
 namespace install {
 namespace {
-
-// This desktop keeps no system-wide record of installed programs: there is nothing to find.
-std::optional<std::string> installed_product_code() {
-#if defined(_WIN32)
-  return find_msi_product_code(platform::registry::system_registry());
-#else
-  return std::nullopt;
-#endif
-}
 
 // A download that failed its check goes, with its signature, from where the download put it, so
 // that nobody opens it there by hand; a file elsewhere is not the download's to remove.
