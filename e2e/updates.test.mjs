@@ -10,6 +10,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { App, binary, createWorld } from './lib/app.mjs';
 import {
+  captureScreen,
   folderTab,
   sessionDocument,
   step,
@@ -171,6 +172,14 @@ describe('an update whose signature trickles in', () => {
       await waitFor('the download to end', () => waitForSettingsRow(app, t('settings.installRestart')), 60000);
       assert.ok(existsSync(join(temp, 'setup-stand-in')), 'the installer is under its name');
       assert.ok(!existsSync(join(temp, 'setup-stand-in.sig')), 'no signature was saved');
+    }));
+
+  it('refuses the unsigned installer on its row, and leaves nothing of it to open by hand', () =>
+    step(world, 'updates-refused-installer', async () => {
+      await app.session.click(await waitForSettingsRow(app, t('settings.installRestart')));
+      await waitForSettingsRow(app, "Error: The installer's signature is missing or invalid");
+      assert.ok(!existsSync(join(temp, 'setup-stand-in')), 'the refused installer is gone');
+      captureScreen(world, 'updates-refused-installer');
     }));
 });
 

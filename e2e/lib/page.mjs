@@ -335,11 +335,16 @@ export async function doubleClickAt(app, at) {
  * A right click at the page point `at` with the real X pointer: the web view opens no
  * context menu for WebDriver's own right button.
  */
-export async function rightClickAt(app, at) {
+export function rightClickAt(app, at) {
+  return pointerClickAt(app, at, 3);
+}
+
+/** A click of the real X pointer's `button` (1 left, 3 right) at the page point `at`. */
+export async function pointerClickAt(app, at, button = 1) {
   const origin = await app.session.execute('return { x: screenX, y: screenY };');
   const pointer = new Pointer(app.world.env);
   await pointer.run('mousemove', Math.round(origin.x + at.x), Math.round(origin.y + at.y));
-  await pointer.run('click', 3);
+  await pointer.run('click', button);
 }
 
 /** The centre of a box answered by `boxOf`. */

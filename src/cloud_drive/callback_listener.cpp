@@ -56,6 +56,12 @@ std::string response(long status, std::string_view content_type = {}, std::strin
   return text;
 }
 
+std::string failure_page(std::string_view failure) {
+  return response(500, "text/html; charset=utf-8",
+                  page_saying("Google Drive could not be connected: " + html_escaped(failure) +
+                              "<br>You can close this tab and try again from the settings."));
+}
+
 // One connection from its acceptance to the end of its answer.
 struct Connection {
   network::Socket socket;
@@ -115,17 +121,15 @@ std::optional<std::string> CallbackListener::answer(std::string_view head) {
   auto code = form_value(line->query, "code");
   callback_ = code ? Callback{Callback::Kind::Code, std::move(*code)} : Callback{Callback::Kind::NoCode, {}};
   arrived_.notify_all();
-  if (!code) return response(500);
+  // A refused consent ends the sign-in here: the browser is told so at once.
+  if (!code) return failure_page(kNoAuthorizationCode);
   return std::nullopt;
 }
 
 void CallbackListener::tell_outcome(const std::optional<std::string>& failure) {
   {
     std::lock_guard lock(mutex_);
-    outcome_page_ = failure ? response(500, "text/html; charset=utf-8",
-                                       page_saying("Google Drive could not be connected: " + html_escaped(*failure) +
-                                                   "<br>You can close this tab and try again from the settings."))
-                            : response(200, "text/html; charset=utf-8", kSuccessPage);
+    outcome_page_ = failure ? failure_page(*failure) : response(200, "text/html; charset=utf-8", kSuccessPage);
   }
   wakeup_.wake();
 }

@@ -17,6 +17,9 @@
 
 namespace cloud_drive {
 
+// Why a redirect without a code (the consent refused) ends the sign-in.
+inline constexpr const char* kNoAuthorizationCode = "No authorization code in callback";
+
 struct Callback {
   enum class Kind {
     Code,      // the redirect with this run's state and a code

@@ -45,7 +45,7 @@ Result<GoogleTokens> google_auth(const CloudConfig& config, const SignInHooks& h
   switch (callback.kind) {
     case Callback::Kind::TimedOut: return fail("No request received");
     case Callback::Kind::Failed: return fail("Timeout waiting for auth callback: " + callback.detail);
-    case Callback::Kind::NoCode: return fail("No authorization code in callback");
+    case Callback::Kind::NoCode: return fail(kNoAuthorizationCode);
     case Callback::Kind::Code: break;
   }
 

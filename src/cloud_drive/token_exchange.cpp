@@ -26,8 +26,9 @@ Result<GoogleTokens> exchange_at_token_endpoint(const CloudConfig& config, const
   };
   if (const Json* error = member("error")) {
     const Json* description = member("error_description");
-    return fail(std::string(texts.provider_error) + common::to_compact_json(*error) + " - " +
-                (description != nullptr && description->is_string() ? description->get<std::string>() : ""));
+    const FailureKind kind = *error == "invalid_grant" ? texts.refused_grant : FailureKind::Failed;
+    return fail(kind, std::string(texts.provider_error) + common::to_compact_json(*error) + " - " +
+                          (description != nullptr && description->is_string() ? description->get<std::string>() : ""));
   }
   const Json* access = member("access_token");
   if (access == nullptr || !access->is_string()) return fail(std::string(texts.no_access_token));

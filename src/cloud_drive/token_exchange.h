@@ -14,6 +14,8 @@ struct TokenExchangeTexts {
   std::string_view cannot_parse;    // "Cannot parse ... response: "
   std::string_view provider_error;  // "... error: ", then the error member as JSON, " - ", its description
   std::string_view no_access_token;
+  // The kind of the provider's "invalid_grant": the grant itself was refused (RFC 6749 5.2).
+  FailureKind refused_grant = FailureKind::Failed;
 };
 
 // POSTs `fields` to the token endpoint and reads the record from the reply, whatever its

@@ -15,7 +15,7 @@ Result<GoogleTokens> google_refresh_token(const CloudConfig& config, const std::
                                             {"refresh_token", refresh_token},
                                             {"grant_type", "refresh_token"}},
                                            {"Refresh token request failed: ", "Cannot parse refresh response: ",
-                                            "Refresh error: ", "No access_token in refresh"});
+                                            "Refresh error: ", "No access_token in refresh", FailureKind::Unauthorized});
   if (!tokens) return tokens;
   if (!tokens->refresh_token) tokens->refresh_token = refresh_token;
   if (auto saved = save_renewed_google_tokens(*tokens, renewed_from); !saved) return fail(saved.error());

@@ -1,36 +1,41 @@
 #include "install/installer_launch.h"
 
-#include <charconv>
-
 #include "common/ascii_case.h"
+#include "common/path_rules.h"
 #include "host/app_settings.h"
-#include "install/product_code.h"
+#include "install/installed_product.h"
+#include "platform/file_info.h"
+#include "platform/file_ops.h"
 #include "platform/installer.h"
+#include "platform/known_folders.h"
 
 namespace install {
 namespace {
 
-// This desktop keeps no system-wide record of installed programs: there is nothing to find.
-std::optional<std::string> installed_product_code() {
-#if defined(_WIN32)
-  return find_msi_product_code(platform::registry::system_registry());
-#else
-  return std::nullopt;
-#endif
+// A download that failed its check goes, with its signature, from where the download put it, so
+// that nobody opens it there by hand; a file elsewhere is not the download's to remove.
+void discard_refused_download(const std::string& path) {
+  if (common::path_rules::parent(path) != platform::known_folders::temp_dir()) return;
+  [[maybe_unused]] auto installer = platform::remove_file(path);
+  [[maybe_unused]] auto signature = platform::remove_file(path + ".sig");
 }
 
-// The setting "update_installer_max_bytes", or kDefaultInstallerMaxBytes.
-Result<std::uint64_t> installer_max_bytes() {
-  auto setting = host::settings::read("update_installer_max_bytes");
-  if (!setting) return fail(setting.error());
-  if (!*setting) return kDefaultInstallerMaxBytes;
-  const std::string& text = **setting;
-  std::uint64_t bytes = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), bytes);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
-    return fail("Cannot read settings: update_installer_max_bytes is not a number of bytes: " + text);
+// The check of the installer at `path`: its size, then its publisher's signature.
+Result<platform::installer::InstallerFile> open_verified(const std::string& path, const std::string& publisher) {
+  const auto max_bytes = installer_max_bytes();
+  if (!max_bytes) return fail(max_bytes.error());
+  if (auto info = platform::query_file_info(path, platform::Links::Follow);
+      info && info->kind == platform::FileKind::File && info->size > *max_bytes) {
+    discard_refused_download(path);
+    return fail(platform::installer::too_large(*max_bytes));
   }
-  return bytes;
+  auto installer = platform::installer::InstallerFile::open(path, *max_bytes);
+  if (!installer) return fail(installer.error());
+  if (auto verified = installer->verify_publisher(publisher); !verified) {
+    discard_refused_download(path);
+    return fail(verified.error());
+  }
+  return installer;
 }
 
 }  // namespace
@@ -43,11 +48,8 @@ Result<void> install_update(const std::string& path) {
   auto publisher = host::settings::read("update_publisher");
   if (!publisher) return fail(publisher.error());
   if (!*publisher || (*publisher)->empty()) return fail(platform::installer::kNotByPublisher);
-  const auto max_bytes = installer_max_bytes();
-  if (!max_bytes) return fail(max_bytes.error());
-  auto installer = platform::installer::InstallerFile::open(path, *max_bytes);
+  auto installer = open_verified(path, **publisher);
   if (!installer) return fail(installer.error());
-  if (auto verified = installer->verify_publisher(**publisher); !verified) return verified;
   auto started = is_installer_package(path) ? platform::installer::start_installer_service({"/i", path})
                                             : installer->start();
   if (!started) return started;

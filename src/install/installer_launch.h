@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "install/installer_limit.h"
 
 namespace install {
 
@@ -15,10 +16,6 @@ inline constexpr const char* kNotInstalled = "Не удалось найти Tov
 
 // A path whose lower-cased form ends in ".msi" is a package for the installer service.
 bool is_installer_package(std::string_view path);
-
-// What the setting "update_installer_max_bytes" allows of an installer unless it says otherwise:
-// the check holds the whole file in memory.
-inline constexpr std::uint64_t kDefaultInstallerMaxBytes = std::uint64_t{1} << 30;
 
 // Checks that the file at `path` is no larger than the setting "update_installer_max_bytes"
 // and is signed by the publisher of the setting "update_publisher", then starts it (a package through the installer service with "/i" and the path) and ends the

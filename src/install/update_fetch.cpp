@@ -6,6 +6,7 @@
 #include "common/path_rules.h"
 #include "common/utf8.h"
 #include "host/http_status.h"
+#include "install/installer_limit.h"
 #include "install/installer_name.h"
 #include "platform/confined_folder.h"
 #include "platform/file_ops.h"
@@ -76,6 +77,9 @@ Result<std::string> download_update(const std::string& url, const ProgressSink& 
   const std::string temp = platform::known_folders::temp_dir();
   auto folder = platform::confined_folder::Folder::open(temp);
   if (!folder) return fail(folder.error());
+  // What the check would refuse is not downloaded past the limit.
+  const auto max_bytes = installer_max_bytes();
+  if (!max_bytes) return fail(max_bytes.error());
 
   // Connect 15 s, then at most 30 s of silence; no bound on a download that keeps coming.
   http::Request request = http::get_request(url);
@@ -93,6 +97,10 @@ Result<std::string> download_update(const std::string& url, const ProgressSink& 
           return false;
         }
         total = head.content_length.value_or(0);
+        if (total > *max_bytes) {
+          file_error = platform::installer::too_large(*max_bytes);
+          return false;
+        }
         auto created = folder->create_file({*name});
         if (!created || !*created) {
           file_error = created ? "Something that is not a file stands at " + *name : created.error().text;
@@ -103,6 +111,10 @@ Result<std::string> download_update(const std::string& url, const ProgressSink& 
       },
       [&](std::string_view piece) {
         if (piece.empty()) return true;
+        if (piece.size() > *max_bytes - done) {
+          file_error = platform::installer::too_large(*max_bytes);
+          return false;
+        }
         if (auto written = file->write(piece.data(), piece.size()); !written) {
           file_error = written.error().text;
           return false;

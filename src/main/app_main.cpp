@@ -1,7 +1,5 @@
 #include "main/app_main.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,6 +23,7 @@
 #include "host/error_log.h"
 #include "main/all_commands.h"
 #include "main/main_window_icon.h"
+#include "platform/thread_with_stack.h"
 #include "shell/gtk/gtk_shell.h"
 
 namespace app {
@@ -46,37 +45,25 @@ constexpr std::chrono::seconds exit_note_limit{2};
   std::_Exit(panic_exit_code);
 }
 
-struct ContextThread {
-  context::EmbeddedAssetTable assets;
+// Building the context takes a deep stack (one frame alone is some 16 KB): it gets a thread of
+// its own with 8 MiB, whatever the platform's default. Ends the process with 101 when that
+// thread cannot start or its work panics.
+context::AppContext build_context_on_big_stack() {
+  context::EmbeddedAssetTable assets = context::embedded_assets();
   std::optional<context::AppContext> built;
   bool panicked = false;
-};
-
-void* build_context(void* data) {
-  auto* job = static_cast<ContextThread*>(data);
-  job->panicked = !common::run_reporting_panics([job] { job->built = context::context_thread_main(job->assets); });
-  return nullptr;
-}
-
-// Builds the context on a thread of its own with a large stack; ends the process with 101
-// when that thread cannot start or its work panics.
-context::AppContext build_context_on_big_stack() {
-  ContextThread job{context::embedded_assets(), std::nullopt, false};
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, context_stack_bytes);
-  pthread_t thread;
-  const int started = pthread_create(&thread, &attributes, build_context, &job);
-  pthread_attr_destroy(&attributes);
-  if (started != 0) common::panic("unable to create thread with 8MiB stack");
-  pthread_setname_np(thread, "app-context");
-  pthread_join(thread, nullptr);
-  if (job.panicked || !job.built) {
+  const auto build = [&] {
+    panicked = !common::run_reporting_panics([&] { built = context::context_thread_main(std::move(assets)); });
+  };
+  if (!platform::run_on_thread_with_stack(context_stack_bytes, "app-context", build)) {
+    common::panic("unable to create thread with 8MiB stack");
+  }
+  if (panicked || !built) {
     std::fputs("creating the generated application context panicked\n", stderr);
     std::fflush(nullptr);
     std::_Exit(panic_exit_code);
   }
-  return std::move(*job.built);
+  return std::move(*built);
 }
 
 // The set-up hook: "main" takes the application image; every failure is ignored.

@@ -14,7 +14,7 @@ constexpr int kFreePortTries = 16;
 Result<std::vector<Socket>> listen_localhost(int port, int backlog) {
   for (int attempt = 1;; ++attempt) {
     auto v4 = Socket::listen_loopback(Loopback::V4, port, backlog);
-    if (!v4) return fail(v4.error());
+    if (!v4) return fail(v4.error().within("port " + std::to_string(port) + " on the IPv4 loopback (127.0.0.1): "));
     if (!*v4) return fail("This computer has no IPv4 loopback address");
     const int bound = (*v4)->port();
     auto v6 = Socket::listen_loopback(Loopback::V6, bound, backlog);

@@ -285,10 +285,14 @@ TEST_F(SignInTest, CallbackWithoutCodeOrWithoutAnyRequestEndsTheRun) {
     const std::string state = url.substr(url.find("&state=") + 7);
     auto answer = http::fetch(http::get_request(callback("/callback?error=access_denied&state=" + state + "&xcode=1")));
     refused.callback_status = answer ? answer->head.status : -1;
+    if (answer) refused.page = answer->body;
     return {};
   };
   EXPECT_EQ(failure_of(cloud_drive::google_auth(config(), hooks)), "No authorization code in callback");
   EXPECT_EQ(refused.callback_status, 500);
+  // The browser is told why, as the settings page is.
+  EXPECT_NE(refused.page.find("Google Drive could not be connected: No authorization code in callback"), std::string::npos)
+      << refused.page;
 
   cloud_drive::SignInHooks silent{[](const std::string&) -> Result<void> { return {}; }, std::chrono::milliseconds(300)};
   EXPECT_EQ(failure_of(cloud_drive::google_auth(config(), silent)), "No request received");
@@ -301,7 +305,11 @@ TEST_F(SignInTest, TakenPortAndBrokenOpenerFailBeforeAnyExchange) {
   taken.callback_port = squatter.port();
   auto refused = cloud_drive::google_auth(taken, browser.hooks());
   ASSERT_FALSE(refused);
-  EXPECT_TRUE(test_support::answers_system_error(refused.error().text, "Cannot start callback server: ", "Address already in use (os error 98)", 10048));
+  EXPECT_TRUE(test_support::answers_system_error(refused.error().text,
+                                                 "Cannot start callback server: port " + std::to_string(squatter.port()) +
+                                                     " on the IPv4 loopback (127.0.0.1): ",
+                                                 "Address already in use (os error 98)", 10048))
+      << refused.error().text;
   EXPECT_EQ(browser.opened, 0);
 
   cloud_drive::SignInHooks broken{[](const std::string&) -> Result<void> { return fail("no launcher"); }, std::chrono::seconds(5)};
@@ -421,7 +429,9 @@ TEST_F(SignInTest, RefreshSendsItsFormAndKeepsTheRefreshToken) {
       {200, R"({"access_token":"A2","refresh_token":"","expires_in":"3599"})", R"({"access_token":"A2","refresh_token":"","expires_in":null})", true},
       {200, R"({"access_token":"A2","refresh_token":null,"expires_in":3.599e3})", R"({"access_token":"A2","refresh_token":"R0","expires_in":null})", true},
       {401, R"({"access_token":"A3","refresh_token":"R3"})", R"({"access_token":"A3","refresh_token":"R3","expires_in":null})", true},
-      {400, R"({"error":"invalid_grant"})", R"(Refresh error: "invalid_grant" - )", false},
+      // A refused refresh token is answered as a refused token: the page tells expiry by it.
+      {400, R"({"error":"invalid_grant"})", "UNAUTHORIZED", false},
+      {400, R"({"error":"invalid_request"})", R"(Refresh error: "invalid_request" - )", false},
       {200, R"({"error":null,"error_description":"gone","access_token":"A"})", "Refresh error: null - gone", false},
       {200, R"({"error":{"code":1},"error_description":5})", R"(Refresh error: {"code":1} - )", false},
       {200, "[]", "No access_token in refresh", false},

@@ -124,6 +124,21 @@ TEST_F(FilePreviewTest, LegacyTextIsReadInTheEncodingItIsWrittenIn) {
   }
 }
 
+// A few words give the detector too little to go by: what it can only guess is not shown as
+// text in the wrong script.
+TEST_F(FilePreviewTest, LegacyTextTooShortToTellIsNoText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"你好世界你好世界你好世界\n", "GBK"},
+      {"Да\n", "CP1251"},
+  };
+  for (const auto& [text, iconv_name] : cases) {
+    SCOPED_TRACE(iconv_name);
+    const auto answer = text_preview(scratch.write("file.txt", encoded_by_iconv(text, iconv_name, scratch)), 5000);
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(answer.value, (Json{{"is_text", false}, {"encoding", ""}, {"text", ""}}));
+  }
+}
+
 TEST_F(FilePreviewTest, LegacyCharacterCutByTheLimitIsLeftOut) {
   // Two-byte characters from the start: an odd limit cuts one in half.
   const std::string text = "日本語のテキストファイルです。これは文字コードの判定を確かめるための文章です。";

@@ -141,6 +141,46 @@ TEST_F(InstallerLaunchTest, EveryFlawRefusesAndStartsNothing) {
   EXPECT_FALSE(fs::exists(log)) << read_file(log);
 }
 
+// A download that fails its check is not left where the user may open it by hand; a file the
+// page names elsewhere is not the download's to remove.
+TEST_F(InstallerLaunchTest, ARefusedDownloadGoesWithItsSignature) {
+  test_support::ScratchFolder downloads;
+  test_support::ScopedEnv tmpdir{"TMPDIR", downloads.root().c_str()};
+  install_test::SigningKey stranger;
+  const auto downloaded = [&](const std::string& name, const install_test::SigningKey& key) {
+    const std::string path = downloads.path(name);
+    fs::copy_file(tool("installer_stand_in"), path);
+    key.sign(path);
+    return path;
+  };
+  struct Case {
+    const char* what;
+    std::string path;
+    const char* max_bytes;
+    bool removed;
+  } cases[] = {
+      {"another publisher's download", downloaded("foreign", stranger), nullptr, true},
+      {"a download above the limit", downloaded("above", publisher), "1000", true},
+      {"another publisher's file elsewhere", signed_installer("elsewhere", stranger), nullptr, false},
+      {"a file elsewhere above the limit", signed_installer("big elsewhere", publisher), "1000", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<test_support::ScopedEnv> limit;
+    if (c.max_bytes != nullptr) limit.emplace("FM_UPDATE_INSTALLER_MAX_BYTES", c.max_bytes);
+    ASSERT_FALSE(install::install_update(c.path));
+    EXPECT_EQ(fs::exists(c.path), !c.removed);
+    EXPECT_EQ(fs::exists(c.path + ".sig"), !c.removed);
+  }
+  {
+    test_support::ScopedEnv unset{"FM_UPDATE_PUBLISHER", ""};
+    const std::string unchecked = downloaded("unchecked", publisher);
+    ASSERT_FALSE(install::install_update(unchecked));
+    EXPECT_TRUE(fs::exists(unchecked)) << "with no publisher set nothing was checked";
+  }
+  EXPECT_FALSE(fs::exists(log));
+}
+
 TEST_F(InstallerLaunchTest, NoPublisherSettingAtAllRefuses) {
   test_support::ScopedEnv unset{"FM_UPDATE_PUBLISHER", nullptr};
   const auto answer = install::install_update(signed_installer("setup", publisher));

@@ -2,11 +2,13 @@
 // answers for any status, progress percents, refused names, nothing left behind on failure.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "fs_services/scoped_env.h"
 #include "install/commands.h"
 #include "install/update_fetch.h"
+#include "platform/installer.h"
 #include "support/command_harness.h"
 #include "support/loopback_server.h"
 #include "support/scratch_folder.h"
@@ -83,7 +85,9 @@ class UpdateDownloadTest : public ::testing::Test {
   test_support::ScratchFolder temp;
   test_support::ScopedEnv tmpdir{"TMPDIR", temp.root().c_str()};
   test_support::CommandHarness harness{test_support::table_of(install::add_install_commands)};
-  LoopbackServer server{[](httplib::Server& s) {
+  static constexpr std::size_t kEndlessBytes = std::size_t{256} << 20;
+  std::atomic<std::size_t> endless_sent = 0;
+  LoopbackServer server{[this](httplib::Server& s) {
     s.Get("/thirds/setup.run", [](const auto&, auto& res) { serve_pieces(res, {29, 28, 43}, 100); });
     s.Get("/thirds/setup.run.sig", [](const auto&, auto& res) { res.set_content(std::string(64, 's'), "application/octet-stream"); });
     s.Get("/one/setup.run", [](const auto&, auto& res) { serve_pieces(res, {100}, 100); });
@@ -103,7 +107,19 @@ class UpdateDownloadTest : public ::testing::Test {
     s.Get("/away/setup.run", [](const auto&, auto& res) { res.set_redirect("http://192.0.2.1/setup.run"); });
     s.Get("/trickle/setup.run", [](const auto&, auto& res) { serve_pieces(res, {100}, 100); });
     s.Get("/trickle/setup.run.sig", [](const auto&, auto& res) { serve_pieces(res, std::vector<std::size_t>(64, 1), 64); });
+    // Far more than any limit below, in pieces of 64 KiB, counted as the client takes them.
+    s.Get("/endless/setup.run", [this](const auto&, auto& res) {
+      res.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
+        if (endless_sent >= kEndlessBytes) {
+          sink.done();
+          return true;
+        }
+        endless_sent += 65536;
+        return sink.write(std::string(65536, 'x').data(), 65536);
+      });
+    });
   }};
+
 };
 
 TEST_F(UpdateDownloadTest, PercentsFollowTheBytesWrittenAndThePathIsAnswered) {
@@ -155,6 +171,28 @@ TEST_F(UpdateDownloadTest, FailuresLeaveTheFolderAsItWas) {
     EXPECT_EQ(folder_names(temp.root()), (std::vector<std::string>{"setup.run", "setup.run.sig"})) << path;
     EXPECT_EQ(read_file(temp.path("setup.run")), "the earlier download") << path;
   }
+}
+
+// What the installer's check would refuse for its size is not downloaded whole first.
+TEST_F(UpdateDownloadTest, ABodyPastTheSizeLimitIsRefusedAsItArrives) {
+  temp.write("setup.run", "the earlier download");
+  const std::pair<const char*, const char*> cases[] = {
+      {"/thirds/setup.run", "99"},    // announced above the limit
+      {"/chunked/setup.run", "8"},    // no length announced: refused once it grows past
+      {"/endless/setup.run", "100000"},
+  };
+  for (const auto& [path, limit] : cases) {
+    SCOPED_TRACE(path);
+    test_support::ScopedEnv setting{"FM_UPDATE_INSTALLER_MAX_BYTES", limit};
+    auto answer = download(path);
+    ASSERT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error, platform::installer::too_large(std::stoull(limit)));
+    EXPECT_EQ(folder_names(temp.root()), (std::vector<std::string>{"setup.run"}));
+    EXPECT_EQ(read_file(temp.path("setup.run")), "the earlier download");
+  }
+  EXPECT_LT(endless_sent.load(), kEndlessBytes / 2) << "the download went on past its limit";
+  test_support::ScopedEnv exact{"FM_UPDATE_INSTALLER_MAX_BYTES", "100"};
+  EXPECT_TRUE(download("/thirds/setup.run").ok) << "a body of exactly the limit is whole";
 }
 
 TEST_F(UpdateDownloadTest, RefusedNamesAndAddressesSendNothing) {

@@ -115,8 +115,15 @@ describe('listing a cloud folder', () => {
     ['a refused token renewed once', 'gdrive://root', { google_list_files: driveAccepting('a-new'), google_refresh_token: () => tokens('a-new') }, null, 'a-new', 'r-new', [2, true]],
     ['a renewal without a refresh token keeps the old one', 'gdrive://root',
       { google_list_files: driveAccepting('a-new'), google_refresh_token: () => tokens('a-new', null) }, null, 'a-new', 'r-old', [2, true]],
-    ['a failed renewal', 'gdrive://root', { google_list_files: driveAccepting('none'), google_refresh_token: () => Promise.reject('Refresh error: "invalid_grant" - ') },
+    ['a refused renewal', 'gdrive://root', { google_list_files: driveAccepting('none'), google_refresh_token: () => Promise.reject('UNAUTHORIZED') },
       EXPIRED, 'a-old', 'r-old', [1, true]],
+    // The session is still good: what failed is said, and the drive stays connected.
+    ['a renewal the provider failed', 'gdrive://root',
+      { google_list_files: driveAccepting('none'), google_refresh_token: () => Promise.reject('Cannot parse refresh response: HTTP 500') },
+      'Google Drive: Cannot parse refresh response: HTTP 500', 'a-old', 'r-old', [1, true]],
+    ['a renewal that timed out', 'gdrive://root',
+      { google_list_files: driveAccepting('none'), google_refresh_token: () => Promise.reject('Refresh token request failed: Timeout was reached') },
+      'Google Drive: Refresh token request failed: Timeout was reached', 'a-old', 'r-old', [1, true]],
     ['a renewed token refused again', 'gdrive://root', { google_list_files: driveAccepting('none'), google_refresh_token: () => tokens('a-new') },
       EXPIRED, 'a-new', 'r-new', [2, true]],
     ['another failure', 'gdrive://root', { google_list_files: () => Promise.reject('Drive API error 500: null') }, 'Google Drive: Drive API error 500: null', 'a-old', 'r-old', [1, false]],
@@ -162,7 +169,7 @@ describe('listing a cloud folder', () => {
 
   it('renews the token even when the tab has moved on', async () => {
     const refused = gate<GoogleFile[]>();
-    scriptShell({ google_list_files: () => refused.promise, google_refresh_token: () => Promise.reject('Refresh token request failed: down'), read_directory: () => [] });
+    scriptShell({ google_list_files: () => refused.promise, google_refresh_token: () => Promise.reject('UNAUTHORIZED'), read_directory: () => [] });
     const store = signedInAt('gdrive://root');
     const cloud = store.getState().loadDirectory('gdrive://root');
     await store.getState().navigateTo('/home');

@@ -155,7 +155,8 @@ export function createCloudSlice(set: SetState, get: GetState, requests: StoreRe
       let change: Partial<ListingSlice>;
       if (outcome.ok) {
         change = { files: outcome.value.map(cloudEntry), loading: false };
-      } else if (outcome.renewed) {
+      } else if (outcome.renewed && outcome.kind === 'unauthorized') {
+        // The renewal itself, or the token it gave, was refused: the session is over.
         updateRecord({ connected: false });
         change = { files: [], loading: false, error: SESSION_EXPIRED };
       } else {

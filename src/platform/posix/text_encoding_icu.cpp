@@ -10,8 +10,9 @@
 namespace platform {
 namespace {
 
-// Below this the detector is guessing (its scale is 0 to 100).
-constexpr int32_t kLeastConfidence = 10;
+// Below this the detector is guessing (its scale is 0 to 100): at 10 and 11 it has found nothing
+// to go by, and a few Chinese or Russian words score so for encodings of other scripts.
+constexpr int32_t kLeastConfidence = 12;
 
 struct DetectorClose {
   void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }

@@ -129,6 +129,28 @@ describe('the search box', () => {
     expect(searches).toEqual([['  ', { fileTypes: ['jpg', 'jpeg', 'png', 'gif', 'svg', 'webp', 'bmp', 'ico', 'tiff'] }]]);
   });
 
+  it('takes typed and picked dates, shows an empty date field empty, and applies them with one click', () => {
+    typeInto(searchField(), 'scan');
+    mouse(page.querySelector('.nav-bar > button:last-child')!, 'click');
+    const [from, to] = [...page.querySelectorAll<HTMLInputElement>('.search-filter-date')];
+    expect([from.value, from.placeholder]).toEqual(['', 'YYYY-MM-DD']);
+    typeInto(to, '20201217');
+    expect(to.value).toBe('2020-12-17');
+    typeInto(from, '2027-12-1');
+    expect(from.className).toContain('invalid');
+    const apply = () => mouse(page.querySelector('.search-filter-btn-primary')!, 'click');
+    apply();
+    expect(searches.at(-1)).toEqual(['scan', { dateTo: '2020-12-17' }]);
+
+    typeInto(from, '2027-12-01');
+    mouse(page.querySelectorAll('.search-filter-date-pick')[0], 'click');
+    mouse(page.querySelector('.search-filter-calendar [data-date="2027-12-16"]')!, 'click');
+    expect(page.querySelector('.search-filter-calendar')).toBeNull();
+    expect(from.value).toBe('2027-12-16');
+    apply();
+    expect(searches.at(-1)).toEqual(['scan', { dateFrom: '2027-12-16', dateTo: '2020-12-17' }]);
+  });
+
   it('lets go of its text when the search ends in its own tab, and keeps it when another tab is opened', () => {
     const searchFor = (text: string) => {
       typeInto(searchField(), text);

@@ -1,4 +1,5 @@
 import { translateKey } from '../../i18n';
+import { DateField } from './DateField';
 import { SIZE_UNITS, TYPE_GROUPS, type FilterFields } from './navLogic';
 
 interface SearchFilterPanelProps {
@@ -47,11 +48,11 @@ export function SearchFilterPanel({ fields, onChange, onApply, onClear }: Search
         <span className="search-filter-label">{t('search.date')}</span>
         <div className="search-filter-row">
           <span className="search-filter-hint">{t('search.dateFrom')}</span>
-          <input className="search-filter-input search-filter-date" type="date" value={fields.dateFrom} onChange={(e) => set({ dateFrom: e.target.value })} />
+          <DateField value={fields.dateFrom} onChange={(dateFrom) => set({ dateFrom })} />
         </div>
         <div className="search-filter-row">
           <span className="search-filter-hint">{t('search.dateTo')}</span>
-          <input className="search-filter-input search-filter-date" type="date" value={fields.dateTo} onChange={(e) => set({ dateTo: e.target.value })} />
+          <DateField value={fields.dateTo} onChange={(dateTo) => set({ dateTo })} />
         </div>
       </div>
       <div className="search-filter-group">

@@ -2,6 +2,7 @@
 // recent closed tabs, the search filters and the address field's clipboard keys.
 import { latinLetter } from '../../app/globalShortcuts';
 import { shownText } from '../../lib/nameText';
+import { isCalendarDate } from './dateText';
 import { splitPathCrumbs, type PathCrumb } from '../../lib/paths';
 import { CLOUD_ROOT, SETTINGS_PATH, isCloudPath } from '../../store/defaults';
 import type { ClosedTabEntry, SearchFilters } from '../../store/types';
@@ -95,8 +96,9 @@ export function buildSearchFilters(fields: FilterFields): SearchFilters {
   const maxSize = bytes(fields.maxSize, fields.maxUnit);
   if (minSize !== undefined) filters.minSize = minSize;
   if (maxSize !== undefined) filters.maxSize = maxSize;
-  if (fields.dateFrom) filters.dateFrom = fields.dateFrom;
-  if (fields.dateTo) filters.dateTo = fields.dateTo;
+  // A date still being typed sets no bound; its field shows it is not whole.
+  if (isCalendarDate(fields.dateFrom)) filters.dateFrom = fields.dateFrom;
+  if (isCalendarDate(fields.dateTo)) filters.dateTo = fields.dateTo;
   const chosen = fields.groups.flatMap((key) => TYPE_GROUPS.find((group) => group.key === key)?.extensions ?? []);
   const fileTypes = [...new Set([...chosen, ...parseExtensions(fields.extensions)])];
   if (fileTypes.length > 0) filters.fileTypes = fileTypes;

@@ -23,6 +23,9 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
+const refuse = (reason: string) => (): never => {
+  throw reason;
+};
 const updateRow = () => document.querySelectorAll<HTMLElement>('.settings-row')[0];
 const rowText = () => updateRow().textContent;
 
@@ -59,18 +62,23 @@ describe('the update row', () => {
     expect(callsOf(calls, 'install_update')).toEqual([{ path: '/tmp/setup.run' }]);
   });
 
-  it('shows a refused download as its error and checks again on the next click', async () => {
+  it.each([
+    ['download', { download_update: refuse('HTTP 404 Not Found') }, 'Error: HTTP 404 Not Found'],
+    [
+      'installer',
+      { download_update: (): string => '/tmp/setup.run', install_update: refuse("The installer's signature is missing or invalid") },
+      "Error: The installer's signature is missing or invalid",
+    ],
+  ])('shows a refused %s as its error and checks again on the next click', async (_what, handlers, shown) => {
     await open('updates', {
       check_for_updates: () => JSON.stringify({ version: '2.0.0', url: 'https://x/setup.run' }),
-      download_update: () => {
-        throw 'HTTP 404 Not Found';
-      },
+      ...handlers,
     });
-    mouse(updateRow(), 'click');
-    await flush();
-    mouse(updateRow(), 'click');
-    await flush();
-    expect(rowText()).toBe('Error: HTTP 404 Not Found');
+    for (let click = 0; click < 3 && rowText() !== shown; click++) {
+      mouse(updateRow(), 'click');
+      await flush();
+    }
+    expect(rowText()).toBe(shown);
     mouse(updateRow(), 'click');
     await flush();
     expect(callsOf(calls, 'check_for_updates')).toHaveLength(2);

@@ -15,6 +15,8 @@ export interface UpdateFlow {
   reset(): void;
 }
 
+const failure = (error: unknown): UpdateRowState => ({ failed: `Error: ${String(error)}` });
+
 export function useUpdateFlow(): UpdateFlow {
   const [state, setState] = useState<UpdateRowState>(null);
   const [percent, setPercent] = useState(0);
@@ -51,14 +53,15 @@ export function useUpdateFlow(): UpdateFlow {
         path.current = saved;
         if (mounted.current) setState('ready');
       })
-      .catch((error) => mounted.current && setState({ failed: `Error: ${String(error)}` }));
+      .catch((error) => mounted.current && setState(failure(error)));
   }, []);
 
   const click = useCallback(() => {
     if (state === 'checking' || state === 'downloading') return;
     if (state === 'ready') {
-      // On success the program ends while this call is pending; a refusal leaves the row ready.
-      void installUpdate(path.current);
+      // On success the program ends while this call is pending. A refused installer is gone from
+      // the disk, so the row says why and a click checks again.
+      installUpdate(path.current).catch((error) => mounted.current && setState(failure(error)));
       return;
     }
     if (state !== null && typeof state === 'object' && 'hasUpdate' in state && state.hasUpdate && state.url !== '') {
