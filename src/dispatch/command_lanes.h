@@ -27,6 +27,7 @@ class CommandLanes {
   common::TaskRuntime item_changes_{1};
   common::TaskRuntime keyring_{1};
   common::TaskRuntime file_work_;
+  common::TaskRuntime thumbnails_;
   common::TaskRuntime archiver_;
   common::TaskRuntime request_;
   common::TaskRuntime download_;
