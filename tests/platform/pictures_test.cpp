@@ -128,6 +128,13 @@ void give_to_other_account(const std::string& path, mode_t mode) {
   ASSERT_EQ(::chmod(path.c_str(), mode), 0);
 }
 
+// Another account's folder that everyone may write to, "theirs", and `link` leading to it.
+void link_to_their_open_folder(const test_support::ScratchFolder& scratch, const std::string& link) {
+  std::filesystem::create_directory(scratch.path("theirs"));
+  give_to_other_account(scratch.path("theirs"), 0777);
+  std::filesystem::create_directory_symlink(scratch.path("theirs"), scratch.path(link));
+}
+
 std::string file_mode(const std::string& path) {
   struct stat info {};
   if (lstat(path.c_str(), &info) != 0) return "missing";
@@ -150,17 +157,13 @@ TEST(PicturesTest, TheCacheIsWrittenOnlyInFoldersNoOtherAccountCanEnter) {
        [](const test_support::ScratchFolder& s) {
          std::filesystem::create_directories(s.path("cache/thumbnails"));
          ::chmod(s.path("cache/thumbnails").c_str(), 0700);
-         std::filesystem::create_directory(s.path("theirs"));
-         give_to_other_account(s.path("theirs"), 0777);
-         std::filesystem::create_directory_symlink(s.path("theirs"), s.path("cache/thumbnails/normal"));
+         link_to_their_open_folder(s, "cache/thumbnails/normal");
        },
        "normal is a link or something other than a folder"},
       {"the thumbnails folder links to another account's open folder",
        [](const test_support::ScratchFolder& s) {
          std::filesystem::create_directories(s.path("cache"));
-         std::filesystem::create_directory(s.path("theirs"));
-         give_to_other_account(s.path("theirs"), 0777);
-         std::filesystem::create_directory_symlink(s.path("theirs"), s.path("cache/thumbnails"));
+         link_to_their_open_folder(s, "cache/thumbnails");
        },
        "thumbnails is a link or something other than a folder"},
       {"the size folder is another account's",

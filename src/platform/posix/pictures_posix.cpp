@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/big_endian.h"
 #include "platform/file_info.h"
@@ -141,21 +143,41 @@ bool failure_recorded(const ThumbnailPlace& place) {
   return recorded;
 }
 
-// The thumbnail's PNG, with what the standard has it say about the file.
-Result<std::string> thumbnail_png(GdkPixbuf* picture, const ThumbnailPlace& place) {
+// The PNG bytes of `picture` with the tEXt chunks `texts` (keyword, text); fails with
+// `failing` and GdkPixbuf's reason.
+Result<std::string> png_of(GdkPixbuf* picture, const std::vector<std::pair<std::string, std::string>>& texts,
+                           const std::string& failing) {
+  // GdkPixbuf takes the options as two lists of writable texts, each ending in null.
+  std::vector<std::string> keys, values;
+  for (const auto& [keyword, text] : texts) {
+    keys.push_back("tEXt::" + keyword);
+    values.push_back(text);
+  }
+  std::vector<char*> key_list, value_list;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    key_list.push_back(keys[i].data());
+    value_list.push_back(values[i].data());
+  }
+  key_list.push_back(nullptr);
+  value_list.push_back(nullptr);
   gchar* buffer = nullptr;
   gsize length = 0;
   GError* error = nullptr;
-  if (!gdk_pixbuf_save_to_buffer(picture, &buffer, &length, "png", &error, "tEXt::Thumb::URI", place.uri.c_str(),
-                                 "tEXt::Thumb::MTime", place.mtime.c_str(), "tEXt::Thumb::Size", place.size.c_str(),
-                                 "tEXt::Software", "Zemrath Tovimark", nullptr)) {
-    std::string text = "Cannot write the thumbnail: " + std::string(error->message);
+  if (!gdk_pixbuf_save_to_bufferv(picture, &buffer, &length, "png", key_list.data(), value_list.data(), &error)) {
+    std::string text = failing + error->message;
     g_error_free(error);
     return fail(text);
   }
   std::string png(buffer, length);
   g_free(buffer);
   return png;
+}
+
+// The thumbnail's PNG, with what the standard has it say about the file.
+Result<std::string> thumbnail_png(GdkPixbuf* picture, const ThumbnailPlace& place) {
+  return png_of(picture,
+                {{"Thumb::URI", place.uri}, {"Thumb::MTime", place.mtime}, {"Thumb::Size", place.size}, {"Software", "Zemrath Tovimark"}},
+                "Cannot write the thumbnail: ");
 }
 
 // Writes `png` as `name` in `folder`: beside its place and renamed into it, so that no reader
@@ -185,17 +207,7 @@ void record_failure(const ThumbnailPlace& place) {
 Result<std::string> image_as_png(const std::string& path, int edge) {
   auto picture = posix::load_scaled_picture(path, edge);
   if (!picture) return fail(picture.error());
-  gchar* buffer = nullptr;
-  gsize length = 0;
-  GError* error = nullptr;
-  if (!gdk_pixbuf_save_to_buffer(picture->get(), &buffer, &length, "png", &error, nullptr)) {
-    std::string text = "Cannot convert the picture: " + std::string(error->message);
-    g_error_free(error);
-    return fail(text);
-  }
-  std::string png(buffer, length);
-  g_free(buffer);
-  return png;
+  return png_of(picture->get(), {}, "Cannot convert the picture: ");
 }
 
 int thumbnail_edge(int edge) {
