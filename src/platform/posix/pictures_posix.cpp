@@ -130,14 +130,14 @@ std::string own_failures_folder() { return std::string("zemrath-tovimark-gdk-pix
 // True when this program or another of the desktop recorded that it could not make a thumbnail
 // of the picture as it is now.
 bool failure_recorded(const ThumbnailPlace& place) {
-  const auto failures = posix::open_thumbnail_folder(place.cache, {kFailuresFolder});
-  if (!failures) return false;
+  // Read only once it is known to be the user's alone, as every folder of the cache.
+  if (!posix::open_thumbnail_folder(place.cache, {kFailuresFolder})) return false;
   const std::string folder = place.cache + "/thumbnails/" + kFailuresFolder;
   GDir* programs = g_dir_open(folder.c_str(), 0, nullptr);
   if (programs == nullptr) return false;
   bool recorded = false;
-  while (const char* program = g_dir_read_name(programs)) {
-    if (describes(folder + "/" + program + "/" + place.name, place)) recorded = true;
+  while (const char* program = recorded ? nullptr : g_dir_read_name(programs)) {
+    recorded = describes(folder + "/" + program + "/" + place.name, place);
   }
   g_dir_close(programs);
   return recorded;
