@@ -19,6 +19,7 @@ packages=(
   clang-16 libclang-rt-16-dev  # fuzzing: libFuzzer, and std::source_location (clang 15 on)
   # the web view's media player: containers and decoders for video previews (WebM/VP8 at least)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  gstreamer1.0-libav  # H.264 and AAC, what most MP4 videos hold
   # thumbnails of WebP and AVIF pictures (GdkPixbuf reads the others itself)
   webp-pixbuf-loader libavif-gdk-pixbuf
   # the Windows back end: cross-built with MinGW-w64, its tests run under Wine

@@ -5,7 +5,12 @@
 namespace dispatch {
 
 CommandLanes::CommandLanes(std::size_t max_threads)
-    : item_changes_(max_threads), file_work_(max_threads), archiver_(max_threads), request_(max_threads), download_(max_threads) {}
+    : item_changes_(max_threads),
+      file_work_(max_threads),
+      thumbnails_(max_threads),
+      archiver_(max_threads),
+      request_(max_threads),
+      download_(max_threads) {}
 
 void CommandLanes::spawn(const CommandRow& row, ChangeScope scope, std::function<void()> task) {
   switch (row.runs) {
@@ -46,6 +51,7 @@ common::TaskRuntime& CommandLanes::lane(Runs runs) {
   switch (runs) {
     case Runs::Keyring: return keyring_;
     case Runs::FileWork: return file_work_;
+    case Runs::Thumbnails: return thumbnails_;
     case Runs::Archiver: return archiver_;
     case Runs::Request: return request_;
     case Runs::Download: return download_;

@@ -42,6 +42,7 @@ class CommandLanes {
   ItemChangeLane item_changes_;
   common::TaskRuntime keyring_{1};
   common::TaskRuntime file_work_;
+  common::TaskRuntime thumbnails_;
   common::TaskRuntime archiver_;
   common::TaskRuntime request_;
   common::TaskRuntime download_;

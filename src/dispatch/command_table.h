@@ -22,6 +22,7 @@ enum class Runs {
   ItemChanges,  // changes to the user's items (create, rename, delete, restore): side by side, in arrival order where their paths meet
   Keyring,      // the stored cloud tokens: one at a time, in arrival order
   FileWork,     // reading and copying local files, side by side
+  Thumbnails,   // thumbnails waiting for their decoders, side by side, never holding FileWork's threads
   Archiver,     // packing and unpacking, through child programs too, side by side
   Request,      // network requests and the sign-in's wait for the browser, side by side
   Download,     // long network transfers, side by side

@@ -11,6 +11,15 @@ namespace {
 // The largest icon the page draws, with room for a high-density screen.
 constexpr std::uint64_t kLargestEdge = 4096;
 
+// What the cache has, else a new thumbnail: another request may have made it, or found that it
+// cannot be made, while this one waited.
+Result<std::string> cached_or_made(const std::string& path, int edge) {
+  auto cached = platform::pictures::cached_thumbnail(path, edge);
+  if (!cached) return fail(cached.error());
+  if (*cached) return std::move(**cached);
+  return platform::pictures::make_thumbnail(path, edge);
+}
+
 }  // namespace
 
 ThumbnailMaker::ThumbnailMaker(std::size_t decoders) {
@@ -31,7 +40,9 @@ ThumbnailMaker::~ThumbnailMaker() {
 
 Result<std::string> ThumbnailMaker::thumbnail(const std::string& path, std::uint64_t edge) {
   const int wanted = static_cast<int>(std::clamp<std::uint64_t>(edge, 1, kLargestEdge));
-  if (auto cached = platform::pictures::cached_thumbnail(path, wanted)) return *cached;
+  auto cached = platform::pictures::cached_thumbnail(path, wanted);
+  if (!cached) return fail(cached.error());
+  if (*cached) return std::move(**cached);
   std::future<Result<std::string>> made;
   {
     const std::lock_guard lock(mutex_);
@@ -51,7 +62,7 @@ void ThumbnailMaker::decode_loop() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    job.made.set_value(platform::pictures::make_thumbnail(job.path, job.edge));
+    job.made.set_value(cached_or_made(job.path, job.edge));
     lock.lock();
   }
 }

@@ -1,6 +1,7 @@
-// Thumbnails for the file list: one already in the cache answers at once; a new one is made on
-// a few decoding threads of their own, at low priority, so that a folder of large photos can
-// take neither every core nor the window's share of the processor.
+// Thumbnails for the file list: one already in the cache, or the cache's note that none can be
+// made of the picture as it is, answers at once; a new one is made on a few decoding threads of
+// their own, at low priority, so that a folder of large photos can take neither every core nor
+// the window's share of the processor.
 #pragma once
 
 #include <condition_variable>
@@ -27,7 +28,8 @@ class ThumbnailMaker {
 
   // The path of a PNG of the picture at `path` for an icon `edge` pixels wide (through the
   // asset scheme the page may load it); made when the cache has none that is current. Waits
-  // for its turn among the pictures asked for.
+  // for its turn among the pictures asked for (on the caller's thread: the command's lane of
+  // its own).
   Result<std::string> thumbnail(const std::string& path, std::uint64_t edge);
 
  private:

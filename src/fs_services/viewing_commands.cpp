@@ -33,9 +33,10 @@ void add_viewing_commands(dispatch::CommandTable& table) {
     auto max_bytes = a.size("maxBytes");
     return a.answer([&] { return get_image_preview_base64(path, max_bytes); });
   });
-  // A picture may take a while to decode, and the list asks for many.
+  // A picture may take a while to decode, and the list asks for many: their waits have a lane
+  // of their own, so that listing and copying always find a thread.
   auto thumbnails = std::make_shared<ThumbnailMaker>(thumbnail_decoders());
-  table.add("get_thumbnail", dispatch::Runs::FileWork, [thumbnails](dispatch::ArgReader& a) {
+  table.add("get_thumbnail", dispatch::Runs::Thumbnails, [thumbnails](dispatch::ArgReader& a) {
     auto path = a.text("path");
     auto size = a.size("size");
     return a.answer([&] { return thumbnails->thumbnail(path, size); });

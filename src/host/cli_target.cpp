@@ -44,6 +44,24 @@ void focus_main_window(const std::shared_ptr<shell::Window>& window) {
   }
 }
 
+void raise_main_window(dispatch::AppHandle& app) {
+  try {
+    if (auto main = app.shell.find_window("main")) {
+      std::thread(focus_main_window, std::move(main)).detach();
+    }
+  } catch (...) {
+    // No thread, no raised window; the target is still handed to the page.
+  }
+}
+
+void send_target(dispatch::AppHandle& app, const CliTarget& target) {
+  try {
+    app.shell.emit_to_all("open-target", target);
+  } catch (...) {
+    // A target that cannot be sent is dropped; the request itself has been handled.
+  }
+}
+
 }  // namespace
 
 void to_json(Json& json, const CliTarget& target) {
@@ -73,18 +91,17 @@ std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv, 
 }
 
 void on_second_instance(dispatch::AppHandle& app, const std::vector<std::string>& argv, const std::string& working_dir) {
+  raise_main_window(app);
   try {
-    if (auto main = app.shell.find_window("main")) {
-      std::thread(focus_main_window, std::move(main)).detach();
-    }
+    if (auto target = parse_cli_target(argv, working_dir)) send_target(app, *target);
   } catch (...) {
-    // No thread, no raised window; the target is still handed to the page.
+    // Arguments that cannot be read name no target; the launch itself has been handled.
   }
-  try {
-    if (auto target = parse_cli_target(argv, working_dir)) app.shell.emit_to_all("open-target", *target);
-  } catch (...) {
-    // A target that cannot be sent is dropped; the launch itself has been handled.
-  }
+}
+
+void show_in_main_window(dispatch::AppHandle& app, const CliTarget& target) {
+  raise_main_window(app);
+  send_target(app, target);
 }
 
 std::optional<CliTarget> get_cli_target() { return parse_cli_target(platform::process::own_arguments()); }

@@ -29,6 +29,10 @@ std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv, 
 // target, relative ones read against `working_dir`. Never throws.
 void on_second_instance(dispatch::AppHandle& app, const std::vector<std::string>& argv, const std::string& working_dir);
 
+// Opens `target` in the window "main" as a second launch naming it does: raises the window and
+// sends "open-target" to every window. Never throws.
+void show_in_main_window(dispatch::AppHandle& app, const CliTarget& target);
+
 // parse_cli_target of this process's own arguments.
 std::optional<CliTarget> get_cli_target();
 // The target's path when it is a folder to open; none for a file or a select form.

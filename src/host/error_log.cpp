@@ -9,6 +9,7 @@
 #include "common/time_format.h"
 #include "common/utf8.h"
 #include "host/app_identity.h"
+#include "host/cli_target.h"
 #include "platform/atomic_file.h"
 #include "host/data_dir.h"
 #include "host/log_lock.h"
@@ -145,12 +146,16 @@ void discard_sent_log_text(const std::string& sent) {
   }
 }
 
-Result<void> open_logs_folder() {
+Result<void> open_logs_folder(dispatch::AppHandle& app) {
   const auto dir = logs_dir();
   if (!dir) return fail("No logs dir");
   std::error_code error;
   std::filesystem::create_directories(*dir, error);
   if (error) return fail(common::system_error_text(error));
+  if (!platform::desktop::has_folder_opener()) {
+    show_in_main_window(app, CliTarget{*dir, false});
+    return {};
+  }
   return platform::desktop::open_folder(*dir);
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/panic.h"
 #include "common/result.h"
+#include "dispatch/app_handle.h"
 
 namespace host {
 
@@ -32,9 +33,10 @@ Result<void> clear_error_log();
 // keeps every line appended since; deletes the log when nothing else is left.
 void discard_sent_log_text(const std::string& sent);
 
-// Creates the logs folder and shows it in the desktop's file manager without waiting.
+// Creates the logs folder and shows it in the desktop's file manager without waiting; where the
+// desktop has none for folders, in a new tab of this program's window "main" (it is one).
 // Fails with "No logs dir" or the system's text.
-Result<void> open_logs_folder();
+Result<void> open_logs_folder(dispatch::AppHandle& app);
 
 // The log's lines: each ends at a line feed, a carriage return before it is dropped, a last
 // line without one still counts and a final line feed starts no further line.

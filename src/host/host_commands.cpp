@@ -37,7 +37,10 @@ void add_log_commands(dispatch::CommandTable& table) {
     });
   });
   table.add("clear_logs", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return clear_error_log(); }); });
-  table.add("open_logs_folder", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return open_logs_folder(); }); });
+  table.add("open_logs_folder", dispatch::Runs::Stores, [](dispatch::ArgReader& a) {
+    dispatch::AppHandle& app = a.app();
+    return a.answer([&] { return open_logs_folder(app); });
+  });
   table.add("check_unclean_exit", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return check_unclean_exit(); }); });
   table.add("mark_clean_exit", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { mark_clean_exit(); }); });
   table.add("send_error_reports", dispatch::Runs::Request, [](dispatch::ArgReader& a) {

@@ -10,6 +10,10 @@ namespace platform::desktop {
 // Shows the folder `dir` in the desktop's file manager; does not wait for it.
 Result<void> open_folder(const std::string& dir);
 
+// Whether the desktop names a program that opens folders: false on a desktop where no file
+// manager is registered, which `open_folder` then cannot show anything with.
+bool has_folder_opener();
+
 // Opens a web address with the default browser (or a path with the program registered for it);
 // returns once the hand-off is done and fails with the opener's text when it fails.
 Result<void> open_default(const std::string& target);

@@ -21,11 +21,15 @@ int thumbnail_edge(int edge);
 
 // The cached thumbnail (a PNG file) of the picture at `path` for `thumbnail_edge(edge)`, when
 // one was made of the picture as it is now (same file time); a thumbnail in the cache is its
-// own. Reads no picture.
-std::optional<std::string> cached_thumbnail(const std::string& path, int edge);
+// own. None when the cache has none; fails when it records that no thumbnail could be made of
+// the picture as it is now (this program or another of the desktop failed to read it), or when
+// its folders are not the user's alone, with the reason. Reads no picture.
+Result<std::optional<std::string>> cached_thumbnail(const std::string& path, int edge);
 
-// Makes that thumbnail, stores it in the cache (readable by the user only) and answers its path.
-// Fails with the reason the picture cannot be read, or the cache written.
+// Makes that thumbnail, stores it in the cache (readable by the user only, written only through
+// the file it made) and answers its path. Fails with the reason the picture cannot be read, or
+// the cache written; a picture that cannot be decoded is recorded in the cache as such, so that
+// `cached_thumbnail` fails at once until the file changes.
 Result<std::string> make_thumbnail(const std::string& path, int edge);
 
 }  // namespace platform::pictures

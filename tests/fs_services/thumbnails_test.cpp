@@ -1,5 +1,6 @@
 // Thumbnails through the real command: made once at the cache's size, answered from the cache
-// after, each of many calls at once answered once; the Windows build says it has none.
+// after, each of many calls at once answered once, a picture that cannot be read not decoded
+// again, waits that never hold the threads of listing; the Windows build says it has none.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,9 @@
 
 #include "fs_services/scoped_env.h"
 #include "fs_services/viewing_fixture.h"
+#ifndef _WIN32
+#include "support/hung_mount.h"
+#endif
 
 namespace {
 
@@ -48,6 +52,46 @@ TEST_F(ThumbnailsTest, PicturesAreMadeOnceAndAnsweredFromTheCache) {
   const auto no_picture = thumbnail(scratch.write("notes.png", "plain text"), 192);
   EXPECT_TRUE(no_picture.error.starts_with("Cannot read the picture: ")) << no_picture.error;
   EXPECT_EQ(thumbnail(scratch.path("missing.jpg"), 192).error, "File not found");
+}
+TEST_F(ThumbnailsTest, APictureThatCannotBeReadIsNotDecodedAgain) {
+  const test_support::ScopedEnv cache("XDG_CACHE_HOME", scratch.path("cache").c_str());
+  const std::string broken = scratch.write("broken.jpg", "\xFF\xD8\xFF\xE0 no picture after all");
+  const auto first = thumbnail(broken, 96);
+  EXPECT_TRUE(first.error.starts_with("Cannot read the picture: ")) << first.error;
+  for (const std::uint64_t size : {96, 96, 400}) {
+    EXPECT_EQ(thumbnail(broken, size).error, "Cannot read the picture: it could not be read before, and it has not changed since");
+  }
+}
+
+// Thumbnails of pictures on a share that stopped answering wait as long as it does; the
+// folders shown meanwhile are still listed.
+TEST(ThumbnailLane, WaitingThumbnailsNeverHoldTheThreadsOfListing) {
+  test_support::ScratchFolder scratch;
+  const test_support::ScopedEnv cache("XDG_CACHE_HOME", scratch.path("cache").c_str());
+  dispatch::CommandTable table;
+  fs_services::add_viewing_commands(table);
+  fs_services::add_file_system_commands(table);
+  constexpr std::size_t kThreadsPerLane = 2;
+  test_support::CommandHarness harness(std::move(table), kThreadsPerLane);
+  test_support::HungMount share(scratch.make_folder("share"));
+  ASSERT_TRUE(share.mounted()) << "the tests run as root, with /dev/fuse";
+  scratch.write("local/notes.txt", "kept");
+
+  std::vector<test_support::PendingCall> thumbnails;
+  for (int i = 0; i < 4 * static_cast<int>(kThreadsPerLane); ++i) {
+    thumbnails.push_back(harness.send("get_thumbnail", Json{{"path", scratch.path("share/photo " + std::to_string(i) + ".jpg")}, {"size", 96}}));
+  }
+  const auto listed = harness.call("read_directory", Json{{"path", scratch.path("local")}, {"showHidden", false}});
+  ASSERT_TRUE(listed.ok) << listed.error;
+  EXPECT_NE(listed.value.dump().find("notes.txt"), std::string::npos) << listed.value.dump();
+  for (const auto& waiting : thumbnails) EXPECT_FALSE(waiting.answered());
+
+  share.release();
+  for (const auto& waiting : thumbnails) {
+    const auto answer = waiting.wait();
+    EXPECT_EQ(answer.times, 1);
+    EXPECT_FALSE(answer.ok);
+  }
 }
 #else
 TEST_F(ThumbnailsTest, TheBuildSaysItMakesNone) {

@@ -10,7 +10,9 @@
 #include "host/error_log.h"
 #include "host/fresh_home.h"
 #include "host/host_table.h"
+#include "fs_services/scoped_env.h"
 #include "support/command_harness.h"
+#include "support/scratch_folder.h"
 
 namespace {
 
@@ -221,7 +223,23 @@ TEST_F(LogCommandsTest, ClearFailureIsTheBareSystemText) {
   EXPECT_EQ(cleared.error, "Is a directory (os error 21)");
 }
 
-// A stand-in for the desktop's opener on PATH that records the folder it was given.
+// A desktop whose one program opens folders, the same for every test of this program: GIO
+// reads once per process where the desktop keeps its programs.
+std::string desktop_with_folder_opener() {
+  static const test_support::ScratchFolder desktop;
+  static const bool written = [] {
+    write_bytes(fs::path(desktop.path("applications/folders.desktop")),
+                "[Desktop Entry]\nType=Application\nName=Folders\nExec=/bin/true %U\nMimeType=inode/directory;\n");
+    // As update-desktop-database writes it: where the system's programs are looked up by type.
+    write_bytes(fs::path(desktop.path("applications/mimeinfo.cache")), "[MIME Cache]\ninode/directory=folders.desktop;\n");
+    return true;
+  }();
+  (void)written;
+  return desktop.root();
+}
+
+// A stand-in for the desktop's opener on PATH that records the folder it was given, on a
+// desktop with a program for folders.
 class OpenLogsFolderTest : public LogCommandsTest {
  protected:
   void SetUp() override {
@@ -230,6 +248,7 @@ class OpenLogsFolderTest : public LogCommandsTest {
   }
   void TearDown() override { setenv("PATH", saved_path_.c_str(), 1); }
   std::string saved_path_;
+  test_support::ScopedEnv desktop_{"XDG_DATA_DIRS", desktop_with_folder_opener().c_str()};
 };
 
 TEST_F(OpenLogsFolderTest, CreatesTheFolderAndShowsIt) {

@@ -149,6 +149,7 @@ export const en: Record<TranslationKey, string> = {
   'preview.loading': 'Loading…',
   'preview.modified': 'Modified',
   'preview.notText': 'Not a text file',
+  'preview.noDecoder': 'This kind of video cannot be played: no decoder for it is installed',
   'preview.readError': 'Failed to read file',
   'preview.readonly': 'Read-only',
   'preview.select': 'Select a file to preview',

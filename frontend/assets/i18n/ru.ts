@@ -148,6 +148,7 @@ export const ru = {
   'preview.loading': 'Загрузка…',
   'preview.modified': 'Изменён',
   'preview.notText': 'Это не текстовый файл',
+  'preview.noDecoder': 'Это видео нельзя воспроизвести: не установлен декодер для его формата',
   'preview.readError': 'Не удалось прочитать файл',
   'preview.readonly': 'Только чтение',
   'preview.select': 'Выберите файл для просмотра',

@@ -32,6 +32,25 @@ describe('thumbnail requests', () => {
     expect(knownThumbnail('/q/1.jpg', 192, 'v')).toBeNull();
   });
 
+  it('remembers a refusal as it remembers an address: asked again only for a changed picture', async () => {
+    // A fresh queue and memory, whatever the other cases left waiting.
+    vi.resetModules();
+    const { knownThumbnail, requestThumbnail } = await import('./thumbnail_requests');
+    const calls = scriptShell({ get_thumbnail: () => Promise.reject('Cannot read the picture: no') });
+    const asked = () => calls.filter((call) => call.name === 'get_thumbnail').map((call) => `${call.args.path} ${call.args.size}`);
+    await expect(requestThumbnail('/r/broken.jpg', 192, 'v').answer).rejects.toBe('Cannot read the picture: no');
+    // The icon drawn again (a tab switched back to), as often as it likes.
+    for (let i = 0; i < 3; i += 1) {
+      await expect(requestThumbnail('/r/broken.jpg', 192, 'v').answer).rejects.toBe('Cannot read the picture: no');
+    }
+    expect(knownThumbnail('/r/broken.jpg', 192, 'v')).toBeNull();
+    expect(asked()).toEqual(['/r/broken.jpg 192']);
+
+    await expect(requestThumbnail('/r/broken.jpg', 192, 'changed').answer).rejects.toBe('Cannot read the picture: no');
+    await expect(requestThumbnail('/r/broken.jpg', 384, 'v').answer).rejects.toBe('Cannot read the picture: no');
+    expect(asked()).toEqual(['/r/broken.jpg 192', '/r/broken.jpg 192', '/r/broken.jpg 384']);
+  });
+
   it.each([
     [16, 1, 24],
     [128, 1, 192],

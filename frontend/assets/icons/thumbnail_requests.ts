@@ -1,6 +1,7 @@
 // Thumbnails are made by the back end at the size an icon is drawn and served from its cache
 // through the asset protocol. Only a few are asked for at once, so that icons scrolled past
-// before their turn are never made, and an answer once had is kept for the next drawing.
+// before their turn are never made, and an answer once had is kept for the next drawing: a
+// thumbnail's address, or the back end's refusal, which holds until the picture changes.
 import { call } from '../backend';
 import { assetProtocolUrl } from './icon_look';
 
@@ -21,10 +22,11 @@ interface Waiting {
 
 const waiting: Waiting[] = [];
 let asked = 0;
-const answers = new Map<string, string>();
+type Answer = { url: string } | { refusal: unknown };
+const answers = new Map<string, Answer>();
 
-function keep(key: string, url: string) {
-  answers.set(key, url);
+function keep(key: string, answer: Answer) {
+  answers.set(key, answer);
   if (answers.size > KEPT_ANSWERS) answers.delete(answers.keys().next().value!);
 }
 
@@ -36,9 +38,12 @@ function askNext() {
       .then((file) => {
         // The cached file keeps its name when the picture changes: its version tells the web view.
         const url = `${assetProtocolUrl(file)}?v=${encodeURIComponent(next.version)}`;
-        keep(next.key, url);
+        keep(next.key, { url });
         next.resolve(url);
-      }, next.reject)
+      }, (refusal) => {
+        keep(next.key, { refusal });
+        next.reject(refusal);
+      })
       .finally(() => {
         asked -= 1;
         askNext();
@@ -53,12 +58,18 @@ export function thumbnailEdge(size: number, pixelRatio: number): number {
 
 /** A thumbnail already had for this picture, size and version, if any. */
 export function knownThumbnail(path: string, edge: number, version: string): string | null {
-  return answers.get(`${path}\n${edge}\n${version}`) ?? null;
+  const known = answers.get(`${path}\n${edge}\n${version}`);
+  return known && 'url' in known ? known.url : null;
 }
 
-/** Asks for the thumbnail's address; `cancel` drops the request if it has not been sent yet. */
+/**
+ * Asks for the thumbnail's address; `cancel` drops the request if it has not been sent yet. A
+ * version refused before is refused again without asking.
+ */
 export function requestThumbnail(path: string, edge: number, version: string): { answer: Promise<string>; cancel: () => void } {
   const key = `${path}\n${edge}\n${version}`;
+  const known = answers.get(key);
+  if (known && 'refusal' in known) return { answer: Promise.reject(known.refusal), cancel: () => {} };
   let entry: Waiting | undefined;
   const answer = new Promise<string>((resolve, reject) => {
     entry = { key, path, edge, version, resolve, reject };

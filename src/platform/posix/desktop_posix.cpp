@@ -113,6 +113,11 @@ bool ask_file_manager_to_show(const std::string& path) {
 
 Result<void> open_folder(const std::string& dir) { return process::spawn_detached({"xdg-open", dir}); }
 
+bool has_folder_opener() {
+  const GObjectPtr<GAppInfo> opener(g_app_info_get_default_for_type("inode/directory", FALSE));
+  return opener != nullptr;
+}
+
 Result<void> open_default(const std::string& target) {
   GCharPtr scheme(g_uri_parse_scheme(target.c_str()));
   return launch_default_for_uri(scheme ? target : uri_of_path(target));

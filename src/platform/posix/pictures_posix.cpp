@@ -1,24 +1,23 @@
 // Thumbnails as the freedesktop thumbnail specification keeps them, so that other programs of the
 // desktop share them: $XDG_CACHE_HOME/thumbnails/<size>/<MD5 of the file's URI>.png, a PNG
-// that carries the file's URI and time (Thumb::URI, Thumb::MTime) to tell when it is stale.
+// that carries the file's URI and time (Thumb::URI, Thumb::MTime) to tell when it is stale; a
+// picture that could not be read gets an empty one of the same kind in thumbnails/fail/.
 #include "platform/pictures.h"
-
-#include <fcntl.h>
-#include <glib/gstdio.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cerrno>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/big_endian.h"
 #include "platform/file_info.h"
 #include "platform/file_read.h"
 #include "platform/known_folders.h"
-#include "platform/posix/posix_fd.h"
 #include "platform/posix/scaled_pixbuf.h"
+#include "platform/posix/thumbnail_folders.h"
 
 namespace platform::pictures {
 namespace {
@@ -32,6 +31,9 @@ constexpr CacheFolder kCacheFolders[] = {{128, "normal"}, {256, "large"}, {512, 
 // Large enough for any thumbnail of the largest size.
 constexpr std::uint64_t kMostThumbnailBytes = 16 << 20;
 
+constexpr const char* kFailuresFolder = "fail";
+constexpr const char* kFailedBefore = "Cannot read the picture: it could not be read before, and it has not changed since";
+
 struct GFreeText {
   void operator()(gchar* text) const { g_free(text); }
 };
@@ -39,8 +41,10 @@ using GText = std::unique_ptr<gchar, GFreeText>;
 
 // Where the thumbnail of one file at one size lives, and what it must say about the file.
 struct ThumbnailPlace {
-  std::string folder;
-  std::string file;
+  std::string cache;        // $XDG_CACHE_HOME
+  std::string size_folder;  // "normal", … below its thumbnails folder
+  std::string name;         // the MD5 of the URI, ".png"
+  std::string file;         // the whole path of the thumbnail
   std::string uri;
   std::string mtime;  // whole seconds since 1970, in decimal
   std::string size;
@@ -67,8 +71,10 @@ Result<ThumbnailPlace> place_of(const std::string& path, int edge) {
   }
   const GText digest(g_compute_checksum_for_string(G_CHECKSUM_MD5, uri.get(), -1));
   ThumbnailPlace place;
-  place.folder = *cache + "/thumbnails/" + size_name;
-  place.file = place.folder + "/" + digest.get() + ".png";
+  place.cache = *cache;
+  place.size_folder = size_name;
+  place.name = std::string(digest.get()) + ".png";
+  place.file = place.cache + "/thumbnails/" + place.size_folder + "/" + place.name;
   place.uri = uri.get();
   const auto seconds = std::chrono::floor<std::chrono::seconds>(info->modified.time_since_epoch()).count();
   place.mtime = std::to_string(seconds);
@@ -105,8 +111,9 @@ bool is_in_thumbnail_cache(const std::string& path) {
   return cache && path.starts_with(*cache + "/thumbnails/");
 }
 
-bool is_current(const ThumbnailPlace& place) {
-  const auto png = read_file(place.file, kMostThumbnailBytes);
+// True when the PNG file `file` was made of the picture as it is now.
+bool describes(const std::string& file, const ThumbnailPlace& place) {
+  const auto png = posix::read_thumbnail_file(file, kMostThumbnailBytes);
   if (!png) return false;
   const auto texts = png_texts(*png);
   const auto said = [&](const char* key) {
@@ -116,22 +123,91 @@ bool is_current(const ThumbnailPlace& place) {
   return said("Thumb::URI") == place.uri && said("Thumb::MTime") == place.mtime;
 }
 
-}  // namespace
+// The standard gives each program a folder of its failures, named after it and its version;
+// whether a picture can be read is the decoder's to say, so a newer one tries again.
+std::string own_failures_folder() { return std::string("zemrath-tovimark-gdk-pixbuf-") + gdk_pixbuf_version; }
 
-Result<std::string> image_as_png(const std::string& path, int edge) {
-  auto picture = posix::load_scaled_picture(path, edge);
-  if (!picture) return fail(picture.error());
+// True when this program or another of the desktop recorded that it could not make a thumbnail
+// of the picture as it is now.
+bool failure_recorded(const ThumbnailPlace& place) {
+  // Read only once it is known to be the user's alone, as every folder of the cache.
+  if (!posix::open_thumbnail_folder(place.cache, {kFailuresFolder})) return false;
+  const std::string folder = place.cache + "/thumbnails/" + kFailuresFolder;
+  GDir* programs = g_dir_open(folder.c_str(), 0, nullptr);
+  if (programs == nullptr) return false;
+  bool recorded = false;
+  while (const char* program = recorded ? nullptr : g_dir_read_name(programs)) {
+    recorded = describes(folder + "/" + program + "/" + place.name, place);
+  }
+  g_dir_close(programs);
+  return recorded;
+}
+
+// The PNG bytes of `picture` with the tEXt chunks `texts` (keyword, text); fails with
+// `failing` and GdkPixbuf's reason.
+Result<std::string> png_of(GdkPixbuf* picture, const std::vector<std::pair<std::string, std::string>>& texts,
+                           const std::string& failing) {
+  // GdkPixbuf takes the options as two lists of writable texts, each ending in null.
+  std::vector<std::string> keys, values;
+  for (const auto& [keyword, text] : texts) {
+    keys.push_back("tEXt::" + keyword);
+    values.push_back(text);
+  }
+  std::vector<char*> key_list, value_list;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    key_list.push_back(keys[i].data());
+    value_list.push_back(values[i].data());
+  }
+  key_list.push_back(nullptr);
+  value_list.push_back(nullptr);
   gchar* buffer = nullptr;
   gsize length = 0;
   GError* error = nullptr;
-  if (!gdk_pixbuf_save_to_buffer(picture->get(), &buffer, &length, "png", &error, nullptr)) {
-    std::string text = "Cannot convert the picture: " + std::string(error->message);
+  if (!gdk_pixbuf_save_to_bufferv(picture, &buffer, &length, "png", key_list.data(), value_list.data(), &error)) {
+    std::string text = failing + error->message;
     g_error_free(error);
     return fail(text);
   }
   std::string png(buffer, length);
   g_free(buffer);
   return png;
+}
+
+// The thumbnail's PNG, with what the standard has it say about the file.
+Result<std::string> thumbnail_png(GdkPixbuf* picture, const ThumbnailPlace& place) {
+  return png_of(picture,
+                {{"Thumb::URI", place.uri}, {"Thumb::MTime", place.mtime}, {"Thumb::Size", place.size}, {"Software", "Zemrath Tovimark"}},
+                "Cannot write the thumbnail: ");
+}
+
+// Writes `png` as `name` in `folder`: beside its place and renamed into it, so that no reader
+// sees half a thumbnail, and only through the file it created.
+Result<void> store(confined_folder::Folder& folder, const std::string& name, const std::string& png) {
+  auto pending = folder.create_file({name});
+  if (!pending) return fail(pending.error().within("Cannot write the thumbnail: "));
+  if (!*pending) return fail("Cannot write the thumbnail: something else has its name");
+  if (auto written = (*pending)->write(png.data(), png.size()); !written) return fail(written.error().within("Cannot write the thumbnail: "));
+  if (auto placed = (*pending)->commit(); !placed) return fail(placed.error().within("Cannot write the thumbnail: "));
+  return {};
+}
+
+// Notes, as the standard does, that the picture as it is now could not be made small: an empty
+// picture that names it in the program's folder of failures.
+void record_failure(const ThumbnailPlace& place) {
+  auto folder = posix::open_thumbnail_folder(place.cache, {kFailuresFolder, own_failures_folder()});
+  const posix::Pixbuf empty(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 1, 1));
+  if (!folder || !empty) return;
+  gdk_pixbuf_fill(empty.get(), 0);
+  // Unrecorded, the picture is only tried again next time.
+  if (const auto png = thumbnail_png(empty.get(), place)) (void)store(*folder, place.name, *png);
+}
+
+}  // namespace
+
+Result<std::string> image_as_png(const std::string& path, int edge) {
+  auto picture = posix::load_scaled_picture(path, edge);
+  if (!picture) return fail(picture.error());
+  return png_of(picture->get(), {}, "Cannot convert the picture: ");
 }
 
 int thumbnail_edge(int edge) {
@@ -141,38 +217,34 @@ int thumbnail_edge(int edge) {
   return std::end(kCacheFolders)[-1].edge;
 }
 
-std::optional<std::string> cached_thumbnail(const std::string& path, int edge) {
+Result<std::optional<std::string>> cached_thumbnail(const std::string& path, int edge) {
   if (is_in_thumbnail_cache(path)) return path;
   const auto place = place_of(path, edge);
-  if (!place || !is_current(*place)) return std::nullopt;
-  return place->file;
+  if (!place) return fail(place.error());
+  if (auto folder = posix::open_thumbnail_folder(place->cache, {place->size_folder}); !folder) return fail(folder.error());
+  if (describes(place->file, *place)) return place->file;
+  if (failure_recorded(*place)) return fail(kFailedBefore);
+  return std::nullopt;
 }
 
 Result<std::string> make_thumbnail(const std::string& path, int edge) {
   if (is_in_thumbnail_cache(path)) return path;
   const auto place = place_of(path, edge);
   if (!place) return fail(place.error());
-  auto picture = posix::load_scaled_picture(path, place->edge);
-  if (!picture) return fail(picture.error());
-  if (g_mkdir_with_parents(place->folder.c_str(), 0700) != 0) {
-    return fail("Cannot create the thumbnail folder: " + std::string(g_strerror(errno)));
+  // Before the picture is decoded: a cache that cannot be written is not worth the work.
+  auto folder = posix::open_thumbnail_folder(place->cache, {place->size_folder});
+  if (!folder) return fail(folder.error());
+  const auto file = open_regular_file(path);
+  if (!file) return fail(file.error().within("Cannot read the picture: "));
+  auto picture = posix::decode_scaled_picture(file->get(), place->edge);
+  if (!picture) {
+    // A read that failed is the disk's doing, not the picture's.
+    if (!std::ferror(file->get())) record_failure(*place);
+    return fail(picture.error());
   }
-  // Written beside its place and renamed into it, so that no reader sees half a thumbnail.
-  std::string temporary = place->file + ".XXXXXX";
-  UniqueFd reserved(g_mkstemp_full(temporary.data(), O_RDWR | O_CLOEXEC, 0600));
-  if (!reserved.valid()) return fail("Cannot write the thumbnail: " + std::string(g_strerror(errno)));
-  reserved.reset();  // only the name is wanted: the picture is saved by it
-  GError* error = nullptr;
-  const bool saved = gdk_pixbuf_save(picture->get(), temporary.c_str(), "png", &error, "tEXt::Thumb::URI",
-                                     place->uri.c_str(), "tEXt::Thumb::MTime", place->mtime.c_str(),
-                                     "tEXt::Thumb::Size", place->size.c_str(), "tEXt::Software",
-                                     "Zemrath Tovimark", nullptr);
-  if (!saved || g_rename(temporary.c_str(), place->file.c_str()) != 0) {
-    std::string text = "Cannot write the thumbnail: " + std::string(error != nullptr ? error->message : g_strerror(errno));
-    g_clear_error(&error);
-    g_unlink(temporary.c_str());
-    return fail(text);
-  }
+  const auto png = thumbnail_png(picture->get(), *place);
+  if (!png) return fail(png.error());
+  if (auto stored = store(*folder, place->name, *png); !stored) return fail(stored.error());
   return place->file;
 }
 

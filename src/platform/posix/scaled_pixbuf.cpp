@@ -38,16 +38,20 @@ std::string failure(GError* error) {
 Result<Pixbuf> load_scaled_picture(const std::string& path, int edge) {
   const auto file = open_regular_file(path);
   if (!file) return fail(file.error().within("Cannot read the picture: "));
+  return decode_scaled_picture(file->get(), edge);
+}
+
+Result<Pixbuf> decode_scaled_picture(std::FILE* file, int edge) {
   const std::unique_ptr<GdkPixbufLoader, LoaderUnref> loader(gdk_pixbuf_loader_new());
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(fit_into_edge), &edge);
   GError* error = nullptr;
   // Fed in pieces: only the decoded (reduced) picture is ever held, not the file.
   constexpr std::size_t kChunk = 1 << 16;
   std::unique_ptr<guchar[]> chunk(new guchar[kChunk]);
-  while (const std::size_t count = std::fread(chunk.get(), 1, kChunk, file->get())) {
+  while (const std::size_t count = std::fread(chunk.get(), 1, kChunk, file)) {
     if (!gdk_pixbuf_loader_write(loader.get(), chunk.get(), count, &error)) return fail(failure(error));
   }
-  if (std::ferror(file->get())) return fail("Cannot read the picture: " + common::last_system_error_text());
+  if (std::ferror(file)) return fail("Cannot read the picture: " + common::last_system_error_text());
   if (!gdk_pixbuf_loader_close(loader.get(), &error)) return fail(failure(error));
   GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (decoded == nullptr) return fail("Cannot read the picture: it holds no image");

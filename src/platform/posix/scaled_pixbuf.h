@@ -4,6 +4,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -19,5 +20,9 @@ using Pixbuf = std::unique_ptr<GdkPixbuf, PixbufUnref>;
 // The picture at `path` fitted into `edge` by `edge` pixels (never enlarged), turned as its
 // orientation tag says. Fails with the loader's reason.
 Result<Pixbuf> load_scaled_picture(const std::string& path, int edge);
+
+// The same of the picture read from `file` to its end. After a failure, the stream's error
+// flag tells a failed read from a picture that cannot be decoded.
+Result<Pixbuf> decode_scaled_picture(std::FILE* file, int edge);
 
 }  // namespace platform::posix

@@ -35,6 +35,9 @@ Result<void> open_folder(const std::string& dir) {
   return shell_execute(L"explore", dir);
 }
 
+// Explorer opens folders on every Windows desktop.
+bool has_folder_opener() { return true; }
+
 Result<void> open_default(const std::string& target) { return shell_execute(nullptr, target); }
 
 Result<void> open_item(const std::string& path) {

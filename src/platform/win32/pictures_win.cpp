@@ -11,7 +11,7 @@ Result<std::string> image_as_png(const std::string&, int) { return fail(kNotAvai
 
 int thumbnail_edge(int edge) { return edge; }
 
-std::optional<std::string> cached_thumbnail(const std::string&, int) { return std::nullopt; }
+Result<std::optional<std::string>> cached_thumbnail(const std::string&, int) { return fail(kNotAvailable); }
 
 Result<std::string> make_thumbnail(const std::string&, int) { return fail(kNotAvailable); }
 

@@ -3,9 +3,9 @@ import { useAppStore } from '../../store';
 import { fileEntry, folderEntry, gate, scriptShell, type Handler } from '../../store/testSupport';
 import { PreviewPanel } from './PreviewPanel';
 import { flush, mount, resetStore, unmountAll } from '../shared/testSupport';
-import { captureVideoFrames } from './videoFrames';
+import { captureVideoFrames, MissingDecoder } from './videoFrames';
 
-vi.mock('./videoFrames', () => ({ captureVideoFrames: vi.fn() }));
+vi.mock('./videoFrames', async (importOriginal) => ({ ...(await importOriginal<typeof import('./videoFrames')>()), captureVideoFrames: vi.fn() }));
 
 let page: HTMLDivElement;
 
@@ -120,6 +120,19 @@ describe('video previews', () => {
     await show({}, fileEntry('/d/broken.mkv'));
     expect(page.querySelector('em')!.textContent).toBe('Не удалось прочитать файл');
     expect(page.querySelector('.preview-video-cycle')).toBeNull();
+  });
+
+  it.each([
+    ['a missing decoder', new MissingDecoder('video/mp4; codecs="avc1.42E01E, mp4a.40.2"'), 'Это видео нельзя воспроизвести: не установлен декодер для его формата'],
+    ['any other failure', new Error('no stream'), 'Не удалось прочитать файл'],
+  ])('tells %s from a file it cannot read', async (_, reason, message) => {
+    vi.mocked(captureVideoFrames).mockRejectedValue(reason);
+    await show({}, fileEntry('/d/clip.mp4'));
+    expect(page.querySelector('em')!.textContent).toBe(message);
+    // The next video starts afresh.
+    vi.mocked(captureVideoFrames).mockResolvedValue([]);
+    await select(fileEntry('/d/broken.mp4'));
+    expect(page.querySelector('em')!.textContent).toBe('Не удалось прочитать файл');
   });
 
   it('cycles through several frames and marks the one shown', async () => {

@@ -8,7 +8,7 @@ import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
 import { imagePreview, pdfPreview, textPreview } from '../../store/itemContent';
 import { previewKind } from './previewLogic';
-import { captureVideoFrames } from './videoFrames';
+import { captureVideoFrames, MissingDecoder } from './videoFrames';
 
 const FRAME_INTERVAL_MS = 1500;
 
@@ -22,10 +22,12 @@ interface Content {
   encoding: string | null;
   pdfText: string | null;
   frames: string[] | null;
+  // No frames because the player lacks the decoder, not because the file is broken.
+  noDecoder: boolean;
   loading: boolean;
 }
 
-const EMPTY: Content = { path: null, image: null, imageFailed: false, text: null, encoding: null, pdfText: null, frames: null, loading: false };
+const EMPTY: Content = { path: null, image: null, imageFailed: false, text: null, encoding: null, pdfText: null, frames: null, noDecoder: false, loading: false };
 
 /** The store's item to preview: the one asked for, else the first selected. */
 function shownItem(previewFile: FileEntry | null, selected: FileEntry[]): FileEntry | null {
@@ -89,7 +91,7 @@ export function PreviewPanel({ style }: { style?: CSSProperties }) {
       apply({ loading: true });
       captureVideoFrames(path).then(
         (frames) => apply({ frames, loading: false }),
-        () => apply({ frames: [], loading: false }),
+        (reason) => apply({ frames: [], noDecoder: reason instanceof MissingDecoder, loading: false }),
       );
     }
   }, [path, kind]);
@@ -136,7 +138,9 @@ export function PreviewPanel({ style }: { style?: CSSProperties }) {
           </div>
         </div>
       )}
-      {kind === 'video' && shown.frames !== null && frameCount === 0 && !shown.loading && <em>{t('preview.readError')}</em>}
+      {kind === 'video' && shown.frames !== null && frameCount === 0 && !shown.loading && (
+        <em>{t(shown.noDecoder ? 'preview.noDecoder' : 'preview.readError')}</em>
+      )}
       <div className="preview-info">
         <InfoRow label={t('preview.type')} value={item.is_dir ? t('file.folder') : describeFileType(item.extension)} />
         {!item.is_dir && <InfoRow label={t('preview.size')} value={formatSize(item.size)} />}

@@ -1,4 +1,4 @@
-import { captureVideoFrames } from './videoFrames';
+import { captureVideoFrames, MissingDecoder } from './videoFrames';
 
 // A stand-in for the web view's video element: it "loads" on its own and answers seeks
 // the way a test asks for, so that the order of events is the test's to choose.
@@ -11,10 +11,16 @@ class FakeVideo extends EventTarget {
   videoHeight = 360;
   seeks: number[] = [];
   released = false;
+  // The formats the player has decoders for.
+  decodes = ['video/mp4; codecs="avc1.42E01E, mp4a.40.2"', 'video/webm; codecs="vp8, vorbis"'];
   private source = '';
 
   constructor(private readonly behaviour: { duration: number | null | 'never'; seek(time: number): 'seeked' | 'error' | 'never' }) {
     super();
+  }
+
+  canPlayType(format: string) {
+    return this.decodes.includes(format) ? 'probably' : '';
   }
 
   set src(value: string) {
@@ -95,6 +101,27 @@ describe('frames of a video', () => {
     install(video);
     expect(await captureVideoFrames('/v.mp4')).toEqual([]);
     expect(video.seeks).toEqual([]);
+    expect(video.released).toBe(true);
+  });
+
+  // A player without the decoder (an H.264 MP4 with no H.264 decoder installed) fails the file
+  // as it fails a broken one, or loads only its sound; the usual format of the file's kind, put
+  // to the player, tells the two apart.
+  it.each([
+    ['fails an MP4', '/v.mp4', null, true],
+    ['loads only the sound of an MP4', '/clips/V.MP4', 30, true],
+    ['fails a QuickTime file', '/v.mov', null, true],
+    ['fails a WebM file, which it has decoders for', '/v.webm', null, false],
+    ['fails a file of a kind it knows no usual format of', '/v.avi', null, false],
+  ])('a player with WebM decoders only that %s says whether a decoder is missing (%s)', async (_, path, duration, missing) => {
+    const video = new FakeVideo({ duration, seek: () => 'seeked' });
+    video.videoWidth = 0;
+    video.videoHeight = 0;
+    video.decodes = ['video/webm; codecs="vp8, vorbis"'];
+    install(video);
+    const taking = captureVideoFrames(path);
+    if (missing) await expect(taking).rejects.toBeInstanceOf(MissingDecoder);
+    else expect(await taking).toEqual([]);
     expect(video.released).toBe(true);
   });
 

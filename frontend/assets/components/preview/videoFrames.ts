@@ -6,6 +6,30 @@ const METADATA_LIMIT_MS = 10000;
 const SEEK_LIMIT_MS = 5000;
 const JPEG_QUALITY = 0.7;
 
+// What a file of each container most often holds (H.264 with AAC in MP4 and QuickTime files,
+// VP8 with Vorbis in WebM), put to the player when a file gives no picture: where it has no
+// decoder for that, the missing decoder is the likelier cause, not the file.
+const USUAL_FORMATS: Record<string, string> = {
+  mp4: 'video/mp4; codecs="avc1.42E01E, mp4a.40.2"',
+  mov: 'video/mp4; codecs="avc1.42E01E, mp4a.40.2"',
+  mkv: 'video/x-matroska; codecs="avc1.42E01E"',
+  webm: 'video/webm; codecs="vp8, vorbis"',
+};
+
+/** The video could not be shown because the player has no decoder for its usual format. */
+export class MissingDecoder extends Error {
+  constructor(readonly format: string) {
+    super(`No decoder for ${format}`);
+  }
+}
+
+/** The usual format of the file at `path`'s kind when the player cannot decode it; else null. */
+function undecodableFormat(video: HTMLVideoElement, path: string): string | null {
+  const extension = /\.([^./]+)$/.exec(path)?.[1].toLowerCase() ?? '';
+  const format = USUAL_FORMATS[extension];
+  return format !== undefined && video.canPlayType(format) === '' ? format : null;
+}
+
 /** True once the video sends `done`; false on its error, or when `limitMs` passes first. */
 function eventWithin(video: HTMLVideoElement, done: 'loadedmetadata' | 'seeked', limitMs: number): Promise<boolean> {
   return new Promise((resolve) => {
@@ -32,7 +56,8 @@ function seek(video: HTMLVideoElement, time: number): Promise<boolean> {
 
 /**
  * JPEG data URLs of up to eight frames of the video at `path`; empty when it cannot be read,
- * or when its stream has not told the video's length within 10 s.
+ * or when its stream has not told the video's length within 10 s. Rejects with MissingDecoder
+ * when it gives no picture and the player cannot decode what such a file usually holds.
  */
 export async function captureVideoFrames(path: string): Promise<string[]> {
   const video = document.createElement('video');
@@ -45,8 +70,12 @@ export async function captureVideoFrames(path: string): Promise<string[]> {
     video.removeAttribute('src');
     video.load();
   };
-  if (!(await loaded)) {
+  const metadata = await loaded;
+  const pictureLess = !metadata || (video.videoWidth === 0 && video.videoHeight === 0);
+  const missing = pictureLess ? undecodableFormat(video, path) : null;
+  if (!metadata || missing !== null) {
     release();
+    if (missing !== null) throw new MissingDecoder(missing);
     return [];
   }
   const times = frameTimes(video.duration);
