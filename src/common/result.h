@@ -32,8 +32,15 @@ struct Failure {
   Failure within(std::string_view context) const { return {kind, std::string(context) + text}; }
 };
 
+// A result nobody looks at is a failure nobody hears of: dropping one does not compile. Where a
+// failure truly changes nothing, the caller says so by name:
+// `[[maybe_unused]] auto ignored = platform::remove_file(path);`.
 template <typename T>
-using Result = tl::expected<T, Failure>;
+class [[nodiscard]] Result : public tl::expected<T, Failure> {
+ public:
+  using tl::expected<T, Failure>::expected;
+  Result(tl::expected<T, Failure> other) : tl::expected<T, Failure>(std::move(other)) {}
+};
 
 // A general failure: `return fail("Cannot read session: " + why);`
 inline tl::unexpected<Failure> fail(std::string text) {
