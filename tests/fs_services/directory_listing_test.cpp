@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <set>
 
 #include "fs_services/directory_listing.h"
 #include "fs_services/entry_list_json.h"
 #include "fs_services/file_entry.h"
 #include "platform/dir_listing.h"
 #include "scoped_env.h"
+#include "support/listing_records.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -188,19 +190,43 @@ TEST_F(LargeFolder, ListsEveryEntryOnceInOrder) {
   }
 }
 
-TEST_F(LargeFolder, JsonIsTheRecordsWritten) {
+// What the page makes of the answer is the records, field for field, in their order.
+TEST_F(LargeFolder, AnswerGivesTheRecords) {
   for (const bool show_hidden : {false, true}) {
     const auto records = read_directory(scratch.root(), show_hidden);
-    const auto json = fs_services::read_directory_json(scratch.root(), show_hidden);
-    ASSERT_TRUE(records && json);
-    EXPECT_EQ(json->text(), fs_services::entry_list_json(*records).text()) << show_hidden;
+    const auto answer = fs_services::read_directory_json(scratch.root(), show_hidden);
+    ASSERT_TRUE(records && answer);
+    const auto read = common::parse_json(answer->text(), 8);
+    const auto expected = common::parse_json(fs_services::entry_list_json(*records).text(), 8);
+    ASSERT_TRUE(read && expected);
+    EXPECT_EQ(test_support::listing_records(*read), *expected) << show_hidden;
+    // One kind for each extension label, however many entries and threads met it.
+    std::set<std::string> labels;
+    for (const Json& kind : (*read)[0]["kinds"]) EXPECT_TRUE(labels.insert(kind[0].get<std::string>()).second) << kind;
   }
+}
+
+TEST(ReadDirectoryJson, EntriesOfOneExtensionShareAKind) {
+  ScratchFolder scratch;
+  for (const char* name : {"a.TXT", "b.txt", "c.tar.GZ", "d", "e.gz"}) scratch.write(name);
+  const auto answer = common::parse_json(fs_services::read_directory_json(scratch.root(), true)->text(), 8);
+  ASSERT_TRUE(answer);
+  const Json& kinds = (*answer)[0]["kinds"];
+  std::map<std::string, Json> kind_of;
+  for (std::size_t at = 1; at < answer->size(); ++at) kind_of[(*answer)[at][0]] = kinds[(*answer)[at][5].get<std::size_t>()];
+  EXPECT_EQ(kinds.size(), 3u) << kinds;
+  EXPECT_EQ(kind_of["a.TXT"], kind_of["b.txt"]);
+  EXPECT_EQ(kind_of["c.tar.GZ"], kind_of["e.gz"]);
+  EXPECT_EQ(kind_of["a.TXT"], Json::array({"txt", "text/plain"}));
+  EXPECT_EQ(kind_of["d"], Json::array({"", "application/octet-stream"}));
 }
 
 TEST(ReadDirectoryJson, EmptyFolderAndFailures) {
   ScratchFolder scratch;
   scratch.make_folder("empty");
-  EXPECT_EQ(fs_services::read_directory_json(scratch.path("empty"), true)->text(), "[]");
+  const std::string folder = scratch.path("empty");
+  EXPECT_EQ(fs_services::read_directory_json(folder, true)->text(),
+            common::to_compact_json(Json::array({Json{{"folder", folder + test_support::path_separator}, {"kinds", Json::array()}}})));
   const auto missing = fs_services::read_directory_json(scratch.path("missing"), true);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text, read_directory(scratch.path("missing"), true).error().text);

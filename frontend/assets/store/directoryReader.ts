@@ -4,6 +4,7 @@
 import { call } from '../backend';
 import type { FileEntry } from '../lib/records';
 import { LatestRequest } from './latestRequest';
+import { entriesOfListing } from './listingAnswer';
 
 /** A folder's entries, or the text of the failure to read them. */
 export type Reading = { files: FileEntry[]; error: null } | { files: []; error: string };
@@ -30,7 +31,7 @@ export class DirectoryReader {
   private async answer(ticket: number, path: string, showHidden: boolean): Promise<Reading | null> {
     let reading: Reading;
     try {
-      reading = { files: await call('read_directory', { path, showHidden }), error: null };
+      reading = { files: await entriesOfListing(await call('read_directory', { path, showHidden })), error: null };
     } catch (error) {
       reading = { files: [], error: String(error) };
     }
