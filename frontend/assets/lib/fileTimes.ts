@@ -5,9 +5,12 @@
 
 const QUARTER_HOUR = 15 * 60;
 
-function pad(value: number, width: number): string {
-  const digits = String(Math.abs(value)).padStart(width, '0');
-  return value < 0 ? `-${digits}` : digits;
+/** "00" to "99". */
+const TWO_DIGITS = Array.from({ length: 100 }, (_, n) => String(n).padStart(2, '0'));
+
+function yearText(year: number): string {
+  const digits = String(Math.abs(year)).padStart(4, '0');
+  return year < 0 ? `-${digits}` : digits;
 }
 
 /**
@@ -24,25 +27,8 @@ function offsetAt(seconds: number): number {
   return Number.isFinite(offset) ? offset : 0;
 }
 
-interface LocalFields {
-  year: number;
-  month: number;
-  day: number;
-  hour: number;
-  minute: number;
-  second: number;
-}
-
-function displayText(t: LocalFields): string {
-  return `${pad(t.day, 2)}.${pad(t.month, 2)}.${pad(t.year, 4)} ${pad(t.hour, 2)}:${pad(t.minute, 2)}`;
-}
-
-function sortText(t: LocalFields): string {
-  return `${pad(t.year, 4)}-${pad(t.month, 2)}-${pad(t.day, 2)} ${pad(t.hour, 2)}:${pad(t.minute, 2)}:${pad(t.second, 2)}`;
-}
-
-/** The proleptic Gregorian date of a day count since 1970-01-01. */
-function civilFromDays(days: number): { year: number; month: number; day: number } {
+/** The proleptic Gregorian date of a day count since 1970-01-01, as [year, month, day]. */
+function civilFromDays(days: number): [number, number, number] {
   const shifted = days + 719468;
   const era = Math.floor(shifted / 146097);
   const dayOfEra = shifted - era * 146097;
@@ -51,53 +37,57 @@ function civilFromDays(days: number): { year: number; month: number; day: number
   const monthIndex = Math.floor((5 * dayOfYear + 2) / 153);
   const day = dayOfYear - Math.floor((153 * monthIndex + 2) / 5) + 1;
   const month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-  return { year: yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day };
+  return [yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day];
 }
 
-/** Formats the times of one batch; make a new one when the time zone may have changed. */
+/**
+ * Formats the times of one batch; make a new one when the time zone may have changed. The texts
+ * of the last local minute are kept, as the times of one folder often fall together: keep one
+ * for each kind of time (modified, created), so that they do not take turns at it.
+ */
 export class FileTimes {
   private cachedQuarter = Number.NaN;
   private cachedOffset = 0;
+  private cachedMinute = Number.NaN;
+  private minuteDisplay = '';
+  private minuteSort = '';
 
-  private local(seconds: number): LocalFields {
+  /** Seconds since 1970 in local time, with the offset in force at `seconds`. */
+  private local(seconds: number): number {
     const quarter = Math.floor(seconds / QUARTER_HOUR);
-    let offset: number;
-    if (quarter === this.cachedQuarter) {
-      offset = this.cachedOffset;
-    } else {
-      const start = quarter * QUARTER_HOUR;
-      const atStart = offsetAt(start);
-      if (atStart === offsetAt(start + QUARTER_HOUR - 1)) {
-        this.cachedQuarter = quarter;
-        this.cachedOffset = offset = atStart;
-      } else {
-        offset = offsetAt(seconds); // the offset changes inside this quarter hour
-      }
-    }
-    const local = seconds + offset;
-    const days = Math.floor(local / 86400);
-    const ofDay = local - days * 86400;
-    return {
-      ...civilFromDays(days),
-      hour: Math.floor(ofDay / 3600),
-      minute: Math.floor((ofDay % 3600) / 60),
-      second: ofDay % 60,
-    };
+    if (quarter === this.cachedQuarter) return seconds + this.cachedOffset;
+    const start = quarter * QUARTER_HOUR;
+    const atStart = offsetAt(start);
+    if (atStart !== offsetAt(start + QUARTER_HOUR - 1)) return seconds + offsetAt(seconds); // the offset changes inside it
+    this.cachedQuarter = quarter;
+    this.cachedOffset = atStart;
+    return seconds + atStart;
+  }
+
+  /** Makes the texts of the local minute `minute` (minutes since 1970) the kept ones. */
+  private keepMinute(minute: number): void {
+    if (minute === this.cachedMinute) return;
+    const days = Math.floor(minute / 1440);
+    const ofDay = minute - days * 1440;
+    const [year, month, day] = civilFromDays(days);
+    const time = `${TWO_DIGITS[Math.floor(ofDay / 60)]}:${TWO_DIGITS[ofDay % 60]}`;
+    const yearDigits = yearText(year);
+    this.cachedMinute = minute;
+    this.minuteDisplay = `${TWO_DIGITS[day]}.${TWO_DIGITS[month]}.${yearDigits} ${time}`;
+    this.minuteSort = `${yearDigits}-${TWO_DIGITS[month]}-${TWO_DIGITS[day]} ${time}:`;
   }
 
   /** "dd.mm.yyyy HH:MM" */
   display(seconds: number): string {
-    return displayText(this.local(seconds));
+    this.keepMinute(Math.floor(this.local(seconds) / 60));
+    return this.minuteDisplay;
   }
 
   /** "YYYY-MM-DD HH:MM:SS" */
   sort(seconds: number): string {
-    return sortText(this.local(seconds));
-  }
-
-  /** Both texts of one time. */
-  both(seconds: number): [display: string, sort: string] {
-    const t = this.local(seconds);
-    return [displayText(t), sortText(t)];
+    const local = this.local(seconds);
+    const minute = Math.floor(local / 60);
+    this.keepMinute(minute);
+    return this.minuteSort + TWO_DIGITS[local - minute * 60];
   }
 }

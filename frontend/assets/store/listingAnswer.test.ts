@@ -22,7 +22,6 @@ describe('the texts of file times', () => {
   ])('%s', (_, seconds, display, sort) => {
     const times = new FileTimes();
     expect([times.display(seconds), times.sort(seconds)]).toEqual([display, sort]);
-    expect(times.both(seconds)).toEqual([display, sort]);
   });
 
   it('does not carry one offset over into the next quarter hour', () => {

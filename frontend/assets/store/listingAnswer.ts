@@ -6,21 +6,24 @@ import { type FileEntry, type ListingAnswer, type ListingHeader, type ListingRow
 /** How many records are made before other work of the page gets its turn. */
 export const ROWS_PER_SLICE = 10000;
 
-function entryOfRow(header: ListingHeader, row: ListingRow, times: FileTimes): FileEntry {
-  const [name, flags, size, modified, created, kind] = row;
-  const [extension, mimeType] = header.kinds[kind];
-  const [modifiedText, modifiedSort] = times.both(modified);
+// Fields by index, not destructured: this runs for every entry of the largest folders.
+function entryOfRow(header: ListingHeader, row: ListingRow, modifiedTimes: FileTimes, createdTimes: FileTimes): FileEntry {
+  const name = row[0];
+  const flags = row[1];
+  const created = row[4];
+  const kind = header.kinds[row[5]];
+  const modified = row[3];
   return {
     name,
     path: header.folder + name,
     is_dir: (flags & ROW_FLAGS.folder) !== 0,
     is_hidden: (flags & ROW_FLAGS.hidden) !== 0,
-    size,
-    modified: modifiedText,
-    modified_sort: modifiedSort,
-    created: created === null ? '' : times.display(created),
-    extension,
-    mime_type: mimeType,
+    size: row[2],
+    modified: modifiedTimes.display(modified),
+    modified_sort: modifiedTimes.sort(modified),
+    created: created === null ? '' : createdTimes.display(created),
+    extension: kind[0],
+    mime_type: kind[1],
     is_symlink: (flags & ROW_FLAGS.link) !== 0,
     readonly: (flags & ROW_FLAGS.readonly) !== 0,
   };
@@ -34,11 +37,12 @@ function yieldToPage(): Promise<void> {
 /** The records of `answer`, in its order. */
 export async function entriesOfListing(answer: ListingAnswer): Promise<FileEntry[]> {
   const [header] = answer;
-  const times = new FileTimes();
+  const modifiedTimes = new FileTimes();
+  const createdTimes = new FileTimes();
   const entries: FileEntry[] = [];
   for (let at = 1; at < answer.length; at += 1) {
     if (at % ROWS_PER_SLICE === 0) await yieldToPage();
-    entries.push(entryOfRow(header, answer[at] as ListingRow, times));
+    entries.push(entryOfRow(header, answer[at] as ListingRow, modifiedTimes, createdTimes));
   }
   return entries;
 }
