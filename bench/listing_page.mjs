@@ -24,7 +24,8 @@ import { median } from './lib/numbers.mjs';
 const here = dirname(fileURLToPath(import.meta.url));
 process.env.FM_BINARY ??= join(resolve(process.env.FM_BUILD_DIR ?? join(here, '../build-bench')), 'src/main/zemrath-tovimark');
 const { App, binary, createWorld } = await import('../e2e/lib/app.mjs');
-const { KEYS, folderTab, pressKeys, sessionDocument, waitForElement, writeSession } = await import('../e2e/lib/page.mjs');
+const { folderTab, sessionDocument, waitForElement, writeSession } = await import('../e2e/lib/page.mjs');
+const { enterAddress } = await import('./lib/address.mjs');
 
 function option(name, fallback) {
   const at = process.argv.indexOf(`--${name}`);
@@ -86,11 +87,7 @@ const ARM = `
   observer.observe(document.body, { childList: true, subtree: true });`;
 
 async function navigate(app, folder) {
-  await app.session.execute('document.querySelector(".breadcrumb").click();');
-  const field = await waitForElement(app, '.breadcrumb-edit-input');
-  await app.session.call('POST', `/element/${field}/value`, { text: folder });
-  await app.session.execute(ARM, [folder]);
-  await pressKeys(app, KEYS.Enter);
+  await enterAddress(app, folder, ARM, [folder]);
   const deadline = Date.now() + 300000;
   for (;;) {
     const probe = await app.session.execute('return window.__listingProbe;');
