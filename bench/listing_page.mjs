@@ -9,11 +9,14 @@
 //    from the page) and how late the page's own 10 ms timer ran at worst.
 // Prints a table of medians with each run's figures; ratio = ours / find.
 //
-//   node bench/listing_page.mjs [--runs N] [--sizes 10000,100000,1000000]
+//   node bench/listing_page.mjs [--runs N] [--sizes 10000,100000,1000000] [--folders DIR]
+//
+// With --folders the folders are made in DIR once and kept, so that another build (the one
+// before a change) is measured on the same folders.
 //
 // The program is $FM_BINARY (default build-bench/src/main/zemrath-tovimark beside this folder),
 // run under its own Xvfb through WebKitWebDriver as the end-to-end tests run it.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -34,6 +37,7 @@ function option(name, fallback) {
 
 const runs = Number(option('runs', 3));
 const sizes = option('sizes', '10000,100000,1000000').split(',').map(Number);
+const kept = option('folders', null);
 
 /** Milliseconds of one `read_directory` through the bridge; only the answer's length comes back. */
 function bridgeListing(app, folder) {
@@ -101,7 +105,8 @@ const row = (label, values, unit = 'ms') =>
   `  ${label.padEnd(52)} ${median(values).toFixed(1).padStart(9)} ${unit}   [${values.map((v) => v.toFixed(0)).join(' ')}]`;
 
 async function main() {
-  const work = mkdtempSync(join(tmpdir(), 'listing-page-'));
+  const work = kept ?? mkdtempSync(join(tmpdir(), 'listing-page-'));
+  mkdirSync(work, { recursive: true });
   let world = null;
   let app = null;
   try {
@@ -113,8 +118,15 @@ async function main() {
     for (const size of sizes) {
       // Two folders, listed in turn, so that no listing is of the folder shown.
       const folders = [join(work, `a${size}`), join(work, `b${size}`)];
-      process.stderr.write(`creating 2 folders of ${size} entries ...\n`);
-      for (const folder of folders) makeFolder(folder, size);
+      for (const folder of folders) {
+        // Beside the folder, not in it: it would be one entry more.
+        const made = `${folder}.complete`;
+        if (existsSync(made)) continue;
+        process.stderr.write(`creating ${folder} of ${size} entries ...\n`);
+        rmSync(folder, { recursive: true, force: true });
+        makeFolder(folder, size);
+        writeFileSync(made, '');
+      }
       await bridgeListing(app, folders[1]);
       const find = [];
       const bridge = [];
@@ -149,12 +161,12 @@ async function main() {
           '',
         ].join('\n'),
       );
-      for (const folder of folders) rmSync(folder, { recursive: true, force: true });
+      if (!kept) for (const folder of folders) rmSync(folder, { recursive: true, force: true });
     }
   } finally {
     await app?.close();
     await world?.stop();
-    rmSync(work, { recursive: true, force: true });
+    if (!kept) rmSync(work, { recursive: true, force: true });
   }
 }
 
