@@ -206,6 +206,25 @@ TEST_F(LargeFolder, AnswerGivesTheRecords) {
   }
 }
 
+// Every flag and time of a row, as the page reads them, is the record's.
+TEST(ReadDirectoryJson, AnswerGivesTheRecordsOfEveryKindOfEntry) {
+  ScratchFolder scratch;
+  scratch.make_folder("target_folder");
+  scratch.make_folder(".hidden_folder");
+  test_support::set_mtime(scratch.write("old.DAT", "12345"), -86400 * 400);
+  chmod(scratch.write("locked.txt", "x").c_str(), 0444);
+  scratch.make_link("a_link_to_folder", "target_folder");
+  scratch.make_link("visible_name", ".hidden_folder");
+  scratch.make_link("dangling", "nowhere");
+  const auto records = read_directory(scratch.root(), true);
+  const auto answer = fs_services::read_directory_json(scratch.root(), true);
+  ASSERT_TRUE(records && answer);
+  const auto read = common::parse_json(answer->text(), 8);
+  const auto expected = common::parse_json(fs_services::entry_list_json(*records).text(), 8);
+  ASSERT_TRUE(read && expected);
+  EXPECT_EQ(test_support::listing_records(*read), *expected);
+}
+
 TEST(ReadDirectoryJson, EntriesOfOneExtensionShareAKind) {
   ScratchFolder scratch;
   for (const char* name : {"a.TXT", "b.txt", "c.tar.GZ", "d", "e.gz"}) scratch.write(name);
