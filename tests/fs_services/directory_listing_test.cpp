@@ -27,6 +27,25 @@ const FileEntry* find_entry(const std::vector<FileEntry>& entries, const std::st
   return nullptr;
 }
 
+// The listing's answer of `folder`, having checked that what the page makes of it is the
+// records, field for field, in their order.
+Json answer_checked_against_records(const std::string& folder, bool show_hidden) {
+  const auto records = read_directory(folder, show_hidden);
+  const auto answer = fs_services::read_directory_json(folder, show_hidden);
+  if (!records || !answer) {
+    ADD_FAILURE() << "no listing of " << folder;
+    return Json::array({Json{{"folder", folder}, {"kinds", Json::array()}}});
+  }
+  const auto read = common::parse_json(answer->text(), 8);
+  const auto expected = common::parse_json(fs_services::entry_list_json(*records).text(), 8);
+  if (!read || !expected) {
+    ADD_FAILURE() << "the answer or the records are not JSON";
+    return Json::array({Json{{"folder", folder}, {"kinds", Json::array()}}});
+  }
+  EXPECT_EQ(test_support::listing_records(*read), *expected) << folder << " hidden shown: " << show_hidden;
+  return *read;
+}
+
 std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
   std::vector<std::string> names;
   for (const auto& entry : entries) names.push_back(entry.name);
@@ -193,16 +212,10 @@ TEST_F(LargeFolder, ListsEveryEntryOnceInOrder) {
 // What the page makes of the answer is the records, field for field, in their order.
 TEST_F(LargeFolder, AnswerGivesTheRecords) {
   for (const bool show_hidden : {false, true}) {
-    const auto records = read_directory(scratch.root(), show_hidden);
-    const auto answer = fs_services::read_directory_json(scratch.root(), show_hidden);
-    ASSERT_TRUE(records && answer);
-    const auto read = common::parse_json(answer->text(), 8);
-    const auto expected = common::parse_json(fs_services::entry_list_json(*records).text(), 8);
-    ASSERT_TRUE(read && expected);
-    EXPECT_EQ(test_support::listing_records(*read), *expected) << show_hidden;
+    const Json answer = answer_checked_against_records(scratch.root(), show_hidden);
     // One kind for each extension label, however many entries and threads met it.
     std::set<std::string> labels;
-    for (const Json& kind : (*read)[0]["kinds"]) EXPECT_TRUE(labels.insert(kind[0].get<std::string>()).second) << kind;
+    for (const Json& kind : answer[0]["kinds"]) EXPECT_TRUE(labels.insert(kind[0].get<std::string>()).second) << kind;
   }
 }
 
@@ -216,13 +229,7 @@ TEST(ReadDirectoryJson, AnswerGivesTheRecordsOfEveryKindOfEntry) {
   scratch.make_link("a_link_to_folder", "target_folder");
   scratch.make_link("visible_name", ".hidden_folder");
   scratch.make_link("dangling", "nowhere");
-  const auto records = read_directory(scratch.root(), true);
-  const auto answer = fs_services::read_directory_json(scratch.root(), true);
-  ASSERT_TRUE(records && answer);
-  const auto read = common::parse_json(answer->text(), 8);
-  const auto expected = common::parse_json(fs_services::entry_list_json(*records).text(), 8);
-  ASSERT_TRUE(read && expected);
-  EXPECT_EQ(test_support::listing_records(*read), *expected);
+  answer_checked_against_records(scratch.root(), true);
 }
 
 TEST(ReadDirectoryJson, EntriesOfOneExtensionShareAKind) {
