@@ -25,6 +25,7 @@ process.env.FM_BINARY ??= join(buildDir, 'src/main/zemrath-tovimark');
 const { App, binary, createWorld } = await import('../e2e/lib/app.mjs');
 const { folderTab, sessionDocument, waitForElement, writeSession } = await import('../e2e/lib/page.mjs');
 const { Pointer } = await import('../e2e/lib/pointer.mjs');
+const { enterAddress } = await import('./lib/address.mjs');
 
 const ELEMENT_KEY = 'element-6066-11e4-a52e-4f735466cecf';
 const ENTRY = '[data-testid="entry"]';
@@ -65,7 +66,7 @@ async function bridgeListing(app, folder, times) {
          await new Promise((rest) => setTimeout(rest, 1000));
          const start = performance.now();
          // Only the count is kept, so that no listing stays alive while the next one arrives.
-         count = (await window.__shell.invoke('read_directory', { path, showHidden: false })).length;
+         count = (await window.__shell.invoke('read_directory', { path, showHidden: false })).length - 1; // less the header
          took.push(performance.now() - start);
        }
        return { took, count };
@@ -87,7 +88,8 @@ const ARM_FIRST_PAINT = `
   window.Promise = class extends PagePromise {
     constructor(executor) {
       super((resolve, reject) => executor((value) => {
-        if (Array.isArray(value) && value.length === entryCount && probe.answered === null) probe.answered = performance.now();
+        // The listing's answer: its header, then a row per entry.
+        if (Array.isArray(value) && value.length === entryCount + 1 && probe.answered === null) probe.answered = performance.now();
         resolve(value);
       }, reject));
     }
@@ -114,12 +116,7 @@ const ARM_FIRST_PAINT = `
 
 /** Types `folder` into the address field and presses Enter; answers the page's own timings. */
 async function navigateByAddress(app, folder) {
-  await app.session.execute('document.querySelector(".breadcrumb").click();');
-  const field = await waitForElement(app, '.breadcrumb-edit-input');
-  // The field holds the current folder, selected: typing replaces it.
-  await app.session.call('POST', `/element/${field}/value`, { text: folder });
-  await app.session.execute(ARM_FIRST_PAINT, [folder, entryCount]);
-  await pressKeys(app, ['\uE007']);
+  await enterAddress(app, folder, ARM_FIRST_PAINT, [folder, entryCount]);
   const deadline = Date.now() + 120000;
   for (;;) {
     const probe = await app.session.execute('return window.__firstPaint;');

@@ -1,6 +1,7 @@
 // How long the window's loop stops answering while the page waits for a folder size of a large
-// tree and for a large listing: the commands are dispatched from a GLib main loop as the shell
-// does it, and a timer on that loop measures how late it runs.
+// tree: the command is dispatched from a GLib main loop as the shell does it, and a timer on that
+// loop measures how late it runs. A listing's wait is in handing its answer to the page, which
+// this has none of: bench/listing_page.mjs measures it in the real program.
 //   loop_stall_bench [FIXTURE_DIR [TREE...]]
 // FIXTURE_DIR defaults to $TMPDIR/loop-stall-fixture, made on first use; each TREE given (a
 // real home, "/usr") is sized too.
@@ -25,7 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTreeFolders = 200;
 constexpr int kFilesPerTreeFolder = 1000;  // 200,000 files in the tree
-constexpr int kListingEntries = 100000;
 constexpr guint kTickMs = 5;
 
 // A shell with no windows whose main loop is the default GLib context.
@@ -64,7 +64,6 @@ void ensure_fixture(const std::string& root) {
   for (int folder = 0; folder < kTreeFolders; ++folder) {
     make_files(root + "/tree/d" + std::to_string(folder), kFilesPerTreeFolder);
   }
-  make_files(root + "/listing", kListingEntries);
   const int fd = ::open(marker.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
   if (fd >= 0) ::close(fd);
 }
@@ -135,7 +134,6 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 2; ++round) {  // the first round meets a cold cache
     std::printf("round %d\n", round + 1);
     run(dispatcher, "folder size of 200,000 files", "calculate_dir_size", Json{{"path", root + "/tree"}});
-    run(dispatcher, "listing of 100,000 entries", "read_directory", Json{{"path", root + "/listing"}, {"showHidden", true}});
     for (int tree = 2; tree < argc; ++tree) {
       run(dispatcher, std::string("folder size of ") + argv[tree], "calculate_dir_size", Json{{"path", argv[tree]}});
     }

@@ -7,7 +7,8 @@ import { App, createWorld } from './lib/app.mjs';
 import { callRepeatedly, residentKb } from './lib/memory.mjs';
 import { makeTree, step } from './lib/page.mjs';
 
-const ENTRIES = 5000;
+// Enough for an answer of over 500 KiB: a listing sends about 50 bytes an entry.
+const ENTRIES = 20000;
 const WARM_UP_CALLS = 10;
 const CALLS = 200;
 // Far more than any single listing takes, even on a loaded machine.

@@ -208,7 +208,7 @@ describe('the command bridge', () => {
     const listInPage = `const [path, calls, done] = arguments;
       const list = () => window.__shell.invoke('read_directory', { path, showHidden: false });
       Promise.all(Array.from({ length: calls }, list)).then(
-        (answers) => done({ ok: true, names: answers.map((entries) => entries.map((entry) => entry.name)) }),
+        (answers) => done({ ok: true, names: answers.map((answer) => answer.slice(1).map((row) => row[0])) }),
         (error) => done({ ok: false, error: String(error) }));`;
 
     it('hands over every entry in order with its exact name', () =>
@@ -225,7 +225,7 @@ describe('the command bridge', () => {
            const calls = [];
            for (let i = 0; i < 12; i++) {
              calls.push(i % 3
-               ? window.__shell.invoke('read_directory', { path, showHidden: false }).then((entries) => entries.length)
+               ? window.__shell.invoke('read_directory', { path, showHidden: false }).then((answer) => answer.length - 1)
                : window.__shell.invoke('nope_' + i).catch((error) => String(error)));
            }
            Promise.all(calls).then(done, (error) => done(String(error)));`,
@@ -284,7 +284,7 @@ describe('the command bridge', () => {
              pieces = [];
              delete handler.postMessage;
              const after = await window.__shell.invoke('read_directory', { path, showHidden: false });
-             answers.push({ ok: true, length: after.length });
+             answers.push({ ok: true, length: after.length - 1 });
              done(answers);
            })().catch((error) => done(String(error)));`,
           [folder],

@@ -54,7 +54,7 @@ describe('the window while a command waits for the disk', { skip: noHungMounts }
 
       const listed = await app.invoke('read_directory', { path: work, showHidden: false });
       assert.equal(listed.ok, true, listed.error);
-      assert.deepEqual(listed.value.map((entry) => entry.name).sort(), ['a.txt', 'b.txt']);
+      assert.deepEqual(listed.value.slice(1).map((row) => row[0]).sort(), ['a.txt', 'b.txt']);
       assert.equal((await app.invoke('get_parent_path', { path: work })).value, world.folders.home);
       assert.equal(await sizeNow(), 'pending');
 

@@ -10,6 +10,7 @@ import type {
   FileEntry,
   GoogleFile,
   GoogleTokens,
+  ListingAnswer,
   QuickAccessItem,
   RevealTarget,
   TextPreview,
@@ -63,7 +64,7 @@ type WindowOperations = { [Operation in WindowOperation as `plugin:window|${Oper
 /** Every command the page sends: its arguments and its answer. */
 export interface Commands extends WindowOperations {
   // Folders, search and places.
-  read_directory: { args: { path: string; showHidden: boolean }; result: FileEntry[] };
+  read_directory: { args: { path: string; showHidden: boolean }; result: ListingAnswer };
   search_files: {
     args: {
       path: string;

@@ -4,9 +4,10 @@
 #include <cstring>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "common/path_rules.h"
-#include "fs_services/entry_list_json.h"
+#include "fs_services/listing_answer.h"
 #include "fs_services/parallel_chunks.h"
 #include "platform/dir_listing.h"
 
@@ -43,22 +44,29 @@ struct Listing {
 // The records themselves.
 struct Records {
   std::vector<FileEntry> entries;
+  LocalTimeFormatter times;
   void reserve(std::size_t count, std::size_t) { entries.reserve(count); }
-  void add(FileEntry&& entry) { entries.push_back(std::move(entry)); }
+  void add(const std::string& path, const std::string& name, const platform::FileInfo& own, const EntryLook& look) {
+    entries.push_back(build_file_entry(path, name, own, look, times));
+  }
 };
 
-// The entries' JSON objects one after another, and where each ends: the records are dropped
-// as soon as they are written.
-struct Texts {
+// The entries' rows of the answer one after another up to their kinds, where each ends, and the
+// number of each one's kind among this part's.
+struct Rows {
   common::RawJson::Bytes text;
   std::vector<std::size_t> ends;
+  std::vector<std::uint32_t> kind_of;
+  ListingKinds kinds;
   void reserve(std::size_t count, std::size_t text_bytes) {
     ends.reserve(count);
+    kind_of.reserve(count);
     text.reserve(text_bytes);
   }
-  void add(FileEntry&& entry) {
-    append_entry_json(text, entry);
+  void add(const std::string&, const std::string& name, const platform::FileInfo& own, const EntryLook& look) {
+    append_row_start(text, name, own, look);
     ends.push_back(text.size());
+    kind_of.push_back(kinds.number_of(name));
   }
   std::string_view of(std::size_t index) const {
     const std::size_t begin = index == 0 ? 0 : ends[index - 1];
@@ -103,13 +111,12 @@ Result<Listing<Made>> list(const std::string& path, bool show_hidden) {
   std::vector<std::vector<SortItem>> runs(listing.chunks.size());
   for_each_chunk(names.size(), entries_per_thread, [&](std::size_t chunk, std::size_t begin, std::size_t end) {
     Chunk<Made>& built = listing.chunks[chunk];
-    // The fields besides the name and path take under 300 bytes.
+    // The fields besides the name take under 64 bytes.
     std::size_t text_bytes = 0;
-    for (std::size_t i = begin; i < end; ++i) text_bytes += 300 + path.size() + 2 * names[i].name.size();
+    for (std::size_t i = begin; i < end; ++i) text_bytes += 64 + 2 * names[i].name.size();
     built.made.reserve(end - begin, text_bytes);
     std::vector<std::pair<std::size_t, bool>> key_starts;  // and whether each is a folder's
     key_starts.reserve(end - begin);
-    LocalTimeFormatter times;
     for (std::size_t i = begin; i < end; ++i) {
       // The kernel's stat calls dominate a listing; each chunk makes its own, in parallel.
       const auto info = folder->info_of(names[i].name);
@@ -118,10 +125,9 @@ Result<Listing<Made>> list(const std::string& path, bool show_hidden) {
       const std::string entry_path = common::path_rules::join(path, name);
       const EntryLook look = look_of_entry(entry_path, name, *info);
       if (look.is_hidden && !show_hidden) continue;
-      FileEntry entry = build_file_entry(entry_path, name, *info, look, times);
-      key_starts.emplace_back(built.keys.size(), entry.is_dir);
-      built.keys += sort_key(entry);
-      built.made.add(std::move(entry));
+      key_starts.emplace_back(built.keys.size(), look.is_folder);
+      built.keys += sort_key_of_name(name);
+      built.made.add(entry_path, name, *info, look);
     }
     auto& items = runs[chunk];
     items.reserve(key_starts.size());
@@ -151,31 +157,61 @@ Result<std::vector<FileEntry>> read_directory(const std::string& path, bool show
 }
 
 Result<common::RawJson> read_directory_json(const std::string& path, bool show_hidden) {
-  auto listing = list<Texts>(path, show_hidden);
+  auto listing = list<Rows>(path, show_hidden);
   if (!listing) return fail(listing.error());
   const auto& order = listing->order;
-  const auto text_of = [&](const SortItem& item) { return listing->chunks[item.chunk].made.of(item.index); };
+  const auto& chunks = listing->chunks;
+  // One table of kinds for the answer; each part's numbers are renumbered into it.
+  std::vector<std::string> labels;
+  std::vector<std::vector<std::uint32_t>> renumbered(chunks.size());
+  {
+    std::unordered_map<std::string, std::uint32_t> numbers;
+    for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
+      for (const std::string& label : chunks[chunk].made.kinds.labels()) {
+        const auto [at, added] = numbers.try_emplace(label, static_cast<std::uint32_t>(labels.size()));
+        if (added) labels.push_back(label);
+        renumbered[chunk].push_back(at->second);
+      }
+    }
+  }
+  const auto row_of = [&](const SortItem& item) { return chunks[item.chunk].made.of(item.index); };
+  const auto kind_of = [&](const SortItem& item) {
+    return renumbered[item.chunk][chunks[item.chunk].made.kind_of[item.index]];
+  };
+  common::RawJson::Bytes header;
+  header.push_back('[');
+  append_listing_header(header, common::path_rules::join(path, ""), labels);
   // Each piece of the order is copied into the answer by a thread of its own, from where the
   // pieces before it end.
   std::vector<std::size_t> piece_bytes(chunk_count(order.size(), entries_per_thread));
   for_each_chunk(order.size(), entries_per_thread, [&](std::size_t piece, std::size_t begin, std::size_t end) {
-    for (std::size_t at = begin; at < end; ++at) piece_bytes[piece] += (at != 0 ? 1 : 0) + text_of(order[at]).size();
+    common::RawJson::Bytes end_text;
+    for (std::size_t at = begin; at < end; ++at) {
+      end_text.clear();
+      append_row_end(end_text, kind_of(order[at]));
+      piece_bytes[piece] += 1 + row_of(order[at]).size() + end_text.size();  // with the comma before it
+    }
   });
-  std::size_t size = 2;  // the brackets; the commas, one before each element but the first, are counted above
+  std::size_t size = header.size() + 1;  // and the closing bracket
   for (const std::size_t bytes : piece_bytes) size += bytes;
   common::RawJson json;
   json.bytes.resize(size);
   std::uint8_t* const out = json.bytes.data();
-  out[0] = '[';
+  std::memcpy(out, header.data(), header.size());
   out[size - 1] = ']';
   for_each_chunk(order.size(), entries_per_thread, [&](std::size_t piece, std::size_t begin, std::size_t end) {
-    std::size_t at_byte = 1;
+    std::size_t at_byte = header.size();
     for (std::size_t before = 0; before < piece; ++before) at_byte += piece_bytes[before];
+    common::RawJson::Bytes end_text;
     for (std::size_t at = begin; at < end; ++at) {
-      if (at != 0) out[at_byte++] = ',';
-      const std::string_view text = text_of(order[at]);
-      std::memcpy(out + at_byte, text.data(), text.size());
-      at_byte += text.size();
+      out[at_byte++] = ',';
+      const std::string_view row = row_of(order[at]);
+      std::memcpy(out + at_byte, row.data(), row.size());
+      at_byte += row.size();
+      end_text.clear();
+      append_row_end(end_text, kind_of(order[at]));
+      std::memcpy(out + at_byte, end_text.data(), end_text.size());
+      at_byte += end_text.size();
     }
   });
   return json;

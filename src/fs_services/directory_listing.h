@@ -14,8 +14,8 @@ namespace fs_services {
 // and then by lower-cased name.
 Result<std::vector<FileEntry>> read_directory(const std::string& path, bool show_hidden);
 
-// The same listing as the JSON array that `entry_list_json` makes of it, written while the
-// entries are made: no record of the whole folder is kept, moved or freed at the end.
+// The same listing as the page's answer (listing_answer.h), written while the entries are made:
+// no record of the whole folder is kept, moved or freed at the end.
 Result<common::RawJson> read_directory_json(const std::string& path, bool show_hidden);
 
 }  // namespace fs_services

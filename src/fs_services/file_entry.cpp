@@ -15,6 +15,12 @@ std::optional<std::string_view> extension_of(std::string_view name) {
   return name.substr(dot + 1);
 }
 
+std::string extension_label(std::string_view name) {
+  // A label, not a name to act on: what is not Unicode in it reads U+FFFD.
+  const auto extension = extension_of(name);
+  return extension ? common::repair_utf8(lower_case(*extension)) : std::string();
+}
+
 EntryLook look_of_entry(const std::string& path, std::string_view name, const platform::FileInfo& own) {
   // Only a link leads elsewhere; for anything else its own metadata is what a followed query gives.
   if (own.kind != platform::FileKind::Symlink) return {own.hidden, own.kind == platform::FileKind::Directory};
@@ -40,8 +46,7 @@ FileEntry build_file_entry(const std::string& path, const std::string& name, con
   entry.modified = times.display(own.modified);
   entry.modified_sort = times.sort(own.modified);
   if (own.created) entry.created = times.display(*own.created);
-  // A label, not a name to act on: what is not Unicode in it reads U+FFFD.
-  if (auto extension = extension_of(entry.name)) entry.extension = common::repair_utf8(lower_case(*extension));
+  entry.extension = extension_label(entry.name);
   entry.mime_type = std::string(mime_type_of_extension(entry.extension));
   entry.is_symlink = own.kind == platform::FileKind::Symlink;
   entry.readonly = own.readonly;
@@ -57,6 +62,8 @@ bool compare_sort_keys(bool a_is_dir, std::string_view a_key, bool b_is_dir, std
   return a_key < b_key;
 }
 
-std::string sort_key(const FileEntry& entry) { return lower_case(entry.name); }
+std::string sort_key(const FileEntry& entry) { return sort_key_of_name(entry.name); }
+
+std::string sort_key_of_name(std::string_view name) { return lower_case(name); }
 
 }  // namespace fs_services

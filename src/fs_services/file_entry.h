@@ -31,6 +31,9 @@ struct FileEntry {
 // The text after the last "." of `name`; none without a "." or when the only one leads.
 std::optional<std::string_view> extension_of(std::string_view name);
 
+// The extension of `name` as entries show it: lower case, what is not Unicode as U+FFFD; "" for none.
+std::string extension_label(std::string_view name);
+
 // What an entry is to the page, seen through a link: one followed query, made for links only.
 struct EntryLook {
   bool is_hidden = false;
@@ -58,5 +61,8 @@ bool compare_sort_keys(bool a_is_dir, std::string_view a_key, bool b_is_dir, std
 
 // The key that `compare_entries` orders names of one kind by.
 std::string sort_key(const FileEntry& entry);
+
+// The same key of an entry's name.
+std::string sort_key_of_name(std::string_view name);
 
 }  // namespace fs_services

@@ -10,7 +10,7 @@
 namespace shell {
 
 // About how many bytes of JSON text a piece of an answer holds.
-inline constexpr std::size_t answer_piece_bytes = 1024 * 1024;
+inline constexpr std::size_t answer_piece_bytes = 512 * 1024;
 
 // The JSON `text` of an array cut after whole elements into arrays of at least `piece_bytes`
 // (the last one may be smaller) whose elements, joined in order, are the array's. Any other

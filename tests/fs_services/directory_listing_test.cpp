@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 
 #include <map>
+#include <set>
 
 #include "fs_services/directory_listing.h"
 #include "fs_services/entry_list_json.h"
 #include "fs_services/file_entry.h"
 #include "platform/dir_listing.h"
 #include "scoped_env.h"
+#include "support/listing_records.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -23,6 +25,25 @@ const FileEntry* find_entry(const std::vector<FileEntry>& entries, const std::st
     if (entry.name == name) return &entry;
   }
   return nullptr;
+}
+
+// The listing's answer of `folder`, having checked that what the page makes of it is the
+// records, field for field, in their order.
+Json answer_checked_against_records(const std::string& folder, bool show_hidden) {
+  const auto records = read_directory(folder, show_hidden);
+  const auto answer = fs_services::read_directory_json(folder, show_hidden);
+  if (!records || !answer) {
+    ADD_FAILURE() << "no listing of " << folder;
+    return Json::array({Json{{"folder", folder}, {"kinds", Json::array()}}});
+  }
+  const auto read = common::parse_json(answer->text(), 8);
+  const auto expected = common::parse_json(fs_services::entry_list_json(*records).text(), 8);
+  if (!read || !expected) {
+    ADD_FAILURE() << "the answer or the records are not JSON";
+    return Json::array({Json{{"folder", folder}, {"kinds", Json::array()}}});
+  }
+  EXPECT_EQ(test_support::listing_records(*read), *expected) << folder << " hidden shown: " << show_hidden;
+  return *read;
 }
 
 std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
@@ -188,19 +209,50 @@ TEST_F(LargeFolder, ListsEveryEntryOnceInOrder) {
   }
 }
 
-TEST_F(LargeFolder, JsonIsTheRecordsWritten) {
+// What the page makes of the answer is the records, field for field, in their order.
+TEST_F(LargeFolder, AnswerGivesTheRecords) {
   for (const bool show_hidden : {false, true}) {
-    const auto records = read_directory(scratch.root(), show_hidden);
-    const auto json = fs_services::read_directory_json(scratch.root(), show_hidden);
-    ASSERT_TRUE(records && json);
-    EXPECT_EQ(json->text(), fs_services::entry_list_json(*records).text()) << show_hidden;
+    const Json answer = answer_checked_against_records(scratch.root(), show_hidden);
+    // One kind for each extension label, however many entries and threads met it.
+    std::set<std::string> labels;
+    for (const Json& kind : answer[0]["kinds"]) EXPECT_TRUE(labels.insert(kind[0].get<std::string>()).second) << kind;
   }
+}
+
+// Every flag and time of a row, as the page reads them, is the record's.
+TEST(ReadDirectoryJson, AnswerGivesTheRecordsOfEveryKindOfEntry) {
+  ScratchFolder scratch;
+  scratch.make_folder("target_folder");
+  scratch.make_folder(".hidden_folder");
+  test_support::set_mtime(scratch.write("old.DAT", "12345"), -86400 * 400);
+  chmod(scratch.write("locked.txt", "x").c_str(), 0444);
+  scratch.make_link("a_link_to_folder", "target_folder");
+  scratch.make_link("visible_name", ".hidden_folder");
+  scratch.make_link("dangling", "nowhere");
+  answer_checked_against_records(scratch.root(), true);
+}
+
+TEST(ReadDirectoryJson, EntriesOfOneExtensionShareAKind) {
+  ScratchFolder scratch;
+  for (const char* name : {"a.TXT", "b.txt", "c.tar.GZ", "d", "e.gz"}) scratch.write(name);
+  const auto answer = common::parse_json(fs_services::read_directory_json(scratch.root(), true)->text(), 8);
+  ASSERT_TRUE(answer);
+  const Json& kinds = (*answer)[0]["kinds"];
+  std::map<std::string, Json> kind_of;
+  for (std::size_t at = 1; at < answer->size(); ++at) kind_of[(*answer)[at][0]] = kinds[(*answer)[at][5].get<std::size_t>()];
+  EXPECT_EQ(kinds.size(), 3u) << kinds;
+  EXPECT_EQ(kind_of["a.TXT"], kind_of["b.txt"]);
+  EXPECT_EQ(kind_of["c.tar.GZ"], kind_of["e.gz"]);
+  EXPECT_EQ(kind_of["a.TXT"], Json::array({"txt", "text/plain"}));
+  EXPECT_EQ(kind_of["d"], Json::array({"", "application/octet-stream"}));
 }
 
 TEST(ReadDirectoryJson, EmptyFolderAndFailures) {
   ScratchFolder scratch;
   scratch.make_folder("empty");
-  EXPECT_EQ(fs_services::read_directory_json(scratch.path("empty"), true)->text(), "[]");
+  const std::string folder = scratch.path("empty");
+  EXPECT_EQ(fs_services::read_directory_json(folder, true)->text(),
+            common::to_compact_json(Json::array({Json{{"folder", folder + test_support::path_separator}, {"kinds", Json::array()}}})));
   const auto missing = fs_services::read_directory_json(scratch.path("missing"), true);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text, read_directory(scratch.path("missing"), true).error().text);

@@ -5,6 +5,7 @@
 
 #include "fs_services/commands.h"
 #include "support/command_harness.h"
+#include "support/listing_records.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -23,11 +24,12 @@ TEST_F(FileSystemCommands, ReadDirectoryAnswersEntryRecords) {
   scratch.make_folder("A");
   const auto answer = harness.call("read_directory", Json{{"path", scratch.root()}, {"showHidden", false}});
   ASSERT_TRUE(answer.ok) << answer.error;
-  ASSERT_EQ(answer.value.size(), 2u);
-  EXPECT_EQ(answer.value[0]["name"], "A");
-  EXPECT_EQ(answer.value[1]["path"], scratch.path("b.txt"));
-  EXPECT_EQ(answer.value[1]["size"], 2);
-  EXPECT_EQ(answer.value[1]["mime_type"], "text/plain");
+  const Json records = test_support::listing_records(answer.value);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0]["name"], "A");
+  EXPECT_EQ(records[1]["path"], scratch.path("b.txt"));
+  EXPECT_EQ(records[1]["size"], 2);
+  EXPECT_EQ(records[1]["mime_type"], "text/plain");
   EXPECT_EQ(answer.times, 1);
   const auto missing = harness.call("read_directory", Json{{"path", "/nonexistent/x"}, {"showHidden", true}});
   EXPECT_EQ(missing.error, "Path does not exist: /nonexistent/x");

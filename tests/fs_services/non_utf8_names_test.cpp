@@ -9,6 +9,7 @@
 #include "scoped_env.h"
 #include "shell/ipc_message.h"
 #include "support/command_harness.h"
+#include "support/listing_records.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -52,7 +53,7 @@ class NonUtf8Names : public ::testing::Test {
   Json listing(const std::string& folder) {
     auto answer = call("read_directory", R"({"path":)" + json_text(folder) + R"(,"showHidden":true})");
     EXPECT_TRUE(answer.ok) << answer.error;
-    return answer.value;
+    return answer.ok ? test_support::listing_records(answer.value) : Json::array();
   }
 
   // The text of `field` of the listed row of `name` in `folder`, as the page sends it back.

@@ -18,6 +18,23 @@ export interface FileEntry {
   gdriveMime?: string;
 }
 
+/**
+ * A folder listing as the back end sends it: the folder's text that the entries' paths begin
+ * with and the table of kinds (extension, MIME type) first, then a row per entry in the
+ * listing's order. `store/listingAnswer.ts` makes the records of it.
+ */
+export type ListingAnswer = [ListingHeader, ...ListingRow[]];
+
+export interface ListingHeader {
+  folder: string;
+  kinds: [extension: string, mimeType: string][];
+}
+
+/** Flags add up ROW_FLAGS; times are whole seconds since 1970, created null where none is kept. */
+export type ListingRow = [name: string, flags: number, size: number, modified: number, created: number | null, kind: number];
+
+export const ROW_FLAGS = { folder: 1, hidden: 2, link: 4, readonly: 8 } as const;
+
 export interface DriveInfo {
   name: string;
   path: string;

@@ -4,33 +4,42 @@
 import { call } from '../backend';
 import type { FileEntry } from '../lib/records';
 import { LatestRequest } from './latestRequest';
+import { entriesOfListing } from './listingAnswer';
 
 /** A folder's entries, or the text of the failure to read them. */
 export type Reading = { files: FileEntry[]; error: null } | { files: []; error: string };
 
+/** Work on the entries read before they count as the newest read's (a sort made ahead). */
+export type Preparation = (files: FileEntry[]) => Promise<void>;
+
+const nothingToPrepare: Preparation = async () => {};
+
 export class DirectoryReader {
   constructor(private readonly tickets: LatestRequest = new LatestRequest()) {}
 
-  /** Reads `path`; null when a newer read began before the answer came. */
-  read(path: string, showHidden: boolean): Promise<Reading | null> {
-    return this.answer(this.tickets.begin(), path, showHidden);
+  /** Reads `path`, then `prepare`s its entries; null when a newer read began before both were done. */
+  read(path: string, showHidden: boolean, prepare = nothingToPrepare): Promise<Reading | null> {
+    return this.answer(this.tickets.begin(), path, showHidden, prepare);
   }
 
-  /** Takes entries read elsewhere as the newest read: a read under way becomes stale. */
-  take(files: FileEntry[]): Reading {
-    this.tickets.begin();
-    return { files, error: null };
+  /** Takes entries read elsewhere as the newest read (a read under way becomes stale) once prepared. */
+  async take(files: FileEntry[], prepare = nothingToPrepare): Promise<Reading | null> {
+    const ticket = this.tickets.begin();
+    await prepare(files);
+    return this.tickets.isCurrent(ticket) ? { files, error: null } : null;
   }
 
   /** Reads `path` again without making a read under way stale; null when a newer read began. */
-  reread(path: string, showHidden: boolean): Promise<Reading | null> {
-    return this.answer(this.tickets.current(), path, showHidden);
+  reread(path: string, showHidden: boolean, prepare = nothingToPrepare): Promise<Reading | null> {
+    return this.answer(this.tickets.current(), path, showHidden, prepare);
   }
 
-  private async answer(ticket: number, path: string, showHidden: boolean): Promise<Reading | null> {
+  private async answer(ticket: number, path: string, showHidden: boolean, prepare: Preparation): Promise<Reading | null> {
     let reading: Reading;
     try {
-      reading = { files: await call('read_directory', { path, showHidden }), error: null };
+      const files = await entriesOfListing(await call('read_directory', { path, showHidden }));
+      await prepare(files);
+      reading = { files, error: null };
     } catch (error) {
       reading = { files: [], error: String(error) };
     }

@@ -49,7 +49,12 @@ export function shownList(state: AppStore): FileEntry[] {
  * sees selected. The same selection when nothing was dropped.
  */
 export function visibleSelection(state: AppStore): Partial<AppStore> {
-  const shown = new Set(shownList(state).map((file) => file.path));
+  // The selection is small and the list may hold a million entries: a set is made of the one,
+  // and the other is only walked.
+  if (state.selectedFiles.length === 0) return {};
+  const selected = new Set(state.selectedFiles.map((file) => file.path));
+  const shown = new Set<string>();
+  for (const file of shownList(state)) if (selected.has(file.path)) shown.add(file.path);
   const kept = state.selectedFiles.filter((file) => shown.has(file.path));
   return kept.length === state.selectedFiles.length ? {} : { selectedFiles: kept };
 }

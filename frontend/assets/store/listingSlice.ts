@@ -4,7 +4,7 @@ import { defaultDetailColumns, defaultView, isCloudPath, isListable } from './de
 import { DirectoryReader } from './directoryReader';
 import { activeTab, activeTabShows, visibleSelection } from './helpers';
 import type { StoreRequests } from './latestRequest';
-import { sortFiles } from './sortFiles';
+import { type SortSettings, sortFiles, sortFilesInSlices } from './sortFiles';
 import type { GetState, ListingSlice, SetState, ViewFields } from './types';
 
 /** The view mode an item size implies: up to 24 px details, up to 31 px list, else tiles. */
@@ -35,6 +35,24 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
   // The view, the selection and reveal all ask for the sorted list; it is made once per change
   // of what it is made from (lists are replaced, never changed in place).
   let sorted: { from: readonly unknown[]; list: FileEntry[] } | null = null;
+  const sortedFrom = (files: FileEntry[], { filter, sortBy, sortAsc, foldersFirst }: SortSettings) => [
+    files,
+    filter,
+    sortBy,
+    sortAsc,
+    foldersFirst,
+  ];
+
+  // A folder read is sorted in slices before it is shown, so that a large one does not hold the
+  // page: the list shown first is then already made.
+  const sortAhead = () => {
+    const { filter, sortBy, sortAsc, foldersFirst } = get();
+    const settings = { filter, sortBy, sortAsc, foldersFirst };
+    return async (files: FileEntry[]) => {
+      const list = await sortFilesInSlices(files, settings);
+      sorted = { from: sortedFrom(files, settings), list };
+    };
+  };
 
   // Shares its tickets with the cloud listing: whichever the tab asked for last is shown.
   const reader = new DirectoryReader(requests.listing);
@@ -57,7 +75,7 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
         await get().loadGoogleDir(path);
         return;
       }
-      const reading = listing ? reader.take(listing) : reader.read(path, get().showHidden);
+      const reading = listing ? reader.take(listing, sortAhead()) : reader.read(path, get().showHidden, sortAhead());
       requests.search.invalidate();
       set({ loading: true, error: null, searchResults: null, searchQuery: '', searching: false });
       const answer = await reading;
@@ -69,7 +87,7 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
 
     async refreshSilent(path) {
       if (!activeTabShows(get(), path)) return;
-      const answer = await reader.reread(path, get().showHidden);
+      const answer = await reader.reread(path, get().showHidden, sortAhead());
       if (!answer || answer.error !== null || !activeTabShows(get(), path)) return;
       set({ files: answer.files });
       set(visibleSelection(get()));
@@ -77,9 +95,10 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
 
     getSortedFiles() {
       const { files, filter, sortBy, sortAsc, foldersFirst } = get();
-      const from = [files, filter, sortBy, sortAsc, foldersFirst];
+      const settings = { filter, sortBy, sortAsc, foldersFirst };
+      const from = sortedFrom(files, settings);
       if (!sorted || from.some((value, i) => value !== sorted?.from[i])) {
-        sorted = { from, list: sortFiles(files, { filter, sortBy, sortAsc, foldersFirst }) };
+        sorted = { from, list: sortFiles(files, settings) };
       }
       return sorted.list;
     },

@@ -1,5 +1,5 @@
 import { fileEntry, folderEntry } from './testSupport';
-import { sortFiles, type SortSettings } from './sortFiles';
+import { COMPARISONS_PER_SLICE, sortFiles, sortFilesInSlices, type SortSettings } from './sortFiles';
 
 const settings = (change: Partial<SortSettings>): SortSettings => ({
   filter: 'all',
@@ -76,5 +76,35 @@ describe('sorting', () => {
   it('keeps the back end order for an unknown key', () => {
     const files = [fileEntry('/d/b'), fileEntry('/d/a')];
     expect(names(sortFiles(files, settings({ sortBy: 'colour' })))).toEqual(['b', 'a']);
+  });
+});
+
+describe('sorting in slices', () => {
+  // A fixed shuffle of entries with equal keys among them, so that stability shows.
+  const shuffled = (count: number) => {
+    let seed = 42;
+    const next = () => (seed = (seed * 1103515245 + 12345) & 0x7fffffff);
+    return Array.from({ length: count }, (_, i) => {
+      const name = `${['b', 'A', 'ä', 'c', 'Б'][next() % 5]}${next() % 50}.${['txt', 'png', 'md'][i % 3]}`;
+      const entry = next() % 7 === 0 ? folderEntry(`/d/${name}`) : fileEntry(`/d/${name}`, { size: next() % 10 });
+      return { ...entry, path: `/d/${i}` }; // equal names, told apart by their place
+    });
+  };
+
+  it.each([
+    ['by name', settings({})],
+    ['by size, descending, folders among files', settings({ sortBy: 'size', sortAsc: false, foldersFirst: false })],
+    ['by type, documents only', settings({ sortBy: 'type', filter: 'documents' })],
+  ])('gives what sortFiles gives %s', async (_, how) => {
+    const files = shuffled(3 * COMPARISONS_PER_SLICE);
+    expect((await sortFilesInSlices(files, how)).map((entry) => entry.path)).toEqual(sortFiles(files, how).map((entry) => entry.path));
+  });
+
+  it('lets the page run its timers meanwhile', async () => {
+    const order: string[] = [];
+    setTimeout(() => order.push('timer'), 0);
+    await sortFilesInSlices(shuffled(2 * COMPARISONS_PER_SLICE), settings({}));
+    order.push('sorted');
+    expect(order).toEqual(['timer', 'sorted']);
   });
 });

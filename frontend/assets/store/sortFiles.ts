@@ -65,13 +65,75 @@ function compareBy(key: string, a: FileEntry, b: FileEntry): number {
   }
 }
 
-/** A new list: `files` filtered by the filter and stably sorted by the settings. */
-export function sortFiles(files: FileEntry[], settings: SortSettings): FileEntry[] {
-  const keeps = keeperOf(settings.filter);
-  const kept = keeps ? files.filter(keeps) : files.slice();
+function comparatorOf(settings: SortSettings): (a: FileEntry, b: FileEntry) => number {
   const direction = settings.sortAsc ? 1 : -1;
-  return kept.sort((a, b) => {
+  return (a, b) => {
     if (settings.foldersFirst && a.is_dir !== b.is_dir) return a.is_dir ? -1 : 1;
     return direction * compareBy(settings.sortBy, a, b);
-  });
+  };
+}
+
+function kept(files: FileEntry[], filter: string): FileEntry[] {
+  const keeps = keeperOf(filter);
+  return keeps ? files.filter(keeps) : files.slice();
+}
+
+/** A new list: `files` filtered by the filter and stably sorted by the settings. */
+export function sortFiles(files: FileEntry[], settings: SortSettings): FileEntry[] {
+  return kept(files, settings.filter).sort(comparatorOf(settings));
+}
+
+/** How many comparisons are made before other work of the page gets its turn. */
+export const COMPARISONS_PER_SLICE = 20000;
+
+/**
+ * The list `sortFiles` gives, made in slices with the page's other work let in between: a large
+ * folder's sort would otherwise hold the page for seconds. Runs already in order (a listing
+ * comes sorted by name) are found first and merged, so that a list near its order costs little
+ * more than one comparison an entry.
+ */
+export async function sortFilesInSlices(files: FileEntry[], settings: SortSettings): Promise<FileEntry[]> {
+  const compare = comparatorOf(settings);
+  let list = kept(files, settings.filter);
+  let budget = COMPARISONS_PER_SLICE;
+  // True when the slice is spent: the caller then yields (awaiting on every comparison would
+  // cost more than the comparison).
+  const spent = () => {
+    budget -= 1;
+    if (budget > 0) return false;
+    budget = COMPARISONS_PER_SLICE;
+    return true;
+  };
+  const yieldToPage = () => new Promise((resume) => setTimeout(resume, 0));
+  // Where each run in order begins, and the list's end.
+  let starts: number[] = [0];
+  for (let at = 1; at < list.length; at += 1) {
+    if (compare(list[at - 1], list[at]) > 0) starts.push(at);
+    if (spent()) await yieldToPage();
+  }
+  starts.push(list.length);
+  let into = new Array<FileEntry>(list.length);
+  while (starts.length > 2) {
+    const merged: number[] = [];
+    for (let run = 0; run + 1 < starts.length; run += 2) {
+      const begin = starts[run];
+      const middle = starts[run + 1];
+      const end = run + 2 < starts.length ? starts[run + 2] : middle;
+      let left = begin;
+      let right = middle;
+      let out = begin;
+      // The left run's entry first among equals: the sort is stable.
+      while (left < middle && right < end) {
+        into[out++] = compare(list[left], list[right]) <= 0 ? list[left++] : list[right++];
+        if (spent()) await yieldToPage();
+      }
+      while (left < middle) into[out++] = list[left++];
+      while (right < end) into[out++] = list[right++];
+      merged.push(begin);
+    }
+    merged.push(list.length);
+    [list, into] = [into, list];
+    starts = merged;
+  }
+  return list;
 }

@@ -15,6 +15,7 @@ import {
   isListable,
 } from './defaults';
 import { activeTab, homeFolder, logError, moveItem, startFolder, titleOfPath, viewFieldsOf } from './helpers';
+import { entriesOfListing } from './listingAnswer';
 import type { AppStore, GetState, SetState, TabEntry, TabsSlice } from './types';
 
 type TabsState = Pick<
@@ -130,7 +131,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
       const showHidden = get().showHidden;
       let listing: FileEntry[];
       try {
-        listing = await call('read_directory', { path, showHidden });
+        listing = await entriesOfListing(await call('read_directory', { path, showHidden }));
       } catch (error) {
         get().reportFailure('Address error:', error);
         return String(error);

@@ -1,6 +1,6 @@
 // Helpers for the page's tests: a scripted shell behind the real bridge, entries, gates, stores.
 import { lastSegment } from '../lib/paths';
-import type { FileEntry } from '../lib/records';
+import { type FileEntry, type ListingAnswer, type ListingRow, ROW_FLAGS } from '../lib/records';
 import { createAppStore } from './index';
 import type { FileOpState } from './types';
 
@@ -26,10 +26,51 @@ type Listener = (payload: unknown) => void;
 let listeners: { event: string; handler: Listener }[] = [];
 let channels = new Map<number, Listener>();
 
+/** Seconds since 1970 of a local "YYYY-MM-DD HH:MM:SS"; 0 for the empty text. */
+function secondsOfSortText(text: string): number {
+  if (text === '') return 0;
+  const match = /^(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})$/.exec(text);
+  if (!match) throw new Error(`not a sort text of a time: ${text}`);
+  const [year, month, day, hour, minute, second] = match.slice(1).map(Number);
+  return new Date(year, month - 1, day, hour, minute, second).getTime() / 1000;
+}
+
+/**
+ * `entries` as the back end sends a listing of `folder` (their own folder where they have one):
+ * what the page makes of it are these entries again, so long as each has a sort text of its
+ * modified time (or none) and created either empty or the display text of a time.
+ */
+export function listingAnswer(folder: string, entries: FileEntry[]): ListingAnswer {
+  const prefixes = new Set(entries.map((entry) => entry.path.slice(0, entry.path.length - entry.name.length)));
+  if (prefixes.size > 1) throw new Error(`a listing holds the entries of one folder, not of ${[...prefixes].join(', ')}`);
+  const prefix = prefixes.size === 1 ? [...prefixes][0] : folder;
+  const kinds: [string, string][] = [];
+  const kindOf = (entry: FileEntry) => {
+    let at = kinds.findIndex(([extension, mime]) => extension === entry.extension && mime === entry.mime_type);
+    if (at < 0) at = kinds.push([entry.extension, entry.mime_type]) - 1;
+    return at;
+  };
+  const createdSeconds = (created: string) => {
+    if (created === '') return null;
+    const match = /^(\d{2})\.(\d{2})\.(\d{4}) (\d{2}):(\d{2})$/.exec(created);
+    if (!match) throw new Error(`not a display text of a time: ${created}`);
+    return secondsOfSortText(`${match[3]}-${match[2]}-${match[1]} ${match[4]}:${match[5]}:00`);
+  };
+  const rows = entries.map((entry): ListingRow => {
+    const flags =
+      (entry.is_dir ? ROW_FLAGS.folder : 0) |
+      (entry.is_hidden ? ROW_FLAGS.hidden : 0) |
+      (entry.is_symlink ? ROW_FLAGS.link : 0) |
+      (entry.readonly ? ROW_FLAGS.readonly : 0);
+    return [entry.name, flags, entry.size, secondsOfSortText(entry.modified_sort), createdSeconds(entry.created), kindOf(entry)];
+  });
+  return [{ folder: prefix, kinds }, ...rows];
+}
+
 /**
  * Installs a fake `window.__shell` that answers commands from `handlers` (over the quiet defaults;
- * a thrown value rejects the call, an unscripted command rejects as the shell does) and records
- * every call in order. Events and channel messages reach the page through `emit` and `send`.
+ * a thrown value rejects the call, an unscripted command rejects as the shell does; a listing's
+ * entries go as `listingAnswer` sends them) and records every call in order. Events and channel messages reach the page through `emit` and `send`.
  */
 export function scriptShell(handlers: Record<string, Handler> = {}, { label = 'main' } = {}): Call[] {
   const calls: Call[] = [];
@@ -43,7 +84,8 @@ export function scriptShell(handlers: Record<string, Handler> = {}, { label = 'm
       calls.push({ name, args });
       const handler = table[name];
       if (!handler) throw `Command ${name} not found`;
-      return handler(args);
+      const answer = await handler(args);
+      return name === 'read_directory' ? listingAnswer(String(args.path), answer as FileEntry[]) : answer;
     },
     listen: (event, handler) => {
       const entry = { event, handler };
@@ -108,8 +150,8 @@ export function fileEntry(path: string, overrides: Partial<FileEntry> = {}): Fil
     is_dir: false,
     is_hidden: false,
     size: 0,
-    modified: '',
-    modified_sort: '',
+    modified: '01.01.2024 00:00',
+    modified_sort: '2024-01-01 00:00:00',
     created: '',
     extension: dot > 0 ? name.slice(dot + 1).toLowerCase() : '',
     mime_type: 'application/octet-stream',

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/free_memory.h"
@@ -51,20 +52,28 @@ std::function<void(Result<Json>)> answer_to(const std::shared_ptr<AppWindow>& ca
       ok = false;
       text = answer_text(fail("the answer is not valid UTF-8"), storage);
     }
-    // A large answer goes in pieces, each its own task: the page reads one while the next is
-    // handed over, and the main loop gets to other work between them.
+    // A large answer goes in pieces, paced by the page: the page reads one while the next is
+    // handed over, and the main loop and other answers get their turn between them.
     std::vector<std::string> pieces = answer_pieces(text, answer_piece_bytes);
-    const std::size_t count = pieces.size();
-    for (std::size_t part = 0; part < count; ++part) {
-      post_to_main_loop([caller, document, id, ok, part, more = part + 1 < count,
-                         piece = std::move(pieces[part])]() mutable {
-        auto window = caller.lock();
-        if (!window || !window->alive() || window->bridge().document() != document) return;
-        window->bridge().call_function(answer_function_body, answer_arguments(id, ok, std::move(piece), part, more));
+    post_to_main_loop([caller, document, id, ok, pieces = std::move(pieces)]() mutable {
+      auto window = caller.lock();
+      if (!window || !window->alive() || window->bridge().document() != document) return;
+      const std::size_t count = pieces.size();
+      if (count == 1) {
+        window->bridge().call_function(answer_function_body, answer_arguments(id, ok, std::move(pieces[0]), 0, false));
+        return;
+      }
+      std::vector<GVariant*> arguments;
+      arguments.reserve(count);
+      for (std::size_t part = 0; part < count; ++part) {
+        arguments.push_back(answer_arguments(id, ok, std::move(pieces[part]), part, part + 1 < count));
+      }
+      // What made a large answer is freed by then, and so are its pieces once handed over;
+      // giving it back takes a while, which the loop does not wait for.
+      window->bridge().answer_in_pieces(std::move(arguments), [large = count >= large_answer_pieces] {
+        if (large) std::thread(platform::release_freed_memory).detach();
       });
-    }
-    // What made a large answer is freed by then, and so are its pieces once handed over.
-    if (count >= large_answer_pieces) post_to_main_loop(platform::release_freed_memory);
+    });
   };
 }
 

@@ -1,10 +1,12 @@
 #include "shell/gtk/page_bridge.h"
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "shell/bridge_script.h"
 #include "shell/gtk/main_loop.h"
+#include "shell/ipc_message.h"
 #include "shell/random_secret.h"
 
 namespace shell::gtk {
@@ -21,6 +23,15 @@ void report_call_failure(GObject* view, GAsyncResult* result, gpointer) {
   if (value != nullptr) g_object_unref(value);
 }
 
+// The same, then the call's `done` (a std::function<void()> of its own).
+void report_call_then_done(GObject* view, GAsyncResult* result, gpointer data) {
+  guarded([&] {
+    std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+    report_call_failure(view, result, nullptr);
+    (*done)();
+  });
+}
+
 }  // namespace
 
 PageBridge::PageBridge(const WindowWidgets& widgets, const WindowClose& close, const std::string& label,
@@ -29,7 +40,10 @@ PageBridge::PageBridge(const WindowWidgets& widgets, const WindowClose& close, c
       close_(close),
       key_(random_secret()),
       on_message_(std::move(on_message)),
-      events_([this](const std::string& script) { run_script(script); }) {
+      events_([this](const std::string& script) { run_script(script); }),
+      pieces_([this](GVariant* arguments, std::function<void()> done) {
+        call_function(answer_function_body, arguments, std::move(done));
+      }) {
   WebKitUserContentManager* content_manager = widgets_.content_manager();
   const std::string detailed = "script-message-received::" + std::string(ipc_handler_name);
   g_signal_connect(content_manager, detailed.c_str(), G_CALLBACK(on_script_message), this);
@@ -59,6 +73,22 @@ void PageBridge::call_function(std::string_view body, GVariant* arguments) {
   g_variant_unref(owned);
 }
 
+void PageBridge::call_function(std::string_view body, GVariant* arguments, std::function<void()> done) {
+  GVariant* owned = g_variant_ref_sink(arguments);
+  if (widgets_.view() != nullptr && !close_.closing()) {
+    webkit_web_view_call_async_javascript_function(widgets_.view(), body.data(), static_cast<gssize>(body.size()),
+                                                   owned, nullptr, nullptr, nullptr, report_call_then_done,
+                                                   new std::function<void()>(std::move(done)));
+  } else {
+    done();
+  }
+  g_variant_unref(owned);
+}
+
+void PageBridge::answer_in_pieces(std::vector<GVariant*> pieces, std::function<void()> after) {
+  pieces_.push(std::move(pieces), std::move(after));
+}
+
 void PageBridge::send_event(const std::string& event, const Json& payload) {
   if (!close_.closing()) events_.send(event, payload);
 }
@@ -70,6 +100,7 @@ void PageBridge::remove_listener(std::uint64_t id) { events_.remove_listener(id)
 void PageBridge::document_committed() {
   // A new document: the old page's listeners are gone with it.
   ++document_;
+  pieces_.clear();
   events_.document_committed();
 }
 
@@ -77,7 +108,10 @@ void PageBridge::document_loaded() {
   if (!close_.closing()) events_.document_loaded();
 }
 
-void PageBridge::window_destroyed() { g_signal_handlers_disconnect_by_data(widgets_.content_manager(), this); }
+void PageBridge::window_destroyed() {
+  pieces_.clear();
+  g_signal_handlers_disconnect_by_data(widgets_.content_manager(), this);
+}
 
 void PageBridge::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
   guarded([&] {

@@ -9,8 +9,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/json.h"
+#include "shell/gtk/answer_feed.h"
 #include "shell/gtk/window_close.h"
 #include "shell/gtk/window_widgets.h"
 #include "shell/page_events.h"
@@ -32,6 +34,12 @@ class PageBridge {
   // Calls the function `body` in the page with the named `arguments` (a floating a{sv}
   // variant, taken); like `run_script`, nothing is awaited.
   void call_function(std::string_view body, GVariant* arguments);
+  // The same, and `done` once the page has run it or could not; a page that is closing calls
+  // nothing, and `done` runs at once.
+  void call_function(std::string_view body, GVariant* arguments, std::function<void()> done);
+  // Calls the page's answer function with each of `pieces` in order (floating variants, taken),
+  // paced by the page (answer_feed.h); `after` runs once the page has had the last.
+  void answer_in_pieces(std::vector<GVariant*> pieces, std::function<void()> after);
   // Counts the documents the view has shown; an answer is for the document that asked.
   std::uint64_t document() const { return document_; }
   // Delivers an event to the page's listeners of `event`, or keeps it until the page has loaded.
@@ -54,6 +62,7 @@ class PageBridge {
   std::function<void(const std::string&)> on_message_;
   std::uint64_t document_ = 0;
   PageEvents events_;
+  AnswerFeed pieces_;
 };
 
 }  // namespace shell::gtk

@@ -10,7 +10,7 @@ describe('group labels', () => {
     ['type', 'Папки', folderEntry('/d/x')],
     ['extension', '.pdf', fileEntry('/d/a.pdf')],
     ['modified', '31.01.2024', fileEntry('/d/a', { modified: '31.01.2024 10:00' })],
-    ['modified', 'Нет даты', folderEntry('/d/x')],
+    ['modified', 'Нет даты', { ...folderEntry('/d/x'), modified: '', modified_sort: '' }],
     ['size', 'Крошечные (< 1 КБ)', fileEntry('/d/a', { size: 1023 })],
     ['size', 'Малые (< 1 МБ)', fileEntry('/d/a', { size: 1024 })],
     ['size', 'Средние (< 100 МБ)', fileEntry('/d/a', { size: 104857599 })],
@@ -37,7 +37,7 @@ describe('groupFiles', () => {
     const list = [
       fileEntry('/d/cloud', { modified: '2024-02-03T10:00:00Z' }),
       fileEntry('/d/a', { modified: '31.01.2024 10:00' }),
-      fileEntry('/d/none'),
+      fileEntry('/d/none', { modified: '', modified_sort: '' }),
       fileEntry('/d/b', { modified: '01.02.2024 09:00' }),
     ];
     expect(labels(groupFiles(list, 'modified', true))).toEqual(['01.02.2024', '31.01.2024', '2024-02-03T10:00:00Z', 'Нет даты']);

@@ -1,0 +1,81 @@
+#include "fs_services/listing_answer.h"
+
+#include <charconv>
+#include <chrono>
+
+#include "fs_services/mime_table.h"
+
+namespace fs_services {
+namespace {
+
+using Bytes = common::RawJson::Bytes;
+
+void append(Bytes& out, std::string_view text) {
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());
+  out.insert(out.end(), begin, begin + text.size());
+}
+
+template <typename Number>
+void append_number(Bytes& out, Number value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  append(out, std::string_view(digits, end - digits));
+}
+
+std::int64_t seconds_of(std::chrono::system_clock::time_point instant) {
+  return std::chrono::floor<std::chrono::seconds>(instant.time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::uint32_t ListingKinds::number_of(std::string_view name) {
+  const auto [at, added] =
+      numbers_.try_emplace(std::string(extension_of(name).value_or("")), static_cast<std::uint32_t>(labels_.size()));
+  if (added) labels_.push_back(extension_label(name));
+  return at->second;
+}
+
+void append_row_start(Bytes& out, std::string_view name, const platform::FileInfo& own, const EntryLook& look) {
+  unsigned flags = 0;
+  if (look.is_folder) flags |= row_flags::folder;
+  if (look.is_hidden) flags |= row_flags::hidden;
+  if (own.kind == platform::FileKind::Symlink) flags |= row_flags::link;
+  if (own.readonly) flags |= row_flags::readonly;
+  out.push_back('[');
+  common::append_json_string(out, name);
+  out.push_back(',');
+  append_number(out, flags);
+  out.push_back(',');
+  append_number(out, own.size);
+  out.push_back(',');
+  append_number(out, seconds_of(own.modified));
+  out.push_back(',');
+  if (own.created) {
+    append_number(out, seconds_of(*own.created));
+  } else {
+    append(out, "null");
+  }
+}
+
+void append_row_end(Bytes& out, std::uint32_t kind) {
+  out.push_back(',');
+  append_number(out, kind);
+  out.push_back(']');
+}
+
+void append_listing_header(Bytes& out, std::string_view folder_prefix, const std::vector<std::string>& extensions) {
+  append(out, "{\"folder\":");
+  common::append_json_string(out, folder_prefix);
+  append(out, ",\"kinds\":[");
+  for (std::size_t at = 0; at < extensions.size(); ++at) {
+    if (at != 0) out.push_back(',');
+    out.push_back('[');
+    common::append_json_string(out, extensions[at]);
+    out.push_back(',');
+    common::append_json_string(out, mime_type_of_extension(extensions[at]));
+    out.push_back(']');
+  }
+  append(out, "]}");
+}
+
+}  // namespace fs_services

@@ -1,0 +1,78 @@
+// The pieces of large answers go to the page two at a time, each once the page is through with
+// all but one of those before it, in order; a page that is gone gets none of the rest.
+#include "shell/gtk/answer_feed.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace shell::gtk {
+namespace {
+
+// A page that notes the pieces it was handed and finishes them when the test says.
+struct RecordingPage {
+  std::vector<std::string> handed;
+  std::vector<std::function<void()>> unfinished;
+
+  AnswerFeed::CallPage caller() {
+    return [this](GVariant* arguments, std::function<void()> done) {
+      handed.emplace_back(g_variant_get_string(arguments, nullptr));
+      unfinished.push_back(std::move(done));
+    };
+  }
+  void finish_oldest() {
+    auto done = std::move(unfinished.front());
+    unfinished.erase(unfinished.begin());
+    done();
+  }
+};
+
+std::vector<GVariant*> pieces(const std::vector<std::string>& texts) {
+  std::vector<GVariant*> made;
+  for (const std::string& text : texts) made.push_back(g_variant_new_string(text.c_str()));
+  return made;
+}
+
+TEST(AnswerFeed, HandsPiecesOverAsThePageFinishesThem) {
+  RecordingPage page;
+  AnswerFeed feed(page.caller());
+  int afters = 0;
+  feed.push(pieces({"a0", "a1", "a2", "a3"}), [&] { ++afters; });
+  feed.push(pieces({"b0"}), [&] { afters += 10; });
+  EXPECT_EQ(page.handed, (std::vector<std::string>{"a0", "a1"}));
+  page.finish_oldest();
+  EXPECT_EQ(page.handed, (std::vector<std::string>{"a0", "a1", "a2"}));
+  page.finish_oldest();
+  page.finish_oldest();
+  EXPECT_EQ(page.handed, (std::vector<std::string>{"a0", "a1", "a2", "a3", "b0"}));
+  EXPECT_EQ(afters, 0);
+  page.finish_oldest();  // a3, the first answer's last
+  EXPECT_EQ(afters, 1);
+  page.finish_oldest();
+  EXPECT_EQ(afters, 11);
+  EXPECT_TRUE(page.unfinished.empty());
+}
+
+TEST(AnswerFeed, GivesAGonePageNoneOfTheRest) {
+  RecordingPage page;
+  bool after_ran = false;
+  {
+    AnswerFeed feed(page.caller());
+    feed.push(pieces({"a0", "a1", "a2"}), [&] { after_ran = true; });
+    feed.clear();  // a new document
+    feed.push(pieces({"b0", "b1", "b2"}), nullptr);
+    page.finish_oldest();
+    page.finish_oldest();
+    EXPECT_EQ(page.handed, (std::vector<std::string>{"a0", "a1", "b0", "b1"}));
+  }
+  // The window closed with two pieces under way: their calls still end, and nothing follows.
+  page.finish_oldest();
+  page.finish_oldest();
+  EXPECT_EQ(page.handed, (std::vector<std::string>{"a0", "a1", "b0", "b1"}));
+  EXPECT_FALSE(after_ran);
+}
+
+}  // namespace
+}  // namespace shell::gtk
