@@ -4,7 +4,7 @@
 
 #include "common/path_rules.h"
 #include "common/utf8.h"
-#include "fs_services/mime_table.h"
+#include "fs_services/entry_mime_type.h"
 #include "fs_services/text_case.h"
 
 namespace fs_services {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <chrono>
 
-#include "fs_services/mime_table.h"
+#include "fs_services/entry_mime_type.h"
 
 namespace fs_services {
 namespace {

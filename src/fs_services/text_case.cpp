@@ -31,9 +31,9 @@ void lower_case_into(std::string_view text, std::string& out) {
       if (length == 0) break;
       valid_end += length;
     }
-    if (at == 0 && valid_end == text.size()) return platform::lower_case_into(text, out);  // all of it valid
+    if (at == 0 && valid_end == text.size()) return platform::unicode_lower_case_into(text, out);  // all of it valid
     if (valid_end > at) {
-      platform::lower_case_into(text.substr(at, valid_end - at), lowered);
+      platform::unicode_lower_case_into(text.substr(at, valid_end - at), lowered);
       out += lowered;
     }
     const std::size_t invalid_end = valid_end < text.size() ? valid_end + common::ill_formed_length(text, valid_end) : valid_end;

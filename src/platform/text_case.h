@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// `text` lower-cased into `out` (its content replaced); invalid bytes become U+FFFD.
-void lower_case_into(std::string_view text, std::string& out);
+// `text` lower-cased into `out` (its content replaced); invalid bytes become U+FFFD, so a caller
+// that keeps them hands over only the valid runs.
+void unicode_lower_case_into(std::string_view text, std::string& out);
 
 }  // namespace platform

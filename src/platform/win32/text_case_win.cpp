@@ -6,7 +6,7 @@
 
 namespace platform {
 
-void lower_case_into(std::string_view text, std::string& out) {
+void unicode_lower_case_into(std::string_view text, std::string& out) {
   std::wstring wide = win32::to_wide(text);
   // The invariant locale: no language's special rules (Turkish dotless i and the like). The
   // mapping keeps the length, so it is done in place.

@@ -55,7 +55,7 @@ PageBridge::PageBridge(const WindowWidgets& widgets, const WindowClose& close, c
   webkit_user_script_unref(bridge);
 }
 
-PageBridge::~PageBridge() { g_signal_handlers_disconnect_by_data(widgets_.content_manager(), this); }
+PageBridge::~PageBridge() { widgets_.disconnect(this); }
 
 void PageBridge::run_script(const std::string& script) {
   if (widgets_.view() == nullptr || close_.closing()) return;
@@ -110,7 +110,7 @@ void PageBridge::document_loaded() {
 
 void PageBridge::window_destroyed() {
   pieces_.clear();
-  g_signal_handlers_disconnect_by_data(widgets_.content_manager(), this);
+  widgets_.disconnect(this);
 }
 
 void PageBridge::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {

@@ -23,6 +23,8 @@ WindowWidgets::~WindowWidgets() {
 }
 
 void WindowWidgets::disconnect(gpointer owner) const {
+  // The content manager lives as long as the widgets do, the window and the view maybe not.
+  g_signal_handlers_disconnect_by_data(content_manager_, owner);
   if (window_ == nullptr) return;
   g_signal_handlers_disconnect_by_data(view_, owner);
   g_signal_handlers_disconnect_by_data(window_, owner);

@@ -25,7 +25,8 @@ class WindowWidgets {
 
   // GTK has destroyed the window: neither it nor its view may be touched any more.
   void forget_destroyed();
-  // Drops every handler `owner` connected on the window and the view, while they are there.
+  // Drops every handler `owner` connected on the content manager, and on the window and the view
+  // while they are there.
   void disconnect(gpointer owner) const;
 
  private:

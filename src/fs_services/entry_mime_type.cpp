@@ -1,4 +1,4 @@
-#include "fs_services/mime_table.h"
+#include "fs_services/entry_mime_type.h"
 
 #include "common/mime_table.h"
 
