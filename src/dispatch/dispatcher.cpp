@@ -10,7 +10,8 @@ namespace {
 
 // The operation of a call whose row registers one, from the moment it is received: a cancel
 // sent while the command still waits for a thread reaches it.
-std::shared_ptr<RegisteredOp> register_on_receipt(const CommandRow& row, const shell::CommandCall& call, TransferOps& ops) {
+std::shared_ptr<RegisteredOp> register_on_receipt(const CommandRow& row, const shell::CommandCall& call,
+                                                  TransferOps& ops) {
   if (row.op != OpRegistration::OnReceipt || !call.args || !call.args->is_object()) return nullptr;
   const auto found = call.args->find("opId");
   if (found == call.args->end() || !found->is_string()) return nullptr;  // the body's reading rejects it

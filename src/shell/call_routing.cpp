@@ -33,9 +33,9 @@ void route_page_call(std::string_view text, const PageCaller& caller, const Call
     answer(fail("Command " + name + " not allowed by ACL"));
     return;
   }
-  if (!targets.run_program || !targets.run_program(CommandCall{name, std::move(request->args), caller.window, answer})) {
-    answer(fail("Command " + name + " not found"));
-  }
+  const bool known =
+      targets.run_program && targets.run_program(CommandCall{name, std::move(request->args), caller.window, answer});
+  if (!known) answer(fail("Command " + name + " not found"));
 }
 
 }  // namespace shell

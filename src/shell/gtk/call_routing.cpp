@@ -11,7 +11,8 @@ namespace shell::gtk {
 
 void route_page_call(GtkShell& shell, const CommandHandler& dispatch, const std::shared_ptr<AppWindow>& caller,
                      const std::shared_ptr<Window>& handle, const std::string& text) {
-  const PageCaller page{.label = caller->label(), .from_app_origin = caller->navigation().shows_app_origin(), .window = handle};
+  const PageCaller page{
+      .label = caller->label(), .from_app_origin = caller->navigation().shows_app_origin(), .window = handle};
   const CallTargets targets{
       .answer_to = [&caller](std::uint64_t id) { return answer_to(caller, id); },
       .run_plugin =
