@@ -10,7 +10,8 @@ namespace {
 
 // The operation of a call whose row registers one, from the moment it is received: a cancel
 // sent while the command still waits for a thread reaches it.
-std::shared_ptr<RegisteredOp> register_on_receipt(const CommandRow& row, const CommandCall& call, TransferOps& ops) {
+std::shared_ptr<RegisteredOp> register_on_receipt(const CommandRow& row, const shell::CommandCall& call,
+                                                  TransferOps& ops) {
   if (row.op != OpRegistration::OnReceipt || !call.args || !call.args->is_object()) return nullptr;
   const auto found = call.args->find("opId");
   if (found == call.args->end() || !found->is_string()) return nullptr;  // the body's reading rejects it
@@ -22,7 +23,7 @@ std::shared_ptr<RegisteredOp> register_on_receipt(const CommandRow& row, const C
 Dispatcher::Dispatcher(CommandTable table, AppHandle app, std::size_t max_threads)
     : table_(std::move(table)), app_(app), lanes_(max_threads) {}
 
-void Dispatcher::run(const CommandRow& row, CommandCall& call, std::shared_ptr<RegisteredOp> op) {
+void Dispatcher::run(const CommandRow& row, shell::CommandCall& call, std::shared_ptr<RegisteredOp> op) {
   Result<Json> result = fail("internal error in command " + row.name);
   // A body that fails is logged; the page still gets its one answer.
   common::run_reporting_panics([&] {
@@ -35,7 +36,7 @@ void Dispatcher::run(const CommandRow& row, CommandCall& call, std::shared_ptr<R
   call.answer(std::move(result));
 }
 
-bool Dispatcher::dispatch(CommandCall call) {
+bool Dispatcher::dispatch(shell::CommandCall call) {
   const CommandRow* row = table_.find(call.name);
   if (row == nullptr) return false;
   if (row->runs == Runs::OnLoop) {

@@ -3,24 +3,14 @@
 // text the page is answered with.
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "dispatch/command_lanes.h"
 #include "dispatch/command_table.h"
+#include "shell/shell.h"
 
 namespace dispatch {
-
-struct CommandCall {
-  std::string name;
-  std::optional<Json> args;                // none: the call carried a raw byte payload
-  std::shared_ptr<shell::Window> window;   // the calling window; null if not a single-webview one
-  // One-shot; may be called from any thread. A failure comes as a general one holding the
-  // text the page is answered with (failure_answer.h).
-  std::function<void(Result<Json>)> answer;
-};
 
 class Dispatcher {
  public:
@@ -28,9 +18,10 @@ class Dispatcher {
   Dispatcher(CommandTable table, AppHandle app, std::size_t max_threads = common::TaskRuntime::kDefaultMaxThreads);
 
   // True when `call` names a command: it is then answered (at once for commands of the
-  // window's loop, later from its lane for the others). False leaves the call unanswered for
+  // window's loop, later from its lane for the others), a failure as a general one holding the
+  // text the page is answered with (failure_answer.h). False leaves the call unanswered for
   // the shell. Called on the window's loop, in the order the calls arrive.
-  bool dispatch(CommandCall call);
+  bool dispatch(shell::CommandCall call);
 
   // Waits up to `limit` for the stores' lane to finish what it was given; answers the commands
   // not done by then. See CommandLanes::finish_stores.
@@ -38,7 +29,7 @@ class Dispatcher {
 
  private:
   // Runs the body and answers; `op` (the operation registered on receipt) goes before the answer.
-  void run(const CommandRow& row, CommandCall& call, std::shared_ptr<RegisteredOp> op);
+  void run(const CommandRow& row, shell::CommandCall& call, std::shared_ptr<RegisteredOp> op);
 
   CommandTable table_;
   AppHandle app_;

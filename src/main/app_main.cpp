@@ -104,11 +104,7 @@ int run_application(const std::vector<std::string>& argv) {
   context::AppContext context = build_context_on_big_stack();
 
   shell::gtk::ShellHooks hooks{
-      .dispatch =
-          [&dispatcher](std::string name, std::optional<Json> args, std::shared_ptr<shell::Window> window,
-                        std::function<void(Result<Json>)> answer) {
-            return dispatcher.dispatch(dispatch::CommandCall{std::move(name), std::move(args), std::move(window), std::move(answer)});
-          },
+      .dispatch = [&dispatcher](shell::CommandCall call) { return dispatcher.dispatch(std::move(call)); },
       .on_second_instance =
           [&app](shell::Handover handover) { host::on_second_instance(app, handover.argv, handover.working_dir); },
       .setup = set_main_window_icon,

@@ -42,10 +42,17 @@ class Shell {
   virtual void post_to_main(std::function<void()> task) = 0;
 };
 
-// Takes a program command the page sent: its name, its arguments (none when the call carried a
-// raw byte payload), the calling window (null if not a single-webview one) and the one-shot
-// answer, callable from any thread. False when no command has that name; the shell then answers.
-using CommandHandler = std::function<bool(std::string name, std::optional<Json> args, std::shared_ptr<Window> window,
-                                          std::function<void(Result<Json>)> answer)>;
+// A program command the page sent: its name, its arguments (none when the call carried a raw
+// byte payload), the calling window (null if not a single-webview one) and the one-shot answer,
+// callable from any thread.
+struct CommandCall {
+  std::string name;
+  std::optional<Json> args;
+  std::shared_ptr<Window> window;
+  std::function<void(Result<Json>)> answer;
+};
+
+// Takes `call`; false when no command has its name, the call then unanswered for the shell.
+using CommandHandler = std::function<bool(CommandCall call)>;
 
 }  // namespace shell

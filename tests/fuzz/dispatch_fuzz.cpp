@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     expected = 1;
     const std::string name = request->cmd;
-    dispatch::CommandCall call{name, std::move(request->args), fixture.shell.find_window("main"), answer};
+    shell::CommandCall call{name, std::move(request->args), fixture.shell.find_window("main"), answer};
     if (!fixture.dispatcher.dispatch(std::move(call))) answer(fail("Command " + name + " not found"));
   }
   std::unique_lock lock(answers->mutex);

@@ -54,7 +54,7 @@ PendingCall CommandHarness::send(const std::string& name, const std::optional<Js
     window = shell.find_window(label);
     if (!window) window = shell.add_window(label);
   }
-  dispatch::CommandCall call{name, args, window,
+  shell::CommandCall call{name, args, window,
                          [shared, signal = std::make_shared<ReleaseSignal>(shared)](Result<Json> result) {
                            std::lock_guard lock(shared->mutex);
                            ++shared->answer.times;

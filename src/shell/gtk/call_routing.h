@@ -1,8 +1,7 @@
-// Where a page's call goes: to the shell's own plug-in commands when the window's grants allow
-// them, else to the program's commands, which only pages of the application's origin reach.
+// Carries out the routing of a page's call (shell/call_routing.h) on GTK: answers go to the
+// page of the calling window, plug-in commands run on the shell.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,10 +12,9 @@ namespace shell::gtk {
 
 class GtkShell;
 
-// Reads the message `text` that the page of `caller` posted and routes its call. Every call is
-// answered exactly once; a message that cannot be read is answered with why, when it names its
-// call. Main thread.
+// Routes the call in the message `text` that the page of `caller` posted; program commands get
+// `handle`, the caller's thread-safe face. Main thread.
 void route_page_call(GtkShell& shell, const CommandHandler& dispatch, const std::shared_ptr<AppWindow>& caller,
-                     const std::string& text);
+                     const std::shared_ptr<Window>& handle, const std::string& text);
 
 }  // namespace shell::gtk

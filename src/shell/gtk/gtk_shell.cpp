@@ -87,17 +87,18 @@ Result<void> GtkShell::open_window(const context::WindowSpec& spec) {
   auto window = share_from_main_thread(
       std::make_unique<AppWindow>(spec, page_uri_of(spec.url), web_context_, options_.automation));
   std::weak_ptr<AppWindow> weak = window;
+  auto handle = std::make_shared<WindowHandle>(spec.label, weak);
   // The window calls back only on the main thread and never after it is destroyed.
   window->set_events(WindowEvents{
-      .on_message = [this, weak](const std::string& text) {
-        if (auto caller = weak.lock()) route_page_call(*this, hooks_.dispatch, caller, text);
+      .on_message = [this, weak, handle](const std::string& text) {
+        if (auto caller = weak.lock()) route_page_call(*this, hooks_.dispatch, caller, handle, text);
       },
       .on_destroyed = [this, label = spec.label] { post_to_main_loop([this, label] { forget_window(label); }); },
   });
   windows_[spec.label] = window;
   {
     std::lock_guard lock(handles_mutex_);
-    handles_[spec.label] = std::make_shared<WindowHandle>(spec.label, weak);
+    handles_[spec.label] = std::move(handle);
   }
   window->open();
   return {};
