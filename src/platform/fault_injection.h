@@ -16,7 +16,8 @@ namespace platform::fault_injection {
 
 enum class Call {
   Open,        // opening an existing file to read it
-  Create,      // opening a file to write it (created or not), temporary files included
+  Create,      // opening a file to write it (created or not), temporary and unnamed files included, or
+               // linking an unnamed file into place
   Read,        // reading a file's bytes
   Write,       // writing a file's bytes
   Sync,        // flushing a file to disk
