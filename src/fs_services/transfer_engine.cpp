@@ -8,6 +8,7 @@
 #include "fs_services/paths_in_flight.h"
 #include "fs_services/source_overlap.h"
 #include "fs_services/source_survey.h"
+#include "fs_services/transfer_records.h"
 #include "fs_services/tree_copier.h"
 #include "platform/file_identity.h"
 #include "platform/file_ops.h"
@@ -151,6 +152,11 @@ Result<TransferResult> run_transfer(const TransferRequest& request, dispatch::Pr
   if (!rest.empty()) {
     // What an earlier run killed part-way left there goes before new temporaries join it.
     remove_abandoned_temporaries(request.destination);
+    std::vector<std::string> trees;
+    for (const auto& entry : rest) {
+      if (entry.seen.kind == Kind::Folder) trees.push_back(entry.target);
+    }
+    const TransferRecord record(request.destination, trees);
     completed = carry_out(rest, request.is_move, copier, tracker);
   }
   if (!completed) return fail(completed.error());

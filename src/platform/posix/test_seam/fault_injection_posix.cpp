@@ -54,6 +54,8 @@ int error_code(Error error) {
       return EACCES;
     case Error::NotFound:
       return ENOENT;
+    case Error::Unsupported:
+      return EOPNOTSUPP;
     case Error::IoError:
       break;
   }
@@ -113,7 +115,7 @@ int check_fd(Call call, int fd) {
 
 Call call_of_open(int flags) {
   // An unnamed file is opened on its folder (O_TMPFILE holds O_DIRECTORY's bit).
-  if ((flags & O_TMPFILE) == O_TMPFILE) return Call::Create;
+  if ((flags & O_TMPFILE) == O_TMPFILE) return Call::CreateUnnamed;
   if ((flags & O_DIRECTORY) != 0) return Call::ListFolder;
   if ((flags & O_CREAT) != 0 || (flags & O_ACCMODE) != O_RDONLY) return Call::Create;
   return Call::Open;
