@@ -22,6 +22,9 @@ struct PlanEntry {
   std::string source;
   std::string target;
   platform::file_identity::Entry seen;  // the source as planning saw it
+  // What the progress counts for it: one item where it is renamed before counting.
+  std::uint64_t files = 1;
+  std::uint64_t bytes = 0;
 };
 
 Result<std::vector<PlanEntry>> plan_transfer(const TransferRequest& request, std::uint64_t& skipped) {
@@ -68,7 +71,7 @@ bool moved_by_rename(const PlanEntry& entry) { return bool(platform::rename_no_r
 
 // Copies or moves the planned entries; false when a cancel cut it short. The entries share the
 // copier's threads, so many small sources cost what one folder of them costs; one that meets
-// an earlier entry still in flight waits for it. A renamed source counts as one item.
+// an earlier entry still in flight waits for it. A renamed source counts what was counted of it.
 Result<bool> carry_out(const std::vector<PlanEntry>& plan, bool is_move, TreeCopier& copier,
                        dispatch::ProgressTracker& tracker) {
   PathsInFlight in_flight;
@@ -86,7 +89,7 @@ Result<bool> carry_out(const std::vector<PlanEntry>& plan, bool is_move, TreeCop
       in_flight.clear();
     }
     if (is_move && moved_by_rename(entry)) {
-      tracker.advance_forced(1, 0, common::path_rules::file_name(entry.target));
+      tracker.advance_forced(entry.files, entry.bytes, common::path_rules::file_name(entry.target));
       continue;
     }
     auto started = copier.start(entry.source, entry.target, entry.seen.kind);
@@ -140,9 +143,15 @@ Result<TransferResult> run_transfer(const TransferRequest& request, dispatch::Pr
   if (!plan) return fail(plan.error());
 
   const std::size_t renamed = request.is_move ? rename_leading_entries(*plan, tracker) : 0;
-  const std::vector<PlanEntry> rest(plan->begin() + static_cast<std::ptrdiff_t>(renamed), plan->end());
+  std::vector<PlanEntry> rest(plan->begin() + static_cast<std::ptrdiff_t>(renamed), plan->end());
   SourceSurvey survey;
-  for (const auto& entry : rest) survey_source(entry.source, entry.seen, tracker, survey);
+  for (auto& entry : rest) {
+    const std::uint64_t files_before = survey.files;
+    const std::uint64_t bytes_before = survey.bytes;
+    survey_source(entry.source, entry.seen, tracker, survey);
+    entry.files = survey.files - files_before;
+    entry.bytes = survey.bytes - bytes_before;
+  }
   tracker.set_totals(renamed + survey.files, survey.bytes);
   tracker.emit_forced_blank();
   for (std::size_t i = 0; i < renamed; ++i) tracker.advance_forced(1, 0, common::path_rules::file_name((*plan)[i].target));

@@ -504,6 +504,26 @@ TEST(TransferMove, WithinAVolumeSendsOneForcedEventPerRenamedItem) {
   EXPECT_EQ(run.events(), expected);
 }
 
+// A source after one that had to be copied is counted before it is renamed: the progress
+// ends at its totals.
+TEST(TransferMove, RenamedAfterACopiedSourceEndsAtItsTotals) {
+  ScratchFolder memory("/dev/shm");
+  ScratchFolder disk;
+  const std::string across = memory.write("across.txt", "across");
+  disk.write("src/tree/a.txt", "aa");
+  disk.write("src/tree/sub/b.txt", "bbb");
+  disk.make_folder("dst");
+  TrackedRun run;
+  transfer({{across, disk.path("src/tree")}, disk.path("dst"), true, ConflictMode::Overwrite}, run);
+  EXPECT_EQ(tree_of(disk.path("dst")),
+            (Tree{{"across.txt", "across"}, {"tree", "<dir>"}, {"tree/a.txt", "aa"}, {"tree/sub", "<dir>"}, {"tree/sub/b.txt", "bbb"}}));
+  const auto last = run.events().back();
+  EXPECT_EQ(last["files_done"], 3);
+  EXPECT_EQ(last["files_total"], 3);
+  EXPECT_EQ(last["bytes_done"], 11);
+  EXPECT_EQ(last["bytes_total"], 11);
+}
+
 TEST(TransferMove, OntoAnExistingFolderMergesAndRemovesTheSource) {
   ScratchFolder scratch;
   scratch.write("src/tree/a.txt", "new");
