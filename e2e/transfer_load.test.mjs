@@ -2,7 +2,19 @@
 // three of them cancelled from another window than the one that started them. Every call is
 // answered exactly once, and no file is lost or left half-written.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
+import {
+  closeSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  openSync,
+  readdirSync,
+  rmSync,
+  statSync,
+  truncateSync,
+  writeFileSync,
+  writeSync,
+} from 'node:fs';
 import { join, relative } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -13,18 +25,20 @@ import windowOptions from '../frontend/assets/windowOptions.json' with { type: '
 
 const WINDOWS = ['main', 'detached-load-1', 'detached-load-2'];
 const GIB = 1024 * 1024 * 1024;
+const SCATTER_STEP = 64 * 1024;
 
-// What each transfer moves or copies. The cancelled ones are large (sparse files, so that
-// making them costs nothing) so that the cancel lands while they run.
+// What each transfer moves or copies. The cancelled ones are large so that the cancel lands
+// while they run: a byte of data every 64 KiB, the rest holes, makes them cheap to make, and a
+// copy (which keeps holes) still goes through them piece by piece.
 const TRANSFERS = [
   { op: 'load-0', files: 40, size: 256 * 1024 },
   { op: 'load-1', files: 40, size: 256 * 1024 },
   { op: 'load-2', files: 3, size: 3 * 1024 * 1024 + 5 },
   { op: 'load-3', files: 40, size: 64 * 1024, move: true },
   { op: 'load-4', files: 3, size: 3 * 1024 * 1024 + 5, move: true },
-  { op: 'load-5', files: 3, size: 2 * GIB, sparse: true, cancel: true },
-  { op: 'load-6', files: 3, size: 2 * GIB, sparse: true, cancel: true },
-  { op: 'load-7', files: 3, size: 2 * GIB, sparse: true, cancel: true, move: true },
+  { op: 'load-5', files: 3, size: 2 * GIB, scattered: true, cancel: true },
+  { op: 'load-6', files: 3, size: 2 * GIB, scattered: true, cancel: true },
+  { op: 'load-7', files: 3, size: 2 * GIB, scattered: true, cancel: true, move: true },
 ];
 
 /** Paths of the files below `root`, relative to it, with their sizes. */
@@ -45,8 +59,10 @@ function makeSource(root, transfer) {
   for (let i = 0; i < transfer.files; i += 1) {
     const path = join(folder, `sub${i % 3}`, `file-${i}.bin`);
     mkdirSync(join(path, '..'), { recursive: true });
-    if (transfer.sparse) {
-      writeFileSync(path, '');
+    if (transfer.scattered) {
+      const fd = openSync(path, 'w');
+      for (let at = 0; at < transfer.size; at += SCATTER_STEP) writeSync(fd, Buffer.from([i % 251]), 0, 1, at);
+      closeSync(fd);
       truncateSync(path, transfer.size);
     } else {
       writeFileSync(path, Buffer.alloc(transfer.size, i % 251));

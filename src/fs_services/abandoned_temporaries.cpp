@@ -2,12 +2,12 @@
 
 #include <optional>
 
-#include "platform/dir_listing.h"
 #include "platform/temporary_name.h"
 
 namespace fs_services {
 
-void remove_abandoned_temporaries(const std::string& folder) {
+void for_each_abandoned_temporary(const std::string& folder,
+                                  const std::function<void(const platform::Directory&, const std::string&)>& found) {
   auto listing = platform::Directory::open(folder);
   if (!listing) return;
   // Asked only once a temporary of ours is met: most folders hold none.
@@ -18,8 +18,14 @@ void remove_abandoned_temporaries(const std::string& folder) {
     const auto own = listing->info_of(entry.name);
     if (!own || own->kind == platform::FileKind::Directory) continue;
     if (!shared) shared = listing->may_be_shared();
-    if (platform::is_abandoned_temporary(entry.name, {*shared, own->modified})) (void)listing->remove(entry.name, false);
+    if (platform::is_abandoned_temporary(entry.name, {*shared, own->modified})) found(*listing, entry.name);
   }
+}
+
+void remove_abandoned_temporaries(const std::string& folder) {
+  for_each_abandoned_temporary(folder, [](const platform::Directory& listing, const std::string& name) {
+    (void)listing.remove(name, false);
+  });
 }
 
 }  // namespace fs_services

@@ -1,27 +1,31 @@
 #include "fs_services/transfer_engine.h"
 
-#include <filesystem>
 #include <set>
 
 #include "common/path_rules.h"
 #include "common/paths_in_flight.h"
 #include "common/system_error.h"
 #include "fs_services/abandoned_temporaries.h"
+#include "fs_services/numbered_name.h"
 #include "fs_services/source_overlap.h"
+#include "fs_services/source_survey.h"
+#include "fs_services/transfer_records.h"
 #include "fs_services/tree_copier.h"
 #include "platform/file_identity.h"
+#include "platform/file_ops.h"
 
 namespace fs_services {
 namespace {
 
-namespace fs = std::filesystem;
 using platform::file_identity::Kind;
-
-bool entry_exists(const std::string& path) { return platform::file_identity::inspect(path).kind != Kind::Missing; }
 
 struct PlanEntry {
   std::string source;
   std::string target;
+  platform::file_identity::Entry seen;  // the source as planning saw it
+  // What the progress counts for it: one item where it is renamed before counting.
+  std::uint64_t files = 1;
+  std::uint64_t bytes = 0;
 };
 
 Result<std::vector<PlanEntry>> plan_transfer(const TransferRequest& request, std::uint64_t& skipped) {
@@ -29,17 +33,22 @@ Result<std::vector<PlanEntry>> plan_transfer(const TransferRequest& request, std
   std::set<std::string> planned;
   // A target chosen for an earlier source of this call counts as occupied, so that no
   // source replaces what another one of the same call produced.
-  const PathTaken taken = [&](const std::string& path) { return entry_exists(path) || planned.count(path) != 0; };
+  const PathTaken taken = [&](const std::string& path) {
+    return planned.count(path) != 0 || platform::file_identity::inspect(path).kind != Kind::Missing;
+  };
   for (const auto& source : request.sources) {
     const std::string name = common::path_rules::file_name(source);
     if (name.empty() || name == "." || name == "..") return fail("Cannot get filename");
     std::string target = common::path_rules::join(request.destination, name);
-    const bool is_folder = platform::file_identity::inspect(source).kind == Kind::Folder;
-    if (platform::file_identity::same_entry(source, target)) {
+    const auto seen = platform::file_identity::inspect(source);
+    const bool is_folder = seen.kind == Kind::Folder;
+    // Most targets are free: only one that is there can be the source itself.
+    const bool target_there = taken(target);
+    if (target_there && platform::file_identity::same_entry(source, target)) {
       target = free_destination_path(request.destination, name, taken);
     } else if (is_folder && resolves_within(request.destination, source)) {
       return fail(copy_into_itself_error);
-    } else if (taken(target)) {
+    } else if (target_there) {
       if (request.conflict == ConflictMode::Skip) {
         ++skipped;
         continue;
@@ -52,27 +61,20 @@ Result<std::vector<PlanEntry>> plan_transfer(const TransferRequest& request, std
     // source: copying through it would put each file onto itself, which a move then deletes.
     if (is_folder && writes_into_source(source, target)) return fail(copy_into_itself_error);
     planned.insert(target);
-    plan.push_back({source, std::move(target)});
+    plan.push_back({source, std::move(target), seen});
   }
   return plan;
 }
 
-// One source moved by a single rename; false when that is not possible (another volume).
-bool move_by_rename(const PlanEntry& entry, dispatch::ProgressTracker& tracker) {
-  if (entry_exists(entry.target)) return false;
-  std::error_code error;
-  fs::rename(entry.source, entry.target, error);
-  if (error) return false;
-  const FileCounts moved = count_files_and_bytes(entry.target, tracker);
-  tracker.advance_forced(moved.files, moved.bytes, common::path_rules::file_name(entry.target));
-  return true;
-}
+// One source moved by a single rename where nothing stands at its target; false when that is
+// not possible (another volume, or a target to merge into or replace).
+bool moved_by_rename(const PlanEntry& entry) { return bool(platform::rename_no_replace(entry.source, entry.target)); }
 
 // Copies or moves the planned entries; false when a cancel cut it short. The entries share the
 // copier's threads, so many small sources cost what one folder of them costs; one that meets
-// an earlier entry still in flight waits for it.
-Result<bool> carry_out(const std::vector<PlanEntry>& plan, bool is_move, dispatch::ProgressTracker& tracker) {
-  TreeCopier copier(tracker, is_move);
+// an earlier entry still in flight waits for it. A renamed source counts what was counted of it.
+Result<bool> carry_out(const std::vector<PlanEntry>& plan, bool is_move, TreeCopier& copier,
+                       dispatch::ProgressTracker& tracker) {
   common::PathsInFlight in_flight;
   bool cut_short = false;
   for (const auto& entry : plan) {
@@ -87,8 +89,11 @@ Result<bool> carry_out(const std::vector<PlanEntry>& plan, bool is_move, dispatc
       if (*settled == TreeCopier::Outcome::Cancelled) return false;
       in_flight.clear();
     }
-    if (is_move && move_by_rename(entry, tracker)) continue;
-    auto started = copier.start(entry.source, entry.target);
+    if (is_move && moved_by_rename(entry)) {
+      tracker.advance_forced(entry.files, entry.bytes, common::path_rules::file_name(entry.target));
+      continue;
+    }
+    auto started = copier.start(entry.source, entry.target, entry.seen.kind);
     if (!started) return fail(started.error());
     in_flight.add(entry.source);
     in_flight.add(entry.target);
@@ -96,6 +101,15 @@ Result<bool> carry_out(const std::vector<PlanEntry>& plan, bool is_move, dispatc
   auto finished = copier.finish();
   if (!finished) return fail(finished.error());
   return !cut_short && *finished == TreeCopier::Outcome::Completed;
+}
+
+// The first entries of a move that go by rename, each renamed, before anything is counted:
+// a move within one disk then walks no tree. Stops at the first that must be copied, so the
+// entries keep their order.
+std::size_t rename_leading_entries(const std::vector<PlanEntry>& plan, const dispatch::ProgressTracker& tracker) {
+  std::size_t renamed = 0;
+  while (renamed < plan.size() && !tracker.cancelled() && moved_by_rename(plan[renamed])) ++renamed;
+  return renamed;
 }
 
 }  // namespace
@@ -108,44 +122,20 @@ ConflictMode conflict_mode_from(std::string_view text) {
 
 void to_json(Json& json, const TransferResult& result) {
   json = Json{{"cancelled", result.cancelled}, {"skipped", result.skipped}};
+  if (result.left_out.empty()) return;
+  Json left_out = Json::array();
+  for (const auto& entry : result.left_out) left_out.push_back(Json{{"path", entry.path}, {"reason", entry.reason}});
+  json["leftOut"] = std::move(left_out);
 }
 
 std::string free_destination_path(const std::string& folder, const std::string& name, const PathTaken& taken) {
   const std::string plain = common::path_rules::join(folder, name);
   if (!taken(plain)) return plain;
-  const auto dot = name.rfind('.');
-  const bool has_extension = dot != std::string::npos && dot != 0;
-  const std::string stem = has_extension ? name.substr(0, dot) : name;
-  const std::string extension = has_extension ? name.substr(dot) : std::string();
+  const std::size_t limit = platform::longest_name_in(folder);
   for (std::uint64_t n = 2;; ++n) {
-    std::string candidate = common::path_rules::join(folder, stem + " (" + std::to_string(n) + ")" + extension);
+    std::string candidate = common::path_rules::join(folder, numbered_name(name, n, limit));
     if (!taken(candidate)) return candidate;
   }
-}
-
-FileCounts count_files_and_bytes(const std::string& path, const dispatch::ProgressTracker& tracker) {
-  const auto entry = platform::file_identity::inspect(path);
-  switch (entry.kind) {
-    case Kind::File:
-      return {1, entry.size};
-    case Kind::Link:
-    case Kind::Missing:
-      return {1, 0};
-    case Kind::Other:
-      return {};
-    case Kind::Folder:
-      break;
-  }
-  FileCounts counts;
-  std::error_code error;
-  fs::directory_iterator listing(path, error);
-  for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
-    if (tracker.cancelled()) break;
-    const FileCounts below = count_files_and_bytes(listing->path().string(), tracker);
-    counts.files += below.files;
-    counts.bytes += below.bytes;
-  }
-  return counts;
 }
 
 Result<TransferResult> run_transfer(const TransferRequest& request, dispatch::ProgressTracker& tracker) {
@@ -153,19 +143,35 @@ Result<TransferResult> run_transfer(const TransferRequest& request, dispatch::Pr
   auto plan = plan_transfer(request, result.skipped);
   if (!plan) return fail(plan.error());
 
-  FileCounts totals;
-  for (const auto& entry : *plan) {
-    const FileCounts counts = count_files_and_bytes(entry.source, tracker);
-    totals.files += counts.files;
-    totals.bytes += counts.bytes;
+  const std::size_t renamed = request.is_move ? rename_leading_entries(*plan, tracker) : 0;
+  std::vector<PlanEntry> rest(plan->begin() + static_cast<std::ptrdiff_t>(renamed), plan->end());
+  SourceSurvey survey;
+  for (auto& entry : rest) {
+    const std::uint64_t files_before = survey.files;
+    const std::uint64_t bytes_before = survey.bytes;
+    survey_source(entry.source, entry.seen, tracker, survey);
+    entry.files = survey.files - files_before;
+    entry.bytes = survey.bytes - bytes_before;
   }
-  tracker.set_totals(totals.files, totals.bytes);
+  tracker.set_totals(renamed + survey.files, survey.bytes);
   tracker.emit_forced_blank();
-  // What an earlier run killed part-way left there goes before new temporaries join it.
-  remove_abandoned_temporaries(request.destination);
+  for (std::size_t i = 0; i < renamed; ++i) tracker.advance_forced(1, 0, common::path_rules::file_name((*plan)[i].target));
 
-  auto completed = carry_out(*plan, request.is_move, tracker);
+  TreeCopier copier(tracker, request.is_move, std::move(survey.large_files));
+  Result<bool> completed = true;
+  if (!rest.empty()) {
+    // What an earlier run killed part-way left there goes before new temporaries join it.
+    remove_abandoned_temporaries(request.destination);
+    std::vector<std::string> trees;
+    for (const auto& entry : rest) {
+      if (entry.seen.kind == Kind::Folder) trees.push_back(entry.target);
+    }
+    const TransferRecord record(request.destination, trees);
+    completed = carry_out(rest, request.is_move, copier, tracker);
+  }
   if (!completed) return fail(completed.error());
+  result.left_out = copier.left_out();
+  result.skipped += result.left_out.size();
   if (!*completed) {
     result.cancelled = true;
     return result;

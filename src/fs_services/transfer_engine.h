@@ -11,6 +11,7 @@
 #include "common/json.h"
 #include "common/result.h"
 #include "dispatch/transfer_progress.h"
+#include "fs_services/left_out.h"
 
 namespace fs_services {
 
@@ -21,7 +22,8 @@ ConflictMode conflict_mode_from(std::string_view text);
 
 struct TransferResult {
   bool cancelled = false;
-  std::uint64_t skipped = 0;
+  std::uint64_t skipped = 0;  // sources skipped on a conflict, and special files left out
+  std::vector<LeftOut> left_out;
 };
 
 void to_json(Json& json, const TransferResult& result);
@@ -35,22 +37,15 @@ struct TransferRequest {
 
 // Plans every source first (nothing changes when planning fails), counts the totals, then
 // moves by renaming where it can and copies where it must, the sources' small files together
-// (a failure or a cancel stops what is not yet under way). A cancel answers `cancelled`.
+// (a failure or a cancel stops what is not yet under way). A cancel answers `cancelled`. A
+// move whose sources all go by rename walks no tree: its progress counts each source as one.
 Result<TransferResult> run_transfer(const TransferRequest& request, dispatch::ProgressTracker& tracker);
 
 // True when a path counts as occupied.
 using PathTaken = std::function<bool(const std::string&)>;
 
-// `folder` joined with `name` if that is free, else with the first free "stem (n).ext" for n >= 2.
+// `folder` joined with `name` if that is free, else with the first free "stem (n).ext" for
+// n >= 2, its stem shortened where the name would pass the folder's file system's limit.
 std::string free_destination_path(const std::string& folder, const std::string& name, const PathTaken& taken);
-
-struct FileCounts {
-  std::uint64_t files = 0;
-  std::uint64_t bytes = 0;
-};
-
-// Files (links included, folders not) and bytes below `path`, links not followed; stops
-// early once `tracker` is cancelled.
-FileCounts count_files_and_bytes(const std::string& path, const dispatch::ProgressTracker& tracker);
 
 }  // namespace fs_services

@@ -7,6 +7,7 @@
 #include "common/path_rules.h"
 #include "common/system_error.h"
 #include "fs_services/abandoned_temporaries.h"
+#include "platform/dir_listing.h"
 #include "platform/file_copy.h"
 #include "platform/file_identity.h"
 
@@ -16,9 +17,21 @@ namespace {
 namespace fs = std::filesystem;
 using platform::file_identity::Kind;
 
-// Files up to this size are copied by the pool; larger ones are limited by bandwidth, not
-// by per-file latency, and go one at a time.
-constexpr std::uint64_t small_file_limit = 1024 * 1024;
+// The kind a listing tells of an entry, else the entry's own.
+Kind kind_of(const platform::DirEntryName& entry, const std::string& path) {
+  if (!entry.kind) return platform::file_identity::inspect(path).kind;
+  switch (*entry.kind) {
+    case platform::FileKind::File:
+      return Kind::File;
+    case platform::FileKind::Directory:
+      return Kind::Folder;
+    case platform::FileKind::Symlink:
+      return Kind::Link;
+    case platform::FileKind::Other:
+      break;
+  }
+  return Kind::Other;
+}
 
 std::string failure_text(const platform::file_copy::Failure& failure, const std::string& name) {
   using platform::file_copy::Stage;
@@ -37,7 +50,8 @@ std::string failure_text(const platform::file_copy::Failure& failure, const std:
 
 }  // namespace
 
-TreeCopier::TreeCopier(dispatch::ProgressTracker& tracker, bool moving) : tracker_(tracker), moving_(moving) {}
+TreeCopier::TreeCopier(dispatch::ProgressTracker& tracker, bool moving, std::unordered_set<std::string> large_files)
+    : tracker_(tracker), moving_(moving), large_files_(std::move(large_files)) {}
 
 FileCopyPool& TreeCopier::pool() {
   if (!pool_) pool_ = std::make_unique<FileCopyPool>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
@@ -46,8 +60,8 @@ FileCopyPool& TreeCopier::pool() {
 
 bool TreeCopier::halted() const { return stopped_ || (pool_ && pool_->failed()); }
 
-Result<void> TreeCopier::start(const std::string& source, const std::string& target) {
-  auto walked = walk(source, target);
+Result<void> TreeCopier::start(const std::string& source, const std::string& target, Kind kind) {
+  auto walked = walk(source, target, kind);
   if (walked) return {};
   if (pool_) pool_->drop_queued();
   (void)finish();  // jobs still in flight finish (or stop) before the answer
@@ -69,44 +83,41 @@ Result<TreeCopier::Outcome> TreeCopier::finish() {
   return Outcome::Completed;
 }
 
-Result<void> TreeCopier::walk(const std::string& source, const std::string& target) {
+Result<void> TreeCopier::walk(const std::string& source, const std::string& target, Kind kind) {
   if (halted()) return {};
   if (tracker_.cancelled()) {
     stopped_ = true;
     return {};
   }
-  const auto entry = platform::file_identity::inspect(source);
-  switch (entry.kind) {
+  switch (kind) {
     case Kind::Folder:
       return copy_folder(source, target);
     case Kind::Link:
       return copy_link(source, target);
     case Kind::Other:
-      return {};  // devices, pipes and sockets are not copied
+      return copy_special(source, target);
     case Kind::File:
     case Kind::Missing:
       break;
   }
-  if (entry.size > small_file_limit) return copy_file(source, target);
+  if (large_files_.count(source) != 0) return copy_file(source, target);
   pool().submit([this, source, target] { return copy_file(source, target); });
   return {};
 }
 
 Result<void> TreeCopier::copy_folder(const std::string& source, const std::string& target) {
   std::error_code error;
-  const bool made = fs::create_directories(target, error);
+  bool made = fs::create_directory(target, error);
+  if (error == std::errc::no_such_file_or_directory) made = fs::create_directories(target, error);
   if (error) return fail("Cannot create dir: " + common::system_error_text(error));
   // A copy killed part-way may have left its temporaries in a folder that was there already.
   if (!made) remove_abandoned_temporaries(target);
-  std::vector<std::string> names;
-  fs::directory_iterator listing(source, error);
-  if (error) return fail("Cannot read dir: " + common::system_error_text(error));
-  for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
-    names.push_back(listing->path().filename().string());
-  }
-  for (const auto& name : names) {
+  auto folder = platform::Directory::open(source);
+  if (!folder) return fail(folder.error().within("Cannot read dir: "));
+  for (const auto& entry : folder->read_names()) {
     if (halted()) return {};
-    auto copied = walk(common::path_rules::join(source, name), common::path_rules::join(target, name));
+    const std::string from = common::path_rules::join(source, entry.name);
+    auto copied = walk(from, common::path_rules::join(target, entry.name), kind_of(entry, from));
     if (!copied) return copied;
   }
   if (moving_) emptied_folders_.push_back(source);
@@ -136,6 +147,17 @@ Result<void> TreeCopier::copy_link(const std::string& source, const std::string&
   auto copied = platform::file_copy::copy_link(source, target);
   if (!copied) return fail(copied.error().within("Cannot create " + name + ": "));
   return finish_item(source, name);
+}
+
+Result<void> TreeCopier::copy_special(const std::string& source, const std::string& target) {
+  const std::string name = common::path_rules::file_name(source);
+  auto copied = platform::file_copy::copy_special(source, target);
+  if (!copied) return fail(copied.error().within("Cannot create " + name + ": "));
+  if (copied->made) return finish_item(source, name);
+  // What stays out also stays at its source: a move leaves it and the folder holding it.
+  left_out_.push_back({source, copied->reason});
+  tracker_.advance(1, 0, name);
+  return {};
 }
 
 Result<void> TreeCopier::finish_item(const std::string& source, const std::string& name) {

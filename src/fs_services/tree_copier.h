@@ -6,11 +6,14 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "common/result.h"
 #include "dispatch/transfer_progress.h"
 #include "fs_services/file_copy_pool.h"
+#include "fs_services/left_out.h"
+#include "platform/file_identity.h"
 
 namespace fs_services {
 
@@ -18,31 +21,38 @@ class TreeCopier {
  public:
   enum class Outcome { Completed, Cancelled };
 
-  TreeCopier(dispatch::ProgressTracker& tracker, bool moving);
+  // `large_files` are copied one at a time, the rest through the pool.
+  TreeCopier(dispatch::ProgressTracker& tracker, bool moving, std::unordered_set<std::string> large_files);
 
-  // Starts copying `source` to `target`, merging into a folder that is there already; its
-  // small files may still be in flight on return. An error text ends the copy at once (the
-  // files in flight finish first), and nothing is started after a cancel or a failed file.
-  Result<void> start(const std::string& source, const std::string& target);
+  // Starts copying `source` (seen as `kind`) to `target`, merging into a folder that is there
+  // already; its small files may still be in flight on return. An error text ends the copy at
+  // once (the files in flight finish first), and nothing is started after a cancel or a
+  // failed file.
+  Result<void> start(const std::string& source, const std::string& target, platform::file_identity::Kind kind);
   // Waits for everything started and answers the first failure of a file in flight. A move
   // then removes the source folders it emptied. What was finished stays, and no half-written
   // file is left behind.
   Result<Outcome> finish();
   // A cancel was seen or a file failed: nothing more is started, and `finish` says which.
   bool halted() const;
+  // The special files left out so far (a FIFO is made anew, nothing else special is copied).
+  const std::vector<LeftOut>& left_out() const { return left_out_; }
 
  private:
-  Result<void> walk(const std::string& source, const std::string& target);
+  Result<void> walk(const std::string& source, const std::string& target, platform::file_identity::Kind kind);
   Result<void> copy_folder(const std::string& source, const std::string& target);
   Result<void> copy_file(const std::string& source, const std::string& target);
   Result<void> copy_link(const std::string& source, const std::string& target);
+  Result<void> copy_special(const std::string& source, const std::string& target);
   Result<void> finish_item(const std::string& source, const std::string& name);
   FileCopyPool& pool();
 
   dispatch::ProgressTracker& tracker_;
   bool moving_;
   std::atomic<bool> stopped_{false};
+  std::unordered_set<std::string> large_files_;
   std::vector<std::string> emptied_folders_;
+  std::vector<LeftOut> left_out_;
   std::unique_ptr<FileCopyPool> pool_;
 };
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -16,8 +17,10 @@
 
 #include "common/call_within.h"
 #include "common/panic.h"
+#include "common/path_rules.h"
 #include "context/app_context.h"
 #include "dispatch/dispatcher.h"
+#include "fs_services/transfer_records.h"
 #include "host/cli_target.h"
 #include "host/data_dir.h"
 #include "host/error_log.h"
@@ -87,6 +90,15 @@ void note_unwritten_at_exit(const std::vector<std::string>& commands) {
   });
 }
 
+// Transfers note where they write in the data folder; what an earlier run killed part-way
+// left there is cleared away off the window's thread.
+void keep_transfer_records() {
+  const auto data = host::data_dir();
+  if (!data) return;
+  fs_services::keep_transfer_records_in(common::path_rules::join(*data, "transfers"));
+  std::thread(fs_services::clear_after_ended_transfers).detach();
+}
+
 bool asks_for_automation(const std::vector<std::string>& argv) {
   return std::find(argv.begin() + (argv.empty() ? 0 : 1), argv.end(), "--automation") != argv.end();
 }
@@ -100,6 +112,7 @@ int run_application(const std::vector<std::string>& argv) {
   shell::gtk::GtkShell shell(shell::gtk::ShellOptions{.automation = asks_for_automation(argv)});
   dispatch::AppHandle app{detach_paths, transfer_ops, shell};
   dispatch::Dispatcher dispatcher(build_command_table(), app);
+  keep_transfer_records();
 
   context::AppContext context = build_context_on_big_stack();
 

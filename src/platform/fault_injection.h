@@ -16,7 +16,8 @@ namespace platform::fault_injection {
 
 enum class Call {
   Open,        // opening an existing file to read it
-  Create,      // opening a file to write it (created or not), temporary files included
+  Create,      // opening a file to write it (created or not), temporary files included, or linking
+               // an unnamed file into place
   Read,        // reading a file's bytes
   Write,       // writing a file's bytes
   Sync,        // flushing a file to disk
@@ -26,9 +27,11 @@ enum class Call {
   MakeFolder,  // creating a folder
   ListFolder,  // opening a folder to read its entries
   Status,      // reading an entry's metadata
+  CreateUnnamed,  // opening an unnamed file in a folder, to be linked into place once written
 };
 
-enum class Error { NoSpace, AccessDenied, NotFound, IoError };
+// Unsupported: the file system does not offer what was asked (as where it has no unnamed files).
+enum class Error { NoSpace, AccessDenied, NotFound, IoError, Unsupported };
 
 struct Fault {
   Call call;

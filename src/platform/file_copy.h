@@ -1,6 +1,7 @@
 // Copying one file's bytes or one link, the fastest way the system offers, so that a target
-// is never seen half-written: the bytes go to a hidden temporary file beside the target,
-// which takes the target's place only once complete.
+// is never seen half-written: the bytes go to an unnamed file in the target's folder (or,
+// where the file system has none, a hidden temporary beside the target), which takes the
+// target's place only once complete.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +35,23 @@ inline constexpr std::uint64_t chunk_size = 1024 * 1024;
 
 // Copies the contents of the file `from` to `to`, replacing what is at `to` only when all
 // bytes are written. The new file has the source's permission bits (less the process mask)
-// and fresh times. Nothing is left at `to`'s temporary name after a failure or a stop. A
-// source written to while it is read is copied again, so the target never mixes old and new
-// bytes; one that keeps changing fails at the Read stage.
+// and fresh times; the source's holes stay holes. Nothing is left at `to`'s temporary name
+// after a failure or a stop. A source written to while it is read is copied again, so the
+// target never mixes old and new bytes; one that keeps changing fails at the Read stage.
 tl::expected<Outcome, Failure> copy_file(const std::string& from, const std::string& to, const Observer& observer);
 
 // Makes `to` a link to what the link `from` points at, replacing what is at `to`.
 Result<void> copy_link(const std::string& from, const std::string& to);
+
+// What copy_special did with an entry that is neither a file, a folder nor a link.
+struct SpecialCopy {
+  bool made = false;
+  std::string reason;  // why it was left out, when not made
+};
+
+// Makes a FIFO at `to` for the FIFO `from` (with its permission bits, less the process mask),
+// replacing what is at `to`. Anything else (a device, a socket) holds nothing a copy could
+// carry: it is left out, and the answer says why.
+Result<SpecialCopy> copy_special(const std::string& from, const std::string& to);
 
 }  // namespace platform::file_copy

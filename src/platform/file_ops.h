@@ -1,6 +1,7 @@
 // Changing single items: folders, exclusive creation, renames, deletes and plain copies.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ Result<bool> create_new_file(const std::string& path, std::string_view content);
 // Renames `from` to `to` within one volume. An existing file at `to` is replaced, an existing
 // folder never is (that fails); fails across volumes.
 Result<void> rename_item(const std::string& from, const std::string& to);
+
+// The longest entry name, in bytes, that the file system of `folder` takes (255 when it does
+// not say).
+std::size_t longest_name_in(const std::string& folder);
 
 // Renames `from` to `to` only when nothing stands at `to` (fails otherwise).
 Result<void> rename_no_replace(const std::string& from, const std::string& to);

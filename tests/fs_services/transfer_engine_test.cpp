@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
 #include <filesystem>
@@ -337,6 +341,18 @@ TEST(TransferCopy, ClearsTheTemporariesThatAKilledRunLeftInItsTargets) {
 
 // A named pipe, and devices told apart by stat, are POSIX's.
 #ifndef _WIN32
+// Binds a local socket at `path`: a special file no copy can carry.
+void make_socket(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(fd);
+}
+
 TEST(TransferMove, AcrossVolumesCopiesThenDeletesOnlyWhatWasCopied) {
   // A folder in memory and one on disk are on different devices.
   ScratchFolder memory("/dev/shm");
@@ -344,7 +360,8 @@ TEST(TransferMove, AcrossVolumesCopiesThenDeletesOnlyWhatWasCopied) {
   fs::create_directories(memory.path("tree/sub"));
   std::ofstream(memory.path("tree/sub/a.txt")) << "a";
   std::ofstream(memory.path("tree/b.bin")) << std::string(3 * 1024 * 1024, 'b');
-  ASSERT_EQ(mkfifo(memory.path("tree/sub/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(memory.path("tree/pipe").c_str(), 0600), 0);
+  make_socket(memory.path("tree/sub/socket"));
   struct stat on_disk {
   }, in_memory{};
   ASSERT_EQ(stat(disk.root().c_str(), &on_disk), 0);
@@ -352,16 +369,51 @@ TEST(TransferMove, AcrossVolumesCopiesThenDeletesOnlyWhatWasCopied) {
   ASSERT_NE(on_disk.st_dev, in_memory.st_dev);
 
   TrackedRun run;
-  transfer({{memory.path("tree")}, disk.root(), true, ConflictMode::Overwrite}, run);
+  const auto result = transfer({{memory.path("tree")}, disk.root(), true, ConflictMode::Overwrite}, run);
   EXPECT_EQ(tree_of(disk.root()), (Tree{{"tree", "<dir>"},
                                         {"tree/sub", "<dir>"},
                                         {"tree/sub/a.txt", "a"},
+                                        {"tree/pipe", "<other>"},
                                         {"tree/b.bin", std::string(3 * 1024 * 1024, 'b')}}));
-  // The pipe was not copied, so it and the folders holding it stay.
-  EXPECT_EQ(tree_of(memory.path("tree")), (Tree{{"sub", "<dir>"}, {"sub/pipe", "<other>"}}));
+  // The socket was not copied, so it and the folders holding it stay; the answer names it.
+  EXPECT_EQ(tree_of(memory.path("tree")), (Tree{{"sub", "<dir>"}, {"sub/socket", "<other>"}}));
+  ASSERT_EQ(result.left_out.size(), 1u);
+  EXPECT_EQ(result.left_out[0].path, memory.path("tree/sub/socket"));
+  EXPECT_EQ(result.left_out[0].reason, "a socket is not copied");
+  EXPECT_EQ(result.skipped, 1u);
   const auto events = run.events();
-  EXPECT_EQ(events.back()["files_done"], 2);
+  EXPECT_EQ(events.back()["files_done"], 4);
+  EXPECT_EQ(events.back()["files_total"], 4);
   EXPECT_EQ(events.back()["bytes_done"], 3 * 1024 * 1024 + 1);
+}
+
+// A copy makes a FIFO a FIFO; a device (where this account may make one) or a socket is left
+// out, counted and named with its reason, the rest copied.
+TEST(TransferCopy, MakesFifosAndNamesEachSpecialFileLeftOut) {
+  ScratchFolder scratch;
+  scratch.write("src/tree/a.txt", "a");
+  ASSERT_EQ(mkfifo(scratch.path("src/tree/pipe").c_str(), 0640), 0);
+  make_socket(scratch.path("src/tree/socket"));
+  std::map<std::string, std::string> left_out = {{scratch.path("src/tree/socket"), "a socket is not copied"}};
+  if (mknod(scratch.path("src/tree/null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+    left_out[scratch.path("src/tree/null")] = "a character device is not copied";
+  }
+  scratch.make_folder("dst");
+  TrackedRun run;
+  const auto result = transfer({{scratch.path("src/tree")}, scratch.path("dst"), false, ConflictMode::Overwrite}, run);
+  EXPECT_EQ(tree_of(scratch.path("dst")), (Tree{{"tree", "<dir>"}, {"tree/a.txt", "a"}, {"tree/pipe", "<other>"}}));
+  struct stat pipe {};
+  ASSERT_EQ(lstat(scratch.path("dst/tree/pipe").c_str(), &pipe), 0);
+  EXPECT_TRUE(S_ISFIFO(pipe.st_mode));
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(pipe.st_mode & 0777, 0640u & ~mask);
+  std::map<std::string, std::string> reported;
+  for (const auto& entry : result.left_out) reported[entry.path] = entry.reason;
+  EXPECT_EQ(reported, left_out);
+  EXPECT_EQ(result.skipped, left_out.size());
+  Json answer = result;
+  EXPECT_EQ(answer["leftOut"].size(), left_out.size());
 }
 #endif
 
@@ -429,27 +481,47 @@ TEST(TransferMove, WithinAVolumeSendsOneForcedEventPerRenamedItem) {
        {"files_done", 0},
        {"files_total", 2},
        {"bytes_done", 0},
-       {"bytes_total", 5}},
+       {"bytes_total", 0}},
       {{"op_id", "op-1"},
        {"current", "tree"},
        {"files_done", 1},
        {"files_total", 2},
-       {"bytes_done", 2},
-       {"bytes_total", 5}},
+       {"bytes_done", 0},
+       {"bytes_total", 0}},
       {{"op_id", "op-1"},
        {"current", "c.txt"},
        {"files_done", 2},
        {"files_total", 2},
-       {"bytes_done", 5},
-       {"bytes_total", 5}},
+       {"bytes_done", 0},
+       {"bytes_total", 0}},
       {{"op_id", "op-1"},
        {"current", ""},
        {"files_done", 2},
        {"files_total", 2},
-       {"bytes_done", 5},
-       {"bytes_total", 5}},
+       {"bytes_done", 0},
+       {"bytes_total", 0}},
   };
   EXPECT_EQ(run.events(), expected);
+}
+
+// A source after one that had to be copied is counted before it is renamed: the progress
+// ends at its totals.
+TEST(TransferMove, RenamedAfterACopiedSourceEndsAtItsTotals) {
+  ScratchFolder memory("/dev/shm");
+  ScratchFolder disk;
+  const std::string across = memory.write("across.txt", "across");
+  disk.write("src/tree/a.txt", "aa");
+  disk.write("src/tree/sub/b.txt", "bbb");
+  disk.make_folder("dst");
+  TrackedRun run;
+  transfer({{across, disk.path("src/tree")}, disk.path("dst"), true, ConflictMode::Overwrite}, run);
+  EXPECT_EQ(tree_of(disk.path("dst")),
+            (Tree{{"across.txt", "across"}, {"tree", "<dir>"}, {"tree/a.txt", "aa"}, {"tree/sub", "<dir>"}, {"tree/sub/b.txt", "bbb"}}));
+  const auto last = run.events().back();
+  EXPECT_EQ(last["files_done"], 3);
+  EXPECT_EQ(last["files_total"], 3);
+  EXPECT_EQ(last["bytes_done"], 11);
+  EXPECT_EQ(last["bytes_total"], 11);
 }
 
 TEST(TransferMove, OntoAnExistingFolderMergesAndRemovesTheSource) {

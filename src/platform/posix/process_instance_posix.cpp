@@ -1,7 +1,9 @@
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <fstream>
@@ -56,13 +58,27 @@ std::optional<StatLine> read_stat(std::uint64_t id) {
   return line;
 }
 
+// This process's id, asked of the system once and again in a forked child, whose id differs.
+std::atomic<std::uint64_t> known_id{0};
+void forget_id() { known_id.store(0, std::memory_order_relaxed); }
+
+std::uint64_t own_id() {
+  static const bool forgotten_at_fork = pthread_atfork(nullptr, nullptr, forget_id) == 0;
+  std::uint64_t id = known_id.load(std::memory_order_relaxed);
+  if (id == 0 || !forgotten_at_fork) {
+    id = static_cast<std::uint64_t>(getpid());
+    known_id.store(id, std::memory_order_relaxed);
+  }
+  return id;
+}
+
 }  // namespace
 
 Instance current() {
   static const std::uint32_t machine = machine_tag();
   static const std::uint32_t boot = tag_of(read_text("/proc/sys/kernel/random/boot_id"));
   thread_local Instance known;
-  const auto id = static_cast<std::uint64_t>(getpid());
+  const auto id = own_id();
   if (known.id != id) {
     const auto line = read_stat(id);
     known = {machine, boot, id, line ? line->started : 0};

@@ -211,4 +211,10 @@ Result<void> copy_link(const std::string& from, const std::string& to) {
   }
 }
 
+// Windows has no FIFOs in its file systems: whatever is neither a file, a folder nor a link
+// there is a device or a reparse point of another kind.
+Result<SpecialCopy> copy_special(const std::string&, const std::string&) {
+  return SpecialCopy{false, "only files, folders and links are copied"};
+}
+
 }  // namespace platform::file_copy

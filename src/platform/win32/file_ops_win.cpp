@@ -97,6 +97,9 @@ Result<void> rename_item(const std::string& from, const std::string& to) {
   return checked(MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), MOVEFILE_REPLACE_EXISTING));
 }
 
+// NTFS and FAT take 255 UTF-16 units; as bytes of UTF-8 that is at least 255.
+std::size_t longest_name_in(const std::string&) { return 255; }
+
 Result<void> rename_no_replace(const std::string& from, const std::string& to) {
   return checked(MoveFileExW(long_path(from).c_str(), long_path(to).c_str(), 0));
 }

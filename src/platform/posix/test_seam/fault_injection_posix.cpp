@@ -54,6 +54,8 @@ int error_code(Error error) {
       return EACCES;
     case Error::NotFound:
       return ENOENT;
+    case Error::Unsupported:
+      return EOPNOTSUPP;
     case Error::IoError:
       break;
   }
@@ -112,6 +114,8 @@ int check_fd(Call call, int fd) {
 }
 
 Call call_of_open(int flags) {
+  // An unnamed file is opened on its folder (O_TMPFILE holds O_DIRECTORY's bit).
+  if ((flags & O_TMPFILE) == O_TMPFILE) return Call::CreateUnnamed;
   if ((flags & O_DIRECTORY) != 0) return Call::ListFolder;
   if ((flags & O_CREAT) != 0 || (flags & O_ACCMODE) != O_RDONLY) return Call::Create;
   return Call::Open;
@@ -368,6 +372,14 @@ int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsign
   const int code = check(Call::Rename, [&] {
     return std::vector<std::string>{path_at(from_dir, from), path_at(to_dir, to)};
   });
+  if (code != 0) return failed(code, -1);
+  return next(from_dir, from, to_dir, to, flags);
+}
+
+// Linking an unnamed file into place creates its name.
+int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  static const auto next = real<int (*)(int, const char*, int, const char*, int)>("linkat");
+  const int code = check(Call::Create, [&] { return std::vector<std::string>{path_at(to_dir, to)}; });
   if (code != 0) return failed(code, -1);
   return next(from_dir, from, to_dir, to, flags);
 }
