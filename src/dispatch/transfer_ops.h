@@ -47,7 +47,6 @@ class RegisteredOp {
   RegisteredOp(const RegisteredOp&) = delete;
   RegisteredOp& operator=(const RegisteredOp&) = delete;
   ~RegisteredOp() { ops_.remove(op_id_, flag_); }
-  bool cancelled() const { return flag_->load(); }
   const CancelFlag& flag() const { return flag_; }
 
  private:

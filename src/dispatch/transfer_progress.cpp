@@ -33,11 +33,6 @@ void ProgressTracker::advance_forced(std::uint64_t files, std::uint64_t bytes, s
   emit_locked(name, true);
 }
 
-TransferProgress ProgressTracker::snapshot() const {
-  std::lock_guard lock(mutex_);
-  return counters_;
-}
-
 void ProgressTracker::emit_locked(std::string_view name, bool force) {
   // The clock is read before anything is built: most unforced events are dropped.
   if (!force) {

@@ -46,8 +46,6 @@ class ProgressTracker {
   // The opening and closing events: forced, with no name.
   void emit_forced_blank() { advance_forced(0, 0, ""); }
 
-  TransferProgress snapshot() const;
-
  private:
   void emit_locked(std::string_view name, bool force);
 
