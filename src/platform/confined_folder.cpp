@@ -27,10 +27,11 @@ Result<void> PendingFile::write(const char* data, std::size_t size) {
   return {};
 }
 
-Result<void> PendingFile::commit() {
-  if (auto placed = system::place(*folder_, *file_, temporary_, name_); !placed) return placed;
+Result<Placed> PendingFile::commit() {
+  auto placed = system::place(*folder_, *file_, temporary_, name_);
+  if (!placed) return placed;
   file_.reset();
-  return {};
+  return placed;
 }
 
 Folder::Folder(HandlePtr root, Access access) : root_(std::move(root)), access_(access) {}
@@ -82,14 +83,15 @@ Result<bool> Folder::create_folders(const std::vector<std::string>& parts) {
   return folder->has_value();
 }
 
-Result<std::optional<PendingFile>> Folder::create_file(const std::vector<std::string>& parts) {
+Result<std::optional<PendingFile>> Folder::create_file(const std::vector<std::string>& parts,
+                                                     std::optional<unsigned> permissions) {
   if (parts.empty() || !system::plain_name(parts.back())) return std::optional<PendingFile>();
   auto folder = descend(parts, parts.size() - 1);
   if (!folder) return fail(folder.error());
   if (!folder->has_value()) return std::optional<PendingFile>();
   for (;;) {
     std::string temporary = hidden_temporary_name(parts.back());
-    auto file = system::create_new_file(***folder, temporary, access_);
+    auto file = system::create_new_file(***folder, temporary, access_, permissions);
     if (!file) return fail(file.error());
     // The random name was taken: another one.
     if (!*file) continue;
