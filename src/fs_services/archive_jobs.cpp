@@ -7,6 +7,7 @@
 #include "common/ascii_case.h"
 #include "common/path_rules.h"
 #include "common/system_error.h"
+#include "fs_services/archiver_unpacking.h"
 #include "fs_services/external_archiver.h"
 #include "fs_services/item_names.h"
 #include "fs_services/rar_unpacking.h"
@@ -106,9 +107,7 @@ Result<UnpackReport> unpack_into(const std::string& archive_path, const std::str
   if (rar_in_process(archive_path, tool_path)) return unpack_rar(archive_path, folder, tracker);
   auto archiver = installed_archiver(tool_path);
   if (!archiver) return fail(archiver.error());
-  auto ran = run_archiver(*archiver, unpacking_arguments(archiver->kind, archive_path, folder));
-  if (!ran) return fail(ran.error());
-  return UnpackReport{};
+  return unpack_with_archiver(*archiver, archive_path, folder);
 }
 
 }  // namespace

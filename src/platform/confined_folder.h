@@ -94,11 +94,15 @@ class Folder {
   // caller answers for where the target leads. InTheWay when a link or a non-folder is on the
   // way or anything has the name already; NotPermitted when the system lets no link be made.
   Result<LinkMade> create_link(const std::vector<std::string>& parts, const std::string& target);
+  // Deletes the file `parts` below the root when it is an empty regular file, reached without
+  // passing a link; answers whether it did. Nothing is created on the way.
+  Result<bool> remove_empty_file(const std::vector<std::string>& parts);
 
  private:
   Folder(HandlePtr root, Access access);
-  // The folder `parts` opened without following links; none when something else is in the way.
-  Result<std::optional<HandlePtr>> descend(const std::vector<std::string>& parts, std::size_t count);
+  // The folder `parts` opened without following links, missing ones made when `make`; none when
+  // something else is in the way (or, without `make`, nothing).
+  Result<std::optional<HandlePtr>> descend(const std::vector<std::string>& parts, std::size_t count, bool make = true);
   HandlePtr root_;
   Access access_;
 };

@@ -32,6 +32,8 @@ Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std
                                                  std::optional<unsigned> permissions);
 // Makes the link `name` inside `folder` with the text `target`; never replaces anything.
 Result<LinkMade> make_link(const Handle& folder, const std::string& name, const std::string& target);
+// Deletes `name` inside `folder` when it is an empty regular file (not a link); answers whether it did.
+Result<bool> remove_empty_file(const Handle& folder, const std::string& name);
 // Writes at least one of `size` bytes; answers how many.
 Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size);
 // Gives `file`, written as `temporary` inside `folder`, the name `name` there, replacing a file

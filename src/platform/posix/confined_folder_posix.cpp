@@ -84,6 +84,17 @@ Result<LinkMade> make_link(const Handle& folder, const std::string& name, const 
   return fail(common::last_system_error_text());
 }
 
+Result<bool> remove_empty_file(const Handle& folder, const std::string& name) {
+  struct stat info {};
+  if (fstatat(folder.fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    return fail(common::last_system_error_text());
+  }
+  if (!S_ISREG(info.st_mode) || info.st_size != 0) return false;
+  if (unlinkat(folder.fd.get(), name.c_str(), 0) != 0) return fail(common::last_system_error_text());
+  return true;
+}
+
 Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size) {
   for (;;) {
     const ssize_t put = ::write(file.fd.get(), data, size);

@@ -113,6 +113,20 @@ Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std
   return std::optional<HandlePtr>(HandlePtr(new Handle{std::move(file), path, {}}));
 }
 
+Result<bool> remove_empty_file(const Handle& folder, const std::string& name) {
+  const std::wstring path = child_path(folder, name);
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
+    return fail(win32::error_text(code));
+  }
+  constexpr DWORD not_a_plain_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if ((info.dwFileAttributes & not_a_plain_file) != 0 || info.nFileSizeLow != 0 || info.nFileSizeHigh != 0) return false;
+  if (!DeleteFileW(path.c_str())) return fail(win32::last_error_text());
+  return true;
+}
+
 Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size) {
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
   DWORD written = 0;
