@@ -9,6 +9,8 @@ packages=(
   libcurl4-openssl-dev libssl-dev libbrotli-dev brotli libicu-dev
   libsecret-1-dev gnome-keyring  # the data protection key, and a Secret Service for its tests
   libqpdf-dev libzip-dev zlib1g-dev libpng-dev
+  libarchive-dev  # RAR archives, and the LZMA, XZ and Zstandard entries of zips
+  unrar-free  # Debian's "unrar", which detection must not take for RAR's own
   libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils file desktop-file-utils  # generic xdg-open and the desktop entry check of the end-to-end tests
   trash-cli  # another program of the shared trash, which the trash tests check against

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "fs_services/archive_tools.h"
+#include "fs_services/archiver_detection.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using fs_services::LeftOutReason;
 using test_support::ScratchFolder;
 using test_support::tree_of;
@@ -140,6 +144,19 @@ TEST(RarArchives, AreReadInProcessUnlessARarArchiverIsGiven) {
   auto unpacked = unpack(archive, scratch.path("out"), scratch.path("no-such-7z"));
   ASSERT_TRUE(unpacked) << unpacked.error().text;
   EXPECT_EQ(tree_of(scratch.path("out")).at("file.txt"), "1234\n");
+}
+
+// Debian's unrar-free takes the name "unrar" but none of RAR's switches: it is not taken for
+// RAR's own archiver, and the archive is read in-process.
+TEST(RarArchives, UnrarFreeIsNotTakenForRarsOwnArchiver) {
+  ScratchFolder scratch;
+  const std::string bin = scratch.make_folder("bin");
+  fs::create_symlink("/usr/bin/unrar-free", bin + "/unrar");
+  const std::string old_path = std::getenv("PATH");
+  setenv("PATH", bin.c_str(), 1);
+  const auto found = fs_services::detect_archivers();
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(found.winrar, std::nullopt);
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ export interface TransferResult {
 /** What unpacking left out of an archive, and why (the back end's English reasons). */
 export interface UnpackReport {
   left_out: number;
-  reasons: { reason: string; count: number }[];
+  /** `names`: the first entries left out for the reason, as the archive stores them. */
+  reasons: { reason: string; count: number; names?: string[] }[];
 }
 
 export interface CliTarget {
