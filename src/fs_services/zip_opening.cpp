@@ -198,17 +198,10 @@ zip_int64_t patched_callback(void* state, void* data, zip_uint64_t length, zip_s
 Result<zip_source_t*> file_source(const std::string& path) {
   auto file = platform::open_regular_file(path);
   if (!file) return fail(file.error());
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_filep_create(file->get(), 0, -1, &error);
-  if (source == nullptr) {
-    std::string text = zip_error_text(&error);
-    zip_error_fini(&error);
-    return fail(text);
-  }
-  zip_error_fini(&error);
+  auto source = made_or_error([&](zip_error_t* error) { return zip_source_filep_create(file->get(), 0, -1, error); });
+  if (!source) return fail(source.error());
   (void)file->release();  // the source closes it
-  return source;
+  return *source;
 }
 
 // Opens the archive over `source`, which it takes; answers the zip library's error code too.
@@ -242,18 +235,13 @@ Result<std::optional<ZipArchive>> open_without_false_marks(const std::string& pa
   }
   auto* state = new PatchedSource{*inner, std::move(patches), {}};
   zip_error_init(&state->error);
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_function_create(patched_callback, state, &error);
-  if (source == nullptr) {
+  auto source = made_or_error([&](zip_error_t* error) { return zip_source_function_create(patched_callback, state, error); });
+  if (!source) {
     delete state;
-    std::string text = zip_error_text(&error);
-    zip_error_fini(&error);
-    return fail(text);
+    return fail(source.error());
   }
-  zip_error_fini(&error);
   int code = 0;
-  auto archive = open_over(source, code);
+  auto archive = open_over(*source, code);
   if (!archive) return fail(archive.error());
   return std::optional<ZipArchive>(std::move(*archive));
 }

@@ -1,7 +1,6 @@
 // RAR archives made by RAR itself (libarchive's test suite, see rar_archives/README.md),
 // unpacked in-process by the rules of zips.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,13 +9,16 @@
 
 #include "fs_services/archive_tools.h"
 #include "fs_services/archiver_detection.h"
+#include "support/scoped_umask.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fs_services::LeftOutReason;
+using test_support::mode_of;
 using test_support::ScratchFolder;
+using test_support::Umask;
 using test_support::tree_of;
 using test_support::unpack;
 using Tree = std::map<std::string, std::string>;
@@ -47,12 +49,6 @@ std::string sample(const ScratchFolder& scratch, const std::string& name) {
   const std::string path = scratch.path(name);
   test_support::write_raw(path, uudecoded(std::string(FM_TEST_SOURCE_DIR) + "/fs_services/rar_archives/" + name + ".uu"));
   return path;
-}
-
-unsigned mode_of(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return static_cast<unsigned>(info.st_mode & 07777);
 }
 
 struct RarSample {
@@ -118,9 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Files made on Windows keep their read-only mark as a mode without write bits.
 TEST(RarArchives, ReadOnlyFilesStayReadOnly) {
   ScratchFolder scratch;
-  const mode_t before = ::umask(022);
-  auto unpacked = unpack(sample(scratch, "test_read_format_rar5_fileattr.rar"), scratch.path("out"));
-  ::umask(before);
+  auto unpacked = [&] {
+    const Umask mask(022);
+    return unpack(sample(scratch, "test_read_format_rar5_fileattr.rar"), scratch.path("out"));
+  }();
   ASSERT_TRUE(unpacked) << unpacked.error().text;
   EXPECT_EQ(mode_of(scratch.path("out/readonly.txt")), 0444u);
   EXPECT_EQ(mode_of(scratch.path("out/hidden.txt")), 0644u);

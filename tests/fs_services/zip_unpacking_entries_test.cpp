@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fs_services/archive_tools.h"
+#include "support/scoped_umask.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -18,23 +19,9 @@ using test_support::run_in;
 using test_support::ScratchFolder;
 using test_support::unpack;
 using test_support::write_raw;
-
-unsigned mode_of(const std::string& path) {
-  struct stat info {};
-  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
-  return static_cast<unsigned>(info.st_mode & 07777);
-}
-
-class Umask {
- public:
-  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
-  Umask(const Umask&) = delete;
-  Umask& operator=(const Umask&) = delete;
-  ~Umask() { ::umask(old_); }
-
- private:
-  mode_t old_;
-};
+using test_support::mode_of;
+using test_support::numbered_lines;
+using test_support::Umask;
 
 struct ModeTool {
   const char* label;
@@ -108,8 +95,7 @@ class OtherMethods : public testing::TestWithParam<MixedArchive> {};
 // are unpacked too.
 TEST_P(OtherMethods, AreUnpackedWithTheEntriesAroundThem) {
   ScratchFolder scratch;
-  std::string middle;
-  for (int line = 0; line < 20000; ++line) middle += "line " + std::to_string(line) + "\n";
+  const std::string middle = numbered_lines(20000);
   scratch.write("first.txt", "first");
   scratch.write("middle.txt", middle);
   scratch.write("last.txt", "last");
@@ -141,10 +127,8 @@ with zipfile.ZipFile('t.zip', 'w') as z:
 // cause; every other entry is unpacked.
 TEST(OtherMethods, AnEntryThatCannotBeReadIsNamedAndTheOthersAreUnpacked) {
   ScratchFolder scratch;
-  std::string text;
-  for (int line = 0; line < 5000; ++line) text += "line " + std::to_string(line) + "\n";
   scratch.write("first.txt", "first");
-  scratch.write("ppmd.txt", text);
+  scratch.write("ppmd.txt", numbered_lines(5000));
   scratch.write("secret.txt", "secret");
   scratch.write("last.txt", "last");
   run_in(scratch.root(), "7zz a -tzip -bso0 t.zip first.txt && 7zz a -tzip -mm=PPMd -bso0 t.zip ppmd.txt && "
