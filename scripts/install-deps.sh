@@ -16,6 +16,7 @@ packages=(
   trash-cli  # another program of the shared trash, which the trash tests check against
   openbox  # a window manager for the end-to-end tests of what the title bar does on a desktop
   7zip zip unzip libarchive-tools  # the archivers whose zip files the tests read and write
+  zstd  # Zstandard data, which the tests put in a zip entry
   xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool xcompmgr xclip
   python3 python3-gi gir1.2-gtk-3.0  # the end-to-end tests' drag source, another program's window
   clang-16 libclang-rt-16-dev  # fuzzing: libFuzzer, and std::source_location (clang 15 on)

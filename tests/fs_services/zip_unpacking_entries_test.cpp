@@ -123,6 +123,33 @@ with zipfile.ZipFile('t.zip', 'w') as z:
                                                "middle.txt && 7zz a -tzip -bso0 t.zip last.txt"}),
     [](const auto& info) { return info.param.label; });
 
+// No archiver here writes Zstandard entries (method 93): Python stores what zstd made of the
+// file, and the method and sizes are then set as a writer of them sets them; 7-Zip tests the
+// archive clean.
+TEST(OtherMethods, ZstandardEntriesAreDecoded) {
+  ScratchFolder scratch;
+  const std::string text = numbered_lines(20000);
+  scratch.write("n.txt", text);
+  run_in(scratch.root(), "zstd -q -o n.zst n.txt && python3 -c " + quoted(R"(
+import struct, zipfile, zlib
+data, packed = open('n.txt', 'rb').read(), open('n.zst', 'rb').read()
+with zipfile.ZipFile('t.zip', 'w') as z:
+    info = zipfile.ZipInfo('n.txt')
+    info.create_system = 3
+    info.external_attr = 0o100644 << 16
+    z.writestr(info, packed)
+b = bytearray(open('t.zip', 'rb').read())
+for header, method_at in ((0, 8), (b.rfind(b'PK'), 10)):
+    struct.pack_into('<H', b, header + method_at, 93)
+    struct.pack_into('<III', b, header + method_at + 6, zlib.crc32(data), len(packed), len(data))
+open('t.zip', 'wb').write(b)
+)") + " && 7zz t -bso0 t.zip");
+  auto unpacked = unpack(scratch.path("t.zip"), scratch.path("out"));
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
+  EXPECT_EQ(unpacked->left_out(), 0u);
+  EXPECT_EQ(read_file(scratch.path("out/n.txt")), text);
+}
+
 // What no reader here can read (PPMd, an entry behind a password) is left out by name and
 // cause; every other entry is unpacked.
 TEST(OtherMethods, AnEntryThatCannotBeReadIsNamedAndTheOthersAreUnpacked) {
