@@ -111,6 +111,35 @@ INSTANTIATE_TEST_SUITE_P(
                   1}),
     [](const auto& info) { return info.param.label; });
 
+// No RAR maker is at hand for names that lead out: two names of the RAR 4 sample are rewritten
+// in place (same length, the header's check sum made anew), one climbing out, one absolute.
+TEST(RarArchives, NamesThatLeadOutAreLeftOutByName) {
+  ScratchFolder scratch;
+  sample(scratch, "test_read_format_rar.rar");
+  test_support::run_in(scratch.root(), "python3 -c " + test_support::quoted(R"(
+import struct, zlib
+b = bytearray(open('test_read_format_rar.rar', 'rb').read())
+names = {b'test.txt': b'../a.txt', b'testdir\\test.txt': b'\\tmp\\evil-ab.txt'}
+at = 7
+while at < len(b):
+    _, kind, flags, size = struct.unpack_from('<HBHH', b, at)
+    data = struct.unpack_from('<I', b, at + 7)[0] if flags & 0x8000 else 0
+    if kind == 0x74:
+        length = struct.unpack_from('<H', b, at + 26)[0]
+        name = bytes(b[at + 32:at + 32 + length])
+        if name in names:
+            b[at + 32:at + 32 + length] = names[name]
+            struct.pack_into('<H', b, at, zlib.crc32(b[at + 2:at + size]) & 0xffff)
+    at += size + data
+open('out.rar', 'wb').write(b)
+)"));
+  auto unpacked = unpack(scratch.path("out.rar"), scratch.path("out"));
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
+  EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"testlink", "-> test.txt"}, {"testdir", "<dir>"}, {"testemptydir", "<dir>"}}));
+  EXPECT_EQ(unpacked->names(LeftOutReason::UnsafeName), (std::vector<std::string>{"../a.txt", "/tmp/evil-ab.txt"}));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/evil-ab.txt"));
+}
+
 // Files made on Windows keep their read-only mark as a mode without write bits.
 TEST(RarArchives, ReadOnlyFilesStayReadOnly) {
   ScratchFolder scratch;
