@@ -14,9 +14,9 @@
 #include <optional>
 
 #include "fs_services/archive_jobs.h"
-#include "fs_services/archive_tools.h"
 #include "fs_services/transfer_fixtures.h"
 #include "support/scratch_folder.h"
+#include "support/shell_command.h"
 
 namespace {
 
@@ -25,8 +25,6 @@ using fs_services::LeftOutReason;
 using test_support::quoted;
 using test_support::read_file;
 using test_support::run_in;
-using test_support::unpack;
-using test_support::write_raw;
 using test_support::ScratchFolder;
 using test_support::TrackedRun;
 using test_support::tree_of;
@@ -35,9 +33,16 @@ using Tree = std::map<std::string, std::string>;
 // The name's bytes are no UTF-8: the listing cannot show them as they are.
 const std::string not_utf8 = "bad\xff\xfe.txt";
 
+void write_raw(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
+
 Result<void> pack(const std::vector<std::string>& sources, const std::string& dest) {
   TrackedRun run;
   return fs_services::create_archive_worker({sources, dest, "zip", std::nullopt}, run.tracker());
+}
+
+Result<fs_services::UnpackReport> unpack(const std::string& archive, const std::string& dest) {
+  TrackedRun run;
+  return fs_services::extract_archive_worker(archive, dest, std::nullopt, run.tracker());
 }
 
 TEST(ArchiveInterop, NamesThatAreNotUtf8AreStoredAsTheirBytesWithoutTheUtf8Mark) {

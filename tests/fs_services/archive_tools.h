@@ -1,9 +1,8 @@
-// Running the outside archivers from tests, and unpacking as the command does.
+// Files for and from the outside archivers in tests, and unpacking as the command does.
 #pragma once
 
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -12,27 +11,9 @@
 
 #include "fs_services/archive_jobs.h"
 #include "fs_services/transfer_fixtures.h"
+#include "support/shell_command.h"
 
 namespace test_support {
-
-inline std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs `command` in `folder` through the shell; answers what it printed, or fails the test.
-inline std::string run_in(const std::string& folder, const std::string& command) {
-  const std::string line = "cd " + quoted(folder) + " && " + command;
-  std::FILE* pipe = popen(line.c_str(), "r");
-  EXPECT_NE(pipe, nullptr) << line;
-  if (pipe == nullptr) return {};
-  std::string output;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-  EXPECT_EQ(pclose(pipe), 0) << line << "\n" << output;
-  return output;
-}
 
 inline void write_raw(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
 
