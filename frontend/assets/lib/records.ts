@@ -49,8 +49,7 @@ export interface TransferResult {
 /** What unpacking left out of an archive, and why (the back end's English reasons). */
 export interface UnpackReport {
   left_out: number;
-  /** `names`: the first entries left out for the reason, as the archive stores them. */
-  reasons: { reason: string; count: number; names?: string[] }[];
+  reasons: { reason: string; count: number }[];
 }
 
 export interface CliTarget {
