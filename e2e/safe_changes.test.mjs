@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, lstatSync, mkdtempSync, readFileSync, readlinkSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { after, before, describe, it } from 'node:test';
 
 import { App, createWorld } from './lib/app.mjs';
@@ -63,6 +64,18 @@ function writeZip(path, entries, links = {}) {
   execFileSync('python3', ['-c', script, path, JSON.stringify(entries), JSON.stringify(links)]);
 }
 
+/** Writes the bytes that the uuencoded file `source` holds to `path`. */
+function writeUudecoded(path, source) {
+  const script = [
+    'import binascii, sys',
+    'lines = open(sys.argv[1], "rb").read().splitlines()',
+    'body = lines[lines.index(next(l for l in lines if l.startswith(b"begin "))) + 1:]',
+    'data = b"".join(binascii.a2b_uu(l) for l in body[:body.index(b"end")] if l)',
+    'open(sys.argv[2], "wb").write(data)',
+  ].join('\n');
+  execFileSync('python3', ['-c', script, source, path]);
+}
+
 describe('changes that never replace what is there', () => {
   let world;
   let app;
@@ -111,6 +124,7 @@ describe('changes that never replace what is there', () => {
     otherDisk = mkdtempSync('/dev/shm/fm-e2e-disk-');
     writeZip(join(work, 'archive.zip'), { 'sub/top.txt': 'packed\n' });
     writeZip(join(work, 'links.zip'), { 'a.txt': 'a\n' }, { inside: 'a.txt', out: '../../outside.txt' });
+    writeUudecoded(join(work, 'locked.rar'), fileURLToPath(new URL('../tests/fs_services/rar_archives/test_read_format_rar4_encrypted.rar.uu', import.meta.url)));
     writeSession(
       world,
       sessionDocument({
@@ -250,6 +264,13 @@ describe('changes that never replace what is there', () => {
       await failureShown(/^1 — links that point outside the folder \(1\)$/);
       assert.equal(readlinkSync(join(work, 'links', 'inside')), 'a.txt');
       assert.equal(existsSync(join(work, 'links', 'out')), false);
+    }));
+
+  it('unpacks a RAR archive by itself, naming the entries behind a password', () =>
+    step(world, 'safe-unpack-rar', async () => {
+      await fromMenu('locked.rar', 'extract');
+      await failureShown(/entries that cannot be read \(Password required to decrypt file\) \(2\)/);
+      await waitForTree(join(work, 'locked'), { 'a.txt': 'This is from a.txt', 'c.txt': 'This is from c.txt' });
     }));
 
   it('keeps no selection that the search results hide, so Delete removes nothing unseen', () =>

@@ -9,11 +9,14 @@ packages=(
   libcurl4-openssl-dev libssl-dev libbrotli-dev brotli libicu-dev
   libsecret-1-dev gnome-keyring  # the data protection key, and a Secret Service for its tests
   libqpdf-dev libzip-dev zlib1g-dev libpng-dev
+  libarchive-dev  # RAR archives, and the LZMA, XZ and Zstandard entries of zips
+  unrar-free  # Debian's "unrar", which detection must not take for RAR's own
   libgtest-dev libgmock-dev libbenchmark-dev
   xdg-utils file desktop-file-utils  # generic xdg-open and the desktop entry check of the end-to-end tests
   trash-cli  # another program of the shared trash, which the trash tests check against
   openbox  # a window manager for the end-to-end tests of what the title bar does on a desktop
   7zip zip unzip libarchive-tools  # the archivers whose zip files the tests read and write
+  zstd  # Zstandard data, which the tests put in a zip entry
   xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool xcompmgr xclip
   python3 python3-gi gir1.2-gtk-3.0  # the end-to-end tests' drag source, another program's window
   clang-16 libclang-rt-16-dev  # fuzzing: libFuzzer, and std::source_location (clang 15 on)

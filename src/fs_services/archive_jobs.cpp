@@ -7,11 +7,14 @@
 #include "common/ascii_case.h"
 #include "common/path_rules.h"
 #include "common/system_error.h"
+#include "fs_services/archiver_unpacking.h"
 #include "fs_services/external_archiver.h"
 #include "fs_services/item_names.h"
+#include "fs_services/rar_unpacking.h"
 #include "fs_services/transfer_engine.h"
 #include "fs_services/zip_packing.h"
 #include "fs_services/zip_unpacking.h"
+#include "platform/archive_reader.h"
 #include "platform/file_ops.h"
 
 namespace fs_services {
@@ -20,6 +23,13 @@ namespace {
 namespace fs = std::filesystem;
 
 bool ends_with_zip(std::string_view path) { return common::ascii_iends_with(path, ".zip"); }
+
+// RAR is read in-process where the system can, unless the user's own RAR archiver is given.
+bool rar_in_process(std::string_view path, const std::optional<std::string>& tool_path) {
+  if (!common::ascii_iends_with(path, ".rar") || !platform::archive_reader::reads_rar()) return false;
+  const auto archiver = installed_archiver(tool_path);
+  return !archiver || archiver->kind != ArchiverKind::WinRar;
+}
 
 // A hidden name beside `path` that keeps its extension, by which archivers choose the format,
 // and that no file of the user's can hold.
@@ -94,11 +104,10 @@ Result<void> pack_into(const PackRequest& request, const std::string& archive_pa
 Result<UnpackReport> unpack_into(const std::string& archive_path, const std::string& folder,
                                     const std::optional<std::string>& tool_path, dispatch::ProgressTracker& tracker) {
   if (ends_with_zip(archive_path)) return unpack_zip(archive_path, folder, tracker);
+  if (rar_in_process(archive_path, tool_path)) return unpack_rar(archive_path, folder, tracker);
   auto archiver = installed_archiver(tool_path);
   if (!archiver) return fail(archiver.error());
-  auto ran = run_archiver(*archiver, unpacking_arguments(archiver->kind, archive_path, folder));
-  if (!ran) return fail(ran.error());
-  return UnpackReport{};
+  return unpack_with_archiver(*archiver, archive_path, folder);
 }
 
 }  // namespace

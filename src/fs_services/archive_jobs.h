@@ -1,5 +1,5 @@
-// The work of packing and unpacking one archive: zip in-process, other formats through an
-// installed archiver.
+// The work of packing and unpacking one archive: zip (and, unpacking, RAR) in-process, other
+// formats through an installed archiver.
 #pragma once
 
 #include <optional>
@@ -26,8 +26,9 @@ Result<void> create_archive_worker(const PackRequest& request, dispatch::Progres
 
 // Creates `dest_dir` (or "name (n)" beside it when that is taken, so no file already there is
 // written over), then unpacks `archive_path` into it: a ".zip" name (any letter case)
-// in-process, anything else through `tool_path`. Answers what was left out; after a failure
-// the folders it made and wrote nothing into are gone again.
+// in-process, a ".rar" one too where the system reads RAR and `tool_path` is no RAR archiver of
+// its own, anything else through `tool_path`. Answers what was left out; after a failure the
+// folders it made and wrote nothing into are gone again.
 Result<UnpackReport> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
                                        const std::optional<std::string>& tool_path, dispatch::ProgressTracker& tracker);
 

@@ -9,35 +9,29 @@
 
 #include "common/path_rules.h"
 #include "common/system_error.h"
-#include "common/utf8.h"
+#include "fs_services/entry_writer.h"
 #include "fs_services/zip_entry_names.h"
 #include "fs_services/zip_errors.h"
+#include "fs_services/zip_other_methods.h"
+#include "fs_services/zip_opening.h"
 #include "platform/confined_folder.h"
 #include "platform/disk_space.h"
-#include "platform/file_read.h"
 
 namespace fs_services {
 namespace {
 
 using platform::confined_folder::Folder;
-using platform::confined_folder::LinkMade;
 
-struct ArchiveCloser {
-  void operator()(zip_t* archive) const { zip_discard(archive); }
-};
 struct EntryCloser {
   void operator()(zip_file_t* entry) const { zip_fclose(entry); }
 };
-using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
 
-// Longer link texts than this are no path any system resolves.
-constexpr zip_uint64_t max_link_text = 4096;
-
-// How one entry was stored: by which kind of system, and whether it is a link.
+// How one entry was stored: by which kind of system, whether it is a link, and its mode.
 struct EntryOrigin {
   bool made_on_unix = false;
   bool link = false;
+  std::optional<unsigned> permissions;
 };
 
 EntryOrigin origin_of(zip_t* archive, zip_uint64_t index) {
@@ -46,7 +40,10 @@ EntryOrigin origin_of(zip_t* archive, zip_uint64_t index) {
   if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return {};
   constexpr zip_uint32_t type_mask = 0170000, link_type = 0120000;
   const bool unix = system == ZIP_OPSYS_UNIX || system == ZIP_OPSYS_OS_X;
-  return {unix, unix && ((attributes >> 16) & type_mask) == link_type};
+  if (!unix) return {};
+  const zip_uint32_t mode = attributes >> 16;
+  // A Unix system with no mode stored (as some writers leave it) keeps the default.
+  return {true, (mode & type_mask) == link_type, mode != 0 ? std::optional<unsigned>(mode & 07777) : std::nullopt};
 }
 
 std::string readable_size(std::uint64_t bytes) {
@@ -86,100 +83,60 @@ Result<void> check_room(zip_t* archive, zip_uint64_t count, const std::string& d
               readable_size(*free_bytes) + " are free where it goes");
 }
 
-std::string damaged_entry_text(const std::string& name) {
-  return "invalid Zip archive: " + common::repair_utf8(name) + " does not hold the size the archive gives for it";
+// Failures of opening an entry that concern that entry alone: it is left out, the rest is read.
+bool spoils_only_the_entry(int code) {
+  return code == ZIP_ER_COMPNOTSUPP || code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_NOPASSWD ||
+         code == ZIP_ER_WRONGPASSWD;
 }
 
-// Streams one entry into a pending file, stopping as soon as it yields more than it announced.
-Result<bool> write_file_entry(Folder& folder, const std::vector<std::string>& parts, zip_file_t* entry,
-                              const std::string& name, zip_uint64_t announced) {
-  auto pending = folder.create_file(parts);
-  if (!pending) return fail(pending.error());
-  if (!pending->has_value()) return false;
-  std::vector<char> buffer(64 * 1024);
-  zip_uint64_t total = 0;
-  for (;;) {
-    const zip_int64_t got = zip_fread(entry, buffer.data(), buffer.size());
+ReadSome reading(zip_file_t* entry) {
+  return [entry](char* buffer, std::size_t size) -> Result<std::size_t> {
+    const zip_int64_t got = zip_fread(entry, buffer, size);
     if (got < 0) return fail(zip_error_text(zip_file_get_error(entry)));
-    if (got == 0) break;
-    total += static_cast<zip_uint64_t>(got);
-    if (total > announced) return fail(damaged_entry_text(name));
-    auto written = (*pending)->write(buffer.data(), static_cast<std::size_t>(got));
-    if (!written) return fail(written.error());
-  }
-  if (total != announced) return fail(damaged_entry_text(name));
-  auto committed = (*pending)->commit();
-  if (!committed) return fail(committed.error());
-  return true;
+    return static_cast<std::size_t>(got);
+  };
 }
 
-// The text a link entry holds; none when it is too long to be a path.
-Result<std::optional<std::string>> link_text(zip_file_t* entry, zip_uint64_t announced) {
-  if (announced > max_link_text) return std::optional<std::string>();
-  std::string text(static_cast<std::size_t>(announced) + 1, '\0');
-  zip_uint64_t total = 0;
-  for (;;) {
-    const zip_int64_t got = zip_fread(entry, text.data() + total, text.size() - total);
-    if (got < 0) return fail(zip_error_text(zip_file_get_error(entry)));
-    if (got == 0) break;
-    total += static_cast<zip_uint64_t>(got);
-    if (total > announced) return std::optional<std::string>();
-  }
-  text.resize(static_cast<std::size_t>(total));
-  return std::optional<std::string>(std::move(text));
-}
-
-enum class Outcome { Written, LeftOut };
-struct EntryResult {
-  Outcome outcome;
-  LeftOutReason reason = LeftOutReason::InTheWay;
+// The entry `index`, its data read through libzip, else through a decoder of its method.
+// None, with the cause, when neither can read it.
+struct OpenedEntry {
+  Entry entry;
+  std::optional<OtherMethodReader> decoded;
+  ReadSome read;
 };
-
-Result<EntryResult> make_link(Folder& folder, const std::vector<std::string>& parts, zip_file_t* entry,
-                              zip_uint64_t announced, Backslash backslash) {
-  auto text = link_text(entry, announced);
-  if (!text) return fail(text.error());
-  const auto target = *text ? confined_link_target(parts, **text, backslash) : std::nullopt;
-  if (!target) return EntryResult{Outcome::LeftOut, LeftOutReason::LinkOutside};
-  auto made = folder.create_link(parts, *target);
-  if (!made) return fail(made.error());
-  if (*made == LinkMade::InTheWay) return EntryResult{Outcome::LeftOut, LeftOutReason::InTheWay};
-  if (*made == LinkMade::NotPermitted) return EntryResult{Outcome::LeftOut, LeftOutReason::LinkNotMade};
-  return EntryResult{Outcome::Written};
-}
-
-// The archive read through the very file that was checked to be one: a pipe under its name
-// would hold the archive library's own open for good.
-Result<Archive> open_archive(const std::string& path) {
-  auto file = platform::open_regular_file(path);
-  if (!file) return fail(file.error());
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source = zip_source_filep_create(file->get(), 0, -1, &error);
-  if (source == nullptr) {
-    std::string text = zip_error_text(&error);
-    zip_error_fini(&error);
-    return fail(text);
+Result<std::optional<OpenedEntry>> open_entry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat,
+                                              std::string& unreadable_because) {
+  Entry entry(zip_fopen_index(archive, index, 0));
+  if (entry) {
+    auto read = reading(entry.get());
+    return std::optional<OpenedEntry>(OpenedEntry{std::move(entry), std::nullopt, std::move(read)});
   }
-  (void)file->release();  // the source closes it
-  Archive archive(zip_open_from_source(source, ZIP_RDONLY, &error));
-  if (!archive) {
-    zip_source_free(source);
-    std::string text = zip_error_text(&error);
-    zip_error_fini(&error);
-    return fail(text);
+  const int code = zip_error_code_zip(zip_get_error(archive));
+  if (!spoils_only_the_entry(code)) return fail(zip_error_text(zip_get_error(archive)));
+  unreadable_because = zip_error_text(code);
+  const bool plain = (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) == 0 || stat.encryption_method == ZIP_EM_NONE;
+  if (code != ZIP_ER_COMPNOTSUPP || !plain || !has_other_method_reader(stat.comp_method)) {
+    return std::optional<OpenedEntry>();
   }
-  zip_error_fini(&error);
-  return archive;
+  Entry raw(zip_fopen_index(archive, index, ZIP_FL_COMPRESSED));
+  if (!raw) return fail(zip_error_text(zip_get_error(archive)));
+  const std::uint64_t size = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
+  auto decoded = OtherMethodReader::open(stat.comp_method, reading(raw.get()), size);
+  if (!decoded) {
+    unreadable_because = decoded.error().text;
+    return std::optional<OpenedEntry>();
+  }
+  OpenedEntry opened{std::move(raw), std::move(*decoded), {}};
+  return std::optional<OpenedEntry>(std::move(opened));
 }
 
 }  // namespace
 
 Result<UnpackReport> unpack_zip(const std::string& archive_path, const std::string& dest_dir,
                                    dispatch::ProgressTracker& tracker) {
-  auto opened = open_archive(archive_path);
+  auto opened = open_zip_for_reading(archive_path);
   if (!opened) return fail(opened.error());
-  const Archive archive = std::move(*opened);
+  const ZipArchive archive = std::move(*opened);
   auto folder = Folder::open(dest_dir);
   if (!folder) return fail(folder.error());
 
@@ -189,44 +146,46 @@ Result<UnpackReport> unpack_zip(const std::string& archive_path, const std::stri
   const bool windows_destination = common::path_rules::is_windows_form(dest_dir);
   tracker.set_totals(count, 0);
   UnpackReport report;
+  EntryWriter writer(*folder, report, "Zip");
   for (zip_uint64_t index = 0; index < count; ++index) {
     if (tracker.cancelled()) return fail(Failure::cancel());
     zip_stat_t stat;
     if (zip_stat_index(archive.get(), index, 0, &stat) != 0) {
       return fail(zip_error_text(zip_get_error(archive.get())));
     }
-    Entry entry(zip_fopen_index(archive.get(), index, 0));
-    if (!entry) return fail(zip_error_text(zip_get_error(archive.get())));
     const EntryOrigin origin = origin_of(archive.get(), index);
     // Names made on Unix are bytes, taken as they are; others are read as the old DOS code page.
     const char* stored = zip_get_name(archive.get(), index, origin.made_on_unix ? ZIP_FL_ENC_RAW : ZIP_FL_ENC_GUESS);
-    const std::string name = stored != nullptr ? stored : "";
-    const Backslash backslash = origin.made_on_unix && !windows_destination ? Backslash::Letter : Backslash::Separates;
-    const auto parts = safe_entry_components(name, backslash);
-    if (!parts) {
-      report.leave_out(LeftOutReason::UnsafeName);
-      continue;
-    }
+    ArchiveEntry entry;
+    entry.name = stored != nullptr ? stored : "";
+    entry.backslash = origin.made_on_unix && !windows_destination ? Backslash::Letter : Backslash::Separates;
+    entry.kind = origin.link ? EntryKind::Link
+                 : is_folder_entry_name(entry.name, entry.backslash) ? EntryKind::Folder
+                                                                      : EntryKind::File;
+    entry.permissions = origin.permissions;
     const zip_uint64_t announced = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
-    EntryResult result{Outcome::Written};
-    if (origin.link) {
-      auto made = make_link(*folder, *parts, entry.get(), announced, backslash);
-      if (!made) return fail(made.error());
-      result = *made;
-    } else if (is_folder_entry_name(name, backslash)) {
-      auto created = folder->create_folders(*parts);
-      if (!created) return fail(created.error());
-      if (!*created) result = {Outcome::LeftOut};
-    } else {
-      auto written = write_file_entry(*folder, *parts, entry.get(), name, announced);
-      if (!written) return fail(written.error());
-      if (!*written) result = {Outcome::LeftOut};
-    }
-    if (result.outcome == Outcome::LeftOut) {
-      report.leave_out(result.reason);
+    entry.announced = announced;
+
+    if (!safe_entry_components(entry.name, entry.backslash)) {
+      report.leave_out(LeftOutReason::UnsafeName, entry.name);
       continue;
     }
-    tracker.advance(1, 0, parts->back());
+    std::string unreadable_because;
+    auto data = open_entry(archive.get(), index, stat, unreadable_because);
+    if (!data) return fail(data.error());
+    if (!*data) {
+      report.leave_out(LeftOutReason::Unreadable, entry.name, unreadable_because);
+      continue;
+    }
+    const ReadSome read = (*data)->decoded ? (*data)->decoded->reading() : (*data)->read;
+    if (entry.kind == EntryKind::Link) {
+      auto text = read_link_text(read, announced);
+      if (!text) return fail(text.error());
+      entry.link_target = std::move(*text);
+    }
+    auto written = writer.write(entry, read);
+    if (!written) return fail(written.error());
+    if (*written) tracker.advance(1, 0, **written);
   }
   tracker.emit_forced_blank();
   return report;

@@ -50,7 +50,8 @@ Result<void> save_whole(platform::confined_folder::Folder& folder, const std::st
   if (!file) return fail(file.error());
   if (!*file) return fail("Something that is not a file stands at " + name);
   if (auto written = (*file)->write(bytes.data(), bytes.size()); !written) return written;
-  return (*file)->commit();
+  if (auto committed = (*file)->commit(); !committed) return fail(committed.error());
+  return {};
 }
 
 }  // namespace

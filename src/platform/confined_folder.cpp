@@ -27,10 +27,11 @@ Result<void> PendingFile::write(const char* data, std::size_t size) {
   return {};
 }
 
-Result<void> PendingFile::commit() {
-  if (auto placed = system::place(*folder_, *file_, temporary_, name_); !placed) return placed;
+Result<Placed> PendingFile::commit() {
+  auto placed = system::place(*folder_, *file_, temporary_, name_);
+  if (!placed) return placed;
   file_.reset();
-  return {};
+  return placed;
 }
 
 Folder::Folder(HandlePtr root, Access access) : root_(std::move(root)), access_(access) {}
@@ -60,13 +61,13 @@ Result<Folder> Folder::open_private(const std::string& path) {
   return Folder(std::move(*folder), Access::OwnerOnly);
 }
 
-Result<std::optional<HandlePtr>> Folder::descend(const std::vector<std::string>& parts, std::size_t count) {
+Result<std::optional<HandlePtr>> Folder::descend(const std::vector<std::string>& parts, std::size_t count, bool make) {
   auto current = system::duplicate(*root_);
   if (!current) return fail(current.error());
   for (std::size_t i = 0; i < count; ++i) {
     if (!system::plain_name(parts[i])) return std::optional<HandlePtr>();
     auto entered = system::enter(**current, parts[i]);
-    if (entered && *entered == system::Entry::Missing) {
+    if (make && entered && *entered == system::Entry::Missing) {
       if (auto made = system::make_folder(**current, parts[i], access_); !made) return fail(made.error());
       entered = system::enter(**current, parts[i]);
     }
@@ -82,14 +83,15 @@ Result<bool> Folder::create_folders(const std::vector<std::string>& parts) {
   return folder->has_value();
 }
 
-Result<std::optional<PendingFile>> Folder::create_file(const std::vector<std::string>& parts) {
+Result<std::optional<PendingFile>> Folder::create_file(const std::vector<std::string>& parts,
+                                                     std::optional<unsigned> permissions) {
   if (parts.empty() || !system::plain_name(parts.back())) return std::optional<PendingFile>();
   auto folder = descend(parts, parts.size() - 1);
   if (!folder) return fail(folder.error());
   if (!folder->has_value()) return std::optional<PendingFile>();
   for (;;) {
     std::string temporary = hidden_temporary_name(parts.back());
-    auto file = system::create_new_file(***folder, temporary, access_);
+    auto file = system::create_new_file(***folder, temporary, access_, permissions);
     if (!file) return fail(file.error());
     // The random name was taken: another one.
     if (!*file) continue;
@@ -103,6 +105,14 @@ Result<LinkMade> Folder::create_link(const std::vector<std::string>& parts, cons
   if (!folder) return fail(folder.error());
   if (!folder->has_value()) return LinkMade::InTheWay;
   return system::make_link(***folder, parts.back(), target);
+}
+
+Result<bool> Folder::remove_empty_file(const std::vector<std::string>& parts) {
+  if (parts.empty() || !system::plain_name(parts.back())) return false;
+  auto folder = descend(parts, parts.size() - 1, false);
+  if (!folder) return fail(folder.error());
+  if (!folder->has_value()) return false;
+  return system::remove_empty_file(***folder, parts.back());
 }
 
 }  // namespace platform::confined_folder

@@ -40,6 +40,9 @@ enum class PrivateRule {
 // alone under `rule` ("belongs to another account", …), or none.
 std::optional<std::string> private_folder_objection(const std::string& path, PrivateRule rule);
 
+// How a finished file took its name: as a new one, or in place of a file (or link) there.
+enum class Placed { New, ReplacedAnother };
+
 // A file being written under a hidden temporary name; it takes its place only on `commit`
 // and is discarded when dropped uncommitted.
 class PendingFile {
@@ -50,8 +53,8 @@ class PendingFile {
 
   // Appends `size` bytes; fails with the system's text.
   Result<void> write(const char* data, std::size_t size);
-  // Puts the file in place, replacing a file (or link) there.
-  Result<void> commit();
+  // Puts the file in place, replacing a file (or link) there; answers which of the two it did.
+  Result<Placed> commit();
 
  private:
   friend class Folder;
@@ -82,17 +85,24 @@ class Folder {
   // creating nothing further, when a link or a non-folder is in the way.
   Result<bool> create_folders(const std::vector<std::string>& parts);
   // Starts the file `parts` below the root, creating its folders. None when a link or a
-  // non-folder is in the way.
-  Result<std::optional<PendingFile>> create_file(const std::vector<std::string>& parts);
+  // non-folder is in the way. `permissions` (read, write and run bits of a Unix mode; others
+  // are dropped) are given to it, less the umask, where the system has them and the root is
+  // shared; without them, or on Windows, it gets the system's defaults.
+  Result<std::optional<PendingFile>> create_file(const std::vector<std::string>& parts,
+                                                 std::optional<unsigned> permissions = std::nullopt);
   // Makes the link `parts` below the root with the text `target`, creating its folders; the
   // caller answers for where the target leads. InTheWay when a link or a non-folder is on the
   // way or anything has the name already; NotPermitted when the system lets no link be made.
   Result<LinkMade> create_link(const std::vector<std::string>& parts, const std::string& target);
+  // Deletes the file `parts` below the root when it is an empty regular file, reached without
+  // passing a link; answers whether it did. Nothing is created on the way.
+  Result<bool> remove_empty_file(const std::vector<std::string>& parts);
 
  private:
   Folder(HandlePtr root, Access access);
-  // The folder `parts` opened without following links; none when something else is in the way.
-  Result<std::optional<HandlePtr>> descend(const std::vector<std::string>& parts, std::size_t count);
+  // The folder `parts` opened without following links, missing ones made when `make`; none when
+  // something else is in the way (or, without `make`, nothing).
+  Result<std::optional<HandlePtr>> descend(const std::vector<std::string>& parts, std::size_t count, bool make = true);
   HandlePtr root_;
   Access access_;
 };

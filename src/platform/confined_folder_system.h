@@ -27,15 +27,18 @@ Result<Entry> enter(Handle& folder, const std::string& name);
 Result<void> make_folder(const Handle& folder, const std::string& name, Access access);
 
 // Makes the new file `name` inside `folder`, never through a link; none when anything already
-// has the name.
-Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access access);
+// has the name. `permissions` as Folder::create_file takes them.
+Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access access,
+                                                 std::optional<unsigned> permissions);
 // Makes the link `name` inside `folder` with the text `target`; never replaces anything.
 Result<LinkMade> make_link(const Handle& folder, const std::string& name, const std::string& target);
+// Deletes `name` inside `folder` when it is an empty regular file (not a link); answers whether it did.
+Result<bool> remove_empty_file(const Handle& folder, const std::string& name);
 // Writes at least one of `size` bytes; answers how many.
 Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size);
 // Gives `file`, written as `temporary` inside `folder`, the name `name` there, replacing a file
 // (or link) of that name. The file may be closed by then, whether it succeeds or not.
-Result<void> place(const Handle& folder, Handle& file, const std::string& temporary, const std::string& name);
+Result<Placed> place(const Handle& folder, Handle& file, const std::string& temporary, const std::string& name);
 // Deletes the file `temporary` inside `folder`, which `file` holds open.
 void discard(const Handle& folder, HandlePtr file, const std::string& temporary);
 

@@ -7,12 +7,14 @@
 #include <functional>
 
 #include "platform/confined_folder.h"
+#include "support/scoped_umask.h"
 #include "support/scratch_folder.h"
 
 namespace {
 
 using platform::confined_folder::Folder;
 using test_support::ScratchFolder;
+using test_support::Umask;
 
 constexpr uid_t kOtherAccount = 65534;
 
@@ -26,18 +28,6 @@ Status status_of(const std::string& path) {
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
   return {info.st_uid, static_cast<unsigned>(info.st_mode & 07777)};
 }
-
-// Sets the process's umask for one scope.
-class Umask {
- public:
-  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
-  Umask(const Umask&) = delete;
-  Umask& operator=(const Umask&) = delete;
-  ~Umask() { ::umask(old_); }
-
- private:
-  mode_t old_;
-};
 
 TEST(PrivateFolder, IsMadeForTheUserAloneWhateverTheUmask) {
   const ScratchFolder scratch;

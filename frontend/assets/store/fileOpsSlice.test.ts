@@ -412,6 +412,14 @@ describe('archives', () => {
     expect(callsOf(calls, 'extract_archive')[0]).toMatchObject({ archivePath: `/elsewhere/${name}`, destDir, toolPath });
   });
 
+  it('unpacks rar without any archiver, through the back end itself', async () => {
+    const calls = scriptShell({ extract_archive: () => null });
+    const store = storeAt('/work');
+    store.setState({ archivers: { winrar: null, sevenzip: null } });
+    await store.getState().extractArchive(fileEntry('/work/old.rar'));
+    expect(callsOf(calls, 'extract_archive')[0]).toMatchObject({ archivePath: '/work/old.rar', destDir: '/work/old', toolPath: null });
+  });
+
   it.each([
     ['nothing when all was unpacked', { left_out: 0, reasons: [] }, null, 'copied'],
     ['what was left out and why', {

@@ -84,6 +84,12 @@ function leftOutText(report: UnpackReport | null | undefined): string {
   return `${report.left_out} — ${report.reasons.map(({ reason, count }) => `${reason} (${count})`).join('; ')}`;
 }
 
+/** Zip, and rar without an archiver of its own, need no tool. */
+function unpackedByTheBackEnd(archivePath: string): boolean {
+  const lower = archivePath.toLowerCase();
+  return lower.endsWith('.zip') || lower.endsWith('.rar');
+}
+
 function extractTool(archivePath: string, archivers: ArchiverPaths): string | null {
   const lower = archivePath.toLowerCase();
   if (lower.endsWith('.rar')) return archivers.winrar ?? archivers.sevenzip;
@@ -360,7 +366,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       const folder = activeFolder();
       if (!entry.path || !isUsableFolder(folder)) return;
       const tool = extractTool(entry.path, get().archivers);
-      if (!entry.path.toLowerCase().endsWith('.zip') && !tool) return;
+      if (!unpackedByTheBackEnd(entry.path) && !tool) return;
       const destDir = joinPath(folder, withoutExtension(entry.name || 'extracted'));
       await get().runOperation(async () => {
         if (get().fileOp) return;

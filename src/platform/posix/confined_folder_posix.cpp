@@ -24,7 +24,12 @@ namespace system {
 namespace {
 
 mode_t folder_mode(Access access) { return access == Access::OwnerOnly ? 0700 : 0777; }
-mode_t file_mode(Access access) { return access == Access::OwnerOnly ? 0600 : 0666; }
+// A mode stored with the file is taken for its read, write and run bits alone: never setuid,
+// setgid or sticky, and never more than the owner where only the owner may enter.
+mode_t file_mode(Access access, std::optional<unsigned> permissions) {
+  if (access == Access::OwnerOnly) return 0600;
+  return permissions ? static_cast<mode_t>(*permissions & 0777) : 0666;
+}
 
 HandlePtr handle_of(int fd) { return HandlePtr(new Handle{UniqueFd(fd)}); }
 
@@ -63,8 +68,10 @@ Result<void> make_folder(const Handle& folder, const std::string& name, Access a
   return {};
 }
 
-Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access access) {
-  const int fd = openat(folder.fd.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, file_mode(access));
+Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access access,
+                                                 std::optional<unsigned> permissions) {
+  const int fd = openat(folder.fd.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        file_mode(access, permissions));
   if (fd < 0 && errno == EEXIST) return std::optional<HandlePtr>();
   if (fd < 0) return fail(common::last_system_error_text());
   return std::optional<HandlePtr>(handle_of(fd));
@@ -77,6 +84,17 @@ Result<LinkMade> make_link(const Handle& folder, const std::string& name, const 
   return fail(common::last_system_error_text());
 }
 
+Result<bool> remove_empty_file(const Handle& folder, const std::string& name) {
+  struct stat info {};
+  if (fstatat(folder.fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return false;
+    return fail(common::last_system_error_text());
+  }
+  if (!S_ISREG(info.st_mode) || info.st_size != 0) return false;
+  if (unlinkat(folder.fd.get(), name.c_str(), 0) != 0) return fail(common::last_system_error_text());
+  return true;
+}
+
 Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size) {
   for (;;) {
     const ssize_t put = ::write(file.fd.get(), data, size);
@@ -86,10 +104,14 @@ Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size)
   }
 }
 
-Result<void> place(const Handle& folder, Handle& file, const std::string& temporary, const std::string& name) {
+Result<Placed> place(const Handle& folder, Handle& file, const std::string& temporary, const std::string& name) {
   if (file.fd.reset() != 0) return fail(common::last_system_error_text());
+  if (renameat2(folder.fd.get(), temporary.c_str(), folder.fd.get(), name.c_str(), RENAME_NOREPLACE) == 0) return Placed::New;
+  // File systems without the flag answer EINVAL: those are taken to replace, as before.
+  if (errno != EEXIST && errno != EINVAL) return fail(common::last_system_error_text());
+  const bool taken = errno == EEXIST;
   if (renameat(folder.fd.get(), temporary.c_str(), folder.fd.get(), name.c_str()) != 0) return fail(common::last_system_error_text());
-  return {};
+  return taken ? Placed::ReplacedAnother : Placed::New;
 }
 
 void discard(const Handle& folder, HandlePtr file, const std::string& temporary) {

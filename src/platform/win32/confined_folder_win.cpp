@@ -102,7 +102,8 @@ Result<LinkMade> make_link(const Handle& folder, const std::string& name, const 
   return fail(win32::error_text(code));
 }
 
-Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access) {
+Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access,
+                                                 std::optional<unsigned>) {
   const std::wstring path = child_path(folder, name);
   // A new file only, never through a link: a name taken by anything is tried again.
   win32::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
@@ -110,6 +111,20 @@ Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std
   if (!file.valid() && GetLastError() == ERROR_FILE_EXISTS) return std::optional<HandlePtr>();
   if (!file.valid()) return fail(win32::last_error_text());
   return std::optional<HandlePtr>(HandlePtr(new Handle{std::move(file), path, {}}));
+}
+
+Result<bool> remove_empty_file(const Handle& folder, const std::string& name) {
+  const std::wstring path = child_path(folder, name);
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &info)) {
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return false;
+    return fail(win32::error_text(code));
+  }
+  constexpr DWORD not_a_plain_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+  if ((info.dwFileAttributes & not_a_plain_file) != 0 || info.nFileSizeLow != 0 || info.nFileSizeHigh != 0) return false;
+  if (!DeleteFileW(path.c_str())) return fail(win32::last_error_text());
+  return true;
 }
 
 Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size) {
@@ -120,7 +135,7 @@ Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size)
   return std::size_t{written};
 }
 
-Result<void> place(const Handle& folder, Handle& file, const std::string&, const std::string& name) {
+Result<Placed> place(const Handle& folder, Handle& file, const std::string&, const std::string& name) {
   const HANDLE handle = file.handle.get();
   FILE_BASIC_INFO basic{};
   if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
@@ -131,14 +146,19 @@ Result<void> place(const Handle& folder, Handle& file, const std::string&, const
   const std::wstring target = child_path(folder, name);
   std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
   auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
-  rename->ReplaceIfExists = TRUE;
+  rename->ReplaceIfExists = FALSE;
   rename->RootDirectory = nullptr;
   rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
   std::memcpy(rename->FileName, target.data(), rename->FileNameLength);
+  if (SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) return Placed::New;
+  if (const DWORD code = GetLastError(); code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) {
+    return fail(win32::error_text(code));
+  }
+  rename->ReplaceIfExists = TRUE;
   if (!SetFileInformationByHandle(handle, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()))) {
     return fail(win32::last_error_text());
   }
-  return {};
+  return Placed::ReplacedAnother;
 }
 
 void discard(const Handle&, HandlePtr file, const std::string&) {

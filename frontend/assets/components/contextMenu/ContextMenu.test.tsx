@@ -57,6 +57,7 @@ describe('the entries of the menu', () => {
     ['a.gz', { winrar: null, sevenzip: '/usr/bin/7zz' }, true],
     ['a.rar', { winrar: null, sevenzip: '/usr/bin/7zz' }, true],
     ['a.rar', { winrar: 'C:\\rar.exe', sevenzip: null }, true],
+    ['a.RAR', noArchivers, true],
     ['a.7z', { winrar: 'C:\\rar.exe', sevenzip: null }, false],
   ])('unpacking %s with %j: %s', (name, archivers, offered) => {
     expect(actions({ file: fileEntry(`/d/${name}`), archivers }).includes('extract')).toBe(offered);

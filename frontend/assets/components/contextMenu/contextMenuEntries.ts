@@ -30,12 +30,11 @@ export function isArchive(entry: FileEntry): boolean {
   return !entry.is_dir && ARCHIVE_ENDING.test(entry.name);
 }
 
-/** Zip is unpacked in-process; rar needs WinRAR or 7-Zip; the rest need 7-Zip. */
+/** Zip and rar are unpacked by the back end itself (rar by WinRAR when there is one); the rest need 7-Zip. */
 export function canUnpack(entry: FileEntry, archivers: ArchiverPaths): boolean {
   if (!isArchive(entry)) return false;
   const name = entry.name.toLowerCase();
-  if (name.endsWith('.zip')) return true;
-  if (name.endsWith('.rar')) return archivers.winrar !== null || archivers.sevenzip !== null;
+  if (name.endsWith('.zip') || name.endsWith('.rar')) return true;
   return archivers.sevenzip !== null;
 }
 

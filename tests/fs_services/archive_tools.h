@@ -1,0 +1,40 @@
+// Files for and from the outside archivers in tests, and unpacking as the command does.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fs_services/archive_jobs.h"
+#include "fs_services/transfer_fixtures.h"
+#include "support/shell_command.h"
+
+namespace test_support {
+
+inline void write_raw(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
+
+// The permission bits of what stands at `path`, not following a link.
+inline unsigned mode_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return static_cast<unsigned>(info.st_mode & 07777);
+}
+
+// `count` numbered lines of text, which every method compresses well.
+inline std::string numbered_lines(int count) {
+  std::string text;
+  for (int line = 0; line < count; ++line) text += "line " + std::to_string(line) + "\n";
+  return text;
+}
+
+inline Result<fs_services::UnpackReport> unpack(const std::string& archive, const std::string& dest,
+                                                const std::optional<std::string>& tool = std::nullopt) {
+  TrackedRun run;
+  return fs_services::extract_archive_worker(archive, dest, tool, run.tracker());
+}
+
+}  // namespace test_support

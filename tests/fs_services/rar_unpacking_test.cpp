@@ -1,0 +1,188 @@
+// RAR archives made by RAR itself (libarchive's test suite, see rar_archives/README.md),
+// unpacked in-process by the rules of zips.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fs_services/archive_tools.h"
+#include "fs_services/archiver_detection.h"
+#include "support/scoped_umask.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fs_services::LeftOutReason;
+using test_support::mode_of;
+using test_support::ScratchFolder;
+using test_support::Umask;
+using test_support::tree_of;
+using test_support::unpack;
+using Tree = std::map<std::string, std::string>;
+
+// The bytes of a uuencoded file ("begin", lines led by their length, "end").
+std::string uudecoded(const std::string& path) {
+  std::ifstream in(path);
+  std::string line, bytes;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (!inside) {
+      inside = line.starts_with("begin ");
+      continue;
+    }
+    if (line == "end" || line.empty()) break;
+    const auto six_bits = [&](std::size_t at) { return at < line.size() ? (line[at] - 32) & 63 : 0; };
+    const std::size_t length = static_cast<std::size_t>(six_bits(0));
+    for (std::size_t at = 1, done = 0; done < length; at += 4) {
+      const int group = (six_bits(at) << 18) | (six_bits(at + 1) << 12) | (six_bits(at + 2) << 6) | six_bits(at + 3);
+      for (int shift = 16; shift >= 0 && done < length; shift -= 8, ++done) bytes.push_back(static_cast<char>((group >> shift) & 0xff));
+    }
+  }
+  return bytes;
+}
+
+// The sample `name` as a .rar file in `scratch`; answers its path.
+std::string sample(const ScratchFolder& scratch, const std::string& name) {
+  const std::string path = scratch.path(name);
+  test_support::write_raw(path, uudecoded(std::string(FM_TEST_SOURCE_DIR) + "/fs_services/rar_archives/" + name + ".uu"));
+  return path;
+}
+
+struct RarSample {
+  const char* label;
+  const char* file;
+  Tree tree;             // what comes out
+  std::uint64_t left_out;  // and how many entries stay out
+};
+
+class RarArchives : public testing::TestWithParam<RarSample> {};
+
+TEST_P(RarArchives, ComeOutAsRarMadeThem) {
+  ScratchFolder scratch;
+  auto unpacked = unpack(sample(scratch, GetParam().file), scratch.path("out"));
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
+  EXPECT_EQ(tree_of(scratch.path("out")), GetParam().tree);
+  EXPECT_EQ(unpacked->left_out(), GetParam().left_out);
+}
+
+const std::string test_text = "test text document\r\n";
+const std::string kanji_folder = "\xe8\xa1\xa8\xe3\x81\xa0\xe3\x82\x88";  // 表だよ
+const std::string kanji_file = "\xe6\xbc\xa2\xe5\xad\x97\xe9\x95\xb7\xe3\x81\x84\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab"
+                               "\xe5\x90\x8dlong-filename-in-\xe6\xbc\xa2\xe5\xad\x97.txt";
+const std::string wave = "\xf0\x9f\x91\x8b\xf0\x9f\x8c\x8e.txt";  // 👋🌎.txt
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, RarArchives,
+    testing::Values(
+        RarSample{"Rar4",
+                  "test_read_format_rar.rar",
+                  {{"test.txt", test_text},
+                   {"testlink", "-> test.txt"},
+                   {"testdir", "<dir>"},
+                   {"testdir/test.txt", test_text},
+                   {"testemptydir", "<dir>"}},
+                  0},
+        RarSample{"Rar4Unicode",
+                  "test_read_format_rar_unicode.rar",
+                  {{kanji_folder, "<dir>"},
+                   {kanji_folder + "/" + kanji_file, "kanji"},
+                   {kanji_folder + "/\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab", "-> " + kanji_file},
+                   {kanji_folder + "/\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84\xe3\x83\x95\xe3\x82\xa9\xe3\x83\xab\xe3\x83\x80", "<dir>"},
+                   {kanji_folder + "/\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84\xe3\x83\x95\xe3\x82\xa9\xe3\x83\xab\xe3\x83\x80/"
+                                   "\xe6\x96\xb0\xe8\xa6\x8f\xe3\x83\x86\xe3\x82\xad\xe3\x82\xb9\xe3\x83\x88 "
+                                   "\xe3\x83\x89\xe3\x82\xad\xe3\x83\xa5\xe3\x83\xa1\xe3\x83\xb3\xe3\x83\x88.txt",
+                    ""},
+                   {"abcdefghijklmnopqrs\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.txt", "aaaaaaaaaaaaaaa\n"}},
+                  0},
+        RarSample{"Rar5Links",
+                  "test_read_format_rar5_symlink.rar",
+                  {{"file.txt", "1234\n"}, {"symlink.txt", "-> file.txt"}, {"dir", "<dir>"}, {"dirlink", "-> dir"}},
+                  0},
+        // A hard link is left out: it names another entry, not a place.
+        RarSample{"Rar5UnicodeAndHardLink",
+                  "test_read_format_rar5_unicode.rar",
+                  {{wave, "Hello, world!"},
+                   {"\xf0\x9d\x92\xae\xf0\x9d\x93\x8e\xf0\x9d\x93\x82\xf0\x9d\x92\xb7\xf0\x9d\x91\x9c\xf0\x9d\x93\x81"
+                    "\xf0\x9d\x92\xbe\xf0\x9d\x92\xb8 \xf0\x9d\x90\xbf\xf0\x9d\x92\xbe\xf0\x9d\x93\x83\xf0\x9d\x93\x80.txt",
+                    "-> " + wave}},
+                  1}),
+    [](const auto& info) { return info.param.label; });
+
+// No RAR maker is at hand for names that lead out: two names of the RAR 4 sample are rewritten
+// in place (same length, the header's check sum made anew), one climbing out, one absolute.
+TEST(RarArchives, NamesThatLeadOutAreLeftOutByName) {
+  ScratchFolder scratch;
+  sample(scratch, "test_read_format_rar.rar");
+  test_support::run_in(scratch.root(), "python3 -c " + test_support::quoted(R"(
+import struct, zlib
+b = bytearray(open('test_read_format_rar.rar', 'rb').read())
+names = {b'test.txt': b'../a.txt', b'testdir\\test.txt': b'\\tmp\\evil-ab.txt'}
+at = 7
+while at < len(b):
+    _, kind, flags, size = struct.unpack_from('<HBHH', b, at)
+    data = struct.unpack_from('<I', b, at + 7)[0] if flags & 0x8000 else 0
+    if kind == 0x74:
+        length = struct.unpack_from('<H', b, at + 26)[0]
+        name = bytes(b[at + 32:at + 32 + length])
+        if name in names:
+            b[at + 32:at + 32 + length] = names[name]
+            struct.pack_into('<H', b, at, zlib.crc32(b[at + 2:at + size]) & 0xffff)
+    at += size + data
+open('out.rar', 'wb').write(b)
+)"));
+  auto unpacked = unpack(scratch.path("out.rar"), scratch.path("out"));
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
+  EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"testlink", "-> test.txt"}, {"testdir", "<dir>"}, {"testemptydir", "<dir>"}}));
+  EXPECT_EQ(unpacked->names(LeftOutReason::UnsafeName), (std::vector<std::string>{"../a.txt", "/tmp/evil-ab.txt"}));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/evil-ab.txt"));
+}
+
+// Files made on Windows keep their read-only mark as a mode without write bits.
+TEST(RarArchives, ReadOnlyFilesStayReadOnly) {
+  ScratchFolder scratch;
+  auto unpacked = [&] {
+    const Umask mask(022);
+    return unpack(sample(scratch, "test_read_format_rar5_fileattr.rar"), scratch.path("out"));
+  }();
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
+  EXPECT_EQ(mode_of(scratch.path("out/readonly.txt")), 0444u);
+  EXPECT_EQ(mode_of(scratch.path("out/hidden.txt")), 0644u);
+}
+
+// Entries behind a password are left out by name; the others are unpacked.
+TEST(RarArchives, EncryptedEntriesAreNamedAndTheOthersUnpacked) {
+  ScratchFolder scratch;
+  auto unpacked = unpack(sample(scratch, "test_read_format_rar4_encrypted.rar"), scratch.path("out"));
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
+  EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"a.txt", "This is from a.txt"}, {"c.txt", "This is from c.txt"}}));
+  EXPECT_EQ(unpacked->names(LeftOutReason::Unreadable), (std::vector<std::string>{"b.txt", "d.txt"}));
+  const Json answer = *unpacked;
+  EXPECT_EQ(answer["reasons"][0]["reason"], "entries that cannot be read (Password required to decrypt file)");
+}
+
+// With the user's RAR archiver given, that archiver unpacks; with 7-Zip or none, the reader here.
+TEST(RarArchives, AreReadInProcessUnlessARarArchiverIsGiven) {
+  ScratchFolder scratch;
+  const std::string archive = sample(scratch, "test_read_format_rar5_symlink.rar");
+  auto unpacked = unpack(archive, scratch.path("out"), scratch.path("no-such-7z"));
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
+  EXPECT_EQ(tree_of(scratch.path("out")).at("file.txt"), "1234\n");
+}
+
+// Debian's unrar-free takes the name "unrar" but none of RAR's switches: it is not taken for
+// RAR's own archiver, and the archive is read in-process.
+TEST(RarArchives, UnrarFreeIsNotTakenForRarsOwnArchiver) {
+  ScratchFolder scratch;
+  const std::string bin = scratch.make_folder("bin");
+  fs::create_symlink("/usr/bin/unrar-free", bin + "/unrar");
+  const std::string old_path = std::getenv("PATH");
+  setenv("PATH", bin.c_str(), 1);
+  const auto found = fs_services::detect_archivers();
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(found.winrar, std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Unpacking through the real 7-Zip: the links it refuses are named, and no empty file is left
+// in their place.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fs_services/archive_tools.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fs_services::LeftOutReason;
+using test_support::run_in;
+using test_support::ScratchFolder;
+using test_support::tree_of;
+using test_support::unpack;
+using Tree = std::map<std::string, std::string>;
+
+std::string sevenzip() { return run_in("/", "command -v 7zz | tr -d '\\n'"); }
+
+TEST(SevenZipUnpacking, RefusedLinksAreNamedAndLeaveNoEmptyFile) {
+  ScratchFolder scratch;
+  scratch.write("src/a.txt", "a");
+  scratch.make_folder("src/d");
+  fs::create_symlink("../a.txt", scratch.path("src/d/uplink"));
+  fs::create_symlink("../../outside.txt", scratch.path("src/up"));
+  fs::create_symlink("a.txt", scratch.path("src/link"));
+  run_in(scratch.root(), "7zz a -snl -bso0 t.7z src");
+
+  auto unpacked = unpack(scratch.path("t.7z"), scratch.path("out"), sevenzip());
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
+  EXPECT_EQ(tree_of(scratch.path("out")),
+            (Tree{{"src", "<dir>"}, {"src/a.txt", "a"}, {"src/d", "<dir>"}, {"src/link", "-> a.txt"}}));
+  auto refused = unpacked->names(LeftOutReason::RefusedLink);
+  std::sort(refused.begin(), refused.end());
+  EXPECT_EQ(refused, (std::vector<std::string>{"src/d/uplink", "src/up"}));
+  EXPECT_EQ(unpacked->left_out(), 2u);
+}
+
+// Other errors still fail the run.
+TEST(SevenZipUnpacking, ADamagedArchiveStillFails) {
+  ScratchFolder scratch;
+  scratch.write("a.txt", std::string(4096, 'a'));
+  run_in(scratch.root(), "7zz a -bso0 t.7z a.txt && truncate -s 60 t.7z");
+  auto unpacked = unpack(scratch.path("t.7z"), scratch.path("out"), sevenzip());
+  ASSERT_FALSE(unpacked);
+  EXPECT_EQ(unpacked.error().text, "Archiver returned an error");
+}
+
+}  // namespace
