@@ -94,7 +94,7 @@ gboolean send_command(gpointer data) {
   auto* measure = static_cast<Measure*>(data);
   measure->started = measure->last_tick = Clock::now();
   // Called on whichever thread answers.
-  dispatch::CommandCall call{measure->command, measure->args, nullptr, [measure](Result<Json> result) {
+  shell::CommandCall call{measure->command, measure->args, nullptr, [measure](Result<Json> result) {
                            measure->answered = Clock::now();
                            measure->ok = result.has_value();
                            measure->answered_yet = true;
