@@ -33,7 +33,7 @@ void to_json(Json& json, const UnpackReport& report) {
   for (const auto reason : all_reasons) {
     if (report.count(reason) > 0) reasons.push_back({{"reason", reason_text(reason)}, {"count", report.count(reason)}});
   }
-  json = {{"left_out", report.left_out()}, {"reasons", std::move(reasons)}};
+  json = {{"left_out", report.left_out()}, {"reasons", std::move(reasons)}, {"path", report.folder()}};
 }
 
 }  // namespace fs_services

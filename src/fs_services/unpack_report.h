@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "common/json.h"
 
@@ -21,11 +23,17 @@ class UnpackReport {
   std::uint64_t left_out() const;
   std::uint64_t count(LeftOutReason reason) const { return counts_[static_cast<std::size_t>(reason)]; }
 
+  // The folder the archive went into, which may be "name (n)" beside the one asked for.
+  void set_folder(std::string folder) { folder_ = std::move(folder); }
+  const std::string& folder() const { return folder_; }
+
  private:
+  std::string folder_;
   std::array<std::uint64_t, 4> counts_{};
 };
 
-// {"left_out": n, "reasons": [{"reason": text, "count": n}, …]}, reasons that occurred only.
+// {"left_out": n, "reasons": [{"reason": text, "count": n}, …], "path": folder}, reasons that
+// occurred only.
 void to_json(Json& json, const UnpackReport& report);
 
 }  // namespace fs_services
