@@ -16,12 +16,15 @@
 #include "fs_services/archive_jobs.h"
 #include "fs_services/transfer_fixtures.h"
 #include "support/scratch_folder.h"
+#include "support/shell_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using fs_services::LeftOutReason;
+using test_support::quoted;
 using test_support::read_file;
+using test_support::run_in;
 using test_support::ScratchFolder;
 using test_support::TrackedRun;
 using test_support::tree_of;
@@ -29,25 +32,6 @@ using Tree = std::map<std::string, std::string>;
 
 // The name's bytes are no UTF-8: the listing cannot show them as they are.
 const std::string not_utf8 = "bad\xff\xfe.txt";
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs `command` in `folder` through the shell; answers what it printed, or fails the test.
-std::string run_in(const std::string& folder, const std::string& command) {
-  const std::string line = "cd " + quoted(folder) + " && " + command;
-  std::FILE* pipe = popen(line.c_str(), "r");
-  EXPECT_NE(pipe, nullptr) << line;
-  if (pipe == nullptr) return {};
-  std::string output;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
-  EXPECT_EQ(pclose(pipe), 0) << line << "\n" << output;
-  return output;
-}
 
 void write_raw(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
 
