@@ -3,39 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "fs_services/archive_jobs.h"
 #include "fs_services/archiver_warnings.h"
 #include "fs_services/transfer_fixtures.h"
+#include "support/archive_listings.h"
 #include "support/scratch_folder.h"
-#include "support/shell_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::quoted;
-using test_support::run_in;
+using test_support::EntryModes;
 using test_support::ScratchFolder;
-using test_support::TrackedRun;
-using Lines = std::vector<std::string>;
+using test_support::sevenzip_modes;
 
 Result<fs_services::PackReport> pack_7z(const std::vector<std::string>& sources, const std::string& dest) {
-  TrackedRun run;
+  test_support::TrackedRun run;
   return fs_services::create_archive_worker({sources, dest, "7z", "/usr/bin/7zz"}, run.tracker());
-}
-
-// "path attributes" of each entry of 7-Zip's technical listing.
-Lines listed(const std::string& archive) {
-  Lines entries;
-  std::istringstream lines(run_in("/", "7zz l -slt " + quoted(archive)));
-  std::string path;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("Path = ")) path = line.substr(7);
-    if (line.starts_with("Attributes = ")) entries.push_back(path + " " + line.substr(line.rfind(' ') + 1));
-  }
-  std::sort(entries.begin(), entries.end());
-  return entries;
 }
 
 TEST(SevenZipPacking, AFolderWithLinksKeepsThemAsLinksEvenOneThatLeadsNowhere) {
@@ -44,24 +28,30 @@ TEST(SevenZipPacking, AFolderWithLinksKeepsThemAsLinksEvenOneThatLeadsNowhere) {
   scratch.make_folder("src/d");
   fs::create_symlink("d", scratch.path("src/dlink"));
   fs::create_symlink("nowhere", scratch.path("src/dangling"));
+  for (const char* folder : {"src", "src/d"}) fs::permissions(scratch.path(folder), fs::perms(0755));
+  fs::permissions(scratch.path("src/a.txt"), fs::perms(0644));
   const std::string archive = scratch.path("src.7z");
   auto packed = pack_7z({scratch.path("src")}, archive);
   ASSERT_TRUE(packed) << packed.error().text;
   EXPECT_EQ(packed->path(), archive);
   EXPECT_EQ(packed->left_out(), 0u);
-  EXPECT_EQ(listed(archive), (Lines{"src drwxr-xr-x", "src/a.txt -rw-r--r--", "src/d drwxr-xr-x",
-                                    "src/dangling lrwxrwxrwx", "src/dlink lrwxrwxrwx"}));
+  EXPECT_EQ(sevenzip_modes(archive), (EntryModes{{"src", "drwxr-xr-x"},
+                                                 {"src/a.txt", "-rw-r--r--"},
+                                                 {"src/d", "drwxr-xr-x"},
+                                                 {"src/dangling", "lrwxrwxrwx"},
+                                                 {"src/dlink", "lrwxrwxrwx"}}));
 }
 
 TEST(SevenZipPacking, WarningsKeepTheArchiveAndNameWhatWasLeftOut) {
   ScratchFolder scratch;
   const std::string source = scratch.write("a.txt", "a");
+  fs::permissions(source, fs::perms(0644));
   const std::string old_archive = scratch.write("a.7z", "old bytes");
   auto packed = pack_7z({source, scratch.path("gone")}, old_archive);
   ASSERT_TRUE(packed) << packed.error().text;
   EXPECT_EQ(packed->path(), scratch.path("a (2).7z"));
   EXPECT_EQ(packed->summary(), "No such file or directory: gone");
-  EXPECT_EQ(listed(packed->path()), (Lines{"a.txt -rw-r--r--"}));
+  EXPECT_EQ(sevenzip_modes(packed->path()), (EntryModes{{"a.txt", "-rw-r--r--"}}));
   EXPECT_EQ(test_support::read_file(old_archive), "old bytes");
   EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
 }

@@ -10,64 +10,28 @@
 
 #include <cstring>
 #include <filesystem>
-#include <map>
-#include <sstream>
 
 #include "fs_services/archive_jobs.h"
 #include "fs_services/transfer_fixtures.h"
+#include "support/archive_listings.h"
 #include "support/scratch_folder.h"
 #include "support/shell_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::bsdtar_links;
 using test_support::quoted;
 using test_support::run_in;
 using test_support::ScratchFolder;
+using test_support::sevenzip_modes;
 using test_support::TrackedRun;
-using Names = std::map<std::string, std::string>;
+using test_support::zipinfo_modes;
+using Names = test_support::EntryModes;
 
 Result<fs_services::PackReport> pack(const std::vector<std::string>& sources, const std::string& dest) {
   TrackedRun run;
   return fs_services::create_archive_worker({sources, dest, "zip", std::nullopt}, run.tracker());
-}
-
-// zipinfo's listing of `archive`: each entry's name with its mode as "ls -l" writes it.
-Names zipinfo_modes(const std::string& archive) {
-  Names modes;
-  std::istringstream lines(run_in("/", "zipinfo " + quoted(archive)));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string mode, version, system, size, kind, method, date, time, name;
-    if (words >> mode >> version >> system >> size >> kind >> method >> date >> time >> name && system == "unx")
-      modes[name] = mode;
-  }
-  return modes;
-}
-
-// The "name -> target" lines of bsdtar's long listing.
-std::vector<std::string> bsdtar_links(const std::string& archive) {
-  std::vector<std::string> links;
-  std::istringstream lines(run_in("/", "bsdtar -tvf " + quoted(archive)));
-  for (std::string line; std::getline(lines, line);) {
-    const auto arrow = line.find(" -> ");
-    if (arrow == std::string::npos) continue;
-    const auto name = line.rfind(' ', arrow - 1);
-    links.push_back(line.substr(name + 1));
-  }
-  return links;
-}
-
-// 7-Zip's technical listing: each path with its attributes' Unix part.
-Names sevenzip_modes(const std::string& archive) {
-  Names modes;
-  std::istringstream lines(run_in("/", "7zz l -slt " + quoted(archive)));
-  std::string path;
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("Path = ")) path = line.substr(7);
-    if (line.starts_with("Attributes = ") && !path.empty()) modes[path] = line.substr(line.rfind(' ') + 1);
-  }
-  return modes;
 }
 
 std::string link_target(const std::string& path) {
