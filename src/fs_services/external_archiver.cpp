@@ -19,14 +19,14 @@ std::string absolute(const std::string& path) {
   return error ? path : full.string();
 }
 
-// The name in the archive of `path`, an item below one of `sources`: its path below the source's
-// folder, or `path` itself when it is below none.
+// The name in the archive of `path`, an item below one of `sources` or the source itself: its
+// path below the source's folder, or `path` itself when it is below none.
 std::string name_in_archive(const std::string& path, const std::vector<std::string>& sources) {
   for (const auto& source : sources) {
     const std::string full = absolute(source);
-    if (path != full && !path.starts_with(full + "/")) continue;
     const auto folder = common::path_rules::parent(full);
-    if (folder && path.size() > folder->size() + 1) return path.substr(folder->ends_with('/') ? folder->size() : folder->size() + 1);
+    if (!folder || (path != full && !path.starts_with(common::path_rules::join(full, "")))) continue;
+    return path.substr(common::path_rules::join(*folder, "").size());
   }
   return path;
 }
