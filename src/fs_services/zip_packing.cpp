@@ -15,8 +15,8 @@
 #include "common/utf8.h"
 #include "fs_services/deflate_ahead.h"
 #include "fs_services/zip_errors.h"
-#include "platform/packed_item.h"
 #include "platform/file_read.h"
+#include "platform/packed_item.h"
 
 namespace fs_services {
 namespace {
