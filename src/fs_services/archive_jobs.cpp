@@ -106,6 +106,8 @@ Result<UnpackReport> unpack_into(const std::string& archive_path, const std::str
 }  // namespace
 
 Result<PackReport> create_archive_worker(const PackRequest& request, dispatch::ProgressTracker& tracker) {
+  // 7-Zip given no source would pack its working folder.
+  if (request.sources.empty()) return fail("Nothing to pack");
   // Built under a temporary name, so a source of the same name is read intact and nothing
   // half-written ever stands under the archive's name.
   const std::string temporary = temporary_beside(request.dest_path);

@@ -56,6 +56,19 @@ TEST(SevenZipPacking, WarningsKeepTheArchiveAndNameWhatWasLeftOut) {
   EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
 }
 
+// 7-Zip given no source packs the folder it runs in.
+TEST(SevenZipPacking, NoSourcesPackNothingInAnyFormat) {
+  ScratchFolder scratch;
+  for (const auto& [format, tool] : {std::pair<std::string, std::optional<std::string>>{"7z", "/usr/bin/7zz"},
+                                     {"zip", std::nullopt}}) {
+    test_support::TrackedRun run;
+    auto packed = fs_services::create_archive_worker({{}, scratch.path("none." + format), format, tool}, run.tracker());
+    ASSERT_FALSE(packed) << format;
+    EXPECT_EQ(packed.error().text, "Nothing to pack") << format;
+  }
+  EXPECT_TRUE(fs::is_empty(scratch.root()));
+}
+
 // Outputs as 7-Zip prints them (an unreadable folder while it scans, a file it could not open),
 // and another archiver's, which lists nothing.
 TEST(ArchiverWarnings, ReadFromTheArchiversOwnLists) {
