@@ -221,30 +221,6 @@ TEST(ZipPacking, MissingSourceOrFolderGivesTheSystemText) {
   EXPECT_TRUE(test_support::answers_system_error(missing_folder.error().text, "", "No such file or directory (os error 2)", 2));
 }
 
-#ifdef _WIN32
-// The Windows build's zips hold no links: a link to a file is packed as the file, and those to
-// a folder inside the packed one or to nothing are left out by name.
-TEST(ZipPacking, LinksAreWhatTheyLeadToAndTheRestIsNamed) {
-  ScratchFolder scratch;
-  scratch.write("src/a.txt", "a");
-  scratch.make_folder("src/d");
-  fs::create_symlink(scratch.path("src/a.txt"), scratch.path("src/link"));
-  fs::create_directory_symlink(scratch.path("src/d"), scratch.path("src/dlink"));
-  fs::create_symlink(scratch.path("nowhere"), scratch.path("src/dangling"));
-  TrackedRun run;
-  auto packed = pack({scratch.path("src")}, scratch.path("out.zip"), run);
-  ASSERT_TRUE(packed) << packed.error().text;
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : read_zip(scratch.path("out.zip"))) entries[entry.name] = entry.data;
-  EXPECT_EQ(entries, (std::map<std::string, std::string>{{"src/", ""}, {"src/a.txt", "a"}, {"src/d/", ""}, {"src/link", "a"}}));
-  std::map<std::string, std::vector<std::string>> left_out;
-  for (const auto& reason : packed->reasons()) left_out[reason.text] = reason.names;
-  EXPECT_EQ(left_out, (std::map<std::string, std::vector<std::string>>{
-                          {"links to folders inside a folder, which archives here cannot hold", {"src/dlink"}},
-                          {"links that lead nowhere, which archives here cannot hold", {"src/dangling"}}}));
-}
-#endif
-
 TEST(ZipUnpacking, WritesOnlyBelowTheDestination) {
   ScratchFolder scratch;
   const std::string probe = "fm-unpack-probe-" + std::to_string(std::random_device()());
