@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Times copying and zip packing/unpacking of the back end against cp -r and 7-Zip on the same
-# data in the same run, and prints the throughput ratios (ours / tool; above 1.0 is faster).
+# Times copying and zip packing/unpacking of the back end against cp -r, zip -r and 7-Zip on the
+# same data in the same run, and prints the throughput ratios (ours / tool; above 1.0 is faster).
 # Each side: best of RUNS whole-program runs, taken in turn, the target removed between runs.
 # Copying a folder's 20,000 files as 20,000 sources (a selection of all of them) is held
-# against cp of the same list. WHAT "copy" runs the copies only.
+# against cp of the same list. WHAT "copy" runs the copies only, "archives" the archives only.
 #   bench/compare_transfer.sh [BUILD_DIR] [RUNS] [WHAT]  (default: build-copy beside this folder, 5, all)
 set -euo pipefail
 
@@ -14,6 +14,7 @@ what="${3:-all}"
 bench="$build/bench/transfer_bench"
 [[ -x "$bench" ]] || { echo "build $bench first (ninja -C $build transfer_bench)" >&2; exit 1; }
 command -v 7zz >/dev/null || { echo "7zz (Debian package 7zip) is needed" >&2; exit 1; }
+command -v zip >/dev/null || { echo "zip (Debian package zip) is needed" >&2; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/transfer-bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -22,19 +23,22 @@ big="$work/big"          # one file of 1 GiB
 small="$work/small"      # 20,000 files of 4 KiB in 100 folders
 flat="$work/flat"        # 20,000 files of 4 KiB in one folder
 mixed="$work/mixed"      # a tree to pack: text-like and random files, 1,000 files
-mkdir -p "$big" "$work/out"
-head -c $((1024 * 1024 * 1024)) /dev/urandom > "$big/one.bin"
-python3 - "$small" "$mixed" "$flat" <<'PY'
+mkdir -p "$work/out"
+if [[ "$what" != archives ]]; then
+  mkdir -p "$big"
+  head -c $((1024 * 1024 * 1024)) /dev/urandom > "$big/one.bin"
+fi
+python3 - "$small" "$mixed" "$flat" "$what" <<'PY'
 import os, random, sys
-small, mixed, flat = sys.argv[1], sys.argv[2], sys.argv[3]
-for d in range(100):
+small, mixed, flat, what = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+for d in range(100 if what != "archives" else 0):
     folder = os.path.join(small, f"d{d:03d}")
     os.makedirs(folder)
     for i in range(200):
         with open(os.path.join(folder, f"f{i:03d}.dat"), "wb") as f:
             f.write(os.urandom(4096))
 os.makedirs(flat)
-for i in range(20000):
+for i in range(20000 if what != "archives" else 0):
     with open(os.path.join(flat, f"f{i:05d}.dat"), "wb") as f:
         f.write(os.urandom(4096))
 random.seed(1)
@@ -92,15 +96,22 @@ report() {
 cp_entries() { find "$1" -mindepth 1 -maxdepth 1 -print0 | xargs -0 cp -r -t "$2"; }
 
 clear_out='rm -rf "$work/out"/* "$work"/*.zip'
-for data in big small flat; do
-  paired_best "$clear_out" cp -r "$work/$data" "$work/out/$data" --ours "$bench" copy "$work/$data" "$work/out"
-  report "copy $data (vs cp -r)" "$ours" "$tool"
-done
-paired_best "$clear_out" cp_entries "$flat" "$work/out" --ours "$bench" copy-entries "$flat" "$work/out"
-report "copy flat's 20,000 entries (vs cp)" "$ours" "$tool"
-"$bench" copy "$work/big" "$work/out"; eval "$clear_out"
+if [[ "$what" != archives ]]; then
+  for data in big small flat; do
+    paired_best "$clear_out" cp -r "$work/$data" "$work/out/$data" --ours "$bench" copy "$work/$data" "$work/out"
+    report "copy $data (vs cp -r)" "$ours" "$tool"
+  done
+  paired_best "$clear_out" cp_entries "$flat" "$work/out" --ours "$bench" copy-entries "$flat" "$work/out"
+  report "copy flat's 20,000 entries (vs cp)" "$ours" "$tool"
+  "$bench" copy "$work/big" "$work/out"; eval "$clear_out"
+fi
 [[ "$what" == copy ]] && exit 0
 
+# zip stores links as links (-y), as ours does; from the data's folder, so that its entries are
+# named as ours are.
+zip_pack() { (cd "$(dirname "$mixed")" && zip -qry "$1" "$(basename "$mixed")"); }
+paired_best "$clear_out" zip_pack "$work/tool.zip" --ours "$bench" pack "$mixed" "$work/ours.zip"
+report "zip pack (vs zip -r)" "$ours" "$tool"
 paired_best "$clear_out" 7zz a -tzip -mx=5 "$work/tool.zip" "$mixed" --ours "$bench" pack "$mixed" "$work/ours.zip"
 report "zip pack (vs 7zz a -tzip -mx=5)" "$ours" "$tool"
 7zz a -tzip -mx=5 "$work/tool.zip" "$mixed" >/dev/null

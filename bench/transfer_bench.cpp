@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
         fs_services::run_transfer({std::move(sources), to, false, fs_services::ConflictMode::Overwrite}, tracker);
     if (!copied) outcome = fail(copied.error());
   } else if (mode == "pack") {
-    outcome = fs_services::create_archive_worker({{from}, to, "zip", std::nullopt}, tracker);
+    auto packed = fs_services::create_archive_worker({{from}, to, "zip", std::nullopt}, tracker);
+    if (!packed) outcome = fail(packed.error());
   } else {
     auto unpacked = fs_services::extract_archive_worker(from, to, std::nullopt, tracker);
     if (!unpacked) outcome = fail(unpacked.error());

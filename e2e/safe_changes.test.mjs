@@ -38,6 +38,7 @@ import { waitFor } from './lib/processes.mjs';
 
 const RENAME_INPUT = 'input.file-name-input';
 const NOTICE = '[data-testid="toast"].failure .toast-path';
+const SAVED = '[data-testid="toast"]:not(.failure) .toast-path';
 const MENU = '[data-testid="context-menu"]';
 const CONFLICT = '[data-testid="conflict-dialog"]';
 
@@ -236,9 +237,23 @@ describe('changes that never replace what is there', () => {
     step(world, 'safe-pack', async () => {
       await fromMenu('nested', 'zip');
       await waitForElement(app, itemSelector(join(work, 'nested (2).zip')));
+      await waitForTexts(app, SAVED, [join(work, 'nested (2).zip')]);
       assert.equal(readFileSync(join(work, 'nested.zip'), 'utf8'), WORK['nested.zip']);
       const listing = execFileSync('python3', ['-c', 'import sys, zipfile; print(*zipfile.ZipFile(sys.argv[1]).namelist())', join(work, 'nested (2).zip')]);
       assert.equal(listing.toString().trim(), 'nested/ nested/inner.txt');
+    }));
+
+  it('packs what it can of a folder holding a pipe and names the pipe it left out', () =>
+    step(world, 'safe-pack-pipe', async () => {
+      makeTree(join(work, 'piped'), { 'kept.txt': 'kept\n' });
+      execFileSync('mkfifo', [join(work, 'piped', 'pipe')]);
+      await waitForElement(app, itemSelector(join(work, 'piped')));
+      await fromMenu('piped', 'zip');
+      await waitForTexts(app, NOTICE, [
+        `${join(work, 'piped.zip')}: 1 — pipes (FIFOs), which hold no data to store (1: piped/pipe)`,
+      ]);
+      const listing = execFileSync('python3', ['-c', 'import sys, zipfile; print(*zipfile.ZipFile(sys.argv[1]).namelist())', join(work, 'piped.zip')]);
+      assert.equal(listing.toString().trim(), 'piped/ piped/kept.txt');
     }));
 
   it('unpacks a second time into the next free folder, never over files edited since', () =>
@@ -248,6 +263,7 @@ describe('changes that never replace what is there', () => {
       writeFileSync(join(work, 'archive', 'sub', 'top.txt'), 'edited since\n');
       await fromMenu('archive.zip', 'extract');
       await waitForTree(join(work, 'archive (2)'), { 'sub/': { 'top.txt': 'packed\n' } });
+      await waitForTexts(app, SAVED, [join(work, 'archive (2)')]);
       assert.equal(readFileSync(join(work, 'archive', 'sub', 'top.txt'), 'utf8'), 'edited since\n');
     }));
 
@@ -261,7 +277,7 @@ describe('changes that never replace what is there', () => {
   it('unpacks the links that stay inside and says what it left out', () =>
     step(world, 'safe-unpack-links', async () => {
       await fromMenu('links.zip', 'extract');
-      await failureShown(/^1 — links that point outside the folder \(1\)$/);
+      await waitForTexts(app, NOTICE, [`${join(work, 'links')}: 1 — links that point outside the folder (1)`]);
       assert.equal(readlinkSync(join(work, 'links', 'inside')), 'a.txt');
       assert.equal(existsSync(join(work, 'links', 'out')), false);
     }));

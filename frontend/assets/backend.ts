@@ -16,6 +16,7 @@ import type {
   TextPreview,
   TransferProgress,
   TransferResult,
+  PackReport,
   UnpackReport,
   WinIntegrationStatus,
 } from './lib/records';
@@ -99,7 +100,7 @@ export interface Commands extends WindowOperations {
   };
   cancel_transfer: { args: { opId: string }; result: null };
   detect_archivers: { args: NoArgs; result: ArchiverPaths };
-  create_archive: { args: { opId: string; sources: string[]; destPath: string; format: string; toolPath: string | null }; result: null };
+  create_archive: { args: { opId: string; sources: string[]; destPath: string; format: string; toolPath: string | null }; result: PackReport };
   extract_archive: { args: { opId: string; archivePath: string; destDir: string; toolPath: string | null }; result: UnpackReport };
 
   // Opening and viewing.

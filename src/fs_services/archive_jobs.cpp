@@ -41,10 +41,10 @@ std::string temporary_beside(const std::string& path) {
 }
 
 // Puts the finished `temporary` at `wanted`, else at the first free "stem (n).ext" beside it,
-// as copies get: an archive already there is never replaced.
-Result<void> put_in_free_place(const std::string& temporary, const std::string& wanted) {
+// as copies get: an archive already there is never replaced. Answers where it went.
+Result<std::string> put_in_free_place(const std::string& temporary, const std::string& wanted) {
   std::optional<Failure> failure;
-  free_destination_path(common::path_rules::parent(wanted).value_or(""), common::path_rules::file_name(wanted),
+  std::string placed = free_destination_path(common::path_rules::parent(wanted).value_or(""), common::path_rules::file_name(wanted),
                         [&](const std::string& candidate) {
                           auto moved = platform::rename_no_replace(temporary, candidate);
                           if (moved) return false;  // placed there
@@ -53,7 +53,7 @@ Result<void> put_in_free_place(const std::string& temporary, const std::string& 
                           return false;
                         });
   if (failure) return fail(*failure);
-  return {};
+  return placed;
 }
 
 // The folders an unpacking run made: its destination, and the missing ones above it, deepest
@@ -94,11 +94,11 @@ Result<MadeFolders> make_free_folder(const std::string& wanted) {
   return made;
 }
 
-Result<void> pack_into(const PackRequest& request, const std::string& archive_path, dispatch::ProgressTracker& tracker) {
+Result<PackReport> pack_into(const PackRequest& request, const std::string& archive_path, dispatch::ProgressTracker& tracker) {
   if (request.format == "zip") return pack_zip(request.sources, archive_path, tracker);
   auto archiver = installed_archiver(request.tool_path);
   if (!archiver) return fail(archiver.error());
-  return run_archiver(*archiver, packing_arguments(archiver->kind, archive_path, request.sources));
+  return pack_with_archiver(*archiver, archive_path, request.sources);
 }
 
 Result<UnpackReport> unpack_into(const std::string& archive_path, const std::string& folder,
@@ -112,16 +112,22 @@ Result<UnpackReport> unpack_into(const std::string& archive_path, const std::str
 
 }  // namespace
 
-Result<void> create_archive_worker(const PackRequest& request, dispatch::ProgressTracker& tracker) {
+Result<PackReport> create_archive_worker(const PackRequest& request, dispatch::ProgressTracker& tracker) {
+  // 7-Zip given no source would pack its working folder.
+  if (request.sources.empty()) return fail("Nothing to pack");
   // Built under a temporary name, so a source of the same name is read intact and nothing
   // half-written ever stands under the archive's name.
   const std::string temporary = temporary_beside(request.dest_path);
   auto packed = pack_into(request, temporary, tracker);
   std::error_code ignored;
-  if (!fs::exists(temporary, ignored)) return packed;
+  if (!fs::exists(temporary, ignored)) return packed ? fail("Archiver made no archive") : packed;
   // An archive whose packing failed, by an archiver or here, is never left to look whole.
   if (packed) {
-    if (auto placed = put_in_free_place(temporary, request.dest_path); !placed) packed = fail(placed.error());
+    if (auto placed = put_in_free_place(temporary, request.dest_path); placed) {
+      packed->set_path(std::move(*placed));
+    } else {
+      packed = fail(placed.error());
+    }
   }
   fs::remove(temporary, ignored);
   return packed;
@@ -132,7 +138,11 @@ Result<UnpackReport> extract_archive_worker(const std::string& archive_path, con
   auto made = make_free_folder(dest_dir);
   if (!made) return fail(made.error());
   auto unpacked = unpack_into(archive_path, made->paths.front(), tool_path, tracker);
-  if (!unpacked) made->remove_empty();
+  if (!unpacked) {
+    made->remove_empty();
+  } else {
+    unpacked->set_folder(made->paths.front());
+  }
   return unpacked;
 }
 

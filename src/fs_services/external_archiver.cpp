@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/path_rules.h"
 #include "fs_services/archiver_detection.h"
 #include "platform/process.h"
 
@@ -16,6 +17,18 @@ std::string absolute(const std::string& path) {
   std::error_code error;
   auto full = fs::absolute(path, error);
   return error ? path : full.string();
+}
+
+// The name in the archive of `path`, an item below one of `sources` or the source itself: its
+// path below the source's folder, or `path` itself when it is below none.
+std::string name_in_archive(const std::string& path, const std::vector<std::string>& sources) {
+  for (const auto& source : sources) {
+    const std::string full = absolute(source);
+    const auto folder = common::path_rules::parent(full);
+    if (!folder || (path != full && !path.starts_with(common::path_rules::join(full, "")))) continue;
+    return path.substr(common::path_rules::join(*folder, "").size());
+  }
+  return path;
 }
 
 bool same_program(const std::string& a, const std::string& b) {
@@ -40,7 +53,7 @@ Result<Archiver> installed_archiver(const std::optional<std::string>& tool_path)
 std::vector<std::string> packing_arguments(ArchiverKind kind, const std::string& archive_path,
                                            const std::vector<std::string>& sources) {
   std::vector<std::string> arguments = kind == ArchiverKind::SevenZip
-                                           ? std::vector<std::string>{"a", "-spd", "--"}
+                                           ? std::vector<std::string>{"a", "-snl", "-spd", "--"}
                                            : std::vector<std::string>{"a", "-ep1", "-r", "--"};
   arguments.push_back(absolute(archive_path));
   for (const auto& source : sources) arguments.push_back(absolute(source));
@@ -56,13 +69,23 @@ std::vector<std::string> unpacking_arguments(ArchiverKind kind, const std::strin
   return {"x", "-y", "--", absolute(archive_path), folder};
 }
 
-Result<void> run_archiver(const Archiver& archiver, const std::vector<std::string>& arguments) {
+Result<std::vector<ArchiverWarning>> run_archiver(const Archiver& archiver, const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{archiver.executable};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   auto finished = platform::process::run_and_wait(argv);
   if (!finished) return fail(finished.error().within("Archiver failed: "));
-  if (finished->exit_code != 0) return fail("Archiver returned an error");
-  return {};
+  if (finished->exit_code == 0) return std::vector<ArchiverWarning>{};
+  if (finished->exit_code == 1) return archiver_warnings(finished->output);
+  return fail("Archiver returned an error");
+}
+
+Result<PackReport> pack_with_archiver(const Archiver& archiver, const std::string& archive_path,
+                                         const std::vector<std::string>& sources) {
+  auto warnings = run_archiver(archiver, packing_arguments(archiver.kind, archive_path, sources));
+  if (!warnings) return fail(warnings.error());
+  PackReport report;
+  for (const auto& warning : *warnings) report.leave_out(warning.cause, name_in_archive(warning.path, sources));
+  return report;
 }
 
 }  // namespace fs_services

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/result.h"
+#include "fs_services/archiver_warnings.h"
+#include "fs_services/pack_report.h"
 
 namespace fs_services {
 
@@ -21,15 +23,23 @@ struct Archiver {
 // "Archiver not available" for no path or any other program.
 Result<Archiver> installed_archiver(const std::optional<std::string>& tool_path);
 
-// Arguments (after the executable) that pack `sources` into `archive_path`.
+// Arguments (after the executable) that pack `sources` into `archive_path`; 7-Zip stores links as
+// links.
 std::vector<std::string> packing_arguments(ArchiverKind kind, const std::string& archive_path,
                                            const std::vector<std::string>& sources);
 // Arguments (after the executable) that unpack `archive_path` into `dest_dir`.
 std::vector<std::string> unpacking_arguments(ArchiverKind kind, const std::string& archive_path,
                                              const std::string& dest_dir);
 
-// Runs the archiver and waits: exit status 0 is success, any other is "Archiver returned an
-// error"; a failure to start is "Archiver failed: " with the cause.
-Result<void> run_archiver(const Archiver& archiver, const std::vector<std::string>& arguments);
+// Runs the archiver and waits. Exit status 0 is success; 1, a warning to both archivers (a file
+// they could not read, a source that is gone: the rest is done), is success with the warnings
+// they printed; any other is "Archiver returned an error". A failure to start is
+// "Archiver failed: " with the cause.
+Result<std::vector<ArchiverWarning>> run_archiver(const Archiver& archiver, const std::vector<std::string>& arguments);
+
+// Packs `sources` into `archive_path` through the archiver; what its warnings name is left out,
+// each under its name in the archive (its path below its source's folder).
+Result<PackReport> pack_with_archiver(const Archiver& archiver, const std::string& archive_path,
+                                         const std::vector<std::string>& sources);
 
 }  // namespace fs_services

@@ -65,7 +65,7 @@ void to_json(Json& json, const UnpackReport& report) {
     if (!group.detail.empty()) text += " (" + group.detail + ")";
     reasons.push_back({{"reason", std::move(text)}, {"count", group.count}, {"names", group.names}});
   }
-  json = {{"left_out", report.left_out()}, {"reasons", std::move(reasons)}};
+  json = {{"left_out", report.left_out()}, {"reasons", std::move(reasons)}, {"path", report.folder()}};
 }
 
 }  // namespace fs_services

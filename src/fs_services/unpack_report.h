@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/json.h"
@@ -37,12 +38,18 @@ class UnpackReport {
   };
   const std::vector<Group>& groups() const { return groups_; }
 
+  // The folder the archive went into, which may be "name (n)" beside the one asked for.
+  void set_folder(std::string folder) { folder_ = std::move(folder); }
+  const std::string& folder() const { return folder_; }
+
  private:
   std::vector<Group> groups_;
+  std::string folder_;
 };
 
-// {"left_out": n, "reasons": [{"reason": text, "count": n, "names": [name, …]}, …]}, reasons
-// that occurred only, in the order first met; names as the JSON writer carries file names.
+// {"left_out": n, "reasons": [{"reason": text, "count": n, "names": [name, …]}, …], "path":
+// folder}, reasons that occurred only, in the order first met; names as the JSON writer carries
+// file names.
 void to_json(Json& json, const UnpackReport& report);
 
 }  // namespace fs_services

@@ -15,19 +15,18 @@
 #include "common/utf8.h"
 #include "fs_services/deflate_ahead.h"
 #include "fs_services/zip_errors.h"
-#include "platform/file_identity.h"
 #include "platform/file_read.h"
+#include "platform/packed_item.h"
 
 namespace fs_services {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::file_identity::Kind;
+using platform::packed_item::Kind;
 
-// Every entry is dated 1980-01-01 00:00:00 and carries the usual Unix modes.
+// Every entry is dated 1980-01-01 00:00:00 and carries its item's own Unix mode.
 constexpr zip_uint16_t entry_dos_time = 0;
 constexpr zip_uint16_t entry_dos_date = 0x0021;
-constexpr zip_uint32_t file_mode = 0100644, folder_mode = 040755;
 
 // Small files are compressed ahead on other threads; larger ones stream through the writer.
 constexpr std::uint64_t deflate_ahead_limit = 1024 * 1024;
@@ -216,53 +215,74 @@ zip_flags_t name_encoding(const std::string& name) {
 struct PackItem {
   std::string path;
   std::string name;
-  bool folder = false;
-  std::uint64_t size = 0;
+  platform::packed_item::Item item;
 };
 
-// Adds `path` as `name` with everything below it to `items`. Links met inside a folder are
-// followed only to files, so a link back to an ancestor cannot make the walk endless. A folder
-// that cannot be listed fails the run with its path, so no archive looks whole that is not.
-Result<void> plan_item(const std::string& path, const std::string& name, bool is_source, const dispatch::ProgressTracker& tracker,
-                          std::vector<PackItem>& items) {
-  if (tracker.cancelled()) return fail(Failure::cancel());
-  auto entry = platform::file_identity::inspect(path);
-  if (entry.kind == Kind::Link) {
-    std::error_code error;
-    const auto status = fs::status(path, error);
-    if (error || fs::is_other(status) || (fs::is_directory(status) && !is_source)) return {};
-    entry = fs::is_directory(status) ? platform::file_identity::Entry{Kind::Folder, 0}
-                                     : platform::file_identity::Entry{Kind::File, fs::file_size(path, error)};
-  }
-  switch (entry.kind) {
-    case Kind::Missing:
-      return fail(common::system_error_text(ENOENT));
-    case Kind::Other:
-      return {};
-    case Kind::File:
-    case Kind::Link:
-      items.push_back({path, name, false, entry.size});
-      return {};
+// Why an item of this kind stays out of the archive, or nothing when it goes in.
+const char* left_out_reason(const platform::packed_item::Item& item, bool is_source) {
+  switch (item.kind) {
+    case Kind::Pipe: return "pipes (FIFOs), which hold no data to store";
+    case Kind::Device: return "devices, which hold no data to store";
+    case Kind::Socket: return "sockets, which hold no data to store";
+    case Kind::Other: return "items that are neither files, folders nor links";
+    case Kind::BrokenLink: return "links that lead nowhere, which archives here cannot hold";
     case Kind::Folder:
-      break;
+      // Where archives hold no links, a link to a folder is packed only as a source: inside a
+      // folder, one back to an ancestor would make the walk endless.
+      if (item.through_link && !is_source) return "links to folders inside a folder, which archives here cannot hold";
+      return nullptr;
+    case Kind::Missing:
+    case Kind::File:
+    case Kind::Link: return nullptr;
   }
-  if (!name.empty()) items.push_back({path, name, true, 0});
+  return nullptr;
+}
+
+struct Plan {
+  std::vector<PackItem> items;
+  PackReport report;
+};
+
+// Adds `path` as `name` with everything below it to the plan; what cannot be stored goes into
+// its report. A folder that cannot be listed fails the run with its path, so no archive looks
+// whole that is not.
+Result<void> plan_item(const std::string& path, const std::string& name, bool is_source, const dispatch::ProgressTracker& tracker,
+                          Plan& plan) {
+  if (tracker.cancelled()) return fail(Failure::cancel());
+  auto item = platform::packed_item::inspect(path);
+  if (item.kind == Kind::Missing) return fail(common::system_error_text(ENOENT));
+  if (const char* reason = left_out_reason(item, is_source)) {
+    plan.report.leave_out(reason, name);
+    return {};
+  }
+  const bool folder = item.kind == Kind::Folder;
+  if (!folder || !name.empty()) plan.items.push_back({path, name, item});
+  if (!folder) return {};
   std::error_code error;
   fs::directory_iterator listing(path, error);
   for (; !error && listing != fs::directory_iterator(); listing.increment(error)) {
     const std::string child = listing->path().filename().string();
-    auto planned = plan_item(listing->path().string(), name.empty() ? child : name + "/" + child, false, tracker, items);
+    auto planned = plan_item(listing->path().string(), name.empty() ? child : name + "/" + child, false, tracker, plan);
     if (!planned) return planned;
   }
   if (error) return fail(unreadable_text(path, common::system_error_text(error)));
   return {};
 }
 
-Result<void> add_file(PackRun& run, const PackItem& item) {
+Result<zip_int64_t> add_entry(PackRun& run, const std::string& name, zip_source_t* source) {
+  const zip_int64_t index = zip_file_add(run.archive, name.c_str(), source, name_encoding(name));
+  if (index >= 0) return index;
+  zip_source_free(source);
+  if (zip_error_code_zip(zip_get_error(run.archive)) == ZIP_ER_EXISTS) return fail("invalid Zip archive: Duplicate filename");
+  return fail(zip_error_text(zip_get_error(run.archive)));
+}
+
+Result<void> add_file(PackRun& run, const PackItem& planned) {
   if (run.tracker.cancelled()) return fail(Failure::cancel());
-  EntrySource* state = item.size > 0 && item.size <= deflate_ahead_limit
-                           ? static_cast<EntrySource*>(new DeflatedAheadFile(run, item.path))
-                           : new StreamedFile(run, item.path, item.size);
+  const std::uint64_t size = planned.item.size;
+  EntrySource* state = size > 0 && size <= deflate_ahead_limit
+                           ? static_cast<EntrySource*>(new DeflatedAheadFile(run, planned.path))
+                           : new StreamedFile(run, planned.path, size);
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_function_create(&EntrySource::callback, state, &error);
@@ -273,23 +293,31 @@ Result<void> add_file(PackRun& run, const PackItem& item) {
     return fail(text);
   }
   zip_error_fini(&error);
-  const zip_int64_t index = zip_file_add(run.archive, item.name.c_str(), source, name_encoding(item.name));
-  if (index < 0) {
-    zip_source_free(source);
-    if (zip_error_code_zip(zip_get_error(run.archive)) == ZIP_ER_EXISTS)
-      return fail("invalid Zip archive: Duplicate filename");
-    return fail(zip_error_text(zip_get_error(run.archive)));
-  }
-  stamp_entry(run.archive, index, file_mode);
-  zip_set_file_compression(run.archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, zip_deflate_level);
+  auto index = add_entry(run, planned.name, source);
+  if (!index) return fail(index.error());
+  stamp_entry(run.archive, *index, planned.item.mode);
+  zip_set_file_compression(run.archive, static_cast<zip_uint64_t>(*index), ZIP_CM_DEFLATE, zip_deflate_level);
   return {};
 }
 
-Result<void> add_item(PackRun& run, const PackItem& item) {
-  if (!item.folder) return add_file(run, item);
-  const std::string name = item.name + "/";
+// A link as Info-ZIP's "zip -y" stores it: its target, as written, is the entry's data.
+Result<void> add_link(PackRun& run, const PackItem& planned) {
+  const std::string& target = planned.item.link_target;
+  zip_source_t* source = zip_source_buffer(run.archive, target.data(), target.size(), 0);
+  if (source == nullptr) return fail(zip_error_text(zip_get_error(run.archive)));
+  auto index = add_entry(run, planned.name, source);
+  if (!index) return fail(index.error());
+  stamp_entry(run.archive, *index, planned.item.mode);
+  zip_set_file_compression(run.archive, static_cast<zip_uint64_t>(*index), ZIP_CM_STORE, 0);
+  return {};
+}
+
+Result<void> add_item(PackRun& run, const PackItem& planned) {
+  if (planned.item.kind == Kind::Link) return add_link(run, planned);
+  if (planned.item.kind != Kind::Folder) return add_file(run, planned);
+  const std::string name = planned.name + "/";
   const zip_int64_t index = zip_dir_add(run.archive, name.c_str(), name_encoding(name));
-  if (index >= 0) stamp_entry(run.archive, index, folder_mode);
+  if (index >= 0) stamp_entry(run.archive, index, planned.item.mode);
   return {};
 }
 
@@ -306,18 +334,21 @@ int cancel_requested(zip_t*, void* state) { return static_cast<dispatch::Progres
 
 }  // namespace
 
-Result<void> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
-                         dispatch::ProgressTracker& tracker) {
+Result<PackReport> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
+                               dispatch::ProgressTracker& tracker) {
   if (auto checked = check_destination_folder(dest_path); !checked) return fail(checked.error());
   // Everything is found and counted first, as a copy does, so that the events carry totals.
-  std::vector<PackItem> items;
+  Plan plan;
   for (const auto& source : sources) {
-    if (auto planned = plan_item(source, common::path_rules::file_name(source), true, tracker, items); !planned) return planned;
+    if (auto planned = plan_item(source, common::path_rules::file_name(source), true, tracker, plan); !planned)
+      return fail(planned.error());
   }
+  // An archive of no entries is no file at all: the writer makes none.
+  if (plan.items.empty()) return fail(plan.report.empty() ? "Nothing to pack" : "Nothing to pack: " + plan.report.summary());
   std::uint64_t files = 0, bytes = 0;
-  for (const auto& item : items) {
-    files += item.folder ? 0 : 1;
-    bytes += item.size;
+  for (const auto& planned : plan.items) {
+    files += planned.item.kind == Kind::File ? 1 : 0;
+    bytes += planned.item.size;
   }
   tracker.set_totals(files, bytes);
   tracker.emit_forced_blank();
@@ -328,10 +359,10 @@ Result<void> pack_zip(const std::vector<std::string>& sources, const std::string
   const auto threads = static_cast<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
   DeflateAhead deflater(threads, 4 * threads, tracker);
   PackRun run{archive, tracker, deflater, std::nullopt};
-  for (const auto& item : items) {
-    if (auto added = add_item(run, item); !added) {
+  for (const auto& planned : plan.items) {
+    if (auto added = add_item(run, planned); !added) {
       zip_discard(archive);
-      return added;
+      return fail(added.error());
     }
   }
   zip_register_cancel_callback_with_state(archive, &cancel_requested, nullptr, &tracker);
@@ -343,7 +374,7 @@ Result<void> pack_zip(const std::vector<std::string>& sources, const std::string
     return fail(std::move(failure));
   }
   tracker.emit_forced_blank();
-  return {};
+  return std::move(plan.report);
 }
 
 }  // namespace fs_services

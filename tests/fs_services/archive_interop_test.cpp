@@ -35,7 +35,7 @@ const std::string not_utf8 = "bad\xff\xfe.txt";
 
 void write_raw(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
 
-Result<void> pack(const std::vector<std::string>& sources, const std::string& dest) {
+Result<fs_services::PackReport> pack(const std::vector<std::string>& sources, const std::string& dest) {
   TrackedRun run;
   return fs_services::create_archive_worker({sources, dest, "zip", std::nullopt}, run.tracker());
 }

@@ -44,6 +44,7 @@ class ArchiverTest : public testing::Test {
     setenv("PATH", old_path_.c_str(), 1);
     unsetenv("FM_STAND_IN_LOG");
     unsetenv("FM_STAND_IN_EXIT");
+    unsetenv("FM_STAND_IN_OUTPUT");
   }
 
   // The argument lists of the stand-in's calls, in order.
@@ -115,20 +116,21 @@ TEST_F(ArchiverTest, SevenZipPackingOntoAnExistingNameKeepsItAndTakesTheNextFree
   EXPECT_FALSE(test_support::has_partial_files(scratch_.root()));
 }
 
-// 7-Zip writes the archive and then exits with an error for a source it could not read.
-TEST_F(ArchiverTest, SevenZipThatFailsLeavesNoArchiveAndAnOldOneAsItWas) {
+// An archiver that ends with an error may have written an archive: it is never kept.
+TEST_F(ArchiverTest, ArchiverThatFailsLeavesNoArchiveAndAnOldOneAsItWas) {
   const std::string source = scratch_.write("a.txt", "a");
-  const std::string old_archive = scratch_.write("old.7z", "old bytes");
-  for (const std::string& dest : {scratch_.path("new.7z"), old_archive}) {
+  const std::string old_archive = scratch_.write("old.rar", "old bytes");
+  setenv("FM_STAND_IN_EXIT", "2", 1);
+  for (const std::string& dest : {scratch_.path("new.rar"), old_archive}) {
     TrackedRun run;
-    auto packed = fs_services::create_archive_worker({{source, scratch_.path("missing")}, dest, "7z", "/usr/bin/7zz"},
-                                                     run.tracker());
+    auto packed = fs_services::create_archive_worker({{source}, dest, "rar", bin_ + "/rar"}, run.tracker());
     ASSERT_FALSE(packed);
     EXPECT_EQ(packed.error().text, "Archiver returned an error");
   }
+  ASSERT_EQ(calls().size(), 2u) << "the stand-in wrote its archive both times";
   EXPECT_EQ(read_file(old_archive), "old bytes");
-  EXPECT_FALSE(fs::exists(scratch_.path("new.7z")));
-  EXPECT_FALSE(fs::exists(scratch_.path("old (2).7z")));
+  EXPECT_FALSE(fs::exists(scratch_.path("new.rar")));
+  EXPECT_FALSE(fs::exists(scratch_.path("old (2).rar")));
   EXPECT_FALSE(test_support::has_partial_files(scratch_.root()));
 }
 
@@ -165,18 +167,35 @@ TEST_F(ArchiverTest, TheDetectedProgramDecidesTheArgumentsNotItsFolderName) {
   EXPECT_EQ(calls()[0][1], "-y");
 }
 
+// Status 1 is a warning: a packing run keeps its archive and names the warning; unpacking has
+// no report for it.
 TEST_F(ArchiverTest, ExitStatusDecidesSuccess) {
   const std::string rar = bin_ + "/rar";
-  const std::vector<std::pair<const char*, std::optional<std::string>>> cases = {
-      {"0", std::nullopt}, {"1", "Archiver returned an error"}, {"255", "Archiver returned an error"}};
-  for (const auto& [status, error] : cases) {
+  setenv("FM_STAND_IN_OUTPUT", "Adding a.txt\nWARNING: Cannot open b.txt\nDone\n", 1);
+  struct Case {
+    const char* status;
+    std::optional<std::string> packing_error, unpacking_error;
+    std::uint64_t left_out;
+  };
+  const std::vector<Case> cases = {{"0", std::nullopt, std::nullopt, 0},
+                                   {"1", std::nullopt, "Archiver returned an error", 1},
+                                   {"255", "Archiver returned an error", "Archiver returned an error", 0}};
+  for (const auto& [status, packing_error, unpacking_error, left_out] : cases) {
     setenv("FM_STAND_IN_EXIT", status, 1);
+    fs::remove(scratch_.path("x.rar"));
     TrackedRun run;
     auto packed = fs_services::create_archive_worker({{bin_}, scratch_.path("x.rar"), "rar", rar}, run.tracker());
     auto unpacked = fs_services::extract_archive_worker(scratch_.path("x.rar"), scratch_.path("o"), rar, run.tracker());
-    EXPECT_EQ(packed ? std::nullopt : std::optional(packed.error().text), error) << status;
-    EXPECT_EQ(unpacked ? std::nullopt : std::optional(unpacked.error().text), error) << status;
+    EXPECT_EQ(packed ? std::nullopt : std::optional(packed.error().text), packing_error) << status;
+    EXPECT_EQ(unpacked ? std::nullopt : std::optional(unpacked.error().text), unpacking_error) << status;
+    if (!packed) continue;
+    EXPECT_EQ(packed->path(), scratch_.path("x.rar")) << status;
+    EXPECT_EQ(packed->left_out(), left_out) << status;
+    if (left_out > 0) {
+      EXPECT_EQ(packed->summary(), "warnings of the archiver that name no item: WARNING: Cannot open b.txt");
+    }
   }
+  unsetenv("FM_STAND_IN_OUTPUT");
 }
 
 TEST_F(ArchiverTest, RunsOnlyArchiversThatDetectionFinds) {
@@ -200,7 +219,7 @@ TEST_F(ArchiverTest, RunsOnlyArchiversThatDetectionFinds) {
 TEST(ArchiverArguments, SevenZipTakesTheDestinationAsASwitchAndPathsAfterTheEnd) {
   using fs_services::ArchiverKind;
   EXPECT_EQ(fs_services::packing_arguments(ArchiverKind::SevenZip, "/a/x.7z", {"/s/1", "/s/2"}),
-            (Lines{"a", "-spd", "--", "/a/x.7z", "/s/1", "/s/2"}));
+            (Lines{"a", "-snl", "-spd", "--", "/a/x.7z", "/s/1", "/s/2"}));
   EXPECT_EQ(fs_services::unpacking_arguments(ArchiverKind::SevenZip, "/a/x.7z", "/d"),
             (Lines{"x", "-o/d", "-y", "-spd", "--", "/a/x.7z"}));
   const std::string here = fs::current_path().string();

@@ -78,12 +78,12 @@ TEST(TransferCommands, ArchivesRoundTripAndDetectionAnswersBothKeys) {
                                                     {"format", "zip"},
                                                     {"toolPath", nullptr}});
   ASSERT_TRUE(packed.ok) << packed.error;
-  EXPECT_TRUE(packed.value.is_null());
+  EXPECT_EQ(packed.value, (Json{{"path", scratch.path("docs.zip")}, {"left_out", 0}, {"reasons", Json::array()}}));
   auto unpacked = harness.call(
       "extract_archive",
       Json{{"opId", "ext-1"}, {"archivePath", scratch.path("docs.zip")}, {"destDir", scratch.path("out")}});
   ASSERT_TRUE(unpacked.ok) << unpacked.error;
-  EXPECT_EQ(unpacked.value, Json::parse(R"({"left_out":0,"reasons":[]})"));
+  EXPECT_EQ(unpacked.value, (Json{{"left_out", 0}, {"reasons", Json::array()}, {"path", scratch.path("out")}}));
   EXPECT_EQ(test_support::read_file(scratch.path("out/docs/a.txt")), "a");
 
   auto no_tool = harness.call("create_archive", Json{{"opId", "arc-2"},

@@ -95,7 +95,7 @@ std::set<std::string> names_of(const std::vector<StoredEntry>& entries) {
 }
 
 // Packing and unpacking as the commands run them.
-Result<void> pack(const std::vector<std::string>& sources, const std::string& dest, TrackedRun& run) {
+Result<fs_services::PackReport> pack(const std::vector<std::string>& sources, const std::string& dest, TrackedRun& run) {
   return fs_services::create_archive_worker({sources, dest, "zip", std::nullopt}, run.tracker());
 }
 

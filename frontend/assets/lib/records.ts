@@ -63,10 +63,21 @@ export interface TransferResult {
   skipped: number;
 }
 
-/** What unpacking left out of an archive, and why (the back end's English reasons). */
-export interface UnpackReport {
+/** What packing or unpacking left out, and why (the back end's English reasons). */
+export interface LeftOutReport {
   left_out: number;
-  reasons: { reason: string; count: number }[];
+  /** Packing also names the items, the first hundred of each reason. */
+  reasons: { reason: string; count: number; names?: string[] }[];
+}
+
+/** What unpacking left out of an archive, and the folder it went into. */
+export interface UnpackReport extends LeftOutReport {
+  path: string;
+}
+
+/** What packing left out of an archive, and where the archive went. */
+export interface PackReport extends LeftOutReport {
+  path: string;
 }
 
 export interface CliTarget {

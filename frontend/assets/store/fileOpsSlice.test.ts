@@ -421,15 +421,38 @@ describe('archives', () => {
   });
 
   it.each([
-    ['nothing when all was unpacked', { left_out: 0, reasons: [] }, null, 'copied'],
+    ['the folder it went into when all was unpacked', { left_out: 0, reasons: [], path: '/work/links (2)' },
+      '/work/links (2)', 'saved'],
     ['what was left out and why', {
       left_out: 3,
       reasons: [{ reason: 'names that lead outside the folder', count: 1 }, { reason: 'links that point outside the folder', count: 2 }],
-    }, '3 — names that lead outside the folder (1); links that point outside the folder (2)', 'leftOut'],
+      path: '/work/links',
+    }, '/work/links: 3 — names that lead outside the folder (1); links that point outside the folder (2)', 'leftOut'],
   ])('shows %s after unpacking', async (_, report, toast, kind) => {
     scriptShell({ extract_archive: () => report });
     const store = storeAt('/work');
     await store.getState().extractArchive(fileEntry('/work/links.zip'));
+    expect(store.getState().toast).toBe(toast);
+    expect(store.getState().toastKind).toBe(kind);
+  });
+
+  it.each([
+    ['the archive it went into when all was packed', { left_out: 0, reasons: [], path: '/work/dir (2).zip' },
+      '/work/dir (2).zip', 'saved'],
+    ['what was left out, by name', {
+      left_out: 6,
+      reasons: [
+        { reason: 'pipes (FIFOs), which hold no data to store', count: 1, names: ['dir/fifo'] },
+        { reason: 'devices, which hold no data to store', count: 5, names: ['dir/a', 'dir/b', 'dir/c', 'dir/d', 'dir/e'] },
+      ],
+      path: '/work/dir.zip',
+    }, '/work/dir.zip: 6 — pipes (FIFOs), which hold no data to store (1: dir/fifo); '
+      + 'devices, which hold no data to store (5: dir/a, dir/b, dir/c, …)', 'leftOut'],
+  ])('shows %s after packing', async (_, report, toast, kind) => {
+    scriptShell({ create_archive: () => report });
+    const store = storeAt('/work');
+    store.setState({ selectedFiles: [folderEntry('/work/dir')] });
+    await store.getState().createArchive('zip');
     expect(store.getState().toast).toBe(toast);
     expect(store.getState().toastKind).toBe(kind);
   });

@@ -12,7 +12,7 @@ import {
   trimTrailingSeparators,
   withoutExtension,
 } from '../lib/paths';
-import type { ArchiverPaths, FileEntry, UnpackReport } from '../lib/records';
+import type { ArchiverPaths, FileEntry, PackReport, UnpackReport } from '../lib/records';
 import { copyTextToClipboard, showErrorMessage } from '../shellApi';
 import { MAX_UNDO_ENTRIES, SETTINGS_PATH, isCloudPath, isListable, isUsableFolder } from './defaults';
 import { activeTab, logError } from './helpers';
@@ -78,10 +78,22 @@ function archiveTool(format: string, archivers: ArchiverPaths): string | null {
   return null;
 }
 
-/** "3 — links that point outside the folder (2); …", or nothing when all was unpacked. */
-function leftOutText(report: UnpackReport | null | undefined): string {
-  if (!report || !(report.left_out > 0)) return '';
-  return `${report.left_out} — ${report.reasons.map(({ reason, count }) => `${reason} (${count})`).join('; ')}`;
+/** How many names of one reason the notice shows. */
+const NAMES_SHOWN = 3;
+
+/** "2: a, b", or "5: a, b, c, …" where more were left out than are named; the count alone
+ * where no names came. */
+function countWithNames(count: number, names: string[] | undefined): string {
+  if (!names?.length) return String(count);
+  const more = count > Math.min(names.length, NAMES_SHOWN) ? ', …' : '';
+  return `${count}: ${names.slice(0, NAMES_SHOWN).join(', ')}${more}`;
+}
+
+/** "3 — links that point outside the folder (2); …", or nothing when nothing was left out. */
+function leftOutText(report: PackReport | UnpackReport): string {
+  if (!(report.left_out > 0)) return '';
+  const reasons = report.reasons.map(({ reason, count, names }) => `${reason} (${countWithNames(count, names)})`);
+  return `${report.left_out} — ${reasons.join('; ')}`;
 }
 
 /** Zip, and rar without an archiver of its own, need no tool. */
@@ -101,6 +113,14 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
   let operations: Promise<unknown> = Promise.resolve();
 
   const activeFolder = () => activeTab(get())?.path ?? '';
+
+  /** Where the archive or the unpacked folder went (which may be "name (2)"), and what was left out. */
+  const showArchiveResult = (report: PackReport | UnpackReport | null) => {
+    if (!report) return;
+    const leftOut = leftOutText(report);
+    if (leftOut) get().showLeftOut(`${report.path}: ${leftOut}`);
+    else get().showSaved(report.path);
+  };
 
   /** Files have changed: every view of the disk reads it again, the active tab's list at once. */
   const reload = async () => {
@@ -351,7 +371,8 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
         const opId = makeOperationId('arc-');
         set({ fileOp: startedOperation(opId, `${base}.${format}`, { isArchive: true }) });
         try {
-          await call('create_archive', { opId, sources, destPath, format, toolPath: tool });
+          const report = await call('create_archive', { opId, sources, destPath, format, toolPath: tool });
+          showArchiveResult(report);
         } catch (error) {
           if (failureKind(error) !== 'cancelled') reportFailure('Create archive error:', error);
         } finally {
@@ -379,8 +400,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
             destDir,
             toolPath: tool,
           });
-          const leftOut = leftOutText(report);
-          if (leftOut) get().showLeftOut(leftOut);
+          showArchiveResult(report);
         } catch (error) {
           if (failureKind(error) !== 'cancelled') reportFailure('Extract archive error:', error);
         } finally {

@@ -303,7 +303,7 @@ export interface ConfigSlice {
   createOrder: string[];
   contextMenuConfig: Record<string, unknown> | null;
   showToast(text: string): void;
-  /** Shows the path a download was saved to. */
+  /** Shows the path a download, an archive or an unpacked folder was saved to. */
   showSaved(path: string): void;
   /** Shows the failure text of an action in the notice. */
   showFailure(text: string): void;
