@@ -52,7 +52,7 @@ struct RawJson {
 // Marks the binary value that carries a RawJson through paths typed on Json.
 inline constexpr std::uint64_t raw_json_subtype = 0x4A534F4E;
 
-// A Json value carrying `raw`; only `to_compact_json` of that whole value reads the text back.
+// A Json value carrying `raw`, whose text `to_compact_json` writes wherever the value stands.
 inline void to_json(Json& out, RawJson&& raw) { out = Json::binary(std::move(raw.bytes), raw_json_subtype); }
 
 // True when `value` carries a RawJson.
@@ -61,11 +61,13 @@ inline bool carries_raw_json(const Json& value) {
 }
 
 // Compact text of `value`, never throwing: what is not valid UTF-8 in strings as `form` says.
-// A carried RawJson gives its text.
+// A carried RawJson gives its text, at the top or nested.
 std::string to_compact_json(const Json& value, LoneSurrogates form = native_lone_surrogates);
 
 // The value of JSON `text`, whose lone surrogates `form` reads; fails with the reason when the
-// text is not JSON, not UTF-8, or nests arrays and objects deeper than `max_depth` levels.
+// text is not JSON, not UTF-8, spells as lone surrogates bytes that are valid UTF-8 (a name has
+// one spelling), or nests arrays and objects deeper than `max_depth` levels. A repeated name in
+// an object keeps its first place and its last value. Linear in the text.
 Result<Json> parse_json(std::string_view text, std::size_t max_depth, LoneSurrogates form = native_lone_surrogates);
 
 // The escape that stands for the text at `at` of `text` where a plain copy will not do (a quote,
