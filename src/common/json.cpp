@@ -99,8 +99,8 @@ class MemberPlaces {
 // A reader of one JSON text into a Json value, by the grammar of RFC 8259.
 class Reader {
  public:
-  Reader(std::string_view text, std::size_t max_depth, LoneSurrogates form)
-      : lexer_(text, form), text_size_(text.size()), max_depth_(max_depth) {}
+  Reader(std::string_view text, std::size_t max_depth, std::optional<LoneSurrogates> lone_surrogates)
+      : lexer_(text, lone_surrogates), text_size_(text.size()), max_depth_(max_depth) {}
 
   Result<Json> read() {
     Json value;
@@ -255,8 +255,8 @@ std::string to_compact_json(const Json& value, LoneSurrogates form) {
   return out;
 }
 
-Result<Json> parse_json(std::string_view text, std::size_t max_depth, LoneSurrogates form) {
-  return Reader(text, max_depth, form).read();
+Result<Json> parse_json(std::string_view text, std::size_t max_depth, std::optional<LoneSurrogates> lone_surrogates) {
+  return Reader(text, max_depth, lone_surrogates).read();
 }
 
 }  // namespace common

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,11 +65,18 @@ inline bool carries_raw_json(const Json& value) {
 // A carried RawJson gives its text, at the top or nested.
 std::string to_compact_json(const Json& value, LoneSurrogates form = native_lone_surrogates);
 
-// The value of JSON `text`, whose lone surrogates `form` reads; fails with the reason when the
-// text is not JSON, not UTF-8, spells as lone surrogates bytes that are valid UTF-8 (a name has
-// one spelling), or nests arrays and objects deeper than `max_depth` levels. A repeated name in
-// an object keeps its first place and its last value. Linear in the text.
-Result<Json> parse_json(std::string_view text, std::size_t max_depth, LoneSurrogates form = native_lone_surrogates);
+// How deep arrays and objects may nest in the files and the servers' answers the program reads:
+// far deeper than any of their records, and shallow enough that no reading or copying of a
+// value exhausts a thread's stack.
+inline constexpr std::size_t max_record_depth = 64;
+
+// The value of JSON `text`, whose lone surrogates `lone_surrogates` reads (none: text that never
+// carries a file's name, where every one is refused); fails with the reason when the text is
+// not JSON, not UTF-8, spells as lone surrogates bytes that are valid UTF-8 (a name has one
+// spelling), or nests arrays and objects deeper than `max_depth` levels. A repeated name in an
+// object keeps its first place and its last value. Linear in the text.
+Result<Json> parse_json(std::string_view text, std::size_t max_depth,
+                        std::optional<LoneSurrogates> lone_surrogates = native_lone_surrogates);
 
 // The escape that stands for the text at `at` of `text` where a plain copy will not do (a quote,
 // a backslash, a control character, bytes that are not valid UTF-8), spelled into `buffer`,

@@ -142,11 +142,14 @@ TEST_F(DriveFilesTest, ListingAnswersByStatusAndBody) {
     ASSERT_EQ(answer.ok, c.ok) << c.body << ": " << answer.error;
     EXPECT_EQ(c.ok ? answer.value.dump() : answer.error, c.answer);
   }
-  for (const auto& [status, body] : {std::pair{401, std::string("<html>Unauthorized</html>")}, std::pair{204, std::string()}}) {
+  // Nesting beyond any answer's is refused by the reader before anything walks it.
+  const std::string deep = R"({"files":)" + std::string(100, '[') + std::string(100, ']') + "}";
+  for (const auto& [status, body] : {std::pair{401, std::string("<html>Unauthorized</html>")}, std::pair{204, std::string()},
+                                     std::pair{200, deep}, std::pair{200, std::string(R"({"files":[{"name":"\udcff"}]})")}}) {
     endpoint.list_status = status;
     endpoint.list_body = body;
     auto answer = list("root");
-    ASSERT_FALSE(answer.ok);
+    ASSERT_FALSE(answer.ok) << body;
     EXPECT_EQ(answer.error.rfind("Cannot parse Drive response: ", 0), 0u) << answer.error;
   }
 
