@@ -85,7 +85,7 @@ class MemberPlaces {
         places_.emplace(member->first, static_cast<std::size_t>(member - members.begin()));
       }
     }
-    const auto [found, added] = places_.emplace(name, members.size());
+    const auto [found, added] = places_.try_emplace(name, members.size());
     if (added) return std::nullopt;
     return found->second;
   }

@@ -176,6 +176,7 @@ TEST_F(DriveFilesTest, DestinationsAndSafeNames) {
       {"", "download"},          {".", "download"},           {"..", "download"},
       {"notes. . ", "notes"},    {"CON", "_CON"},             {"lpt1.txt", "_lpt1.txt"},
       {"COM10", "COM10"},        {"C:evil", "C_evil"},        {"\xC3\xA9t\xC3\xA9 \xE2\x88\x95 1", "\xC3\xA9t\xC3\xA9 \xE2\x88\x95 1"},
+      {std::string("keep\0.bak", 9), "keep_.bak"},  // a system call would cut the path at the NUL
   };
   for (const auto& [cloud, local] : names) EXPECT_EQ(cloud_drive::safe_local_name(cloud), local) << cloud;
   const std::string cut = cloud_drive::safe_local_name(long_name + long_name);
