@@ -62,9 +62,8 @@ void append_value(std::string& out, const Json& value, LoneSurrogates form) {
         out.append(value.get_binary().begin(), value.get_binary().end());
         return;
       }
-      out += value.dump();
-      return;
-    default: out += value.dump(); return;  // floating point: the library's own form
+      [[fallthrough]];
+    default: out += value.dump(); return;  // floating point, other binary: the library's own form
   }
 }
 
