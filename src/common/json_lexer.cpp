@@ -153,6 +153,8 @@ bool JsonLexer::check_surrogate_bytes(const std::string& out) {
 bool JsonLexer::read_string(std::string& out) {
   out.clear();
   surrogate_bytes_.clear();
+  // Bytes that are not UTF-8 are told once the string is whole, after any other fault in it.
+  std::optional<std::size_t> invalid_utf8_at;
   ++at_;
   for (;;) {
     std::size_t plain = at_;
@@ -162,15 +164,20 @@ bool JsonLexer::read_string(std::string& out) {
     if (at_end()) return failed(JsonFault::end_of_input);
     const auto byte = static_cast<unsigned char>(text_[at_]);
     if (byte == '"') {
+      if (invalid_utf8_at) {
+        at_ = *invalid_utf8_at;
+        return failed(JsonFault::invalid_utf8);
+      }
       ++at_;
       return surrogate_bytes_.empty() || check_surrogate_bytes(out);
     }
     if (byte < 0x20) return failed(JsonFault::control_character);
     if (byte >= 0x80) {
       const std::size_t length = utf8_sequence_length(text_, at_);
-      if (length == 0) return failed(JsonFault::invalid_utf8);
-      out.append(text_, at_, length);
-      at_ += length;
+      if (length == 0 && !invalid_utf8_at) invalid_utf8_at = at_;
+      const std::size_t taken = length == 0 ? 1 : length;
+      out.append(text_, at_, taken);
+      at_ += taken;
       continue;
     }
     const std::size_t escape_at = at_++;

@@ -22,7 +22,7 @@ inline constexpr std::string_view json_escaped_characters = "\"\\/\b\f\n\r\t";
 enum class JsonFault {
   end_of_input,         // the text ends inside the token
   control_character,    // a raw character below U+0020 in a string
-  invalid_utf8,         // raw bytes in a string that are not UTF-8
+  invalid_utf8,         // raw bytes in a string that are not UTF-8 (told once the string is whole)
   invalid_escape,       // a backslash before a letter that is no escape
   invalid_hex,          // `\u` not followed by four hexadecimal digits
   lone_high_surrogate,  // U+D800..U+DBFF with no low one after it, where it stands for nothing
