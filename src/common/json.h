@@ -1,5 +1,6 @@
-// The JSON value type of the whole program, and its one reader and writer: keys keep the order
-// they were written in, which is the order records declare their fields in.
+// The JSON value type of the whole program, and its one reader (on common/json_lexer.h) and
+// writer: keys keep the order they were written in, which is the order records declare their
+// fields in.
 //
 // A file's name is not always valid UTF-8 (bytes on POSIX, UTF-16 units on Windows). Inside it
 // is kept as the system gives it; in JSON text the parts that are not UTF-8 travel as lone
