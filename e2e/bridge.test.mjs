@@ -1,6 +1,6 @@
 // Commands and events through the real bridge of the running program.
 import assert from 'node:assert/strict';
-import { closeSync, mkdirSync, openSync, rmSync } from 'node:fs';
+import { closeSync, existsSync, mkdirSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -105,6 +105,48 @@ describe('the command bridge', () => {
       assert.equal(unserialisable.ok, false);
 
       assert.equal((await app.invoke('get_cli_target')).ok, true);
+    }));
+
+  it('refuses a path with a NUL, and a second spelling of a name, touching nothing', () =>
+    step(world, 'bridge-one-spelling', async () => {
+      const folder = join(world.folders.home, 'one-spelling');
+      mkdirSync(join(folder, 'jdir'), { recursive: true });
+      writeFileSync(join(folder, 'keep'), 'kept');
+      writeFileSync(join(folder, 'keep.bak'), 'kept too');
+      writeFileSync(join(folder, 'j\u00e9'), 'the only spelling');
+
+      for (const toTrash of [false, true]) {
+        const answer = await app.invoke('delete_items', { paths: [`${folder}/keep\u0000.bak`], toTrash });
+        assert.deepEqual(answer, {
+          ok: false,
+          error:
+            'invalid args `paths` for command `delete_items`: invalid value: a string holding a NUL character, expected a path, a name or a handle, which cannot hold one',
+        });
+      }
+      const listed = await app.invoke('read_directory', { path: `${folder}/jdir\u0000/../../..`, showHidden: true });
+      assert.equal(listed.ok, false);
+      assert.match(listed.error, /^invalid args `path` for command `read_directory`: invalid value: a string holding a NUL/);
+
+      // "é" written as its two bytes, each a lone surrogate, is not the name the listing gave.
+      const asBytes = `${folder}/j\udcc3\udca9`;
+      for (const [name, args] of [
+        ['delete_items', { paths: [asBytes], toTrash: false }],
+        ['rename_item', { oldPath: asBytes, newName: 'other' }],
+      ]) {
+        const answer = await app.invoke(name, args);
+        assert.equal(answer.ok, false, name);
+        assert.match(answer.error, /^invalid IPC message: .*lone surrogates spelling valid UTF-8/, name);
+      }
+
+      assert.equal(readFileSync(join(folder, 'keep'), 'utf8'), 'kept');
+      assert.equal(readFileSync(join(folder, 'keep.bak'), 'utf8'), 'kept too');
+      assert.equal(readFileSync(join(folder, 'j\u00e9'), 'utf8'), 'the only spelling');
+      assert.equal(existsSync(join(folder, 'other')), false);
+      const entries = await app.invoke('read_directory', { path: folder, showHidden: true });
+      assert.deepEqual(
+        entries.value.map((entry) => entry.name).sort(),
+        ['jdir', 'j\u00e9', 'keep', 'keep.bak'].sort(),
+      );
     }));
 
   it('refuses messages nested too deep with one answer each, and keeps running', () =>

@@ -25,7 +25,7 @@ void add_cloud_drive_commands(dispatch::CommandTable& table) {
 
   table.add("google_dest_path", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) {
     auto kind = a.text("kind");
-    auto file_name = a.text("fileName");
+    auto file_name = a.any_text("fileName");
     return a.answer([&] { return google_dest_path(kind, file_name); });
   });
 
@@ -59,7 +59,7 @@ void add_cloud_drive_commands(dispatch::CommandTable& table) {
     DownloadRequest download;
     download.op_id = a.text("opId");
     download.file_id = a.text("fileId");
-    download.file_name = a.text("fileName");
+    download.file_name = a.any_text("fileName");
     download.access_token = a.text("accessToken");
     download.dest_path = a.text("destPath");
     download.cancel = a.cancel_flag();

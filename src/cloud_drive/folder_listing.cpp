@@ -67,12 +67,9 @@ Result<std::vector<GoogleFile>> google_list_files(const CloudConfig& config, con
     return fail((failure.at == platform::http::FailedAt::Request ? "Drive API request failed: " : "Cannot parse Drive response: ") +
                 failure.text);
   }
-  Json body;
-  try {
-    body = Json::parse(response->body);
-  } catch (const Json::exception& error) {
-    return fail(std::string("Cannot parse Drive response: ") + error.what());
-  }
+  auto parsed = common::parse_json(response->body, common::max_record_depth, std::nullopt);
+  if (!parsed) return fail(parsed.error().within("Cannot parse Drive response: "));
+  const Json& body = *parsed;
   const int status = response->head.status;
   if (status == 401) return fail(token_refused());
   if (status != 200) {

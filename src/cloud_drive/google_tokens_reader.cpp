@@ -1,11 +1,11 @@
-// The strict reader of token-file text. It is written by hand rather than on the JSON library
-// because the record's rules are its own: which shapes are accepted, which member may repeat,
-// which numbers count as a lifetime, and which message names what.
+// The strict reader of token-file text. It reads the record straight off the program's JSON
+// lexer rather than from a Json value because the record's rules are its own: which shapes are
+// accepted, which member may repeat, which numbers count as a lifetime, and which message names
+// what and where.
 #include <charconv>
 
 #include "cloud_drive/google_tokens.h"
-#include "common/hex_digits.h"
-#include "common/utf8.h"
+#include "common/json_lexer.h"
 
 namespace cloud_drive {
 namespace {
@@ -41,7 +41,8 @@ struct Value {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  // Lone surrogates stand for nothing in a token.
+  explicit Reader(std::string_view text) : text_(text), lexer_(text, std::nullopt) {}
 
   Result<GoogleTokens> read() {
     skip_whitespace();
@@ -52,7 +53,7 @@ class Reader {
     } else if (peek() == '[') {
       record = read_array_form();
     } else {
-      const std::size_t start = pos_;
+      const std::size_t start = lexer_.at();
       auto value = read_value(0);
       if (!value) return fail(value.error());
       return error_at(start, "invalid type: " + value->described() + ", expected " + std::string(kRecord));
@@ -66,13 +67,13 @@ class Reader {
  private:
   using Failed = tl::unexpected<Failure>;
 
-  bool at_end() const { return pos_ >= text_.size(); }
-  char peek() const { return text_[pos_]; }
-  void skip_whitespace() {
-    while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++pos_;
-  }
+  bool at_end() const { return lexer_.at_end(); }
+  char peek() const { return lexer_.peek(); }
+  void skip_whitespace() { lexer_.skip_space(); }
+  // Steps over the structural character at the lexer.
+  void step() { lexer_.accept(peek()); }
 
-  Failed error(std::string_view message) const { return error_at(pos_, message); }
+  Failed error(std::string_view message) const { return error_at(lexer_.at(), message); }
   // The message with the line and column (both counted from 1) of the byte at `at`.
   Failed error_at(std::size_t at, std::string_view message) const {
     std::size_t line = 1;
@@ -90,7 +91,7 @@ class Reader {
   enum class Member { AccessToken, RefreshToken, ExpiresIn };
 
   Result<void> read_member(Member member, GoogleTokens& record) {
-    const std::size_t start = pos_;
+    const std::size_t start = lexer_.at();
     auto value = read_value(0);
     if (!value) return fail(value.error());
     const auto wrong = [&](std::string_view expected) {
@@ -119,24 +120,24 @@ class Reader {
   }
 
   Result<GoogleTokens> read_object_form() {
-    ++pos_;  // '{'
+    step();  // '{'
     GoogleTokens record;
     bool seen[3] = {false, false, false};
     skip_whitespace();
     if (!at_end() && peek() == '}') {
-      ++pos_;
+      step();
     } else {
       while (true) {
         skip_whitespace();
         if (at_end()) return error("EOF while parsing an object");
         if (peek() != '"') return error("key must be a string");
-        const std::size_t key_start = pos_;
+        const std::size_t key_start = lexer_.at();
         auto name = read_string();
         if (!name) return fail(name.error());
         skip_whitespace();
         if (at_end()) return error("EOF while parsing an object");
         if (peek() != ':') return error("expected `:`");
-        ++pos_;
+        step();
         skip_whitespace();
 
         std::optional<Member> member;
@@ -155,11 +156,11 @@ class Reader {
         skip_whitespace();
         if (at_end()) return error("EOF while parsing an object");
         if (peek() == '}') {
-          ++pos_;
+          step();
           break;
         }
         if (peek() != ',') return error("expected `,` or `}`");
-        ++pos_;
+        step();
         skip_whitespace();
         if (!at_end() && peek() == '}') return error("trailing comma");
       }
@@ -169,14 +170,14 @@ class Reader {
   }
 
   Result<GoogleTokens> read_array_form() {
-    ++pos_;  // '['
+    step();  // '['
     GoogleTokens record;
     const auto too_short = [&](int count) {
       return error("invalid length " + std::to_string(count) + ", expected " + std::string(kRecordWithLength));
     };
     skip_whitespace();
     if (!at_end() && peek() == ']') {
-      ++pos_;
+      step();
       return too_short(0);
     }
     const Member order[] = {Member::AccessToken, Member::RefreshToken, Member::ExpiresIn};
@@ -185,11 +186,11 @@ class Reader {
         skip_whitespace();
         if (at_end()) return error("EOF while parsing a list");
         if (peek() == ']') {
-          ++pos_;
+          step();
           return too_short(i);
         }
         if (peek() != ',') return error("expected `,` or `]`");
-        ++pos_;
+        step();
         skip_whitespace();
         if (!at_end() && peek() == ']') return error("trailing comma");
       }
@@ -199,11 +200,11 @@ class Reader {
     skip_whitespace();
     if (at_end()) return error("EOF while parsing a list");
     if (peek() == ']') {
-      ++pos_;
+      step();
       return record;
     }
     if (peek() != ',') return error("expected `,` or `]`");
-    ++pos_;
+    step();
     skip_whitespace();
     if (!at_end() && peek() == ']') return error("trailing comma");
     return error("trailing characters");
@@ -227,9 +228,8 @@ class Reader {
                                      std::pair{std::string_view("true"), Value::Kind::Boolean},
                                      std::pair{std::string_view("false"), Value::Kind::Boolean}}) {
       if (c != word[0]) continue;
-      for (std::size_t i = 0; i < word.size(); ++i, ++pos_) {
-        if (at_end()) return error("EOF while parsing a value");
-        if (peek() != word[i]) return error("expected ident");
+      if (!lexer_.read_literal(word)) {
+        return error(lexer_.fault() == common::JsonFault::end_of_input ? "EOF while parsing a value" : "expected ident");
       }
       return Value{kind, std::string(word)};
     }
@@ -239,10 +239,10 @@ class Reader {
   Result<Value> read_container(int depth, char close, Value::Kind kind) {
     const std::string_view what = kind == Value::Kind::Array ? "a list" : "an object";
     const std::string_view expected = kind == Value::Kind::Array ? "expected `,` or `]`" : "expected `,` or `}`";
-    ++pos_;
+    step();
     skip_whitespace();
     if (!at_end() && peek() == close) {
-      ++pos_;
+      step();
       return Value{kind};
     }
     while (true) {
@@ -254,133 +254,57 @@ class Reader {
         skip_whitespace();
         if (at_end()) return error("EOF while parsing an object");
         if (peek() != ':') return error("expected `:`");
-        ++pos_;
+        step();
       }
       if (auto element = read_value(depth + 1); !element) return fail(element.error());
       skip_whitespace();
       if (at_end()) return error("EOF while parsing " + std::string(what));
       if (peek() == close) {
-        ++pos_;
+        step();
         return Value{kind};
       }
       if (peek() != ',') return error(expected);
-      ++pos_;
+      step();
       skip_whitespace();
       if (!at_end() && peek() == close) return error("trailing comma");
     }
   }
 
-  // RFC 8259 numbers. Only an integer without sign, fraction or exponent that fits 64 bits is
-  // unsigned; a negative integer stays one (minus zero excepted); everything else is a float.
+  // Only an integer without sign, fraction or exponent that fits 64 bits is unsigned; a negative
+  // integer stays one (minus zero excepted); everything else is a float.
   Result<Value> read_number() {
-    const std::size_t start = pos_;
-    const auto digits = [&] {
-      const std::size_t from = pos_;
-      while (!at_end() && peek() >= '0' && peek() <= '9') ++pos_;
-      return pos_ - from;
-    };
-    const bool negative = peek() == '-';
-    if (negative) ++pos_;
-    if (at_end()) return error("EOF while parsing a value");
-    if (peek() == '0') {
-      ++pos_;
-    } else if (digits() == 0) {
-      return error("invalid number");
+    common::JsonNumber number;
+    if (!lexer_.read_number(number)) {
+      return error(lexer_.fault() == common::JsonFault::end_of_input ? "EOF while parsing a value" : "invalid number");
     }
-    const std::size_t integer_end = pos_;
-    bool is_float = false;
-    if (!at_end() && peek() == '.') {
-      ++pos_;
-      if (digits() == 0) return at_end() ? error("EOF while parsing a value") : error("invalid number");
-      is_float = true;
-    }
-    if (!at_end() && (peek() == 'e' || peek() == 'E')) {
-      ++pos_;
-      if (!at_end() && (peek() == '+' || peek() == '-')) ++pos_;
-      if (digits() == 0) return at_end() ? error("EOF while parsing a value") : error("invalid number");
-      is_float = true;
-    }
-    Value value{Value::Kind::Float, std::string(text_.substr(start, pos_ - start))};
-    if (is_float) return value;
-    const std::string_view magnitude = text_.substr(negative ? start + 1 : start, integer_end - start - (negative ? 1 : 0));
-    if (negative) {
-      if (magnitude != "0") value.kind = Value::Kind::Negative;
+    Value value{Value::Kind::Float, std::string(number.literal)};
+    if (!number.integral) return value;
+    if (number.negative) {
+      if (number.literal != "-0") value.kind = Value::Kind::Negative;
       return value;
     }
-    const auto [end, parsed] = std::from_chars(magnitude.data(), magnitude.data() + magnitude.size(), value.number);
-    if (parsed == std::errc() && end == magnitude.data() + magnitude.size()) value.kind = Value::Kind::Unsigned;
+    const auto [end, parsed] = std::from_chars(number.literal.data(), number.literal.data() + number.literal.size(), value.number);
+    if (parsed == std::errc() && end == number.literal.data() + number.literal.size()) value.kind = Value::Kind::Unsigned;
     return value;
   }
 
-  Result<unsigned> read_hex4() {
-    unsigned code = 0;
-    for (int i = 0; i < 4; ++i, ++pos_) {
-      if (at_end()) return error("EOF while parsing a string");
-      const char c = peek();
-      const int digit = common::hex_digit_value(c);
-      if (digit < 0) return error("invalid escape");
-      code = code * 16 + static_cast<unsigned>(digit);
-    }
-    return code;
-  }
-
-  // A string at `pos_` (on its opening quotation mark), escapes decoded.
+  // A string at the lexer (on its opening quotation mark), escapes decoded.
   Result<std::string> read_string() {
-    const std::size_t start = pos_;
-    ++pos_;
+    const std::size_t start = lexer_.at();
     std::string out;
-    while (true) {
-      if (at_end()) return error("EOF while parsing a string");
-      const char c = peek();
-      if (c == '"') {
-        ++pos_;
-        break;
-      }
-      if (static_cast<unsigned char>(c) < 0x20) return error("control character (\\u0000-\\u001F) found while parsing a string");
-      if (c != '\\') {
-        out += c;
-        ++pos_;
-        continue;
-      }
-      ++pos_;
-      if (at_end()) return error("EOF while parsing a string");
-      const char escape = peek();
-      ++pos_;
-      switch (escape) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'u': {
-          auto code = read_hex4();
-          if (!code) return fail(code.error());
-          if (*code >= 0xDC00 && *code <= 0xDFFF) return error("lone trailing surrogate in hex escape");
-          if (*code >= 0xD800 && *code <= 0xDBFF) {
-            if (text_.substr(pos_, 2) != "\\u") return error("lone leading surrogate in hex escape");
-            pos_ += 2;
-            auto low = read_hex4();
-            if (!low) return fail(low.error());
-            if (*low < 0xDC00 || *low > 0xDFFF) return error("lone leading surrogate in hex escape");
-            *code = 0x10000 + ((*code - 0xD800) << 10) + (*low - 0xDC00);
-          }
-          common::append_utf8(out, *code);
-          break;
-        }
-        default:
-          --pos_;
-          return error("invalid escape");
-      }
+    if (lexer_.read_string(out)) return out;
+    switch (lexer_.fault()) {
+      case common::JsonFault::end_of_input: return error("EOF while parsing a string");
+      case common::JsonFault::control_character: return error("control character (\\u0000-\\u001F) found while parsing a string");
+      case common::JsonFault::invalid_utf8: return error_at(start, "invalid unicode code point");
+      case common::JsonFault::lone_high_surrogate: return error("lone leading surrogate in hex escape");
+      case common::JsonFault::lone_low_surrogate: return error("lone trailing surrogate in hex escape");
+      default: return error("invalid escape");
     }
-    if (!common::is_valid_utf8(out)) return error_at(start, "invalid unicode code point");
-    return out;
   }
 
   std::string_view text_;
-  std::size_t pos_ = 0;
+  common::JsonLexer lexer_;
 };
 
 }  // namespace

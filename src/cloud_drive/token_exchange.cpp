@@ -12,12 +12,9 @@ Result<GoogleTokens> exchange_at_token_endpoint(const CloudConfig& config, const
     return fail(std::string(failure.at == platform::http::FailedAt::Request ? texts.request_failed : texts.cannot_parse) +
                 failure.text);
   }
-  Json reply;
-  try {
-    reply = Json::parse(response->body);
-  } catch (const Json::exception& error) {
-    return fail(std::string(texts.cannot_parse) + error.what());
-  }
+  auto parsed = common::parse_json(response->body, common::max_record_depth, std::nullopt);
+  if (!parsed) return fail(parsed.error().within(std::string(texts.cannot_parse)));
+  const Json& reply = *parsed;
 
   const auto member = [&](const char* name) -> const Json* {
     if (!reply.is_object()) return nullptr;

@@ -1,16 +1,15 @@
 #include "common/json.h"
 
 #include <charconv>
+#include <optional>
+#include <unordered_map>
 
 #include "common/hex_digits.h"
+#include "common/json_lexer.h"
 
 namespace common {
 
 namespace {
-
-// The one-letter escapes: the letter after the backslash, and the character it stands for.
-constexpr std::string_view escape_letters = "\"\\/bfnrt";
-constexpr std::string_view escaped_characters = "\"\\/\b\f\n\r\t";
 
 // `\uXXXX` of `unit`, spelled into `buffer`.
 std::string_view unicode_escape(std::uint16_t unit, char (&buffer)[6]) {
@@ -58,53 +57,77 @@ void append_value(std::string& out, const Json& value, LoneSurrogates form) {
     case Json::value_t::null: out += "null"; return;
     case Json::value_t::number_integer: append_number(out, value.get<std::int64_t>()); return;
     case Json::value_t::number_unsigned: append_number(out, value.get<std::uint64_t>()); return;
-    default: out += value.dump(); return;  // floating point, binary: the library's own form
+    case Json::value_t::binary:
+      if (carries_raw_json(value)) {
+        out.append(value.get_binary().begin(), value.get_binary().end());
+        return;
+      }
+      [[fallthrough]];
+    default: out += value.dump(); return;  // floating point, other binary: the library's own form
   }
 }
+
+// Where each name of an object being read stands, so that a repeated name finds its first place
+// without a search through every name before it: reading stays linear in the number of names.
+class MemberPlaces {
+ public:
+  // The place of `name` among `members`, or none when it is new (then noted at the end).
+  std::optional<std::size_t> find_or_note(const Json::object_t& members, const std::string& name) {
+    if (places_.empty() && members.size() < indexed_from) {
+      for (auto member = members.begin(); member != members.end(); ++member) {
+        if (member->first == name) return static_cast<std::size_t>(member - members.begin());
+      }
+      return std::nullopt;
+    }
+    if (places_.empty()) {
+      for (auto member = members.begin(); member != members.end(); ++member) {
+        places_.emplace(member->first, static_cast<std::size_t>(member - members.begin()));
+      }
+    }
+    const auto [found, added] = places_.try_emplace(name, members.size());
+    if (added) return std::nullopt;
+    return found->second;
+  }
+
+ private:
+  // Below this many names a search is quicker than an index.
+  static constexpr std::size_t indexed_from = 16;
+  std::unordered_map<std::string, std::size_t> places_;
+};
 
 // A reader of one JSON text into a Json value, by the grammar of RFC 8259.
 class Reader {
  public:
-  Reader(std::string_view text, std::size_t max_depth, LoneSurrogates form)
-      : text_(text), max_depth_(max_depth), form_(form) {}
+  Reader(std::string_view text, std::size_t max_depth, std::optional<LoneSurrogates> lone_surrogates)
+      : lexer_(text, lone_surrogates), text_size_(text.size()), max_depth_(max_depth) {}
 
   Result<Json> read() {
     Json value;
-    skip_space();
+    lexer_.skip_space();
     if (!read_value(value, 1)) return fail(error_);
-    skip_space();
-    if (at_ != text_.size()) return fail(syntax_error("text after the value"));
+    lexer_.skip_space();
+    if (lexer_.at() != text_size_) return fail(syntax_error(lexer_.at(), "text after the value"));
     return value;
   }
 
  private:
-  bool at_end() const { return at_ >= text_.size(); }
-  char peek() const { return at_end() ? '\0' : text_[at_]; }
-  bool accept(char c) {
-    if (at_end() || text_[at_] != c) return false;
-    ++at_;
-    return true;
+  static std::string syntax_error(std::size_t at, std::string_view what) {
+    return "syntax error at byte " + std::to_string(at) + ": " + std::string(what);
   }
-  void skip_space() {
-    while (!at_end() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) ++at_;
-  }
-
-  std::string syntax_error(std::string_view what) const {
-    return "syntax error at byte " + std::to_string(at_) + ": " + std::string(what);
-  }
-  bool failed(std::string_view what) {
-    error_ = syntax_error(what);
+  bool failed_at(std::size_t at, std::string_view what) {
+    error_ = syntax_error(at, what);
     return false;
   }
+  bool failed(std::string_view what) { return failed_at(lexer_.at(), what); }
+  bool lexer_failed() { return failed(json_fault_phrase(lexer_.fault())); }
 
   bool read_value(Json& out, std::size_t depth) {
-    if (at_end()) return failed("unexpected end of input");
-    switch (text_[at_]) {
+    switch (lexer_.peek()) {
       case '{': return read_object(out, depth);
       case '[': return read_array(out, depth);
       case '"': {
         std::string text;
-        if (!read_string(text)) return false;
+        if (!lexer_.read_string(text)) return lexer_failed();
         out = std::move(text);
         return true;
       }
@@ -112,14 +135,13 @@ class Reader {
       case 'f': return read_literal("false", out, Json(false));
       case 'n': return read_literal("null", out, Json(nullptr));
       default:
-        if (text_[at_] == '-' || (text_[at_] >= '0' && text_[at_] <= '9')) return read_number(out);
-        return failed("expected a value");
+        if (lexer_.peek() == '-' || (lexer_.peek() >= '0' && lexer_.peek() <= '9')) return read_number(out);
+        return failed(lexer_.at_end() ? "unexpected end of input" : "expected a value");
     }
   }
 
   bool read_literal(std::string_view word, Json& out, Json value) {
-    if (text_.substr(at_, word.size()) != word) return failed("invalid literal");
-    at_ += word.size();
+    if (!lexer_.read_literal(word)) return lexer_failed();
     out = std::move(value);
     return true;
   }
@@ -130,20 +152,20 @@ class Reader {
     return false;
   }
 
-  // The items of an array or object (`at_` on its opening bracket) up to `close`, each read by
-  // `read_item`.
+  // The items of an array or object (the lexer on its opening bracket) up to `close`, each read
+  // by `read_item`.
   template <typename ReadItem>
   bool read_items(char close, std::size_t depth, ReadItem&& read_item) {
     if (!enter(depth)) return false;
-    ++at_;
-    skip_space();
-    if (accept(close)) return true;
+    lexer_.accept(close == ']' ? '[' : '{');
+    lexer_.skip_space();
+    if (lexer_.accept(close)) return true;
     for (;;) {
-      skip_space();
+      lexer_.skip_space();
       if (!read_item()) return false;
-      skip_space();
-      if (accept(close)) return true;
-      if (!accept(',')) return failed(close == ']' ? "expected ',' or ']'" : "expected ',' or '}'");
+      lexer_.skip_space();
+      if (lexer_.accept(close)) return true;
+      if (!lexer_.accept(',')) return failed(close == ']' ? "expected ',' or ']'" : "expected ',' or '}'");
     }
   }
 
@@ -159,142 +181,55 @@ class Reader {
 
   bool read_object(Json& out, std::size_t depth) {
     out = Json::object();
+    auto& members = out.get_ref<Json::object_t&>();
+    MemberPlaces places;
     return read_items('}', depth, [&] {
-      if (peek() != '"') return failed("expected a member name");
-      std::string key;
-      if (!read_string(key)) return false;
-      skip_space();
-      if (!accept(':')) return failed("expected ':'");
-      skip_space();
+      if (lexer_.peek() != '"') return failed("expected a member name");
+      std::string name;
+      if (!lexer_.read_string(name)) return lexer_failed();
+      lexer_.skip_space();
+      if (!lexer_.accept(':')) return failed("expected ':'");
+      lexer_.skip_space();
       Json member;
       if (!read_value(member, depth + 1)) return false;
-      out[key] = std::move(member);  // a repeated name keeps its last value
+      // A repeated name keeps its first place and its last value.
+      if (const auto place = places.find_or_note(members, name)) {
+        members.Container::operator[](*place).second = std::move(member);
+      } else {
+        members.Container::emplace_back(std::move(name), std::move(member));
+      }
       return true;
     });
   }
 
   bool read_number(Json& out) {
-    const std::size_t start = at_;
-    const auto digits = [&] {
-      const std::size_t first = at_;
-      while (!at_end() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
-      return at_ > first;
-    };
-    const bool negative = accept('-');
-    if (!accept('0') && !digits()) return failed("expected a digit after '-'");
-    bool integral = true;
-    if (accept('.')) {
-      integral = false;
-      if (!digits()) return failed("expected a digit after '.'");
-    }
-    if (accept('e') || accept('E')) {
-      integral = false;
-      if (!accept('+')) accept('-');
-      if (!digits()) return failed("expected a digit in the exponent");
-    }
-    const char* first = text_.data() + start;
-    const char* last = text_.data() + at_;
-    if (integral) {
+    const std::size_t start = lexer_.at();
+    JsonNumber number;
+    if (!lexer_.read_number(number)) return lexer_failed();
+    const char* first = number.literal.data();
+    const char* last = first + number.literal.size();
+    if (number.integral) {
       // Integers beyond 64 bits are read as floating point, as the library reads them.
       std::int64_t signed_number = 0;
       std::uint64_t unsigned_number = 0;
-      if (negative && std::from_chars(first, last, signed_number).ec == std::errc()) {
+      if (number.negative && std::from_chars(first, last, signed_number).ec == std::errc()) {
         out = signed_number;
         return true;
       }
-      if (!negative && std::from_chars(first, last, unsigned_number).ec == std::errc()) {
+      if (!number.negative && std::from_chars(first, last, unsigned_number).ec == std::errc()) {
         out = unsigned_number;
         return true;
       }
     }
-    double number = 0;
-    if (std::from_chars(first, last, number).ec != std::errc()) {
-      at_ = start;
-      return failed("number out of range");
-    }
-    out = number;
+    double value = 0;
+    if (std::from_chars(first, last, value).ec != std::errc()) return failed_at(start, "number out of range");
+    out = value;
     return true;
   }
 
-  bool read_hex_unit(std::uint16_t& unit) {
-    unit = 0;
-    for (int digit = 0; digit < 4; ++digit, ++at_) {
-      const char c = peek();
-      const int value = hex_digit_value(c);
-      if (value < 0) return failed("expected four hexadecimal digits after \\u");
-      unit = static_cast<std::uint16_t>(unit << 4 | value);
-    }
-    return true;
-  }
-
-  // The text of `\uXXXX` (`at_` on the "u"), with the low half of a pair that follows a high one.
-  bool read_unicode_escape(std::string& out) {
-    ++at_;
-    std::uint16_t unit;
-    if (!read_hex_unit(unit)) return false;
-    const bool high = unit >= 0xD800 && unit <= 0xDBFF;
-    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-    if (high && text_.substr(at_, 2) == "\\u") {
-      const std::size_t second = at_;
-      at_ += 2;
-      std::uint16_t next;
-      if (!read_hex_unit(next)) return false;
-      if (next >= 0xDC00 && next <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((static_cast<std::uint32_t>(unit) - 0xD800) << 10) + (next - 0xDC00));
-        return true;
-      }
-      at_ = second;
-    }
-    if (!high && !low) {
-      append_utf8(out, unit);
-    } else if (form_ == LoneSurrogates::utf16_units) {
-      append_utf8(out, unit);
-    } else if (unit >= 0xDC80 && unit <= 0xDCFF) {
-      out += static_cast<char>(unit - 0xDC00);
-    } else {
-      return failed("a lone surrogate that stands for no byte");
-    }
-    return true;
-  }
-
-  bool read_string(std::string& out) {
-    ++at_;
-    for (;;) {
-      if (at_end()) return failed("unexpected end of input in a string");
-      const auto byte = static_cast<unsigned char>(text_[at_]);
-      if (byte == '"') {
-        ++at_;
-        return true;
-      }
-      if (byte < 0x20) return failed("control character in a string");
-      if (byte >= 0x80) {
-        const std::size_t length = utf8_sequence_length(text_, at_);
-        if (length == 0) return failed("invalid UTF-8 in a string");
-        out.append(text_, at_, length);
-        at_ += length;
-        continue;
-      }
-      if (byte != '\\') {
-        out += static_cast<char>(byte);
-        ++at_;
-        continue;
-      }
-      ++at_;
-      if (peek() == 'u') {
-        if (!read_unicode_escape(out)) return false;
-        continue;
-      }
-      const std::size_t letter = at_end() ? std::string_view::npos : escape_letters.find(text_[at_]);
-      if (letter == std::string_view::npos) return failed("invalid escape");
-      out += escaped_characters[letter];
-      ++at_;
-    }
-  }
-
-  std::string_view text_;
+  JsonLexer lexer_;
+  std::size_t text_size_;
   std::size_t max_depth_;
-  LoneSurrogates form_;
-  std::size_t at_ = 0;
   std::string error_;
 };
 
@@ -302,9 +237,9 @@ class Reader {
 
 JsonEscape json_escape_at(std::string_view text, std::size_t at, char (&buffer)[6], LoneSurrogates form) {
   const auto byte = static_cast<unsigned char>(text[at]);
-  if (const std::size_t letter = escaped_characters.find(static_cast<char>(byte)); letter != std::string_view::npos) {
+  if (const std::size_t letter = json_escaped_characters.find(static_cast<char>(byte)); letter != std::string_view::npos) {
     buffer[0] = '\\';
-    buffer[1] = escape_letters[letter];
+    buffer[1] = json_escape_letters[letter];
     return {{buffer, 2}, 1};
   }
   if (byte < 0x80) return {unicode_escape(byte, buffer), 1};
@@ -314,14 +249,13 @@ JsonEscape json_escape_at(std::string_view text, std::size_t at, char (&buffer)[
 }
 
 std::string to_compact_json(const Json& value, LoneSurrogates form) {
-  if (carries_raw_json(value)) return std::string(value.get_binary().begin(), value.get_binary().end());
   std::string out;
   append_value(out, value, form);
   return out;
 }
 
-Result<Json> parse_json(std::string_view text, std::size_t max_depth, LoneSurrogates form) {
-  return Reader(text, max_depth, form).read();
+Result<Json> parse_json(std::string_view text, std::size_t max_depth, std::optional<LoneSurrogates> lone_surrogates) {
+  return Reader(text, max_depth, lone_surrogates).read();
 }
 
 }  // namespace common

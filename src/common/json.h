@@ -1,5 +1,6 @@
-// The JSON value type of the whole program, and its one reader and writer: keys keep the order
-// they were written in, which is the order records declare their fields in.
+// The JSON value type of the whole program, and its one reader (on common/json_lexer.h) and
+// writer: keys keep the order they were written in, which is the order records declare their
+// fields in.
 //
 // A file's name is not always valid UTF-8 (bytes on POSIX, UTF-16 units on Windows). Inside it
 // is kept as the system gives it; in JSON text the parts that are not UTF-8 travel as lone
@@ -9,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,7 +54,7 @@ struct RawJson {
 // Marks the binary value that carries a RawJson through paths typed on Json.
 inline constexpr std::uint64_t raw_json_subtype = 0x4A534F4E;
 
-// A Json value carrying `raw`; only `to_compact_json` of that whole value reads the text back.
+// A Json value carrying `raw`, whose text `to_compact_json` writes wherever the value stands.
 inline void to_json(Json& out, RawJson&& raw) { out = Json::binary(std::move(raw.bytes), raw_json_subtype); }
 
 // True when `value` carries a RawJson.
@@ -61,12 +63,21 @@ inline bool carries_raw_json(const Json& value) {
 }
 
 // Compact text of `value`, never throwing: what is not valid UTF-8 in strings as `form` says.
-// A carried RawJson gives its text.
+// A carried RawJson gives its text, at the top or nested.
 std::string to_compact_json(const Json& value, LoneSurrogates form = native_lone_surrogates);
 
-// The value of JSON `text`, whose lone surrogates `form` reads; fails with the reason when the
-// text is not JSON, not UTF-8, or nests arrays and objects deeper than `max_depth` levels.
-Result<Json> parse_json(std::string_view text, std::size_t max_depth, LoneSurrogates form = native_lone_surrogates);
+// How deep arrays and objects may nest in the files and the servers' answers the program reads:
+// far deeper than any of their records, and shallow enough that no reading or copying of a
+// value exhausts a thread's stack.
+inline constexpr std::size_t max_record_depth = 64;
+
+// The value of JSON `text`, whose lone surrogates `lone_surrogates` reads (none: text that never
+// carries a file's name, where every one is refused); fails with the reason when the text is
+// not JSON, not UTF-8, spells as lone surrogates bytes that are valid UTF-8 (a name has one
+// spelling), or nests arrays and objects deeper than `max_depth` levels. A repeated name in an
+// object keeps its first place and its last value. Linear in the text.
+Result<Json> parse_json(std::string_view text, std::size_t max_depth,
+                        std::optional<LoneSurrogates> lone_surrogates = native_lone_surrogates);
 
 // The escape that stands for the text at `at` of `text` where a plain copy will not do (a quote,
 // a backslash, a control character, bytes that are not valid UTF-8), spelled into `buffer`,

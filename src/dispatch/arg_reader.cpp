@@ -56,24 +56,35 @@ const Json* ArgReader::lookup(std::string_view key, bool required) {
   return value;
 }
 
+std::optional<std::string> ArgReader::string_of(std::string_view key, const Json& value, bool nul_allowed) {
+  if (!value.is_string()) {
+    reject(key, invalid_type(value, "a string"));
+    return std::nullopt;
+  }
+  const auto& text = value.get_ref<const std::string&>();
+  if (!nul_allowed && text.find('\0') != std::string::npos) {
+    reject(key, "invalid value: a string holding a NUL character, expected a path, a name or a handle, which cannot hold one");
+    return std::nullopt;
+  }
+  return text;
+}
+
 std::string ArgReader::text(std::string_view key) {
   const Json* value = lookup(key, true);
   if (value == nullptr) return {};
-  if (!value->is_string()) {
-    reject(key, invalid_type(*value, "a string"));
-    return {};
-  }
-  return value->get<std::string>();
+  return string_of(key, *value, false).value_or("");
+}
+
+std::string ArgReader::any_text(std::string_view key) {
+  const Json* value = lookup(key, true);
+  if (value == nullptr) return {};
+  return string_of(key, *value, true).value_or("");
 }
 
 std::optional<std::string> ArgReader::optional_text(std::string_view key) {
   const Json* value = lookup(key, false);
   if (value == nullptr || value->is_null()) return std::nullopt;
-  if (!value->is_string()) {
-    reject(key, invalid_type(*value, "a string"));
-    return std::nullopt;
-  }
-  return value->get<std::string>();
+  return string_of(key, *value, false);
 }
 
 std::vector<std::string> ArgReader::texts(std::string_view key) {
@@ -86,11 +97,9 @@ std::vector<std::string> ArgReader::texts(std::string_view key) {
   std::vector<std::string> items;
   items.reserve(value->size());
   for (const Json& item : *value) {
-    if (!item.is_string()) {
-      reject(key, invalid_type(item, "a string"));
-      return {};
-    }
-    items.push_back(item.get<std::string>());
+    auto text = string_of(key, item, false);
+    if (!text) return {};
+    items.push_back(std::move(*text));
   }
   return items;
 }

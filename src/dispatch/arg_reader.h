@@ -26,10 +26,15 @@ class ArgReader {
   ArgReader(std::string_view command, const std::optional<Json>& args, AppHandle& app,
             std::shared_ptr<shell::Window> window, CancelFlag cancel = nullptr);
 
+  // Texts that may become a path, a name or a handle: one holding a NUL, which a system call
+  // would cut at, is refused.
   std::string text(std::string_view key);
   std::vector<std::string> texts(std::string_view key);
   std::optional<std::string> optional_text(std::string_view key);
   std::optional<std::vector<std::string>> optional_texts(std::string_view key);
+  // A text that never reaches the file system as it is (a message, a stored document, a cloud
+  // file's name before it is made a local one): any character, NUL too.
+  std::string any_text(std::string_view key);
   std::optional<std::uint64_t> optional_u64(std::string_view key);
   std::uint64_t size(std::string_view key);
   bool boolean(std::string_view key);
@@ -53,6 +58,8 @@ class ArgReader {
   // (`required` then records the matching rejection).
   const Json* lookup(std::string_view key, bool required);
   void reject(std::string_view key, const std::string& detail);
+  // The string `value`, or none after recording why not (not a string; a NUL where refused).
+  std::optional<std::string> string_of(std::string_view key, const Json& value, bool nul_allowed);
 
   std::string command_;
   const std::optional<Json>& args_;

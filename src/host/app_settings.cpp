@@ -20,10 +20,11 @@ Result<std::optional<std::string>> read_from_file(std::string_view key) {
   if (!std::filesystem::exists(*path, error)) return std::optional<std::string>{};
   auto text = read_utf8_file(*path);
   if (!text) return fail(text.error().within("Cannot read settings: "));
-  auto document = nlohmann::json::parse(*text, nullptr, false);
-  if (!document.is_object()) return fail("Cannot read settings: " + *path + " is not a JSON object");
-  auto found = document.find(key);
-  if (found == document.end() || found->is_null()) return std::optional<std::string>{};
+  auto document = common::parse_json(*text, common::max_record_depth, std::nullopt);
+  if (!document) return fail(document.error().within("Cannot read settings: " + *path + " is not a JSON object: "));
+  if (!document->is_object()) return fail("Cannot read settings: " + *path + " is not a JSON object");
+  auto found = document->find(key);
+  if (found == document->end() || found->is_null()) return std::optional<std::string>{};
   if (!found->is_string()) return fail("Cannot read settings: \"" + std::string(key) + "\" is not a text");
   return std::optional<std::string>{found->get<std::string>()};
 }

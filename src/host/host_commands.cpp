@@ -13,19 +13,19 @@ namespace {
 void add_store_commands(dispatch::CommandTable& table) {
   table.add("load_session", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return load_session(); }); });
   table.add("save_session", dispatch::Runs::Stores, [](dispatch::ArgReader& a) {
-    auto data = a.text("data");
+    auto data = a.any_text("data");
     return a.answer([&] { return save_session(data); });
   });
   table.add("load_bookmarks", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return load_bookmarks(); }); });
   table.add("save_bookmarks", dispatch::Runs::Stores, [](dispatch::ArgReader& a) {
-    auto data = a.text("data");
+    auto data = a.any_text("data");
     return a.answer([&] { return save_bookmarks(data); });
   });
 }
 
 void add_log_commands(dispatch::CommandTable& table) {
   table.add("log_js_error", dispatch::Runs::Stores, [](dispatch::ArgReader& a) {
-    auto message = a.text("message");
+    auto message = a.any_text("message");
     return a.answer([&] { append_error_log("js", message); });
   });
   table.add("read_logs", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return read_error_log(); }); });

@@ -142,11 +142,14 @@ TEST_F(DriveFilesTest, ListingAnswersByStatusAndBody) {
     ASSERT_EQ(answer.ok, c.ok) << c.body << ": " << answer.error;
     EXPECT_EQ(c.ok ? answer.value.dump() : answer.error, c.answer);
   }
-  for (const auto& [status, body] : {std::pair{401, std::string("<html>Unauthorized</html>")}, std::pair{204, std::string()}}) {
+  // Nesting beyond any answer's is refused by the reader before anything walks it.
+  const std::string deep = R"({"files":)" + std::string(100, '[') + std::string(100, ']') + "}";
+  for (const auto& [status, body] : {std::pair{401, std::string("<html>Unauthorized</html>")}, std::pair{204, std::string()},
+                                     std::pair{200, deep}, std::pair{200, std::string(R"({"files":[{"name":"\udcff"}]})")}}) {
     endpoint.list_status = status;
     endpoint.list_body = body;
     auto answer = list("root");
-    ASSERT_FALSE(answer.ok);
+    ASSERT_FALSE(answer.ok) << body;
     EXPECT_EQ(answer.error.rfind("Cannot parse Drive response: ", 0), 0u) << answer.error;
   }
 
@@ -173,6 +176,7 @@ TEST_F(DriveFilesTest, DestinationsAndSafeNames) {
       {"", "download"},          {".", "download"},           {"..", "download"},
       {"notes. . ", "notes"},    {"CON", "_CON"},             {"lpt1.txt", "_lpt1.txt"},
       {"COM10", "COM10"},        {"C:evil", "C_evil"},        {"\xC3\xA9t\xC3\xA9 \xE2\x88\x95 1", "\xC3\xA9t\xC3\xA9 \xE2\x88\x95 1"},
+      {std::string("keep\0.bak", 9), "keep_.bak"},  // a system call would cut the path at the NUL
   };
   for (const auto& [cloud, local] : names) EXPECT_EQ(cloud_drive::safe_local_name(cloud), local) << cloud;
   const std::string cut = cloud_drive::safe_local_name(long_name + long_name);

@@ -91,6 +91,8 @@ TEST(GoogleTokens, RefusedTextsNameWhatWasWrongAndWhere) {
       {"{\"access_token\":\"a\nb\"}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 19"},
       {R"({"access_token":"\ud800"})", "lone leading surrogate in hex escape at line 1 column 24"},
       {"{\"access_token\":\"\xFF\"}", "invalid unicode code point at line 1 column 17"},
+      {"{\"access_token\":\"\xFF", "EOF while parsing a string at line 1 column 19"},  // the string's end told first
+      {"{\"access_token\":\"\xFF\\q\"}", "invalid escape at line 1 column 20"},
       {std::string(200, '[') + std::string(200, ']'), "recursion limit exceeded at line 1 column 131"},
       {"{\"x\":" + std::string(200, '['), "recursion limit exceeded at line 1 column 135"},
   };

@@ -253,6 +253,11 @@ TEST_F(SignInTest, TokenRepliesGiveTheirTexts) {
   auto html = cloud_drive::google_auth(config(), browser.hooks());
   ASSERT_FALSE(html);
   EXPECT_EQ(html.error().text.rfind("Cannot parse token response: ", 0), 0u) << html.error().text;
+  provider.status = 200;
+  provider.body = R"({"access_token":"a","extra":)" + std::string(100, '[') + std::string(100, ']') + "}";
+  auto deep = cloud_drive::google_auth(config(), browser.hooks());
+  ASSERT_FALSE(deep);
+  EXPECT_EQ(deep.error().text, "Cannot parse token response: nested deeper than 64 levels");
 }
 
 // A token endpoint that sends its POST on to another host gets neither the secrets re-sent there

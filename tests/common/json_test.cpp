@@ -12,6 +12,15 @@ namespace {
 
 constexpr std::size_t unlimited = SIZE_MAX;
 
+// An object of more names than a search through them suits, some repeated before and after
+// the others, and an object nested in it with repeats of its own.
+std::string many_names_repeated() {
+  std::string text = "{";
+  for (int name = 0; name < 100; ++name) text += "\"n" + std::to_string(name) + "\":" + std::to_string(name) + ",";
+  text += R"("n3":"again","inner":{"a":1,"b":2,"a":3},"n99":[true],"n0":null,"n3":"last"})";
+  return text;
+}
+
 TEST(Json, ReadsAndWritesWhatTheLibraryReadsAndWritesAlike) {
   const std::vector<std::string> texts = {
       "null", "true", "false", "0", "-0", "7", "-7", "1.5", "-0.25", "1e5", "1E+2", "2.5e-3",
@@ -25,6 +34,7 @@ TEST(Json, ReadsAndWritesWhatTheLibraryReadsAndWritesAlike) {
       "[]", "{}", " [ 1 , [ 2 , { } ] , \"x\" ] ", "\t\r\n{\"a\" : 1 }\n",
       R"({"b":1,"a":[true,null,{"c":"d"}],"e":-2.5})",
       R"({"a":1,"b":2,"a":3})",  // a repeated name keeps its last value, in its first place
+      many_names_repeated(),
   };
   for (const std::string& text : texts) {
     auto ours = common::parse_json(text, unlimited);
@@ -45,6 +55,13 @@ TEST(Json, RefusesWhatTheLibraryRefuses) {
     EXPECT_FALSE(common::parse_json(text, unlimited).has_value()) << text;
     EXPECT_TRUE(Json::parse(text, nullptr, false).is_discarded()) << text;
   }
+}
+
+TEST(Json, RawJsonIsWrittenAsItsTextWhereverItStands) {
+  const auto raw = [](std::string_view text) { return common::RawJson{common::RawJson::Bytes(text.begin(), text.end())}; };
+  EXPECT_EQ(common::to_compact_json(Json(raw(R"([1,"x"])"))), R"([1,"x"])");
+  EXPECT_EQ(common::to_compact_json(Json{{"entries", raw(R"([{"a":1}])")}, {"more", false}}), R"({"entries":[{"a":1}],"more":false})");
+  EXPECT_EQ(common::to_compact_json(Json::array({raw("[]"), Json::array({raw("{}")})})), "[[],[{}]]");
 }
 
 TEST(Json, RefusesNestingBeyondTheLimit) {
@@ -84,6 +101,35 @@ TEST(Json, BytesThatAreNotUtf8TravelAsLoneSurrogatesOfTheirByte) {
   }
   // A pair is one character, never two bytes.
   EXPECT_EQ(*common::parse_json(R"("\ud800\udc80")", unlimited, common::LoneSurrogates::bytes), "\xF0\x90\x82\x80");
+}
+
+TEST(Json, BytesThatFormUtf8HaveNoSecondSpellingAsLoneSurrogates) {
+  struct Case {
+    const char* what;
+    std::string json;
+  };
+  const Case refused[] = {
+      {"é as its two bytes", R"("j\udcc3\udca9")"},
+      {"€ as its three bytes", R"("\udce2\udc82\udcac.txt")"},
+      {"a four-byte character, after a byte that is not UTF-8", R"("\udcff\udcf0\udc9f\udc98\udc80")"},
+      {"in a member's name", R"({"\udcc3\udca9":1})"},
+  };
+  for (const Case& c : refused) {
+    auto read = common::parse_json(c.json, unlimited, common::LoneSurrogates::bytes);
+    ASSERT_FALSE(read.has_value()) << c.what;
+    EXPECT_NE(read.error().text.find("lone surrogates spelling valid UTF-8"), std::string::npos) << read.error().text;
+  }
+  // Next to characters written as themselves the bytes make no character: one spelling still.
+  const Case kept[] = {
+      {"two lead bytes", R"("\udcc3\udcc3")"},
+      {"a lead byte before a raw character", "\"\\udcc3\xC3\xA9\""},
+      {"a cut sequence before ASCII", R"("\udce2\udc82x")"},
+  };
+  for (const Case& c : kept) {
+    auto read = common::parse_json(c.json, unlimited, common::LoneSurrogates::bytes);
+    ASSERT_TRUE(read.has_value()) << c.what << ": " << read.error().text;
+    EXPECT_EQ(common::to_compact_json(*read, common::LoneSurrogates::bytes), c.json) << c.what;
+  }
 }
 
 TEST(Json, EveryShortByteStringComesBackAsItWent) {

@@ -22,11 +22,14 @@ class DispatcherTest : public ::testing::Test {
   CommandHarness harness{probe_table(probe)};
 };
 
+constexpr std::string_view nul_refused =
+    "invalid value: a string holding a NUL character, expected a path, a name or a handle, which cannot hold one";
+
 TEST_F(DispatcherTest, RejectionTextsAreExact) {
   struct Case {
     const char* name;
     Json args;
-    const char* rejection;
+    std::string rejection;
   };
   const Case cases[] = {
       {"read_directory", {{"path", "/x"}, {"show_hidden", true}},
@@ -47,6 +50,12 @@ TEST_F(DispatcherTest, RejectionTextsAreExact) {
        "invalid args `fileTypes` for command `search_files`: invalid type: integer `1`, expected a string"},
       {"read_directory", Json::array({"/x", true}),
        "invalid args `path` for command `read_directory`: command read_directory missing required key path"},
+      {"read_directory", {{"path", std::string("/x\0/..", 6)}, {"showHidden", true}},
+       "invalid args `path` for command `read_directory`: " + std::string(nul_refused)},
+      {"search_files", {{"path", "/"}, {"query", "a"}, {"maxResults", 1}, {"dateFrom", std::string(1, '\0')}},
+       "invalid args `dateFrom` for command `search_files`: " + std::string(nul_refused)},
+      {"search_files", {{"path", "/"}, {"query", "a"}, {"maxResults", 1}, {"fileTypes", Json::array({"a", std::string("b\0", 2)})}},
+       "invalid args `fileTypes` for command `search_files`: " + std::string(nul_refused)},
   };
   for (const auto& c : cases) {
     const Answer answer = harness.call(c.name, c.args);
@@ -112,6 +121,8 @@ TEST_F(DispatcherTest, BodyErrorsAndPanicsAreAnsweredOnce) {
   const Answer failed = harness.call("fails", Json{{"kind", 0}, {"text", "failed"}});
   EXPECT_EQ(failed.error, "failed");
   EXPECT_EQ(failed.times, 1);
+  // A text that never names a file keeps every character.
+  EXPECT_EQ(harness.call("fails", Json{{"kind", 0}, {"text", std::string("a\0b", 3)}}).error, std::string("a\0b", 3));
   const Answer panicked = harness.call("panics", Json::object());
   EXPECT_FALSE(panicked.ok);
   EXPECT_EQ(panicked.times, 1);

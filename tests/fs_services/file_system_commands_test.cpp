@@ -102,6 +102,48 @@ TEST_F(FileSystemCommands, ChangingCommandsAnswerPathsOrErrors) {
   EXPECT_TRUE(test_support::exists_no_follow(scratch.root()));
 }
 
+// A system call would cut a path at a NUL and reach another file: refused before the body runs.
+TEST_F(FileSystemCommands, ANulInAPathOrNameIsRefusedAndNothingIsTouched) {
+  const std::string keep = scratch.write("v/keep", "kept");
+  const std::string backup = scratch.write("v/keep.bak", "kept too");
+  const std::string folder = scratch.make_folder("v/jdir");
+  const std::string v = scratch.path("v");
+  const auto with_nul = [](const std::string& before, const std::string& after) { return before + '\0' + after; };
+  struct Case {
+    const char* name;
+    Json args;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"delete_items", {{"paths", Json::array({with_nul(keep, ".bak")})}, {"toTrash", false}}, "paths"},
+      {"delete_items", {{"paths", Json::array({backup, with_nul(keep, ".bak")})}, {"toTrash", true}}, "paths"},
+      {"read_directory", {{"path", with_nul(folder, "/../../..")}, {"showHidden", true}}, "path"},
+      {"rename_item", {{"oldPath", with_nul(keep, ".bak")}, {"newName", "other"}}, "oldPath"},
+      {"rename_item", {{"oldPath", keep}, {"newName", with_nul("keep", ".txt")}}, "newName"},
+      {"create_folder", {{"path", v}, {"name", with_nul("n", "")}}, "name"},
+      {"copy_items", {{"sources", Json::array({with_nul(keep, ".bak")})}, {"destination", folder}}, "sources"},
+  };
+  for (const Case& c : cases) {
+    // As the page sends it: the NUL escaped, read back by the program's reader.
+    const std::string sent = common::to_compact_json(c.args);
+    ASSERT_NE(sent.find("\\u0000"), std::string::npos) << sent;
+    auto args = common::parse_json(sent, SIZE_MAX);
+    ASSERT_TRUE(args.has_value()) << args.error().text;
+    const auto answer = harness.call(c.name, *args);
+    EXPECT_FALSE(answer.ok) << sent;
+    EXPECT_EQ(answer.error, std::string("invalid args `") + c.key + "` for command `" + c.name +
+                                "`: invalid value: a string holding a NUL character, expected a path, a name or a handle, "
+                                "which cannot hold one");
+    EXPECT_EQ(answer.times, 1);
+  }
+  EXPECT_EQ(test_support::read_file(keep), "kept");
+  EXPECT_EQ(test_support::read_file(backup), "kept too");
+  EXPECT_TRUE(test_support::exists_no_follow(folder));
+  EXPECT_FALSE(test_support::exists_no_follow(scratch.path("v/jdir/keep")));
+  EXPECT_FALSE(test_support::exists_no_follow(scratch.path("v/n")));
+  EXPECT_FALSE(test_support::exists_no_follow(scratch.path("v/other")));
+}
+
 TEST_F(FileSystemCommands, APathThatIsNotUnicodeComesBackAsItWent) {
   // What of a name is not Unicode travels as lone surrogates: bytes here, UTF-16 units on Windows.
 #ifdef _WIN32

@@ -37,6 +37,7 @@ TEST(AppSettings, MalformedFileOrValueFailsWithItsReason) {
       {"[1,2]", "is not a JSON object"},
       {R"({"key":42})", "\"key\" is not a text"},
       {"\xff\xfe", "Cannot read settings: "},
+      {R"({"key":"\ud800"})", "is not a JSON object: "},
   };
   for (const auto& c : cases) {
     host_test::FreshHome home;
@@ -46,6 +47,14 @@ TEST(AppSettings, MalformedFileOrValueFailsWithItsReason) {
     EXPECT_NE(value.error().text.find("Cannot read settings: "), std::string::npos) << value.error().text;
     EXPECT_NE(value.error().text.find(c.error_part), std::string::npos) << value.error().text;
   }
+}
+
+TEST(AppSettings, NestingBeyondAnyRecordsIsRefusedBeforeAValueIsLookedAt) {
+  host_test::FreshHome home;
+  host_test::write_bytes(home.data_dir() / "settings.json", R"({"key":)" + std::string(100, '[') + std::string(100, ']') + "}");
+  auto value = host::settings::read("key");
+  ASSERT_FALSE(value);
+  EXPECT_NE(value.error().text.find("is not a JSON object: nested deeper than 64 levels"), std::string::npos) << value.error().text;
 }
 
 TEST(AppSettings, EnvironmentNameIsPrefixedUpperCase) {

@@ -44,6 +44,7 @@ TEST(IpcMessage, KeepsTheCallerOfAnUnreadableMessageWhenItCan) {
   const std::vector<Case> cases = {
       {R"({"id":7,"cmd":"read_directory","args":{"path":"\ud800","showHidden":false}})", 7},  // lone surrogate
       {R"({"id":8,"cmd":"x","args":{"path":"\udc00x"}})", 8},
+      {R"({"id":15,"cmd":"read_directory","args":{"path":"/v/j\udcc3\udca9","showHidden":false}})", 15},  // "é" as bytes
       {R"({"id":9,"cmd":"x","args":{)", 9},  // cut short
       {R"({"id":10,"cmd":"x","args":{"a":"b" "c"}})", 10},
       {"{\"id\":11,\"cmd\":\"x\xff\"}", 11},  // not UTF-8

@@ -48,10 +48,10 @@ inline dispatch::CommandTable probe_table(Probe& probe) {
     auto window = a.window();
     return a.answer([&] { return window->label(); });
   });
-  // Fails with the kind numbered `kind` and the text `text`.
+  // Fails with the kind numbered `kind` and the text `text`, which may hold any character.
   table.add("fails", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
     auto kind = a.size("kind");
-    auto text = a.text("text");
+    auto text = a.any_text("text");
     return a.answer([&]() -> Result<void> { return fail(static_cast<FailureKind>(kind), text); });
   });
   table.add("panics", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
