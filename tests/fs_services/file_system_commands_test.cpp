@@ -121,7 +121,7 @@ TEST_F(FileSystemCommands, ANulInAPathOrNameIsRefusedAndNothingIsTouched) {
       {"rename_item", {{"oldPath", with_nul(keep, ".bak")}, {"newName", "other"}}, "oldPath"},
       {"rename_item", {{"oldPath", keep}, {"newName", with_nul("keep", ".txt")}}, "newName"},
       {"create_folder", {{"path", v}, {"name", with_nul("n", "")}}, "name"},
-      {"copy_items", {{"sources", Json::array({with_nul(keep, ".bak")})}, {"destination", folder}}, "sources"},
+      {"copy_items", {{"opId", "copy-nul"}, {"sources", Json::array({with_nul(keep, ".bak")})}, {"destination", folder}}, "sources"},
   };
   for (const Case& c : cases) {
     // As the page sends it: the NUL escaped, read back by the program's reader.
