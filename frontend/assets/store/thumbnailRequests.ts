@@ -2,7 +2,7 @@
 // through the asset protocol. Only a few are asked for at once, so that icons scrolled past
 // before their turn are never made, and an answer once had is kept for the next drawing.
 import { call } from '../backend';
-import { assetProtocolUrl } from './icon_look';
+import { assetProtocolUrl } from '../icons/icon_look';
 
 const AT_ONCE = 4;
 // Enough for several screens of the largest tiles, scrolled back and forth.

@@ -1,6 +1,6 @@
 import { flush } from '../components/shared/testSupport';
-import { gate, scriptShell } from '../store/testSupport';
-import { knownThumbnail, requestThumbnail, thumbnailEdge } from './thumbnail_requests';
+import { gate, scriptShell } from './testSupport';
+import { knownThumbnail, requestThumbnail, thumbnailEdge } from './thumbnailRequests';
 
 describe('thumbnail requests', () => {
   it('asks the back end for a few at a time, in order, and never for one cancelled before its turn', async () => {
