@@ -16,6 +16,7 @@ import {
   waitForTexts,
   writeSession,
 } from './lib/page.mjs';
+import { waitFor } from './lib/processes.mjs';
 
 // Each bar, and the controls a person clicks in it.
 const BARS = [
@@ -49,6 +50,18 @@ function measureBars(bars) {
     }
   }
   return report;
+}
+
+// The bars take their final size once the fonts have loaded and the tab strip has placed its
+// scroll buttons: they are measured until nothing is found, and findings that stay are the failure.
+async function settledFindings(app) {
+  await app.session.executeAsync('document.fonts.ready.then(() => arguments[0]());');
+  let findings = [];
+  await waitFor('bars that hold their controls', async () => {
+    findings = await app.session.execute(`return (${measureBars.toString()})(arguments[0]);`, [BARS]);
+    return findings.length === 0;
+  }).catch(() => undefined);
+  return findings;
 }
 
 function makeFolder(home) {
@@ -103,9 +116,7 @@ describe('the page in German and in Arabic', () => {
           ]);
           await waitForElement(app, '[data-testid="entry"]');
           assert.equal(await app.session.execute('return document.documentElement.lang;'), language);
-          // A short settle for fonts and the strip's scroll buttons to take their final size.
-          await new Promise((resolve) => setTimeout(resolve, 300));
-          const problems = await app.session.execute(`return (${measureBars.toString()})(arguments[0]);`, [BARS]);
+          const problems = await settledFindings(app);
           captureScreen(world, `page-${language}`);
           assert.deepEqual(problems, []);
         } finally {

@@ -22,15 +22,12 @@ import {
 import { waitFor } from './lib/processes.mjs';
 
 const ONBOARDING = '[data-testid="onboarding"]';
+const STARTED = '[data-testid="app"][data-started]';
 const SETTINGS_TAB = '[data-testid="title-bar"] .tab.active .tab-title';
 const LIGHT_BACKGROUND = 'rgb(255, 255, 255)';
 
 function settingsButton(language) {
   return `.toolbar .toolbar-btn[data-tip="${translation(language, 'settings.title')}"]`;
-}
-
-async function settle() {
-  await new Promise((resolve) => setTimeout(resolve, 500));
 }
 
 describe('settings across restarts', () => {
@@ -104,8 +101,8 @@ describe('settings across restarts', () => {
       await waitFor('the light theme', async () =>
         (await app.session.execute('return getComputedStyle(document.body).backgroundColor;')) === LIGHT_BACKGROUND,
       );
-      // The theme is drawn from the restored session, so the start has run; the dialog must stay away.
-      await settle();
+      // The dialog would be drawn with the mark of the start that has run: it must stay away.
+      await waitForElement(app, STARTED);
       assert.equal(await app.session.execute('return document.querySelector(arguments[0]) === null;', [ONBOARDING]), true);
 
       // The settings tab was the active one when the program ended.

@@ -94,7 +94,8 @@ PAGE_SUFFIXES = {".ts", ".tsx"}
 DOOR = "backend"
 BRIDGE = "bridge"
 BRIDGE_ENGINE = {"invokeCommand", "listenEvent"}
-VIEWS = "components/"
+# Views go through the store; every module that calls the back end lives in it.
+STORE = "store/"
 IMPORT = re.compile(r"^\s*import\s+(type\s+)?([^;'\"]*?)\s+from\s+'([^']+)'", re.MULTILINE)
 
 
@@ -124,8 +125,8 @@ def page_problems(root):
             values = [] if type_only else imported_names(clause)
             if target == BRIDGE and module != DOOR and BRIDGE_ENGINE & set(values):
                 problems.append(f"{PAGE}/{module} calls the bridge past {DOOR}.ts")
-            if target == DOOR and module.startswith(VIEWS) and values:
-                problems.append(f"{PAGE}/{module} is a view that calls the back end; views go through the store")
+            if target == DOOR and not module.startswith(STORE) and values:
+                problems.append(f"{PAGE}/{module} calls the back end from outside {STORE}; views go through the store")
     return problems
 
 
@@ -140,7 +141,7 @@ def main():
         print(problem)
     if problems:
         return 1
-    print("layering: every include and every CMake link points downward; the page's views go through the store")
+    print("layering: every include and every CMake link points downward; the page calls the back end from its store only")
     return 0
 
 

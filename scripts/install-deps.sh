@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
+  ccache lld  # compiles kept between builds and clones; a faster linker
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   nlohmann-json3-dev libexpected-dev libcpp-httplib-dev
   libcurl4-openssl-dev libssl-dev libbrotli-dev brotli libicu-dev

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds the back end for Windows with MinGW-w64 and runs its tests under Wine in a fresh
 # prefix, removed afterwards. The libraries it needs are cross-built once into a stage folder
-# under the build tree.
+# kept outside the checkout (FM_WINDOWS_STAGE_CACHE), one per set of what builds them, so that
+# every clone and build tree of the same sources shares it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${FM_WINDOWS_BUILD_DIR:-$root/build-windows}
 jobs=${FM_JOBS:-$(nproc)}
 toolchain=$root/cmake/mingw-w64.cmake
-export FM_WINDOWS_STAGE=$build_dir/stage
+stage_cache=${FM_WINDOWS_STAGE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zemrath-tovimark/windows-stage}
 
 "$root/scripts/install-deps.sh"
 
@@ -22,7 +23,8 @@ quietly() {
   rm -f "$log"
 }
 
-# Each library is staged once per build dir; a stamp marks the ones done.
+# Each library is staged once per stage; a stamp marks the ones done, so that a run cut short
+# goes on where it stopped.
 stage_once() {
   local stamp=$FM_WINDOWS_STAGE/.staged-$1
   [ -f "$stamp" ] && return 0
@@ -102,6 +104,22 @@ stage_httplib_parts() {
   quietly python3 "$source/split.py" -o "$FM_WINDOWS_STAGE/include/httplib"
 }
 
+# What decides the stage's content: these build steps, the toolchain and the versions of the
+# packages and source packages they take. A change to any of them makes a stage of its own.
+stage_key() {
+  {
+    declare -f configure_project debian_source stage_common stage_libzip stage_libjpeg_turbo stage_qpdf \
+      stage_httplib_parts stage_libraries
+    cat "$toolchain"
+    dpkg-query -W cmake googletest nlohmann-json3-dev libexpected-dev g++-mingw-w64-x86-64-posix \
+      mingw-w64-x86-64-dev libz-mingw-w64-dev
+    local package
+    for package in libzip libjpeg-turbo qpdf cpp-httplib; do
+      apt-cache showsrc --only-source "$package" | grep '^Version:' | sort
+    done
+  } | sha256sum | cut -c1-16
+}
+
 stage_libraries() {
   stage_once common
   stage_once httplib_parts
@@ -114,8 +132,14 @@ phase_start=$SECONDS
 # Each phase's wall time, so that CI's budget can be watched.
 phase_done() { echo "--- $1: $((SECONDS - phase_start)) s"; phase_start=$SECONDS; }
 
+export FM_WINDOWS_STAGE=$stage_cache/$(stage_key)
+mkdir -p "$FM_WINDOWS_STAGE"
+# Another run staging the same libraries is waited for.
+exec {stage_lock}>"$FM_WINDOWS_STAGE.lock"
+flock "$stage_lock"
 stage_libraries
-phase_done "libraries staged"
+flock -u "$stage_lock"
+phase_done "libraries staged ($FM_WINDOWS_STAGE)"
 cmake -S "$root" -B "$build_dir/backend" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
   -DCMAKE_BUILD_TYPE=Release -DFM_BUILD_FRONTEND=OFF >/dev/null
 cmake --build "$build_dir/backend" -j "$jobs"

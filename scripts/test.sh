@@ -5,14 +5,18 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${FM_BUILD_DIR:-$root/build}
 
+# Each phase's wall time, so that CI's budget can be watched.
+started=$SECONDS
 "$root/scripts/build.sh" || { echo "build failed"; exit 1; }
+echo "--- set-up and build: $((SECONDS - started)) s"
 
 failed=()
 run_suite() {
-  local name=$1
+  local name=$1 suite_started=$SECONDS
   shift
   echo "=== $name"
   if "$@"; then echo "=== $name: passed"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+  echo "--- $name: $((SECONDS - suite_started)) s"
 }
 
 run_suite "layering" bash -c "python3 '$root/scripts/check-layering.py' && python3 '$root/tests/layering/check_layering_test.py'"
@@ -28,6 +32,7 @@ if [ -x "$root/tests/fuzz/run.sh" ]; then
   run_suite "fuzzing" "$root/tests/fuzz/run.sh"
 fi
 
+echo "--- all: $((SECONDS - started)) s"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "Failed suites: ${failed[*]}"
   exit 1

@@ -341,27 +341,29 @@ TEST_F(DriveFilesTest, EmptyAndUnannouncedBodies) {
 TEST_F(DriveFilesTest, CancelStopsARunFromTheMomentItsCommandArrived) {
   const std::string target = dest("save", "big.bin");
   host_test::write_bytes(target, "older content");
-  // The server's threads may still be at work once the test has ended, so they hold the flags too.
+  // The server holds the rest of the file back until the test lets go: the run must end while it
+  // still does. Its threads may still be at work once the test has ended, so they hold the flags too.
   const auto release = std::make_shared<std::atomic<bool>>(false);
-  endpoint.media = [release](const httplib::Request&, httplib::Response& r) {
-    r.set_content_provider(1 << 20, "application/octet-stream", [release](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+  const auto holding = std::make_shared<std::atomic<bool>>(true);
+  endpoint.media = [release, holding](const httplib::Request&, httplib::Response& r) {
+    r.set_content_provider(1 << 20, "application/octet-stream", [release, holding](std::size_t offset, std::size_t, httplib::DataSink& sink) {
       if (offset > 0) {
-        for (int i = 0; i < 1000 && !*release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        test_support::eventually([&] { return release->load(); });
+        *holding = false;
         return false;
       }
       return sink.write(std::string(4096, 'b').data(), 4096);
     });
   };
   std::thread canceller([&] {
-    while (!harness.transfer_ops.contains("gd-9")) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(test_support::eventually([&] { return harness.transfer_ops.contains("gd-9"); }));
     EXPECT_TRUE(call("cancel_transfer", Json{{"opId", "gd-9"}}).ok);
   });
-  const auto started = std::chrono::steady_clock::now();
   auto answer = download(target, "file-1", "gd-9");
+  EXPECT_TRUE(holding->load());  // the cancel ended the run, not the server's giving up
   *release = true;
   canceller.join();
   EXPECT_EQ(answer.error, "CANCELLED");
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));  // not the ten-second stall
   EXPECT_EQ(host_test::read_bytes(target), "older content");
   expect_only(path(target).parent_path(), {"big.bin"});
   EXPECT_FALSE(harness.transfer_ops.contains("gd-9"));
@@ -383,12 +385,13 @@ TEST_F(DriveFilesTest, CancelStopsARunFromTheMomentItsCommandArrived) {
 }
 
 TEST_F(DriveFilesTest, StalledDownloadEndsWithTheReadTimeOut) {
-  // The server's thread may still be waiting once the test has ended, so it holds the flag too.
+  // The server sends nothing more until the test lets go, after the download has answered. Its
+  // thread may still be waiting once the test has ended, so it holds the flag too.
   const auto release = std::make_shared<std::atomic<bool>>(false);
   endpoint.media = [release](const httplib::Request&, httplib::Response& r) {
     r.set_content_provider(1000, "application/octet-stream", [release](std::size_t offset, std::size_t, httplib::DataSink& sink) {
       if (offset == 0) return sink.write("first", 5);
-      for (int i = 0; i < 1000 && !*release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      test_support::eventually([&] { return release->load(); });
       return false;
     });
   };

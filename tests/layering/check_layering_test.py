@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The layering check finds an include of a library not named, a link that points up, and on the
-page a call of the back end past its typed door or from a view."""
+page a call of the back end past its typed door or from outside the store."""
 import importlib.util
 import pathlib
 import shutil
@@ -44,10 +44,15 @@ class LayeringCheck(unittest.TestCase):
              "fm_host names fm_fs_services, which is not below it"),
             # a view that sends a command itself
             ("frontend/assets/components/statusBar/StatusBar.tsx", "import { call } from '../../backend';\n",
-             "frontend/assets/components/statusBar/StatusBar is a view that calls the back end"),
+             "frontend/assets/components/statusBar/StatusBar calls the back end from outside store/"),
             ("frontend/assets/components/dialogs/PropertiesDialog.tsx",
              "import { type Commands, call as send } from '../../backend';\n",
-             "frontend/assets/components/dialogs/PropertiesDialog is a view that calls the back end"),
+             "frontend/assets/components/dialogs/PropertiesDialog calls the back end from outside store/"),
+            # a module outside the store that a view could call the back end through
+            ("frontend/assets/app/ghostTitle.ts", "import { call } from '../backend';\n",
+             "frontend/assets/app/ghostTitle calls the back end from outside store/"),
+            ("frontend/assets/icons/use_thumbnail.ts", "import { call } from '../backend';\n",
+             "frontend/assets/icons/use_thumbnail calls the back end from outside store/"),
             # a module that sends commands past the typed door
             ("frontend/assets/store/tabsSlice.ts", "import {\n  invokeCommand,\n} from '../bridge';\n",
              "frontend/assets/store/tabsSlice calls the bridge past backend.ts"),

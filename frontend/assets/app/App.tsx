@@ -34,6 +34,7 @@ export function App() {
   // The settings page takes the room of the folder panels: they return with a folder tab.
   const onSettings = useAppStore((state) => activeTab(state)?.path === SETTINGS_PATH);
   const hasContextMenu = useAppStore((state) => state.contextMenu !== null);
+  const started = useAppStore((state) => state.initialized);
   const [deleteForever, setDeleteForever] = useState(false);
   const resize = useResizeDrag();
 
@@ -52,7 +53,9 @@ export function App() {
   );
 
   return (
-    <div className="app" data-testid="app">
+    // Marked once the start has run: what is drawn from the first state of the window (the welcome
+    // dialog, say) is drawn together with the mark.
+    <div className="app" data-testid="app" data-started={started || undefined}>
       <TabBar />
       <NavBar />
       <Toolbar />

@@ -1,5 +1,5 @@
 import { Component, type ErrorInfo, type ReactNode } from 'react';
-import { drawingCrashMessage, logJsError } from './errorLog';
+import { drawingCrashMessage, logJsError } from '../store/errorLog';
 
 interface CrashState {
   crashed: boolean;

@@ -1,7 +1,7 @@
 // The active tab's folder is watched, and re-read silently a moment after it changes.
 import { useEffect } from 'react';
 import { isLocalPath } from '../lib/paths';
-import { watchFolder } from '../shellApi';
+import { watchFolder } from '../store/shellApi';
 import { useAppStore } from '../store';
 
 const WATCH_DEBOUNCE_MS = 300;

@@ -1,11 +1,10 @@
 // What only the window "main" does: log script errors, mark a clean exit, check the last
 // run's exit and send the error reports when the user allowed them.
 import { useEffect } from 'react';
-import { call } from '../backend';
 import { windowLabel } from '../bridge';
 import { useAppStore } from '../store';
-import { logJsError, rejectionMessage, scriptErrorMessage } from './errorLog';
-import { outsideAddress } from './outsideAddresses';
+import { checkUncleanExit, logJsError, markCleanExit, rejectionMessage, scriptErrorMessage, sendErrorReports } from '../store/errorLog';
+import { outsideAddress } from '../store/outsideAddresses';
 
 /** Resolves once the start action has applied the session. */
 function initialized(): Promise<void> {
@@ -24,18 +23,18 @@ export function useMainWindowDuties() {
     if (windowLabel() !== 'main') return;
     const onError = (event: ErrorEvent) => logJsError(scriptErrorMessage(event));
     const onRejection = (event: PromiseRejectionEvent) => logJsError(rejectionMessage(event.reason));
-    const onUnload = () => void call('mark_clean_exit').catch(() => undefined);
+    const onUnload = () => markCleanExit();
     window.addEventListener('error', onError);
     window.addEventListener('unhandledrejection', onRejection);
     window.addEventListener('unload', onUnload);
 
     let live = true;
-    call('check_unclean_exit')
+    checkUncleanExit()
       .then(initialized)
       .then(() => {
         if (live && useAppStore.getState().sendErrorReports) {
           outsideAddress('report_endpoint')
-            .then((endpoint) => call('send_error_reports', { endpoint }))
+            .then(sendErrorReports)
             .catch(() => undefined);
         }
       })

@@ -2,7 +2,7 @@
 // and on every change.
 import { useEffect } from 'react';
 import { useAppStore } from '../store';
-import { setWindowTheme } from '../shellApi';
+import { setWindowTheme } from '../store/shellApi';
 import { applyTheme } from '../theme/apply_theme';
 
 export function useStartAndTheme() {

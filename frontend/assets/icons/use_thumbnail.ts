@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { knownThumbnail, requestThumbnail, thumbnailEdge } from './thumbnail_requests';
+import { knownThumbnail, requestThumbnail, thumbnailEdge } from '../store/thumbnailRequests';
 
 /**
  * The address of the thumbnail of `path` (none: no thumbnail wanted) for an icon `size` pixels

@@ -13,7 +13,7 @@ import {
   withoutExtension,
 } from '../lib/paths';
 import type { ArchiverPaths, FileEntry, PackReport, UnpackReport } from '../lib/records';
-import { copyTextToClipboard, showErrorMessage } from '../shellApi';
+import { copyTextToClipboard, showErrorMessage } from './shellApi';
 import { MAX_UNDO_ENTRIES, SETTINGS_PATH, isCloudPath, isListable, isUsableFolder } from './defaults';
 import { activeTab, logError } from './helpers';
 import type { ConflictAnswer, FileOpState, FileOpsSlice, GetState, MovedItem, SetState, UndoEntry } from './types';

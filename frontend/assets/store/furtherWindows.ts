@@ -1,6 +1,6 @@
 // A tab dragged out of the window becomes a further window of its own.
 import { call } from '../backend';
-import { createWindow, furtherFolderWindowOptions } from '../shellApi';
+import { createWindow, furtherFolderWindowOptions } from './shellApi';
 import type { TabEntry } from './types';
 
 /** Opens `tab`'s folder in a window of its own and closes the tab once that window exists. */

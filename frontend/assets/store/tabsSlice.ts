@@ -3,7 +3,7 @@ import { call } from '../backend';
 import { expandHome } from '../lib/paths';
 import type { FileEntry } from '../lib/records';
 import { sendWindowEvent } from '../lib/windowEvents';
-import { createWindow, furtherFolderWindowOptions } from '../shellApi';
+import { createWindow, furtherFolderWindowOptions } from './shellApi';
 import {
   CLOUD_ROOT,
   MAX_CLOSED_TABS,

@@ -1,6 +1,6 @@
 import { Fragment, useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { translateKey } from '../../i18n';
-import { copyTextToClipboard } from '../../shellApi';
+import { copyTextToClipboard } from '../../store/shellApi';
 import { useAppStore } from '../../store';
 import { addressKey, breadcrumbOf } from './navLogic';
 

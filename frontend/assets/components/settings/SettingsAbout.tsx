@@ -1,5 +1,5 @@
 import { ExternalLink, RotateCcw, Trash2 } from 'lucide-react';
-import { clearLogs, openLogsFolder } from '../../app/errorLog';
+import { clearLogs, openLogsFolder } from '../../store/errorLog';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
 import { uninstallApp } from '../../store/installation';

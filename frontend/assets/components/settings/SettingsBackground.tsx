@@ -1,6 +1,6 @@
 import { translateKey } from '../../i18n';
 import { assetProtocolUrl } from '../../icons/icon_look';
-import { chooseFile } from '../../shellApi';
+import { chooseFile } from '../../store/shellApi';
 import { useAppStore } from '../../store';
 import { logError } from '../../store/helpers';
 

@@ -2,7 +2,7 @@ import {
   Cloud, Download, HardDrive, Monitor, Palette, PanelLeft, PanelsTopLeft, Settings2, type LucideIcon,
 } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
-import { errorLogPath } from '../../app/errorLog';
+import { errorLogPath } from '../../store/errorLog';
 import { translateKey } from '../../i18n';
 import { onWindowEvent } from '../../lib/windowEvents';
 import { useAppStore } from '../../store';

@@ -1,7 +1,7 @@
 import { useEffect, useRef, type MouseEvent } from 'react';
 import { Minus, Square, X } from 'lucide-react';
 import type { WindowOperation } from '../../backend';
-import { windowOperation } from '../../shellApi';
+import { windowOperation } from '../../store/shellApi';
 import { passedThreshold } from './tabStrip';
 
 // The caption's operations fail only when the shell refuses them; there is nothing to show then.

@@ -1,5 +1,5 @@
 // The small ghost window that follows the pointer while a tab is dragged out.
-import { GHOST_WINDOW_OPTIONS, createWindow, setWindowPosition, windowOperation } from '../../shellApi';
+import { GHOST_WINDOW_OPTIONS, createWindow, setWindowPosition, windowOperation } from '../../store/shellApi';
 
 const GHOST_MOVE_INTERVAL_MS = 16;
 

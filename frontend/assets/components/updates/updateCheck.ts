@@ -1,6 +1,6 @@
 // Whether a newer build exists: the page fetches the manifests through the back end, picks the
 // winner and compares it with its own version.
-import { outsideAddress } from '../../app/outsideAddresses';
+import { outsideAddress } from '../../store/outsideAddresses';
 import { updateManifest } from '../../store/updates';
 import { PAGE_VERSION } from './pageVersion';
 

@@ -1,7 +1,7 @@
 // The folder watch through the real bridge module, against a scripted shell bridge.
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { watchFolder } from './shellApi';
-import { callsOf, openChannels, removeShell, scriptShell, send, type Call } from './store/testSupport';
+import { callsOf, openChannels, removeShell, scriptShell, send, type Call } from './testSupport';
 
 describe('watchFolder', () => {
   let calls: Call[];

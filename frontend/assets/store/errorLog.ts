@@ -1,5 +1,6 @@
 // The program's error log as the page uses it: the texts it writes there, where the log is,
-// its folder opened and the log cleared.
+// its folder opened and the log cleared; the mark of a clean exit, the check of the last run's,
+// and the sending of the reports.
 import { call } from '../backend';
 
 export const MAX_LOG_MESSAGE = 4000;
@@ -21,6 +22,21 @@ export function openLogsFolder(): Promise<null> {
 
 export function clearLogs(): Promise<null> {
   return call('clear_logs');
+}
+
+/** Marks this run as ended on purpose; a failure is dropped, as the page is going away. */
+export function markCleanExit(): void {
+  call('mark_clean_exit').catch(() => undefined);
+}
+
+/** Whether the last run ended without marking a clean exit. */
+export function checkUncleanExit(): Promise<boolean> {
+  return call('check_unclean_exit');
+}
+
+/** Sends the log's new entries to the report server at `endpoint`; answers how many were sent. */
+export function sendErrorReports(endpoint: string): Promise<number> {
+  return call('send_error_reports', { endpoint });
 }
 
 /** A script error: message, stack, and where it happened. */

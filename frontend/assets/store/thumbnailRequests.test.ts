@@ -1,6 +1,6 @@
 import { flush } from '../components/shared/testSupport';
-import { gate, scriptShell } from '../store/testSupport';
-import { knownThumbnail, requestThumbnail, thumbnailEdge } from './thumbnail_requests';
+import { gate, scriptShell } from './testSupport';
+import { knownThumbnail, requestThumbnail, thumbnailEdge } from './thumbnailRequests';
 
 describe('thumbnail requests', () => {
   it('asks the back end for a few at a time, in order, and never for one cancelled before its turn', async () => {
@@ -35,7 +35,7 @@ describe('thumbnail requests', () => {
   it('remembers a refusal as it remembers an address: asked again only for a changed picture', async () => {
     // A fresh queue and memory, whatever the other cases left waiting.
     vi.resetModules();
-    const { knownThumbnail, requestThumbnail } = await import('./thumbnail_requests');
+    const { knownThumbnail, requestThumbnail } = await import('./thumbnailRequests');
     const calls = scriptShell({ get_thumbnail: () => Promise.reject('Cannot read the picture: no') });
     const asked = () => calls.filter((call) => call.name === 'get_thumbnail').map((call) => `${call.args.path} ${call.args.size}`);
     await expect(requestThumbnail('/r/broken.jpg', 192, 'v').answer).rejects.toBe('Cannot read the picture: no');

@@ -3,7 +3,7 @@
 // before their turn are never made, and an answer once had is kept for the next drawing: a
 // thumbnail's address, or the back end's refusal, which holds until the picture changes.
 import { call } from '../backend';
-import { assetProtocolUrl } from './icon_look';
+import { assetProtocolUrl } from '../icons/icon_look';
 
 const AT_ONCE = 4;
 // Enough for several screens of the largest tiles, scrolled back and forth.

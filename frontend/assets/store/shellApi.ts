@@ -1,10 +1,10 @@
 // The application shell's own services that the page uses: the message box, the clipboard,
 // windows, the folder watch and the open dialog.
-import { call, type ExtraWindowOptions, type FileFilter, type WindowOperation, type WindowOptions } from './backend';
-import { openChannel } from './bridge';
-import { shownText } from './lib/nameText';
+import { call, type ExtraWindowOptions, type FileFilter, type WindowOperation, type WindowOptions } from '../backend';
+import { openChannel } from '../bridge';
+import { shownText } from '../lib/nameText';
 // Shared with the end-to-end tests, which open these windows themselves.
-import windowOptions from './windowOptions.json';
+import windowOptions from '../windowOptions.json';
 
 /** Shows a native error message box and resolves when the user has closed it. */
 export function showErrorMessage(text: string): Promise<unknown> {
