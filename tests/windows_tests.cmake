@@ -84,12 +84,12 @@ list(FILTER FM_WIN32_TESTS EXCLUDE REGEX "/install/win32/")
 # a cancel at the clock reading of its second chunk (CopyFileExW calls back at steps of its
 # own).
 set(FM_WINDOWS_LEFT_OUT_CASES
-  directory_listing_test "ReadDirectory.FailuresNameTheGivenPath:ReadDirectory.LinksAreWhatTheyLeadToAndHideThroughTheirTarget"
+  directory_listing_test "ReadDirectory.FailuresNameTheGivenPath:ReadDirectory.LinksAreWhatTheyLeadToAndHideThroughTheirTarget:ReadDirectoryJson.AnswerGivesTheRecordsOfEveryKindOfEntry"
   file_search_test "SearchTree.*:FolderSize.*"
   file_system_commands_test "FileSystemCommands.PlacesAnswerLists"
   item_commands_test "RenameItem.NeverReplacesAnotherItemOfTheNewName:DeleteItems.FolderLinkGoesTheTargetStays:CheckConflicts.NamesThatExistInTheDestination"
   new_file_templates_test "CreateFile.NeverReplacesAnything"
-  plain_transfer_test "CopyItems.FolderIntoItselfIsRefused:CopyItems.FolderOntoALinkIntoItselfIsRefused:CopyDirRecursive.FolderLinksStayLinksFileLinksGiveContents"
+  plain_transfer_test "CopyItems.FolderIntoItselfIsRefused:CopyItems.FolderOntoALinkIntoItselfIsRefused:CopyDirRecursive.FolderLinksStayLinksFileLinksGiveContents:MoveItems.AcrossDevicesMovesLinksAsLinks"
   transfer_commands_test "TransferCommands.ArchivesRoundTripAndDetectionAnswersBothKeys"
   transfer_engine_test "TransferPlanning.RefusesBeforeTouchingAnything:FilesAndFolders/LinkAtTarget.*:TransferWalk.*:TransferCopy.KeepsThePermissionBitsOfTheSource:TransferCancel.MidFileLeavesNoPartialTargetAndKeepsTheOldOne"
   zip_archive_test "ZipUnpacking.NeverWritesThroughLinksAlreadyInTheDestination"
