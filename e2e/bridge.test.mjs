@@ -142,9 +142,10 @@ describe('the command bridge', () => {
       assert.equal(readFileSync(join(folder, 'keep.bak'), 'utf8'), 'kept too');
       assert.equal(readFileSync(join(folder, 'j\u00e9'), 'utf8'), 'the only spelling');
       assert.equal(existsSync(join(folder, 'other')), false);
+      // The listing's rows come after its header, each led by its name.
       const entries = await app.invoke('read_directory', { path: folder, showHidden: true });
       assert.deepEqual(
-        entries.value.map((entry) => entry.name).sort(),
+        entries.value.slice(1).map(([name]) => name).sort(),
         ['jdir', 'j\u00e9', 'keep', 'keep.bak'].sort(),
       );
     }));
