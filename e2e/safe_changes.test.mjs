@@ -277,7 +277,7 @@ describe('changes that never replace what is there', () => {
   it('unpacks the links that stay inside and says what it left out', () =>
     step(world, 'safe-unpack-links', async () => {
       await fromMenu('links.zip', 'extract');
-      await waitForTexts(app, NOTICE, [`${join(work, 'links')}: 1 — links that point outside the folder (1)`]);
+      await waitForTexts(app, NOTICE, [`${join(work, 'links')}: 1 — links that point outside the folder (1: out)`]);
       assert.equal(readlinkSync(join(work, 'links', 'inside')), 'a.txt');
       assert.equal(existsSync(join(work, 'links', 'out')), false);
     }));
@@ -285,7 +285,7 @@ describe('changes that never replace what is there', () => {
   it('unpacks a RAR archive by itself, naming the entries behind a password', () =>
     step(world, 'safe-unpack-rar', async () => {
       await fromMenu('locked.rar', 'extract');
-      await failureShown(/entries that cannot be read \(Password required to decrypt file\) \(2\)/);
+      await failureShown(/entries that cannot be read \(Password required to decrypt file\) \(2: [^)]+\)/);
       await waitForTree(join(work, 'locked'), { 'a.txt': 'This is from a.txt', 'c.txt': 'This is from c.txt' });
     }));
 
