@@ -39,7 +39,10 @@ class SourceReader {
     if (zip_source_stat(source_, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
     return stat.size;
   }
+  // None for bytes the source does not hold: offsets and sizes come from the archive itself.
   std::optional<std::vector<std::uint8_t>> read(std::uint64_t offset, std::uint64_t size) const {
+    const auto whole = this->size();
+    if (!whole || offset > *whole || size > *whole - offset) return std::nullopt;
     if (!open_ || zip_source_seek(source_, static_cast<zip_int64_t>(offset), SEEK_SET) != 0) return std::nullopt;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     std::uint64_t total = 0;
