@@ -75,11 +75,18 @@ cpp_tests() {
 # The memory test measures how much of the program's resident memory is given back; ASan holds
 # freed blocks in a quarantine (up to 256 MB) to catch late uses, so it runs with none.
 memory_test=$root/e2e/answer_memory.test.mjs
+# The leak check at the end stops every thread of the program first; a thread waiting on a FUSE
+# mount that stopped answering cannot be stopped, so the program never ends. The hung share's
+# programs run without it.
+hung_share_test=$root/e2e/hung_share.test.mjs
 e2e_tests() {
   local binary=$build_dir/src/main/zemrath-tovimark rc=0 others=()
-  for test in "$root"/e2e/*.test.mjs; do [ "$test" = "$memory_test" ] || others+=("$test"); done
+  for test in "$root"/e2e/*.test.mjs; do
+    [ "$test" = "$memory_test" ] || [ "$test" = "$hung_share_test" ] || others+=("$test")
+  done
   FM_BINARY=$binary node --test --test-concurrency=1 "${others[@]}" || rc=1
   ASAN_OPTIONS="$asan_options:quarantine_size_mb=0" FM_BINARY=$binary node --test "$memory_test" || rc=1
+  ASAN_OPTIONS="$asan_options:detect_leaks=0" FM_BINARY=$binary node --test "$hung_share_test" || rc=1
   return $rc
 }
 
