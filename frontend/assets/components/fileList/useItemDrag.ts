@@ -96,3 +96,5 @@ export function useItemDrag() {
 
   return { ghost, begin, justEnded };
 }
+
+export type ItemDrag = ReturnType<typeof useItemDrag>;

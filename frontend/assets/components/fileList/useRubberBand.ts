@@ -75,3 +75,5 @@ export function useRubberBand(area: RefObject<HTMLElement | null>, layout: Mutab
 
   return { band, begin, holdScroll, justEnded };
 }
+
+export type RubberBand = ReturnType<typeof useRubberBand>;
