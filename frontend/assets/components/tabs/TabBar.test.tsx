@@ -186,19 +186,22 @@ describe('dragging a tab', () => {
   });
 });
 
-describe('dragging a group', () => {
-  const label = (id: string) => page.querySelector(`[data-drop-group="${id}"]`) as HTMLElement;
+const label = (id: string) => page.querySelector(`[data-drop-group="${id}"]`) as HTMLElement;
 
-  beforeEach(async () => {
-    resetStore(withTabs([{ groupId: 'group-1' }, {}, { groupId: 'group-1' }, { groupId: 'group-2' }]));
-    useAppStore.setState({
-      tabGroups: [
-        { id: 'group-1', name: 'Work', color: '#e74856', collapsed: false },
-        { id: 'group-2', name: 'Home', color: '#0078d4', collapsed: false },
-      ],
-    });
-    page = await mount(<TabBar />);
+/** Four tabs: the first and third in group "Work", the fourth in group "Home". */
+async function mountWithGroups() {
+  resetStore(withTabs([{ groupId: 'group-1' }, {}, { groupId: 'group-1' }, { groupId: 'group-2' }]));
+  useAppStore.setState({
+    tabGroups: [
+      { id: 'group-1', name: 'Work', color: '#e74856', collapsed: false },
+      { id: 'group-2', name: 'Home', color: '#0078d4', collapsed: false },
+    ],
   });
+  page = await mount(<TabBar />);
+}
+
+describe('dragging a group', () => {
+  beforeEach(mountWithGroups);
 
   function dragGroup(id: string, over: Element | null, dx = 60) {
     pointerOver(over);
@@ -231,6 +234,93 @@ describe('dragging a group', () => {
     expect(order()).toEqual(['tab-1', 'tab-2', 'tab-3', 'tab-4']);
     expect(useAppStore.getState().tabGroups[0].collapsed).toBe(true);
     expect(page.querySelector('[data-tab-id="tab-1"]')).toBeNull();
+  });
+});
+
+describe('the multi-selection', () => {
+  const picked = () => [...page.querySelectorAll('.tab.multi-selected')].map((el) => el.getAttribute('data-tab-id'));
+
+  it('is picked with Ctrl and Shift, and the menu acts on all of it and then empties it', async () => {
+    resetStore(withTabs([{}, {}, {}, {}]));
+    page = await mount(<TabBar />);
+    mouse(tabEl('tab-3'), 'click', { ctrlKey: true });
+    expect(picked()).toEqual(['tab-1', 'tab-3']);
+    mouse(tabEl('tab-4'), 'click', { shiftKey: true });
+    expect(picked()).toEqual(['tab-1', 'tab-3', 'tab-4']);
+    expect(useAppStore.getState().activeTabId).toBe('tab-1');
+    mouse(tabEl('tab-4'), 'contextmenu', { clientX: 50, clientY: 20 });
+    const pin = page.querySelector('.context-menu-item')!;
+    expect(pin.textContent).toBe('Закрепить (3)');
+    mouse(pin, 'click');
+    const pinned = useAppStore.getState().tabs.filter((tab) => tab.pinned).map((tab) => tab.id);
+    expect(pinned.sort()).toEqual(['tab-1', 'tab-3', 'tab-4']);
+    expect(picked()).toEqual([]);
+    expect(page.querySelector('.context-menu')).toBeNull();
+  });
+
+  it('is emptied by a plain click, which switches', async () => {
+    resetStore(withTabs([{}, {}, {}]));
+    page = await mount(<TabBar />);
+    mouse(tabEl('tab-2'), 'click', { ctrlKey: true });
+    expect(picked()).toEqual(['tab-1', 'tab-2']);
+    mouse(tabEl('tab-3'), 'click');
+    expect(picked()).toEqual([]);
+    expect(useAppStore.getState().activeTabId).toBe('tab-3');
+  });
+});
+
+describe('menus of the strip', () => {
+  const menu = () => page.querySelector('.context-menu');
+
+  it.each([
+    ['Escape', () => key(window, { key: 'Escape' })],
+    ['a click elsewhere', () => mouse(document.body, 'click')],
+  ])('close on %s', async (_, closeIt) => {
+    await mountWithGroups();
+    mouse(tabEl('tab-2'), 'contextmenu', { clientX: 50, clientY: 20 });
+    expect(menu()).not.toBeNull();
+    closeIt();
+    expect(menu()).toBeNull();
+    mouse(label('group-1'), 'contextmenu', { clientX: 50, clientY: 20 });
+    expect(menu()).not.toBeNull();
+    closeIt();
+    expect(menu()).toBeNull();
+  });
+
+  it('rename a group in place, recolour it, and delete it once asked', async () => {
+    await mountWithGroups();
+    const group = () => useAppStore.getState().tabGroups.find((g) => g.id === 'group-1');
+    const openMenu = () => mouse(label('group-1'), 'contextmenu', { clientX: 40, clientY: 20 });
+    openMenu();
+    mouse(menu()!.querySelector('.context-menu-item')!, 'click');
+    const field = page.querySelector('.tab-group-rename') as HTMLInputElement;
+    expect(field.value).toBe('Work');
+    typeInto(field, ' Office ');
+    key(field, { key: 'Enter' });
+    expect(group()?.name).toBe('Office');
+    expect(label('group-1').textContent).toBe('Office');
+    openMenu();
+    mouse(menu()!.querySelector('[data-color="#16c60c"]')!, 'click');
+    expect(group()?.color).toBe('#16c60c');
+    expect(menu()).toBeNull();
+    openMenu();
+    mouse(menu()!.querySelector('.context-menu-item.danger')!, 'click');
+    expect(page.querySelector('.confirm-popup-message')!.textContent).toBe('Удалить группу «Office»?');
+    expect(group()).toBeDefined();
+    mouse(page.querySelectorAll('.confirm-popup button')[1], 'click');
+    expect(useAppStore.getState().tabGroups.map((g) => g.id)).toEqual(['group-2']);
+  });
+});
+
+describe('scrolling the strip', () => {
+  it('goes sideways with the wheel', async () => {
+    resetStore(withTabs([{}, {}]));
+    page = await mount(<TabBar />);
+    const strip = page.querySelector('.tab-bar-scroll')!;
+    const wheel = new WheelEvent('wheel', { deltaY: 120, bubbles: true, cancelable: true });
+    act(() => void strip.dispatchEvent(wheel));
+    expect(strip.scrollLeft).toBe(120);
+    expect(wheel.defaultPrevented).toBe(true);
   });
 });
 
