@@ -162,6 +162,16 @@ describe('selecting with the mouse and the keys', () => {
     expect(useAppStore.getState().contextMenu).toEqual({ x: 5, y: 6, file: listing[4] });
   });
 
+  it('opens an item on a double click, and the folder\'s menu on the background', async () => {
+    const container = await shownList();
+    const openFile = vi.fn(async () => undefined);
+    useAppStore.setState({ openFile });
+    mouse(row(container, '/d/c.txt'), 'dblclick');
+    expect(openFile.mock.calls).toEqual([[listing[2]]]);
+    mouse(container.querySelector('.file-area')!, 'contextmenu', { clientX: 7, clientY: 8 });
+    expect(useAppStore.getState().contextMenu).toEqual({ x: 7, y: 8, file: null });
+  });
+
   it('finds items by typing', async () => {
     storeShowing('/d', ['alpha', 'beta', 'bravo', 'rock', 'report'].map((name) => folderEntry(`/d/${name}`)));
     await mount(<FileView />);
@@ -304,6 +314,33 @@ describe('groups', () => {
     expect(selectedNames()).toEqual(['a.pdf']);
     mouse(container.querySelector('[data-group-header="PDF"]')!, 'click');
     expect(rows(container)).toHaveLength(3);
+  });
+});
+
+describe('tiles', () => {
+  let tileHeight = 0;
+  const offsetHeight = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'offsetHeight')!;
+  // jsdom lays nothing out: drawn tiles are as tall as the test says.
+  beforeEach(() => {
+    Object.defineProperty(HTMLElement.prototype, 'offsetHeight', {
+      configurable: true,
+      get(this: HTMLElement) {
+        return this.classList.contains('file-tile') ? tileHeight : 0;
+      },
+    });
+  });
+  afterEach(() => Object.defineProperty(HTMLElement.prototype, 'offsetHeight', offsetHeight));
+
+  it('are laid out at the height of the tallest one drawn, measured anew at another icon size', async () => {
+    tileHeight = 300;
+    storeShowing('/d', files(3), { viewMode: 'tiles', iconSize: 64 });
+    const container = await mount(<FileView />);
+    const lineHeight = () => container.querySelector<HTMLElement>('.file-grid')!.style.height;
+    expect(lineHeight()).toBe('304px');
+    tileHeight = 100;
+    act(() => useAppStore.setState({ iconSize: 96 }));
+    // Until a tile is taller, the estimate for the icon size: padding, gap and two lines of name.
+    expect(lineHeight()).toBe(`${96 + 58 + 4}px`);
   });
 });
 
