@@ -188,9 +188,9 @@ describe('dragging a tab', () => {
 
 const label = (id: string) => page.querySelector(`[data-drop-group="${id}"]`) as HTMLElement;
 
-/** Four tabs: the first and third in group "Work", the fourth in group "Home". */
-async function mountWithGroups() {
-  resetStore(withTabs([{ groupId: 'group-1' }, {}, { groupId: 'group-1' }, { groupId: 'group-2' }]));
+/** Tabs in the groups named (group-1 is "Work", group-2 "Home"): by default the first and third in Work, the fourth in Home. */
+async function mountWithGroups(groupIds: (string | undefined)[] = ['group-1', undefined, 'group-1', 'group-2']) {
+  resetStore(withTabs(groupIds.map((groupId) => (groupId ? { groupId } : {}))));
   useAppStore.setState({
     tabGroups: [
       { id: 'group-1', name: 'Work', color: '#e74856', collapsed: false },
@@ -201,7 +201,7 @@ async function mountWithGroups() {
 }
 
 describe('dragging a group', () => {
-  beforeEach(mountWithGroups);
+  beforeEach(() => mountWithGroups());
 
   function dragGroup(id: string, over: Element | null, dx = 60) {
     pointerOver(over);
@@ -355,14 +355,7 @@ describe('questions of the strip', () => {
   });
 
   it('asks before closing the last tab of a group and then deletes the group', async () => {
-    resetStore(withTabs([{ groupId: 'group-1' }, {}, { groupId: 'group-2' }, { groupId: 'group-2' }]));
-    useAppStore.setState({
-      tabGroups: [
-        { id: 'group-1', name: 'Work', color: '#e74856', collapsed: false },
-        { id: 'group-2', name: 'Home', color: '#0078d4', collapsed: false },
-      ],
-    });
-    page = await mount(<TabBar />);
+    await mountWithGroups(['group-1', undefined, 'group-2', 'group-2']);
     const closeFromMenu = (id: string) => {
       mouse(tabEl(id), 'contextmenu', { clientX: 50, clientY: 20 });
       mouse(page.querySelector('.context-menu-item.danger')!, 'click');
