@@ -12,12 +12,10 @@ import { GRID_GAP, gridCellWidth } from './listLayout';
 import { useAreaSize } from './useAreaSize';
 import { useDrawnLines } from './useDrawnLines';
 import { useInPlaceRename } from './useInPlaceRename';
-import { useItemDrag } from './useItemDrag';
 import { useListKeys } from './useListKeys';
 import { useListLayout } from './useListLayout';
 import { useListMouse } from './useListMouse';
 import { useRevealItem } from './useRevealItem';
-import { useRubberBand } from './useRubberBand';
 import { useScrollMemory } from './useScrollMemory';
 import { GroupHeader } from './GroupHeader';
 
@@ -54,8 +52,6 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
     if (hasRows) markFirstRowsPainted();
   }, [hasRows]);
 
-  const band = useRubberBand(area, layoutRef);
-  const drag = useItemDrag();
   const scrollMemory = useScrollMemory(area, `${tabId}|${path}`, path, files, loading);
   useRevealItem(area, layout, drawn.drawAt, scrollMemory.placed);
   const rename = useInPlaceRename();
@@ -68,10 +64,10 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
     startRename: rename.start,
     placed: scrollMemory.placed,
   });
-  const mouse = useListMouse({ area, lines: drawn.lines, shown: shownRef, clickToOpen, band, drag });
+  const mouse = useListMouse({ area, layout: layoutRef, lines: drawn.lines, shown: shownRef, clickToOpen });
 
   const onScroll = () => {
-    band.holdScroll();
+    mouse.holdBandScroll();
     drawn.followScroll();
     scrollMemory.save();
   };
@@ -146,19 +142,19 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
         );
       })}
       <div data-list-spacer="" style={{ height: drawn.bottomSpace }} />
-      {band.band && (
+      {mouse.band && (
         <div
           className="rubber-band"
           style={{
-            left: band.band.left,
-            top: band.band.top,
-            width: band.band.right - band.band.left,
-            height: band.band.bottom - band.band.top,
+            left: mouse.band.left,
+            top: mouse.band.top,
+            width: mouse.band.right - mouse.band.left,
+            height: mouse.band.bottom - mouse.band.top,
           }}
         />
       )}
     </div>
-    {drag.ghost && <DragGhost ghost={drag.ghost} />}
+    {mouse.dragGhost && <DragGhost ghost={mouse.dragGhost} />}
     </>
   );
 }

@@ -17,7 +17,7 @@ export function useDrawnLines(area: RefObject<HTMLElement | null>, layout: ListL
   // Scrolls within the drawn lines are not recorded, so a new layout takes the real offset.
   useLayoutEffect(() => {
     if (area.current) drawAt(area.current.scrollTop);
-  }, [layout, drawAt]);
+  }, [area, layout, drawAt]);
 
   /** The list's scroll handler. */
   const followScroll = () => {

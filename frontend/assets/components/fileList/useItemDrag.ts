@@ -96,5 +96,3 @@ export function useItemDrag() {
 
   return { ghost, begin, justEnded };
 }
-
-export type ItemDrag = ReturnType<typeof useItemDrag>;

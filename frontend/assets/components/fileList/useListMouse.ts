@@ -3,21 +3,23 @@
 import type { MouseEvent as ReactMouseEvent, MutableRefObject, RefObject } from 'react';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
-import type { ListLine } from './listLayout';
-import type { ItemDrag } from './useItemDrag';
-import { startsBand, type RubberBand } from './useRubberBand';
+import type { ListLayout, ListLine } from './listLayout';
+import { useItemDrag } from './useItemDrag';
+import { startsBand, useRubberBand } from './useRubberBand';
 
 interface ListMouseInput {
   area: RefObject<HTMLElement | null>;
+  layout: MutableRefObject<ListLayout>;
   /** The lines drawn now. */
   lines: ListLine[];
   shown: MutableRefObject<FileEntry[]>;
   clickToOpen: string;
-  band: RubberBand;
-  drag: ItemDrag;
 }
 
-export function useListMouse({ area, lines, shown, clickToOpen, band, drag }: ListMouseInput) {
+export function useListMouse({ area, layout, lines, shown, clickToOpen }: ListMouseInput) {
+  const band = useRubberBand(area, layout);
+  const drag = useItemDrag();
+
   // Events can only come from drawn items, so only those need finding by path.
   const drawnByPath = new Map<string, FileEntry>();
   for (const line of lines) {
@@ -68,5 +70,15 @@ export function useListMouse({ area, lines, shown, clickToOpen, band, drag }: Li
     }
   };
 
-  return { onMouseDown, onClick, onDoubleClick, onContextMenu };
+  return {
+    /** The rubber band being drawn, null when none is. */
+    band: band.band,
+    holdBandScroll: band.holdScroll,
+    /** What follows the pointer while items are dragged, null when none are. */
+    dragGhost: drag.ghost,
+    onMouseDown,
+    onClick,
+    onDoubleClick,
+    onContextMenu,
+  };
 }

@@ -19,5 +19,5 @@ export function useRevealItem(
       placed();
     }
     useAppStore.getState().revealDone();
-  }, [itemToReveal, layout, placed, drawAt]);
+  }, [area, itemToReveal, layout, placed, drawAt]);
 }

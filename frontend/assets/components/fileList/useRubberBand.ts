@@ -75,5 +75,3 @@ export function useRubberBand(area: RefObject<HTMLElement | null>, layout: Mutab
 
   return { band, begin, holdScroll, justEnded };
 }
-
-export type RubberBand = ReturnType<typeof useRubberBand>;
