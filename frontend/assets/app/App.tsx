@@ -6,8 +6,7 @@ import { useResizeDrag } from './useResizeDrag';
 import { useStartAndTheme } from './useStartAndTheme';
 import { useWindowBehaviour } from './useWindowBehaviour';
 import { useAppStore } from '../store';
-import { SETTINGS_PATH } from '../store/defaults';
-import { activeTab } from '../store/helpers';
+import { selectOnSettingsPage } from '../store/tabsSlice';
 import { ConflictDialog } from '../components/dialogs/ConflictDialog';
 import { ContextMenu } from '../components/contextMenu/ContextMenu';
 import { DeleteForeverDialog } from '../components/dialogs/DeleteForeverDialog';
@@ -32,7 +31,7 @@ export function App() {
   const showPreview = useAppStore((state) => state.showPreview);
   const dualPane = useAppStore((state) => state.dualPane);
   // The settings page takes the room of the folder panels: they return with a folder tab.
-  const onSettings = useAppStore((state) => activeTab(state)?.path === SETTINGS_PATH);
+  const onSettings = useAppStore(selectOnSettingsPage);
   const hasContextMenu = useAppStore((state) => state.contextMenu !== null);
   const started = useAppStore((state) => state.initialized);
   const [deleteForever, setDeleteForever] = useState(false);

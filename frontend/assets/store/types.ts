@@ -2,6 +2,7 @@
 // slice interfaces below; `AppStore` is all of them together.
 import type { StoreApi } from 'zustand';
 import type { ArchiverPaths, DriveInfo, FileEntry, QuickAccessItem, TransferProgress } from '../lib/records';
+import type { TabsSlice } from './tabsSlice';
 
 /** The six view fields every tab carries and the top of the state mirrors for the active tab. */
 export interface ViewFields {
@@ -32,12 +33,6 @@ export interface TabGroup {
   name: string;
   color: string;
   collapsed: boolean;
-}
-
-export interface ClosedTabEntry {
-  title: string;
-  path: string;
-  closedAt: string;
 }
 
 export interface DetailColumn {
@@ -121,57 +116,6 @@ export interface GoogleDriveState {
   files: FileEntry[];
   loading: boolean;
   error: string | null;
-}
-
-export interface TabsSlice {
-  tabs: TabEntry[];
-  activeTabId: string;
-  tabCounter: number;
-  tabGroups: TabGroup[];
-  groupCounter: number;
-  closedTabs: ClosedTabEntry[];
-  historyRetentionDays: number;
-  recentPaths: string[];
-  /** The item `revealPath` has just selected, until the list has scrolled it into view. */
-  itemToReveal: string | null;
-  /** Opens `path` in the active tab; `listing`, when given, is its entries just read. */
-  navigateTo(path: string, title?: string, listing?: FileEntry[]): Promise<void>;
-  /**
-   * A path typed in the address bar ("~" is the home folder): a folder that cannot be listed is
-   * refused; answers the reason, or null when it was opened or the user went elsewhere.
-   */
-  goToTypedPath(path: string): Promise<string | null>;
-  goBack(): void;
-  goForward(): void;
-  goUp(): Promise<void>;
-  refresh(): void;
-  revealPath(path: string): Promise<void>;
-  revealFile(entry: FileEntry): Promise<void>;
-  /** The list has brought `itemToReveal` into view (or cannot show it). */
-  revealDone(): void;
-  openFile(entry: FileEntry): Promise<void>;
-  removeRecentPath(path: string): void;
-  addTab(path?: string): void;
-  openInNewTab(path: string): void;
-  openInNewWindow(path: string): Promise<void>;
-  closeTab(id: string): void;
-  reopenLastTab(): void;
-  reopenTab(index: number): void;
-  clearClosedHistory(): void;
-  switchTab(id: string): void;
-  openSettings(section?: string): void;
-  renameTab(id: string, text: string): void;
-  setTabColor(id: string, color: string | null): void;
-  pinTab(id: string): void;
-  reorderTab(id: string, index: number): void;
-  createTabGroup(name: string, color: string): string;
-  renameTabGroup(id: string, name: string): void;
-  setTabGroupColor(id: string, color: string): void;
-  deleteTabGroup(id: string): void;
-  addTabToGroup(tabId: string, groupId: string): void;
-  removeTabFromGroup(tabId: string): void;
-  reorderGroup(groupId: string, beforeTabId: string): void;
-  toggleTabGroupCollapse(id: string): void;
 }
 
 export interface ListingSlice extends ViewFields {

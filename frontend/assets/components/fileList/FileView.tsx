@@ -2,8 +2,7 @@ import { FolderOpen } from 'lucide-react';
 import { useCallback, useMemo, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
-import { activeTabShows } from '../../store/helpers';
-import { SETTINGS_PATH } from '../../store/defaults';
+import { selectOnSettingsPage } from '../../store/tabsSlice';
 import { FileList } from './FileList';
 import { SettingsPage } from '../settings/SettingsPage';
 
@@ -25,7 +24,7 @@ function EmptyFolder() {
 /** The main area: the settings page, the listing's error or empty state, or the list. */
 export function FileView() {
   const t = translateKey();
-  const isSettings = useAppStore((state) => activeTabShows(state, SETTINGS_PATH));
+  const isSettings = useAppStore(selectOnSettingsPage);
   const error = useAppStore((state) => state.error);
   const loading = useAppStore((state) => state.loading);
   const searching = useAppStore((state) => state.searching);

@@ -8,14 +8,15 @@ import { ACCENT_TEXT } from '../shared/accent';
 import { recentClosedTabs, shortDate } from './navLogic';
 import { tooltip } from '../shared/tooltip';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
+import { selectClosedTabs, selectHistoryRetentionDays } from '../../store/tabsSlice';
 
 const SHORT_LIST = 10;
 
 /** The reopen button and the drop-down of recently closed tabs. */
 export function ClosedTabsMenu() {
   const t = translateKey();
-  const closedTabs = useAppStore((s) => s.closedTabs);
-  const retention = useAppStore((s) => s.historyRetentionDays);
+  const closedTabs = useAppStore(selectClosedTabs);
+  const retention = useAppStore(selectHistoryRetentionDays);
   const [open, setOpen] = useState(false);
   const [showAll, setShowAll] = useState(false);
   const wrapper = useRef<HTMLDivElement>(null);

@@ -7,7 +7,7 @@ import { shownText } from '../../lib/nameText';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
 import { DirectoryReader } from '../../store/directoryReader';
-import { activeTab } from '../../store/helpers';
+import { selectActivePath } from '../../store/tabsSlice';
 
 const nameCollator = new Intl.Collator('ru', { sensitivity: 'base' });
 
@@ -23,7 +23,7 @@ export function sortPaneEntries(entries: readonly FileEntry[], foldersFirst: boo
 export function SecondPane() {
   const t = translateKey();
   const storedPath = useAppStore((state) => state.secondPanePath);
-  const activePath = useAppStore((state) => activeTab(state)?.path ?? '');
+  const activePath = useAppStore(selectActivePath);
   const showHidden = useAppStore((state) => state.showHidden);
   const foldersFirst = useAppStore((state) => state.foldersFirst);
   const clickToOpen = useAppStore((state) => state.clickToOpen);

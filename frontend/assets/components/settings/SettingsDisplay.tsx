@@ -7,6 +7,7 @@ import { IconSizeSlider } from '../toolbar/IconSizeSlider';
 import { DANGER_TEXT, SectionTitle, SelectRow, SettingRow, ToggleRow } from './SettingsRows';
 import { SettingsLanguagePopup } from './SettingsLanguagePopup';
 import { nativeLanguageName } from './settingsLogic';
+import { selectHistoryRetentionDays } from '../../store/tabsSlice';
 
 const RETENTION_DAYS = [7, 14, 30, 60, 90] as const;
 const DISABLED_ROW = { opacity: 0.45, pointerEvents: 'none' } as const;
@@ -96,7 +97,7 @@ export function SettingsDisplay() {
   const newTabInGroup = useAppStore((state) => state.newTabInGroup);
   const tabCloseButton = useAppStore((state) => state.tabCloseButton);
   const tabCloseHover = useAppStore((state) => state.tabCloseHover);
-  const historyRetentionDays = useAppStore((state) => state.historyRetentionDays);
+  const historyRetentionDays = useAppStore(selectHistoryRetentionDays);
   const iconSize = useAppStore((state) => state.iconSize);
 
   return (

@@ -3,9 +3,8 @@ import { translateKey, type Translator } from '../../i18n';
 import { formatSize } from '../../lib/formatSize';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore, type FileOpState } from '../../store';
-import { SETTINGS_PATH } from '../../store/defaults';
-import { activeTab } from '../../store/helpers';
 import { folderSize } from '../../store/itemContent';
+import { selectActivePath, selectOnSettingsPage } from '../../store/tabsSlice';
 
 function filesSize(entries: readonly FileEntry[]): number {
   let total = 0;
@@ -62,7 +61,7 @@ function OperationProgress({ op }: { op: FileOpState }) {
 /** The folder's size on request; forgotten whenever the active tab's folder changes. */
 function FolderSize() {
   const t = translateKey();
-  const path = useAppStore((state) => activeTab(state)?.path ?? '');
+  const path = useAppStore(selectActivePath);
   const [size, setSize] = useState<number | null>(null);
   const [computing, setComputing] = useState(false);
   const running = useRef(false);
@@ -134,7 +133,7 @@ export function StatusBar() {
   const selected = useAppStore((state) => state.selectedFiles);
   const fileOp = useAppStore((state) => state.fileOp);
   // The settings page lists nothing; the files kept from the last folder are not shown there.
-  const onSettings = useAppStore((state) => activeTab(state)?.path === SETTINGS_PATH);
+  const onSettings = useAppStore(selectOnSettingsPage);
 
   return (
     <div className="status-bar" data-testid="status-bar">
