@@ -7,6 +7,7 @@ import { useStartAndTheme } from './useStartAndTheme';
 import { useWindowBehaviour } from './useWindowBehaviour';
 import { useAppStore } from '../store';
 import { selectOnSettingsPage } from '../store/tabsSlice';
+import { selectLoading } from '../store/listingSlice';
 import { ConflictDialog } from '../components/dialogs/ConflictDialog';
 import { ContextMenu } from '../components/contextMenu/ContextMenu';
 import { DeleteForeverDialog } from '../components/dialogs/DeleteForeverDialog';
@@ -24,7 +25,7 @@ import { Toolbar } from '../components/toolbar/Toolbar';
 
 /** The window: bars, the body with its panels, the status bar and the overlays. */
 export function App() {
-  const loading = useAppStore((state) => state.loading);
+  const loading = useAppStore(selectLoading);
   const sidebarCollapsed = useAppStore((state) => state.sidebarCollapsed);
   const sidebarWidth = useAppStore((state) => state.sidebarWidth);
   const previewWidth = useAppStore((state) => state.previewWidth);

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { useAppStore } from '../store';
+import { selectShowThumbnails } from '../store/listingSlice';
 import { ClassicIcon } from './ClassicIcon';
 import { fileKindOf, hasThumbnailExtension, type IconEntry } from './file_kind';
 import { iconDrawingFor } from './icon_drawing';
@@ -52,6 +53,6 @@ export function FileIconView({ file, size = 16, look }: FileIconProps & { look: 
 export function FileIcon(props: FileIconProps) {
   const iconTheme = useAppStore((s) => s.iconTheme);
   const theme = useAppStore((s) => s.theme);
-  const showThumbnails = useAppStore((s) => s.showThumbnails);
+  const showThumbnails = useAppStore(selectShowThumbnails);
   return <FileIconView {...props} look={{ iconTheme, theme, showThumbnails }} />;
 }

@@ -8,7 +8,8 @@ import { cloudEntry } from './cloudEntry';
 import { CLOUD_PREFIX, CLOUD_ROOT, defaultGoogleDrive, isCloudPath } from './defaults';
 import { activeTab, activeTabShows, logError } from './helpers';
 import type { StoreRequests } from './latestRequest';
-import type { CloudSlice, GetState, ListingSlice, SetState } from './types';
+import type { ListingSlice } from './listingSlice';
+import type { CloudSlice, GetState, SetState } from './types';
 
 // The list shows these in place of the listing, whatever the interface language.
 const NOT_CONNECTED = 'Google Drive не подключён';

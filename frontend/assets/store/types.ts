@@ -2,14 +2,20 @@
 // slice interfaces below; `AppStore` is all of them together.
 import type { StoreApi } from 'zustand';
 import type { ArchiverPaths, DriveInfo, FileEntry, QuickAccessItem, TransferProgress } from '../lib/records';
+import type { ListingSlice } from './listingSlice';
 import type { TabsSlice } from './tabsSlice';
 
 /** The six view fields every tab carries and the top of the state mirrors for the active tab. */
+export type ViewMode = 'details' | 'list' | 'tiles';
+/** What a list is ordered by; also the keys of the detail view's columns. */
+export type SortKey = 'name' | 'modified' | 'created' | 'type' | 'ext' | 'size';
+export type GroupBy = 'none' | 'type' | 'extension' | 'modified' | 'size';
+
 export interface ViewFields {
-  viewMode: string;
-  sortBy: string;
+  viewMode: ViewMode;
+  sortBy: SortKey;
   sortAsc: boolean;
-  groupBy: string;
+  groupBy: GroupBy;
   iconSize: number;
   filter: string;
 }
@@ -33,12 +39,6 @@ export interface TabGroup {
   name: string;
   color: string;
   collapsed: boolean;
-}
-
-export interface DetailColumn {
-  key: string;
-  visible: boolean;
-  width: number;
 }
 
 export interface BookmarkEntry {
@@ -116,40 +116,6 @@ export interface GoogleDriveState {
   files: FileEntry[];
   loading: boolean;
   error: string | null;
-}
-
-export interface ListingSlice extends ViewFields {
-  files: FileEntry[];
-  loading: boolean;
-  error: string | null;
-  customFilters: string[];
-  showHidden: boolean;
-  foldersFirst: boolean;
-  showExtensions: boolean;
-  showThumbnails: boolean;
-  detailColumns: DetailColumn[];
-  scrollPositions: Record<string, number>;
-  /** Shows the entries of `path`: `listing` when given (just read), else what a read answers. */
-  loadDirectory(path: string, listing?: FileEntry[]): Promise<void>;
-  refreshSilent(path: string): Promise<void>;
-  getSortedFiles(): FileEntry[];
-  setSortBy(key: string): void;
-  setIconSize(size: number): void;
-  setFilter(value: string): void;
-  setGroupBy(value: string): void;
-  _saveViewToTab(): void;
-  addCustomFilter(extension: string): void;
-  removeCustomFilter(extension: string): void;
-  toggleHidden(): void;
-  toggleFoldersFirst(): void;
-  toggleShowExtensions(): void;
-  toggleThumbnails(): void;
-  toggleDetailColumn(key: string): void;
-  setDetailColumnWidth(key: string, width: number): void;
-  saveDetailColumns(): void;
-  resetDetailColumns(): void;
-  saveScrollPosition(key: string, offset: number): void;
-  getScrollPosition(key: string): number;
 }
 
 export interface SelectionSlice {

@@ -3,6 +3,7 @@ import { useCallback, useMemo, useState, type MouseEvent as ReactMouseEvent } fr
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectOnSettingsPage } from '../../store/tabsSlice';
+import { selectFiles, selectFilter, selectFoldersFirst, selectListingError, selectLoading, selectSortAsc, selectSortBy } from '../../store/listingSlice';
 import { FileList } from './FileList';
 import { SettingsPage } from '../settings/SettingsPage';
 
@@ -25,15 +26,15 @@ function EmptyFolder() {
 export function FileView() {
   const t = translateKey();
   const isSettings = useAppStore(selectOnSettingsPage);
-  const error = useAppStore((state) => state.error);
-  const loading = useAppStore((state) => state.loading);
+  const error = useAppStore(selectListingError);
+  const loading = useAppStore(selectLoading);
   const searching = useAppStore((state) => state.searching);
   const searchResults = useAppStore((state) => state.searchResults);
-  const files = useAppStore((state) => state.files);
-  const filter = useAppStore((state) => state.filter);
-  const sortBy = useAppStore((state) => state.sortBy);
-  const sortAsc = useAppStore((state) => state.sortAsc);
-  const foldersFirst = useAppStore((state) => state.foldersFirst);
+  const files = useAppStore(selectFiles);
+  const filter = useAppStore(selectFilter);
+  const sortBy = useAppStore(selectSortBy);
+  const sortAsc = useAppStore(selectSortAsc);
+  const foldersFirst = useAppStore(selectFoldersFirst);
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
 
   // The store's sorted list, made again only when one of its inputs changes.

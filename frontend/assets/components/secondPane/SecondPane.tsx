@@ -8,6 +8,7 @@ import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
 import { DirectoryReader } from '../../store/directoryReader';
 import { selectActivePath } from '../../store/tabsSlice';
+import { selectFoldersFirst, selectShowHidden } from '../../store/listingSlice';
 
 const nameCollator = new Intl.Collator('ru', { sensitivity: 'base' });
 
@@ -24,8 +25,8 @@ export function SecondPane() {
   const t = translateKey();
   const storedPath = useAppStore((state) => state.secondPanePath);
   const activePath = useAppStore(selectActivePath);
-  const showHidden = useAppStore((state) => state.showHidden);
-  const foldersFirst = useAppStore((state) => state.foldersFirst);
+  const showHidden = useAppStore(selectShowHidden);
+  const foldersFirst = useAppStore(selectFoldersFirst);
   const clickToOpen = useAppStore((state) => state.clickToOpen);
   const operationRuns = useAppStore((state) => state.fileOp !== null);
   // Every operation that has ended (an undo, a rename, a delete as much as a move) may have changed this folder.

@@ -8,6 +8,7 @@ import { DANGER_TEXT, SectionTitle, SelectRow, SettingRow, ToggleRow } from './S
 import { SettingsLanguagePopup } from './SettingsLanguagePopup';
 import { nativeLanguageName } from './settingsLogic';
 import { selectHistoryRetentionDays } from '../../store/tabsSlice';
+import { selectIconSize, selectListingSwitch } from '../../store/listingSlice';
 
 const RETENTION_DAYS = [7, 14, 30, 60, 90] as const;
 const DISABLED_ROW = { opacity: 0.45, pointerEvents: 'none' } as const;
@@ -54,7 +55,7 @@ const FILE_SWITCHES: readonly FileSwitchEntry[] = [
 
 function FileSwitch({ setting, flip, labelKey, descKey, glyph }: FileSwitchEntry) {
   const t = translateKey();
-  const on = useAppStore((state) => state[setting]);
+  const on = useAppStore(selectListingSwitch(setting));
   return (
     <ToggleRow
       glyph={glyph(on)}
@@ -98,7 +99,7 @@ export function SettingsDisplay() {
   const tabCloseButton = useAppStore((state) => state.tabCloseButton);
   const tabCloseHover = useAppStore((state) => state.tabCloseHover);
   const historyRetentionDays = useAppStore(selectHistoryRetentionDays);
-  const iconSize = useAppStore((state) => state.iconSize);
+  const iconSize = useAppStore(selectIconSize);
 
   return (
     <>

@@ -5,6 +5,7 @@ import type { FileEntry } from '../../lib/records';
 import { useAppStore, type FileOpState } from '../../store';
 import { folderSize } from '../../store/itemContent';
 import { selectActivePath, selectOnSettingsPage } from '../../store/tabsSlice';
+import { selectFiles } from '../../store/listingSlice';
 
 function filesSize(entries: readonly FileEntry[]): number {
   let total = 0;
@@ -128,7 +129,7 @@ function ListedItems({ listed, searching }: { listed: readonly FileEntry[]; sear
 /** The line at the bottom of the window. */
 export function StatusBar() {
   const t = translateKey();
-  const files = useAppStore((state) => state.files);
+  const files = useAppStore(selectFiles);
   const searchResults = useAppStore((state) => state.searchResults);
   const selected = useAppStore((state) => state.selectedFiles);
   const fileOp = useAppStore((state) => state.fileOp);
