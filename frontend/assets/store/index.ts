@@ -13,6 +13,7 @@ import type { AppStore } from './types';
 
 export type * from './types';
 export type * from './listingSlice';
+export type * from './selectionSlice';
 export type * from './tabsSlice';
 
 const composeStore: StateCreator<AppStore> = (set, get) => {

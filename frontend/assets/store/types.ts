@@ -3,6 +3,7 @@
 import type { StoreApi } from 'zustand';
 import type { ArchiverPaths, DriveInfo, FileEntry, QuickAccessItem, TransferProgress } from '../lib/records';
 import type { ListingSlice } from './listingSlice';
+import type { SelectionSlice } from './selectionSlice';
 import type { TabsSlice } from './tabsSlice';
 
 /** The six view fields every tab carries and the top of the state mirrors for the active tab. */
@@ -99,14 +100,6 @@ export interface ContextMenuRequest {
   file: FileEntry | null;
 }
 
-export interface SearchFilters {
-  minSize?: number;
-  maxSize?: number;
-  dateFrom?: string;
-  dateTo?: string;
-  fileTypes?: string[];
-}
-
 export interface GoogleDriveState {
   connected: boolean;
   accessToken: string | null;
@@ -116,19 +109,6 @@ export interface GoogleDriveState {
   files: FileEntry[];
   loading: boolean;
   error: string | null;
-}
-
-export interface SelectionSlice {
-  selectedFiles: FileEntry[];
-  lastSelectedIndex: number | null;
-  searchQuery: string;
-  searchResults: FileEntry[] | null;
-  searching: boolean;
-  selectFile(entry: FileEntry, toggle: boolean, range: boolean, list?: FileEntry[]): void;
-  selectAll(): void;
-  clearSelection(): void;
-  searchFiles(query: string, filters?: SearchFilters): Promise<void>;
-  clearSearch(): void;
 }
 
 export type ToastKind = 'copied' | 'saved' | 'failure' | 'leftOut';

@@ -8,6 +8,7 @@ import type { FileEntry } from '../../lib/records';
 import { sendWindowEvent } from '../../lib/windowEvents';
 import { useAppStore, type AppStore } from '../../store';
 import { openWithChooser } from '../../store/systemOpen';
+import { selectHasSelection } from '../../store/selectionSlice';
 import { contextMenuEntries, contextMenuPosition, type MenuAction, type MenuIcon, type MenuSize } from './contextMenuEntries';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
 
@@ -47,7 +48,7 @@ function run(action: MenuAction, file: FileEntry | null, store: AppStore) {
 export function ContextMenu() {
   const t = translateKey();
   const request = useAppStore((state) => state.contextMenu);
-  const hasSelection = useAppStore((state) => state.selectedFiles.length > 0);
+  const hasSelection = useAppStore(selectHasSelection);
   const clipboardEmpty = useAppStore((state) => state.clipboard.items.length === 0);
   const archivers = useAppStore((state) => state.archivers);
   const config = useAppStore((state) => state.contextMenuConfig);

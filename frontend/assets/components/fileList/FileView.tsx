@@ -4,6 +4,7 @@ import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectOnSettingsPage } from '../../store/tabsSlice';
 import { selectFiles, selectFilter, selectFoldersFirst, selectListingError, selectLoading, selectSortAsc, selectSortBy } from '../../store/listingSlice';
+import { selectSearching, selectSearchResults } from '../../store/selectionSlice';
 import { FileList } from './FileList';
 import { SettingsPage } from '../settings/SettingsPage';
 
@@ -28,8 +29,8 @@ export function FileView() {
   const isSettings = useAppStore(selectOnSettingsPage);
   const error = useAppStore(selectListingError);
   const loading = useAppStore(selectLoading);
-  const searching = useAppStore((state) => state.searching);
-  const searchResults = useAppStore((state) => state.searchResults);
+  const searching = useAppStore(selectSearching);
+  const searchResults = useAppStore(selectSearchResults);
   const files = useAppStore(selectFiles);
   const filter = useAppStore(selectFilter);
   const sortBy = useAppStore(selectSortBy);

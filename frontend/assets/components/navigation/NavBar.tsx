@@ -4,6 +4,7 @@ import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectActiveTab } from '../../store/tabsSlice';
 import { SETTINGS_PATH } from '../../store/defaults';
+import { selectSearchQuery } from '../../store/selectionSlice';
 import { Breadcrumb } from './Breadcrumb';
 import { ClosedTabsMenu } from './ClosedTabsMenu';
 import { SearchBox } from './SearchBox';
@@ -15,7 +16,7 @@ import { tooltip } from '../shared/tooltip';
 export function NavBar() {
   const t = translateKey();
   const tab = useAppStore(selectActiveTab);
-  const searchQuery = useAppStore((s) => s.searchQuery);
+  const searchQuery = useAppStore(selectSearchQuery);
   const store = useAppStore.getState;
   // The search text and the filters belong to the bar and stay across tab switches.
   const [text, setText] = useState('');

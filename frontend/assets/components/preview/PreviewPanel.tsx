@@ -7,6 +7,7 @@ import { shownText } from '../../lib/nameText';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
 import { imagePreview, pdfPreview, textPreview } from '../../store/itemContent';
+import { selectSelectedFiles } from '../../store/selectionSlice';
 import { previewKind } from './previewLogic';
 import { captureVideoFrames, MissingDecoder } from './videoFrames';
 
@@ -47,7 +48,7 @@ function InfoRow({ label, value }: { label: string; value: string }) {
 export function PreviewPanel({ style }: { style?: CSSProperties }) {
   const t = translateKey();
   const previewFile = useAppStore((s) => s.previewFile);
-  const selected = useAppStore((s) => s.selectedFiles);
+  const selected = useAppStore(selectSelectedFiles);
   const item = shownItem(previewFile, selected);
   const [content, setContent] = useState<Content>(EMPTY);
   const [frame, setFrame] = useState(0);

@@ -6,6 +6,7 @@ import { useAppStore, type FileOpState } from '../../store';
 import { folderSize } from '../../store/itemContent';
 import { selectActivePath, selectOnSettingsPage } from '../../store/tabsSlice';
 import { selectFiles } from '../../store/listingSlice';
+import { selectSearchResults, selectSelectedFiles } from '../../store/selectionSlice';
 
 function filesSize(entries: readonly FileEntry[]): number {
   let total = 0;
@@ -130,8 +131,8 @@ function ListedItems({ listed, searching }: { listed: readonly FileEntry[]; sear
 export function StatusBar() {
   const t = translateKey();
   const files = useAppStore(selectFiles);
-  const searchResults = useAppStore((state) => state.searchResults);
-  const selected = useAppStore((state) => state.selectedFiles);
+  const searchResults = useAppStore(selectSearchResults);
+  const selected = useAppStore(selectSelectedFiles);
   const fileOp = useAppStore((state) => state.fileOp);
   // The settings page lists nothing; the files kept from the last folder are not shown there.
   const onSettings = useAppStore(selectOnSettingsPage);
