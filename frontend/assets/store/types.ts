@@ -1,17 +1,18 @@
 // Records and the shape of the window's store. Each slice file implements one of the
 // slice interfaces below; `AppStore` is all of them together.
 import type { StoreApi } from 'zustand';
-import type { ArchiverPaths, DriveInfo, FileEntry, QuickAccessItem, TransferProgress } from '../lib/records';
+import type { DriveInfo, FileEntry, QuickAccessItem } from '../lib/records';
+import type { FileOpsSlice } from './fileOpsSlice';
 import type { ListingSlice } from './listingSlice';
 import type { SelectionSlice } from './selectionSlice';
 import type { TabsSlice } from './tabsSlice';
 
-/** The six view fields every tab carries and the top of the state mirrors for the active tab. */
 export type ViewMode = 'details' | 'list' | 'tiles';
 /** What a list is ordered by; also the keys of the detail view's columns. */
 export type SortKey = 'name' | 'modified' | 'created' | 'type' | 'ext' | 'size';
 export type GroupBy = 'none' | 'type' | 'extension' | 'modified' | 'size';
 
+/** The six view fields every tab carries and the top of the state mirrors for the active tab. */
 export interface ViewFields {
   viewMode: ViewMode;
   sortBy: SortKey;
@@ -48,52 +49,6 @@ export interface BookmarkEntry {
   icon: 'bookmark';
 }
 
-export interface FileOpState {
-  opId: string;
-  isMove: boolean;
-  isArchive?: boolean;
-  isDownload?: boolean;
-  current: string;
-  files_done: number;
-  files_total: number;
-  bytes_done: number;
-  bytes_total: number;
-  op_id?: string;
-}
-
-export type ConflictAnswer = 'overwrite' | 'rename' | 'skip';
-
-export interface ConflictQuestion {
-  names: string[];
-  resolve: (answer: ConflictAnswer | null) => void;
-}
-
-/** One moved item: where it is now and the folder it came from. */
-export interface MovedItem {
-  path: string;
-  fromDir: string;
-}
-
-/** One item sent to the trash: its name there, the path it was deleted from, and the trash's
- * own handle of it (empty where the trash gives none). */
-export interface TrashedItem {
-  name: string;
-  originalPath: string;
-  trashHandle: string;
-}
-
-export type UndoEntry =
-  | { type: 'rename'; oldPath: string; newPath: string }
-  | { type: 'move'; items: MovedItem[] }
-  | { type: 'copy'; createdPaths: string[] }
-  | { type: 'create'; path: string }
-  | { type: 'delete-trash'; items: TrashedItem[] };
-
-export interface FileClipboard {
-  items: FileEntry[];
-  operation: 'copy' | 'cut' | null;
-}
-
 export interface ContextMenuRequest {
   x: number;
   y: number;
@@ -112,35 +67,6 @@ export interface GoogleDriveState {
 }
 
 export type ToastKind = 'copied' | 'saved' | 'failure' | 'leftOut';
-
-export interface FileOpsSlice {
-  clipboard: FileClipboard;
-  /** Counts the file operations that have ended, so that other views of the disk read it again. */
-  fileChanges: number;
-  fileOp: FileOpState | null;
-  conflictDialog: ConflictQuestion | null;
-  undoStack: UndoEntry[];
-  archivers: ArchiverPaths;
-  copyToClipboard(): void;
-  cutToClipboard(): void;
-  paste(): Promise<void>;
-  startTransfer(sources: string[], destination: string, isMove: boolean): Promise<boolean>;
-  moveFilesToPath(paths: string[], destination: string): Promise<boolean>;
-  cancelTransfer(): void;
-  _mergeProgress(progress: TransferProgress): void;
-  _pushUndo(entry: UndoEntry): void;
-  undo(): Promise<void>;
-  deleteSelected(toTrash?: boolean): Promise<void>;
-  createNewFolder(name: string): Promise<void>;
-  createNewFile(name: string): Promise<void>;
-  renameFile(entry: FileEntry, newName: string): Promise<void>;
-  detectArchivers(): Promise<void>;
-  createArchive(format?: string): Promise<void>;
-  extractArchive(entry: FileEntry): Promise<void>;
-  copyPath(): Promise<void>;
-  /** Runs one operation that holds `fileOp`, after those requested before it have ended. */
-  runOperation<T>(work: () => Promise<T>): Promise<T>;
-}
 
 export interface SessionSlice {
   bookmarks: BookmarkEntry[];

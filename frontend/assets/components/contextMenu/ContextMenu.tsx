@@ -9,6 +9,7 @@ import { sendWindowEvent } from '../../lib/windowEvents';
 import { useAppStore, type AppStore } from '../../store';
 import { openWithChooser } from '../../store/systemOpen';
 import { selectHasSelection } from '../../store/selectionSlice';
+import { selectArchivers, selectClipboardEmpty } from '../../store/fileOpsSlice';
 import { contextMenuEntries, contextMenuPosition, type MenuAction, type MenuIcon, type MenuSize } from './contextMenuEntries';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
 
@@ -49,8 +50,8 @@ export function ContextMenu() {
   const t = translateKey();
   const request = useAppStore((state) => state.contextMenu);
   const hasSelection = useAppStore(selectHasSelection);
-  const clipboardEmpty = useAppStore((state) => state.clipboard.items.length === 0);
-  const archivers = useAppStore((state) => state.archivers);
+  const clipboardEmpty = useAppStore(selectClipboardEmpty);
+  const archivers = useAppStore(selectArchivers);
   const config = useAppStore((state) => state.contextMenuConfig);
   const menu = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState<MenuSize>({ width: 0, height: 0 });

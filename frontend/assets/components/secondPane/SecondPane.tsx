@@ -9,6 +9,7 @@ import { useAppStore } from '../../store';
 import { DirectoryReader } from '../../store/directoryReader';
 import { selectActivePath } from '../../store/tabsSlice';
 import { selectFoldersFirst, selectShowHidden } from '../../store/listingSlice';
+import { selectFileChanges, selectOperationRuns } from '../../store/fileOpsSlice';
 
 const nameCollator = new Intl.Collator('ru', { sensitivity: 'base' });
 
@@ -28,9 +29,9 @@ export function SecondPane() {
   const showHidden = useAppStore(selectShowHidden);
   const foldersFirst = useAppStore(selectFoldersFirst);
   const clickToOpen = useAppStore((state) => state.clickToOpen);
-  const operationRuns = useAppStore((state) => state.fileOp !== null);
+  const operationRuns = useAppStore(selectOperationRuns);
   // Every operation that has ended (an undo, a rename, a delete as much as a move) may have changed this folder.
-  const fileChanges = useAppStore((state) => state.fileChanges);
+  const fileChanges = useAppStore(selectFileChanges);
   // Without a folder of its own the pane starts on the tab's folder as it was when drawn.
   const [initialPath] = useState(activePath);
   const folder = storedPath || initialPath;

@@ -7,6 +7,7 @@ import { folderSize } from '../../store/itemContent';
 import { selectActivePath, selectOnSettingsPage } from '../../store/tabsSlice';
 import { selectFiles } from '../../store/listingSlice';
 import { selectSearchResults, selectSelectedFiles } from '../../store/selectionSlice';
+import { selectFileOp } from '../../store/fileOpsSlice';
 
 function filesSize(entries: readonly FileEntry[]): number {
   let total = 0;
@@ -133,7 +134,7 @@ export function StatusBar() {
   const files = useAppStore(selectFiles);
   const searchResults = useAppStore(selectSearchResults);
   const selected = useAppStore(selectSelectedFiles);
-  const fileOp = useAppStore((state) => state.fileOp);
+  const fileOp = useAppStore(selectFileOp);
   // The settings page lists nothing; the files kept from the last folder are not shown there.
   const onSettings = useAppStore(selectOnSettingsPage);
 
