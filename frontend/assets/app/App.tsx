@@ -8,6 +8,7 @@ import { useWindowBehaviour } from './useWindowBehaviour';
 import { useAppStore } from '../store';
 import { selectOnSettingsPage } from '../store/tabsSlice';
 import { selectLoading } from '../store/listingSlice';
+import { selectStarted } from '../store/sessionSlice';
 import { ConflictDialog } from '../components/dialogs/ConflictDialog';
 import { ContextMenu } from '../components/contextMenu/ContextMenu';
 import { DeleteForeverDialog } from '../components/dialogs/DeleteForeverDialog';
@@ -34,7 +35,7 @@ export function App() {
   // The settings page takes the room of the folder panels: they return with a folder tab.
   const onSettings = useAppStore(selectOnSettingsPage);
   const hasContextMenu = useAppStore((state) => state.contextMenu !== null);
-  const started = useAppStore((state) => state.initialized);
+  const started = useAppStore(selectStarted);
   const [deleteForever, setDeleteForever] = useState(false);
   const resize = useResizeDrag();
 

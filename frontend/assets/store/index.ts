@@ -15,6 +15,7 @@ export type * from './types';
 export type * from './fileOpsSlice';
 export type * from './listingSlice';
 export type * from './selectionSlice';
+export type * from './sessionSlice';
 export type * from './tabsSlice';
 
 const composeStore: StateCreator<AppStore> = (set, get) => {

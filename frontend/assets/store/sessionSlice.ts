@@ -3,7 +3,7 @@ import { call, listen } from '../backend';
 import { windowLabel } from '../bridge';
 import { detectLanguage } from '../i18n/detectLanguage';
 import { lastSegment } from '../lib/paths';
-import type { CliTarget } from '../lib/records';
+import type { CliTarget, DriveInfo, QuickAccessItem } from '../lib/records';
 import {
   defaultSidebarConfig,
   defaultTab,
@@ -14,7 +14,35 @@ import {
 } from './defaults';
 import { logError, startFolder, titleOfPath, viewFieldsOf } from './helpers';
 import { buildSessionText, parseSession, restoreSession } from './sessionDocument';
-import type { AppStore, BookmarkEntry, GetState, SessionSlice, SetState } from './types';
+import type { AppStore, GetState, SetState } from './types';
+
+export interface BookmarkEntry {
+  path: string;
+  name: string;
+  icon: 'bookmark';
+}
+
+export interface SessionState {
+  bookmarks: BookmarkEntry[];
+  quickAccess: QuickAccessItem[];
+  drives: DriveInfo[];
+  initialized: boolean;
+  /** Saving is allowed only once the stored session has been read (or found absent). */
+  _sessionLoaded: boolean;
+}
+
+export interface SessionActions {
+  init(): Promise<void>;
+  saveSession(): Promise<void>;
+  addBookmark(path: string, name: string): void;
+  removeBookmark(path: string): void;
+  resetApp(): void;
+}
+
+export type SessionSlice = SessionState & SessionActions;
+
+/** The stored session has been applied (or could not be), and the window has started. */
+export const selectStarted = (state: SessionState) => state.initialized;
 
 /** Remembered for the life of the page's process: the command-line target was taken. */
 const CLI_TARGET_TAKEN = 'cli-target-taken';

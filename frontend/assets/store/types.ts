@@ -1,10 +1,11 @@
 // Records and the shape of the window's store. Each slice file implements one of the
 // slice interfaces below; `AppStore` is all of them together.
 import type { StoreApi } from 'zustand';
-import type { DriveInfo, FileEntry, QuickAccessItem } from '../lib/records';
+import type { FileEntry } from '../lib/records';
 import type { FileOpsSlice } from './fileOpsSlice';
 import type { ListingSlice } from './listingSlice';
 import type { SelectionSlice } from './selectionSlice';
+import type { SessionSlice } from './sessionSlice';
 import type { TabsSlice } from './tabsSlice';
 
 export type ViewMode = 'details' | 'list' | 'tiles';
@@ -43,12 +44,6 @@ export interface TabGroup {
   collapsed: boolean;
 }
 
-export interface BookmarkEntry {
-  path: string;
-  name: string;
-  icon: 'bookmark';
-}
-
 export interface ContextMenuRequest {
   x: number;
   y: number;
@@ -67,20 +62,6 @@ export interface GoogleDriveState {
 }
 
 export type ToastKind = 'copied' | 'saved' | 'failure' | 'leftOut';
-
-export interface SessionSlice {
-  bookmarks: BookmarkEntry[];
-  quickAccess: QuickAccessItem[];
-  drives: DriveInfo[];
-  initialized: boolean;
-  /** Saving is allowed only once the stored session has been read (or found absent). */
-  _sessionLoaded: boolean;
-  init(): Promise<void>;
-  saveSession(): Promise<void>;
-  addBookmark(path: string, name: string): void;
-  removeBookmark(path: string): void;
-  resetApp(): void;
-}
 
 export interface ConfigSlice {
   newTabPosition: string;
