@@ -9,6 +9,7 @@ import { useAppStore } from '../store';
 import { selectOnSettingsPage } from '../store/tabsSlice';
 import { selectLoading } from '../store/listingSlice';
 import { selectStarted } from '../store/sessionSlice';
+import { selectContextMenuOpen, selectDualPane, selectPreviewWidth, selectShowPreview, selectSidebarCollapsed, selectSidebarWidth } from '../store/configSlice';
 import { ConflictDialog } from '../components/dialogs/ConflictDialog';
 import { ContextMenu } from '../components/contextMenu/ContextMenu';
 import { DeleteForeverDialog } from '../components/dialogs/DeleteForeverDialog';
@@ -27,14 +28,14 @@ import { Toolbar } from '../components/toolbar/Toolbar';
 /** The window: bars, the body with its panels, the status bar and the overlays. */
 export function App() {
   const loading = useAppStore(selectLoading);
-  const sidebarCollapsed = useAppStore((state) => state.sidebarCollapsed);
-  const sidebarWidth = useAppStore((state) => state.sidebarWidth);
-  const previewWidth = useAppStore((state) => state.previewWidth);
-  const showPreview = useAppStore((state) => state.showPreview);
-  const dualPane = useAppStore((state) => state.dualPane);
+  const sidebarCollapsed = useAppStore(selectSidebarCollapsed);
+  const sidebarWidth = useAppStore(selectSidebarWidth);
+  const previewWidth = useAppStore(selectPreviewWidth);
+  const showPreview = useAppStore(selectShowPreview);
+  const dualPane = useAppStore(selectDualPane);
   // The settings page takes the room of the folder panels: they return with a folder tab.
   const onSettings = useAppStore(selectOnSettingsPage);
-  const hasContextMenu = useAppStore((state) => state.contextMenu !== null);
+  const hasContextMenu = useAppStore(selectContextMenuOpen);
   const started = useAppStore(selectStarted);
   const [deleteForever, setDeleteForever] = useState(false);
   const resize = useResizeDrag();

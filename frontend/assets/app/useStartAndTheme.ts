@@ -3,11 +3,12 @@
 import { useEffect } from 'react';
 import { useAppStore } from '../store';
 import { setWindowTheme } from '../store/shellApi';
+import { selectLanguage, selectTheme } from '../store/configSlice';
 import { applyTheme } from '../theme/apply_theme';
 
 export function useStartAndTheme() {
-  const theme = useAppStore((state) => state.theme);
-  const language = useAppStore((state) => state.language);
+  const theme = useAppStore(selectTheme);
+  const language = useAppStore(selectLanguage);
   useEffect(() => {
     void useAppStore.getState().init();
   }, []);

@@ -2,6 +2,7 @@
 // slice interfaces below; `AppStore` is all of them together.
 import type { StoreApi } from 'zustand';
 import type { FileEntry } from '../lib/records';
+import type { ConfigSlice } from './configSlice';
 import type { FileOpsSlice } from './fileOpsSlice';
 import type { ListingSlice } from './listingSlice';
 import type { SelectionSlice } from './selectionSlice';
@@ -44,12 +45,6 @@ export interface TabGroup {
   collapsed: boolean;
 }
 
-export interface ContextMenuRequest {
-  x: number;
-  y: number;
-  file: FileEntry | null;
-}
-
 export interface GoogleDriveState {
   connected: boolean;
   accessToken: string | null;
@@ -59,91 +54,6 @@ export interface GoogleDriveState {
   files: FileEntry[];
   loading: boolean;
   error: string | null;
-}
-
-export type ToastKind = 'copied' | 'saved' | 'failure' | 'leftOut';
-
-export interface ConfigSlice {
-  newTabPosition: string;
-  newTabInGroup: boolean;
-  tabCloseButton: string;
-  tabCloseHover: boolean;
-  clickToOpen: string;
-  sidebarCollapsed: boolean;
-  sidebarWidth: number;
-  previewWidth: number;
-  dualPane: boolean;
-  secondPanePath: string;
-  showPreview: boolean;
-  previewFile: FileEntry | null;
-  contextMenu: ContextMenuRequest | null;
-  toast: string | null;
-  /** What the notice tells: a copied text, where a download was saved, or why an action the user started failed. */
-  toastKind: ToastKind;
-  _toastTimer: ReturnType<typeof setTimeout> | null;
-  theme: string;
-  iconTheme: string;
-  bgImage: string | null;
-  bgOpacity: number;
-  bgMode: string;
-  bgColor: string | null;
-  language: string;
-  appIcon: string;
-  sendErrorReports: boolean;
-  betaUpdates: boolean;
-  onboardingDone: boolean;
-  toolbarOrder: string[];
-  toolbarSidebarMigrated: boolean;
-  toolbarConfig: Record<string, boolean>;
-  sidebarConfig: Record<string, boolean>;
-  sidebarCollapsed_sections: Record<string, boolean>;
-  createOrder: string[];
-  contextMenuConfig: Record<string, unknown> | null;
-  showToast(text: string): void;
-  /** Shows the path a download, an archive or an unpacked folder was saved to. */
-  showSaved(path: string): void;
-  /** Shows the failure text of an action in the notice. */
-  showFailure(text: string): void;
-  /** Shows what an action left undone although it succeeded. */
-  showLeftOut(text: string): void;
-  /** A failure of an action the user started: written to the console with `prefix` and shown. */
-  reportFailure(prefix: string, error: unknown): void;
-  toggleSendErrorReports(): void;
-  toggleSidebar(): void;
-  togglePreviewPanel(): void;
-  setSidebarWidth(px: number): void;
-  setPreviewWidth(px: number): void;
-  toggleDualPane(): void;
-  setSecondPanePath(path: string): void;
-  /** Shows the folder above `folder` in the second pane; nothing when it has none or it cannot be had. */
-  showParentInSecondPane(folder: string): void;
-  togglePreview(entry?: FileEntry): void;
-  showContextMenu(request: ContextMenuRequest): void;
-  hideContextMenu(): void;
-  toggleSidebarSection(key: string): void;
-  reorderQuickAccess(from: number, to: number): void;
-  setNewTabPosition(value: string): void;
-  setNewTabInGroup(value: boolean): void;
-  setClickToOpen(value: string): void;
-  setTabCloseButton(value: string): void;
-  setTabCloseHover(value: boolean): void;
-  setHistoryRetentionDays(value: number): void;
-  setTheme(value: string): void;
-  setIconTheme(value: string): void;
-  setBgImage(value: string | null): void;
-  setBgOpacity(value: number): void;
-  setBgMode(value: string): void;
-  setBgColor(value: string | null): void;
-  setLanguage(value: string): void;
-  setBetaUpdates(value: boolean): void;
-  setCreateOrder(value: string[]): void;
-  setContextMenuConfig(value: Record<string, unknown> | null): void;
-  setAppIcon(variant: string): void;
-  completeOnboarding(): void;
-  setToolbarConfig(key: string, value: boolean): void;
-  setSidebarConfig(key: string, value: boolean): void;
-  reorderToolbar(key: string, targetKey: string): void;
-  toggleCreateOption(id: string): void;
 }
 
 export interface CloudSlice {

@@ -10,6 +10,7 @@ import { useAppStore, type AppStore } from '../../store';
 import { openWithChooser } from '../../store/systemOpen';
 import { selectHasSelection } from '../../store/selectionSlice';
 import { selectArchivers, selectClipboardEmpty } from '../../store/fileOpsSlice';
+import { selectContextMenu, selectContextMenuConfig } from '../../store/configSlice';
 import { contextMenuEntries, contextMenuPosition, type MenuAction, type MenuIcon, type MenuSize } from './contextMenuEntries';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
 
@@ -48,11 +49,11 @@ function run(action: MenuAction, file: FileEntry | null, store: AppStore) {
 /** The menu of the file list, for an item or for the empty area. */
 export function ContextMenu() {
   const t = translateKey();
-  const request = useAppStore((state) => state.contextMenu);
+  const request = useAppStore(selectContextMenu);
   const hasSelection = useAppStore(selectHasSelection);
   const clipboardEmpty = useAppStore(selectClipboardEmpty);
   const archivers = useAppStore(selectArchivers);
-  const config = useAppStore((state) => state.contextMenuConfig);
+  const config = useAppStore(selectContextMenuConfig);
   const menu = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState<MenuSize>({ width: 0, height: 0 });
   // The menu takes no focus, so the focus is still where the right click left it.

@@ -8,6 +8,7 @@ import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
 import { imagePreview, pdfPreview, textPreview } from '../../store/itemContent';
 import { selectSelectedFiles } from '../../store/selectionSlice';
+import { selectPreviewFile } from '../../store/configSlice';
 import { previewKind } from './previewLogic';
 import { captureVideoFrames, MissingDecoder } from './videoFrames';
 
@@ -47,7 +48,7 @@ function InfoRow({ label, value }: { label: string; value: string }) {
 /** The column at the right of the list: the item's content by kind and its properties. */
 export function PreviewPanel({ style }: { style?: CSSProperties }) {
   const t = translateKey();
-  const previewFile = useAppStore((s) => s.previewFile);
+  const previewFile = useAppStore(selectPreviewFile);
   const selected = useAppStore(selectSelectedFiles);
   const item = shownItem(previewFile, selected);
   const [content, setContent] = useState<Content>(EMPTY);

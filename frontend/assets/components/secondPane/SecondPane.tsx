@@ -10,6 +10,7 @@ import { DirectoryReader } from '../../store/directoryReader';
 import { selectActivePath } from '../../store/tabsSlice';
 import { selectFoldersFirst, selectShowHidden } from '../../store/listingSlice';
 import { selectFileChanges, selectOperationRuns } from '../../store/fileOpsSlice';
+import { selectClickToOpen, selectSecondPanePath } from '../../store/configSlice';
 
 const nameCollator = new Intl.Collator('ru', { sensitivity: 'base' });
 
@@ -24,11 +25,11 @@ export function sortPaneEntries(entries: readonly FileEntry[], foldersFirst: boo
 /** A second, simpler list beside the main one, with a folder of its own. */
 export function SecondPane() {
   const t = translateKey();
-  const storedPath = useAppStore((state) => state.secondPanePath);
+  const storedPath = useAppStore(selectSecondPanePath);
   const activePath = useAppStore(selectActivePath);
   const showHidden = useAppStore(selectShowHidden);
   const foldersFirst = useAppStore(selectFoldersFirst);
-  const clickToOpen = useAppStore((state) => state.clickToOpen);
+  const clickToOpen = useAppStore(selectClickToOpen);
   const operationRuns = useAppStore(selectOperationRuns);
   // Every operation that has ended (an undo, a rename, a delete as much as a move) may have changed this folder.
   const fileChanges = useAppStore(selectFileChanges);

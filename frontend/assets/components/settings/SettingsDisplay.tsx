@@ -9,6 +9,7 @@ import { SettingsLanguagePopup } from './SettingsLanguagePopup';
 import { nativeLanguageName } from './settingsLogic';
 import { selectHistoryRetentionDays } from '../../store/tabsSlice';
 import { selectIconSize, selectListingSwitch } from '../../store/listingSlice';
+import { selectClickToOpen, selectLanguage, selectNewTabInGroup, selectNewTabPosition, selectTabCloseButton, selectTabCloseHover } from '../../store/configSlice';
 
 const RETENTION_DAYS = [7, 14, 30, 60, 90] as const;
 const DISABLED_ROW = { opacity: 0.45, pointerEvents: 'none' } as const;
@@ -68,7 +69,7 @@ function FileSwitch({ setting, flip, labelKey, descKey, glyph }: FileSwitchEntry
 }
 
 function LanguageBlock() {
-  const language = useAppStore((state) => state.language);
+  const language = useAppStore(selectLanguage);
   const [open, setOpen] = useState(false);
   const [search, setSearch] = useState('');
   const show = () => {
@@ -93,11 +94,11 @@ function LanguageBlock() {
 export function SettingsDisplay() {
   const t = translateKey();
   const store = useAppStore.getState;
-  const clickToOpen = useAppStore((state) => state.clickToOpen);
-  const newTabPosition = useAppStore((state) => state.newTabPosition);
-  const newTabInGroup = useAppStore((state) => state.newTabInGroup);
-  const tabCloseButton = useAppStore((state) => state.tabCloseButton);
-  const tabCloseHover = useAppStore((state) => state.tabCloseHover);
+  const clickToOpen = useAppStore(selectClickToOpen);
+  const newTabPosition = useAppStore(selectNewTabPosition);
+  const newTabInGroup = useAppStore(selectNewTabInGroup);
+  const tabCloseButton = useAppStore(selectTabCloseButton);
+  const tabCloseHover = useAppStore(selectTabCloseHover);
   const historyRetentionDays = useAppStore(selectHistoryRetentionDays);
   const iconSize = useAppStore(selectIconSize);
 

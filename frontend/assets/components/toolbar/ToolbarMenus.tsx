@@ -6,6 +6,7 @@ import {
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectCustomFilters, selectFilter, selectFoldersFirst, selectGroupBy, selectIconSize, selectShowExtensions, selectSortAsc, selectSortBy } from '../../store/listingSlice';
+import { selectCreateOrder } from '../../store/configSlice';
 import { IconSizeSlider } from './IconSizeSlider';
 import {
   CUSTOM_FILTER_PREFIX, FILTER_ITEMS, GROUPINGS, SORT_FIELDS, VIEW_SIZES, createMenu, customFilterExtension, labelText,
@@ -42,7 +43,7 @@ const check = (on: boolean) => (on ? '✓' : '');
 
 export function CreateMenu({ onChoose }: { onChoose(item: CreateItem): void }) {
   const t = translateKey();
-  const createOrder = useAppStore((s) => s.createOrder);
+  const createOrder = useAppStore(selectCreateOrder);
   const { items, dividerAfterFirst } = createMenu(createOrder);
   return (
     <div className="toolbar-dropdown">
