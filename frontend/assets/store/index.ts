@@ -12,6 +12,7 @@ import { createTabsSlice } from './tabsSlice';
 import type { AppStore } from './types';
 
 export type * from './types';
+export type * from './cloudSlice';
 export type * from './configSlice';
 export type * from './fileOpsSlice';
 export type * from './listingSlice';

@@ -1,7 +1,8 @@
-// Records and the shape of the window's store. Each slice file implements one of the
-// slice interfaces below; `AppStore` is all of them together.
+// What the slices share: the view fields a tab and the list both hold, the tab records the
+// session keeps, and `AppStore`, the store made of every slice (each slice file declares its
+// own state, actions and selectors).
 import type { StoreApi } from 'zustand';
-import type { FileEntry } from '../lib/records';
+import type { CloudSlice } from './cloudSlice';
 import type { ConfigSlice } from './configSlice';
 import type { FileOpsSlice } from './fileOpsSlice';
 import type { ListingSlice } from './listingSlice';
@@ -43,30 +44,6 @@ export interface TabGroup {
   name: string;
   color: string;
   collapsed: boolean;
-}
-
-export interface GoogleDriveState {
-  connected: boolean;
-  accessToken: string | null;
-  refreshToken: string | null;
-  currentFolder: string;
-  folderStack: string[];
-  files: FileEntry[];
-  loading: boolean;
-  error: string | null;
-}
-
-export interface CloudSlice {
-  /** The window's cloud-drive sign-in; held in memory only, never saved with the session. */
-  googleDrive: GoogleDriveState;
-  googleInit(): Promise<void>;
-  googleAuth(): Promise<void>;
-  googleDisconnect(): Promise<void>;
-  loadGoogleDir(path: string): Promise<void>;
-  /** Downloads one cloud file to `destPath`; the path on success, else null. */
-  _googleDownloadTo(fileId: string, fileName: string, destPath: string): Promise<string | null>;
-  googleDownload(fileId: string, fileName: string): Promise<void>;
-  googleOpenFile(fileId: string, fileName: string): Promise<void>;
 }
 
 export type AppStore = TabsSlice & ListingSlice & SelectionSlice & FileOpsSlice & SessionSlice & ConfigSlice & CloudSlice;
