@@ -1,6 +1,7 @@
 // Settings, layout and the small pieces of window state around the lists.
 import { call } from '../backend';
 import type { FileEntry } from '../lib/records';
+import type { IconStyleId } from '../theme/icon_styles';
 import {
   defaultCreateOrder,
   defaultSidebarConfig,
@@ -47,7 +48,7 @@ export interface ConfigState {
   toastKind: ToastKind;
   _toastTimer: ReturnType<typeof setTimeout> | null;
   theme: string;
-  iconTheme: string;
+  iconTheme: IconStyleId;
   bgImage: string | null;
   bgOpacity: number;
   bgMode: BackgroundMode;
@@ -97,7 +98,7 @@ export interface ConfigActions {
   setTabCloseHover(value: boolean): void;
   setHistoryRetentionDays(value: number): void;
   setTheme(value: string): void;
-  setIconTheme(value: string): void;
+  setIconTheme(value: IconStyleId): void;
   setBgImage(value: string | null): void;
   setBgOpacity(value: number): void;
   setBgMode(value: BackgroundMode): void;
