@@ -16,6 +16,7 @@ import {
 import type { ArchiverPaths, FileEntry, PackReport, TransferProgress, UnpackReport } from '../lib/records';
 import { copyTextToClipboard, showErrorMessage } from './shellApi';
 import { MAX_UNDO_ENTRIES, SETTINGS_PATH, isCloudPath, isListable, isUsableFolder } from './defaults';
+import { heldListener } from './heldListener';
 import { activeTab, logError } from './helpers';
 import type { GetState, SetState } from './types';
 
@@ -83,6 +84,9 @@ export interface FileOpsActions {
   moveFilesToPath(paths: string[], destination: string): Promise<boolean>;
   cancelTransfer(): void;
   _mergeProgress(progress: TransferProgress): void;
+  /** Merges the back end's progress events into the running operation from now on (once, however often asked). */
+  listenToProgress(): void;
+  stopListeningToProgress(): void;
   _pushUndo(entry: UndoEntry): void;
   undo(): Promise<void>;
   deleteSelected(toTrash?: boolean): Promise<void>;
@@ -202,6 +206,7 @@ function extractTool(archivePath: string, archivers: ArchiverPaths): string | nu
 
 export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
   let operations: Promise<unknown> = Promise.resolve();
+  const progressEvents = heldListener('transfer-progress', (progress) => get()._mergeProgress(progress));
 
   const activeFolder = () => activeTab(get())?.path ?? '';
 
@@ -357,6 +362,9 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       const op = get().fileOp;
       if (op && op.opId === progress.op_id) set({ fileOp: { ...op, ...progress } });
     },
+
+    listenToProgress: () => progressEvents.start(),
+    stopListeningToProgress: () => progressEvents.stop(),
 
     _pushUndo(entry) {
       set({ undoStack: [...get().undoStack, entry].slice(-MAX_UNDO_ENTRIES) });

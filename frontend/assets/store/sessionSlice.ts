@@ -1,5 +1,5 @@
 // The start action, saving the session, bookmarks and the reset of the application.
-import { call, listen } from '../backend';
+import { call } from '../backend';
 import { windowLabel } from '../bridge';
 import { detectLanguage } from '../i18n/detectLanguage';
 import { lastSegment } from '../lib/paths';
@@ -12,6 +12,7 @@ import {
   defaultView,
   isListable,
 } from './defaults';
+import { heldListener } from './heldListener';
 import { logError, startFolder, titleOfPath, viewFieldsOf } from './helpers';
 import { buildSessionText, parseSession, restoreSession } from './sessionDocument';
 import type { AppStore, GetState, SetState } from './types';
@@ -32,7 +33,10 @@ export interface SessionState {
 }
 
 export interface SessionActions {
+  /** Starts the window (once) and listens to the back end's events. */
   init(): Promise<void>;
+  /** Ends every listener `init` started: the page's teardown. */
+  stopListening(): void;
   saveSession(): Promise<void>;
   addBookmark(path: string, name: string): void;
   removeBookmark(path: string): void;
@@ -132,14 +136,15 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
     }
   };
 
+  const handedTargets = heldListener('open-target', (target) => {
+    if (!target?.path) return;
+    if (target.select) void get().revealPath(target.path);
+    else get().addTab(target.path);
+  });
+
   const subscribe = () => {
-    listen('transfer-progress', (progress) => get()._mergeProgress(progress)).catch(() => undefined);
-    if (windowLabel() !== 'main') return;
-    listen('open-target', (target) => {
-      if (!target?.path) return;
-      if (target.select) void get().revealPath(target.path);
-      else get().addTab(target.path);
-    }).catch(() => undefined);
+    get().listenToProgress();
+    if (windowLabel() === 'main') handedTargets.start();
   };
 
   const applyStoredSession = async () => {
@@ -174,7 +179,6 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
   };
 
   const runStart = async () => {
-    subscribe();
     try {
       await applyStoredSession();
     } catch (error) {
@@ -210,8 +214,15 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
     _sessionLoaded: false,
 
     init() {
+      // Listening comes back after `stopListening`; the stored session is applied only once.
+      subscribe();
       started ??= runStart();
       return started;
+    },
+
+    stopListening() {
+      handedTargets.stop();
+      get().stopListeningToProgress();
     },
 
     async saveSession() {
