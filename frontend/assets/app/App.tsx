@@ -6,10 +6,17 @@ import { useResizeDrag } from './useResizeDrag';
 import { useStartAndTheme } from './useStartAndTheme';
 import { useWindowBehaviour } from './useWindowBehaviour';
 import { useAppStore } from '../store';
-import { selectOnSettingsPage } from '../store/tabsSlice';
+import {
+  selectContextMenuOpen,
+  selectDualPane,
+  selectPreviewWidth,
+  selectShowPreview,
+  selectSidebarCollapsed,
+  selectSidebarWidth,
+} from '../store/configSlice';
 import { selectLoading } from '../store/listingSlice';
 import { selectStarted } from '../store/sessionSlice';
-import { selectContextMenuOpen, selectDualPane, selectPreviewWidth, selectShowPreview, selectSidebarCollapsed, selectSidebarWidth } from '../store/configSlice';
+import { selectOnSettingsPage } from '../store/tabsSlice';
 import { ConflictDialog } from '../components/dialogs/ConflictDialog';
 import { ContextMenu } from '../components/contextMenu/ContextMenu';
 import { DeleteForeverDialog } from '../components/dialogs/DeleteForeverDialog';

@@ -2,8 +2,8 @@
 // down; the theme and the language, applied to the document now and on every change.
 import { useEffect } from 'react';
 import { useAppStore } from '../store';
-import { setWindowTheme } from '../store/shellApi';
 import { selectLanguage, selectTheme } from '../store/configSlice';
+import { setWindowTheme } from '../store/shellApi';
 import { applyTheme } from '../theme/apply_theme';
 
 export function useStartAndTheme() {

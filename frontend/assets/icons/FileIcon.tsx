@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useAppStore } from '../store';
-import { selectShowThumbnails } from '../store/listingSlice';
 import { selectIconTheme, selectTheme } from '../store/configSlice';
+import { selectShowThumbnails } from '../store/listingSlice';
 import { ClassicIcon } from './ClassicIcon';
 import { fileKindOf, hasThumbnailExtension, type IconEntry } from './file_kind';
 import { iconDrawingFor } from './icon_drawing';

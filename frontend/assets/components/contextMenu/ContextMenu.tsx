@@ -7,10 +7,10 @@ import { translateKey } from '../../i18n';
 import type { FileEntry } from '../../lib/records';
 import { sendWindowEvent } from '../../lib/windowEvents';
 import { useAppStore, type AppStore } from '../../store';
-import { openWithChooser } from '../../store/systemOpen';
-import { selectHasSelection } from '../../store/selectionSlice';
-import { selectArchivers, selectClipboardEmpty } from '../../store/fileOpsSlice';
 import { selectContextMenu, selectContextMenuConfig } from '../../store/configSlice';
+import { selectArchivers, selectClipboardEmpty } from '../../store/fileOpsSlice';
+import { selectHasSelection } from '../../store/selectionSlice';
+import { openWithChooser } from '../../store/systemOpen';
 import { contextMenuEntries, contextMenuPosition, type MenuAction, type MenuIcon, type MenuSize } from './contextMenuEntries';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
 

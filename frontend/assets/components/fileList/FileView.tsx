@@ -2,9 +2,17 @@ import { FolderOpen } from 'lucide-react';
 import { useCallback, useMemo, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
-import { selectOnSettingsPage } from '../../store/tabsSlice';
-import { selectFiles, selectFilter, selectFoldersFirst, selectListingError, selectLoading, selectSortAsc, selectSortBy } from '../../store/listingSlice';
+import {
+  selectFiles,
+  selectFilter,
+  selectFoldersFirst,
+  selectListingError,
+  selectLoading,
+  selectSortAsc,
+  selectSortBy,
+} from '../../store/listingSlice';
 import { selectSearching, selectSearchResults } from '../../store/selectionSlice';
+import { selectOnSettingsPage } from '../../store/tabsSlice';
 import { FileList } from './FileList';
 import { SettingsPage } from '../settings/SettingsPage';
 

@@ -4,11 +4,11 @@ import { translateKey } from '../../i18n';
 import { shownText } from '../../lib/nameText';
 import { lastSegment } from '../../lib/paths';
 import { useAppStore } from '../../store';
+import { selectClosedTabs, selectHistoryRetentionDays } from '../../store/tabsSlice';
 import { ACCENT_TEXT } from '../shared/accent';
 import { recentClosedTabs, shortDate } from './navLogic';
 import { tooltip } from '../shared/tooltip';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
-import { selectClosedTabs, selectHistoryRetentionDays } from '../../store/tabsSlice';
 
 const SHORT_LIST = 10;
 

@@ -2,8 +2,8 @@ import { ArrowRight, Check, MessageCircle, MousePointer2 } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 import { LANGUAGES, translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
-import { openInSystem } from '../../store/systemOpen';
 import { selectLanguage } from '../../store/configSlice';
+import { openInSystem } from '../../store/systemOpen';
 import { PAGE_VERSION } from '../updates/pageVersion';
 import { ONBOARDING_LINKS, ONBOARDING_PAGES, detailText, type DetailLine } from './onboardingPages';
 

@@ -6,9 +6,9 @@ import { formatSize } from '../../lib/formatSize';
 import { shownText } from '../../lib/nameText';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
-import { imagePreview, pdfPreview, textPreview } from '../../store/itemContent';
-import { selectSelectedFiles } from '../../store/selectionSlice';
 import { selectPreviewFile } from '../../store/configSlice';
+import { selectSelectedFiles } from '../../store/selectionSlice';
+import { imagePreview, pdfPreview, textPreview } from '../../store/itemContent';
 import { previewKind } from './previewLogic';
 import { captureVideoFrames, MissingDecoder } from './videoFrames';
 

@@ -6,11 +6,11 @@ import { formatSize } from '../../lib/formatSize';
 import { shownText } from '../../lib/nameText';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
-import { DirectoryReader } from '../../store/directoryReader';
-import { selectActivePath } from '../../store/tabsSlice';
-import { selectFoldersFirst, selectShowHidden } from '../../store/listingSlice';
-import { selectFileChanges, selectOperationRuns } from '../../store/fileOpsSlice';
 import { selectClickToOpen, selectSecondPanePath } from '../../store/configSlice';
+import { selectFileChanges, selectOperationRuns } from '../../store/fileOpsSlice';
+import { selectFoldersFirst, selectShowHidden } from '../../store/listingSlice';
+import { selectActivePath } from '../../store/tabsSlice';
+import { DirectoryReader } from '../../store/directoryReader';
 
 const nameCollator = new Intl.Collator('ru', { sensitivity: 'base' });
 

@@ -2,8 +2,8 @@ import { translateKey } from '../../i18n';
 import { assetProtocolUrl } from '../../icons/icon_look';
 import { chooseFile } from '../../store/shellApi';
 import { useAppStore } from '../../store';
-import { logError } from '../../store/helpers';
 import { selectBgColor, selectBgImage, selectBgMode, selectBgOpacity } from '../../store/configSlice';
+import { logError } from '../../store/helpers';
 
 const IMAGE_FILTERS = [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'webp', 'bmp', 'gif'] }];
 const SWATCHES: readonly (string | null)[] = [null, '#000000', '#ffffff', '#333333', '#1a1a3e', '#0d2818', '#3a1010'];

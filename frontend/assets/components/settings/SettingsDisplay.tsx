@@ -3,13 +3,20 @@ import { useState, type ReactNode } from 'react';
 import { translateKey } from '../../i18n';
 import { LanguageRunners } from '../../icons/LanguageRunners';
 import { useAppStore } from '../../store';
+import {
+  selectClickToOpen,
+  selectLanguage,
+  selectNewTabInGroup,
+  selectNewTabPosition,
+  selectTabCloseButton,
+  selectTabCloseHover,
+} from '../../store/configSlice';
+import { selectIconSize, selectListingSwitch } from '../../store/listingSlice';
+import { selectHistoryRetentionDays } from '../../store/tabsSlice';
 import { IconSizeSlider } from '../toolbar/IconSizeSlider';
 import { DANGER_TEXT, SectionTitle, SelectRow, SettingRow, ToggleRow } from './SettingsRows';
 import { SettingsLanguagePopup } from './SettingsLanguagePopup';
 import { nativeLanguageName } from './settingsLogic';
-import { selectHistoryRetentionDays } from '../../store/tabsSlice';
-import { selectIconSize, selectListingSwitch } from '../../store/listingSlice';
-import { selectClickToOpen, selectLanguage, selectNewTabInGroup, selectNewTabPosition, selectTabCloseButton, selectTabCloseHover } from '../../store/configSlice';
 
 const RETENTION_DAYS = [7, 14, 30, 60, 90] as const;
 const DISABLED_ROW = { opacity: 0.45, pointerEvents: 'none' } as const;

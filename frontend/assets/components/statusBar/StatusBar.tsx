@@ -3,11 +3,11 @@ import { translateKey, type Translator } from '../../i18n';
 import { formatSize } from '../../lib/formatSize';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore, type FileOpState } from '../../store';
-import { folderSize } from '../../store/itemContent';
-import { selectActivePath, selectOnSettingsPage } from '../../store/tabsSlice';
+import { selectFileOp } from '../../store/fileOpsSlice';
 import { selectFiles } from '../../store/listingSlice';
 import { selectSearchResults, selectSelectedFiles } from '../../store/selectionSlice';
-import { selectFileOp } from '../../store/fileOpsSlice';
+import { selectActivePath, selectOnSettingsPage } from '../../store/tabsSlice';
+import { folderSize } from '../../store/itemContent';
 
 function filesSize(entries: readonly FileEntry[]): number {
   let total = 0;

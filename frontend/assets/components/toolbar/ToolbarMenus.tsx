@@ -5,8 +5,17 @@ import {
 } from 'lucide-react';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
-import { selectCustomFilters, selectFilter, selectFoldersFirst, selectGroupBy, selectIconSize, selectShowExtensions, selectSortAsc, selectSortBy } from '../../store/listingSlice';
 import { selectCreateOrder } from '../../store/configSlice';
+import {
+  selectCustomFilters,
+  selectFilter,
+  selectFoldersFirst,
+  selectGroupBy,
+  selectIconSize,
+  selectShowExtensions,
+  selectSortAsc,
+  selectSortBy,
+} from '../../store/listingSlice';
 import { IconSizeSlider } from './IconSizeSlider';
 import {
   CUSTOM_FILTER_PREFIX, FILTER_ITEMS, GROUPINGS, SORT_FIELDS, VIEW_SIZES, createMenu, customFilterExtension, labelText,
