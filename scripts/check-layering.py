@@ -96,6 +96,8 @@ BRIDGE = "bridge"
 BRIDGE_ENGINE = {"invokeCommand", "listenEvent"}
 # Views go through the store; every module that calls the back end lives in it.
 STORE = "store/"
+# The page's texts stand below the store: the language they follow is handed to them.
+TEXTS = "i18n/"
 IMPORT = re.compile(r"^\s*import\s+(type\s+)?([^;'\"]*?)\s+from\s+'([^']+)'", re.MULTILINE)
 
 
@@ -127,6 +129,8 @@ def page_problems(root):
                 problems.append(f"{PAGE}/{module} calls the bridge past {DOOR}.ts")
             if target == DOOR and not module.startswith(STORE) and values:
                 problems.append(f"{PAGE}/{module} calls the back end from outside {STORE}; views go through the store")
+            if module.startswith(TEXTS) and (target + "/").startswith(STORE):
+                problems.append(f"{PAGE}/{module} imports {target}; the texts never depend on the store")
     return problems
 
 
@@ -141,7 +145,7 @@ def main():
         print(problem)
     if problems:
         return 1
-    print("layering: every include and every CMake link points downward; the page calls the back end from its store only")
+    print("layering: every include and every CMake link points downward; the page calls the back end from its store only, and its texts stand below the store")
     return 0
 
 

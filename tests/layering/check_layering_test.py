@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The layering check finds an include of a library not named, a link that points up, and on the
-page a call of the back end past its typed door or from outside the store."""
+page a call of the back end past its typed door or from outside the store, and texts that
+depend on the store."""
 import importlib.util
 import pathlib
 import shutil
@@ -53,6 +54,11 @@ class LayeringCheck(unittest.TestCase):
              "frontend/assets/app/ghostTitle calls the back end from outside store/"),
             ("frontend/assets/icons/use_thumbnail.ts", "import { call } from '../backend';\n",
              "frontend/assets/icons/use_thumbnail calls the back end from outside store/"),
+            # the texts reading the store, through its index or one of its files, for types alone too
+            ("frontend/assets/i18n/translateKey.ts", "import { useAppStore } from '../store';\n",
+             "frontend/assets/i18n/translateKey imports store; the texts never depend on the store"),
+            ("frontend/assets/i18n/index.ts", "import type { ConfigState } from '../store/configSlice';\n",
+             "frontend/assets/i18n/index imports store/configSlice; the texts never depend on the store"),
             # a module that sends commands past the typed door
             ("frontend/assets/store/tabsSlice.ts", "import {\n  invokeCommand,\n} from '../bridge';\n",
              "frontend/assets/store/tabsSlice calls the bridge past backend.ts"),

@@ -2,9 +2,9 @@ import { act, useEffect } from 'react';
 import { vi } from 'vitest';
 import { App } from './App';
 import { CrashScreen } from './CrashScreen';
-import { flush, key, mount, mouse, resetStore, resetStoreBeforeStart, storeShowing, unmountAll } from '../components/shared/testSupport';
+import { flush, key, mount, mouse, resetStore, resetStoreBeforeStart, storeShowing, unmount, unmountAll } from '../components/shared/testSupport';
 import { useAppStore } from '../store';
-import { callsOf, fileEntry, openChannels, scriptShell, send, type Handler } from '../store/testSupport';
+import { callsOf, fileEntry, listenedEvents, openChannels, scriptShell, send, type Handler } from '../store/testSupport';
 import { isWatchable } from './useFolderWatch';
 import { draggedWidth } from './useResizeDrag';
 
@@ -82,6 +82,17 @@ describe('the window "main"', () => {
     await mount(<App />);
     window.dispatchEvent(new Event('unload'));
     expect(callsOf(calls, 'mark_clean_exit')).toHaveLength(1);
+  });
+
+  it('listens to progress and handed-over folders while it is up, and to nothing once taken down', async () => {
+    backend();
+    const container = await mount(<App />);
+    await flush();
+    expect(listenedEvents()).toEqual(expect.arrayContaining(['transfer-progress', 'open-target']));
+    unmount(container);
+    await flush();
+    expect(listenedEvents()).not.toContain('transfer-progress');
+    expect(listenedEvents()).not.toContain('open-target');
   });
 });
 

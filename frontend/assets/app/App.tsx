@@ -6,8 +6,17 @@ import { useResizeDrag } from './useResizeDrag';
 import { useStartAndTheme } from './useStartAndTheme';
 import { useWindowBehaviour } from './useWindowBehaviour';
 import { useAppStore } from '../store';
-import { SETTINGS_PATH } from '../store/defaults';
-import { activeTab } from '../store/helpers';
+import {
+  selectContextMenuOpen,
+  selectDualPane,
+  selectPreviewWidth,
+  selectShowPreview,
+  selectSidebarCollapsed,
+  selectSidebarWidth,
+} from '../store/configSlice';
+import { selectLoading } from '../store/listingSlice';
+import { selectStarted } from '../store/sessionSlice';
+import { selectOnSettingsPage } from '../store/tabsSlice';
 import { ConflictDialog } from '../components/dialogs/ConflictDialog';
 import { ContextMenu } from '../components/contextMenu/ContextMenu';
 import { DeleteForeverDialog } from '../components/dialogs/DeleteForeverDialog';
@@ -25,16 +34,16 @@ import { Toolbar } from '../components/toolbar/Toolbar';
 
 /** The window: bars, the body with its panels, the status bar and the overlays. */
 export function App() {
-  const loading = useAppStore((state) => state.loading);
-  const sidebarCollapsed = useAppStore((state) => state.sidebarCollapsed);
-  const sidebarWidth = useAppStore((state) => state.sidebarWidth);
-  const previewWidth = useAppStore((state) => state.previewWidth);
-  const showPreview = useAppStore((state) => state.showPreview);
-  const dualPane = useAppStore((state) => state.dualPane);
+  const loading = useAppStore(selectLoading);
+  const sidebarCollapsed = useAppStore(selectSidebarCollapsed);
+  const sidebarWidth = useAppStore(selectSidebarWidth);
+  const previewWidth = useAppStore(selectPreviewWidth);
+  const showPreview = useAppStore(selectShowPreview);
+  const dualPane = useAppStore(selectDualPane);
   // The settings page takes the room of the folder panels: they return with a folder tab.
-  const onSettings = useAppStore((state) => activeTab(state)?.path === SETTINGS_PATH);
-  const hasContextMenu = useAppStore((state) => state.contextMenu !== null);
-  const started = useAppStore((state) => state.initialized);
+  const onSettings = useAppStore(selectOnSettingsPage);
+  const hasContextMenu = useAppStore(selectContextMenuOpen);
+  const started = useAppStore(selectStarted);
   const [deleteForever, setDeleteForever] = useState(false);
   const resize = useResizeDrag();
 

@@ -3,6 +3,7 @@ import { useEffect } from 'react';
 import { isLocalPath } from '../lib/paths';
 import { watchFolder } from '../store/shellApi';
 import { useAppStore } from '../store';
+import { selectActivePath } from '../store/tabsSlice';
 
 const WATCH_DEBOUNCE_MS = 300;
 const REFRESH_DELAY_MS = 400;
@@ -13,7 +14,7 @@ export function isWatchable(path: string): boolean {
 }
 
 export function useFolderWatch() {
-  const path = useAppStore((state) => state.tabs.find((tab) => tab.id === state.activeTabId)?.path ?? '');
+  const path = useAppStore(selectActivePath);
   useEffect(() => {
     if (!isWatchable(path)) return;
     let stopped = false;

@@ -1,5 +1,7 @@
 import { useState } from 'react';
 import { useAppStore } from '../store';
+import { selectIconTheme, selectTheme } from '../store/configSlice';
+import { selectShowThumbnails } from '../store/listingSlice';
 import { ClassicIcon } from './ClassicIcon';
 import { fileKindOf, hasThumbnailExtension, type IconEntry } from './file_kind';
 import { iconDrawingFor } from './icon_drawing';
@@ -50,8 +52,8 @@ export function FileIconView({ file, size = 16, look }: FileIconProps & { look: 
 
 /** The entry's picture in the page's current icon style, theme and thumbnail setting. */
 export function FileIcon(props: FileIconProps) {
-  const iconTheme = useAppStore((s) => s.iconTheme);
-  const theme = useAppStore((s) => s.theme);
-  const showThumbnails = useAppStore((s) => s.showThumbnails);
+  const iconTheme = useAppStore(selectIconTheme);
+  const theme = useAppStore(selectTheme);
+  const showThumbnails = useAppStore(selectShowThumbnails);
   return <FileIconView {...props} look={{ iconTheme, theme, showThumbnails }} />;
 }

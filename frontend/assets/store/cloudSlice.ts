@@ -3,12 +3,44 @@
 // the drive refuses the access token.
 import { call, failureKind, type FailureKind } from '../backend';
 import { makeOperationId } from '../lib/operationId';
-import type { GoogleTokens } from '../lib/records';
+import type { FileEntry, GoogleTokens } from '../lib/records';
 import { cloudEntry } from './cloudEntry';
 import { CLOUD_PREFIX, CLOUD_ROOT, defaultGoogleDrive, isCloudPath } from './defaults';
 import { activeTab, activeTabShows, logError } from './helpers';
 import type { StoreRequests } from './latestRequest';
-import type { CloudSlice, GetState, ListingSlice, SetState } from './types';
+import type { ListingSlice } from './listingSlice';
+import type { GetState, SetState } from './types';
+
+export interface GoogleDriveState {
+  connected: boolean;
+  accessToken: string | null;
+  refreshToken: string | null;
+  currentFolder: string;
+  folderStack: string[];
+  files: FileEntry[];
+  loading: boolean;
+  error: string | null;
+}
+
+export interface CloudState {
+  /** The window's cloud-drive sign-in; held in memory only, never saved with the session. */
+  googleDrive: GoogleDriveState;
+}
+
+export interface CloudActions {
+  googleInit(): Promise<void>;
+  googleAuth(): Promise<void>;
+  googleDisconnect(): Promise<void>;
+  loadGoogleDir(path: string): Promise<void>;
+  /** Downloads one cloud file to `destPath`; the path on success, else null. */
+  _googleDownloadTo(fileId: string, fileName: string, destPath: string): Promise<string | null>;
+  googleDownload(fileId: string, fileName: string): Promise<void>;
+  googleOpenFile(fileId: string, fileName: string): Promise<void>;
+}
+
+export type CloudSlice = CloudState & CloudActions;
+
+export const selectGoogleDrive = (state: CloudState) => state.googleDrive;
 
 // The list shows these in place of the listing, whatever the interface language.
 const NOT_CONNECTED = 'Google Drive не подключён';

@@ -1,5 +1,7 @@
 // Settings, layout and the small pieces of window state around the lists.
 import { call } from '../backend';
+import type { FileEntry } from '../lib/records';
+import type { IconStyleId } from '../theme/icon_styles';
 import {
   defaultCreateOrder,
   defaultSidebarConfig,
@@ -7,7 +9,148 @@ import {
   freshToolbarConfig,
 } from './defaults';
 import { activeTab, logError, moveItem } from './helpers';
-import type { ConfigSlice, GetState, SetState, ToastKind } from './types';
+import type { SessionState } from './sessionSlice';
+import type { GetState, SetState } from './types';
+
+export interface ContextMenuRequest {
+  x: number;
+  y: number;
+  file: FileEntry | null;
+}
+
+export type ToastKind = 'copied' | 'saved' | 'failure' | 'leftOut';
+/** Where a new tab opens: after the last one, or right after the active one. */
+export type NewTabPosition = 'end' | 'afterActive';
+/** Which tabs show a close button. */
+export type TabCloseButton = 'all' | 'active' | 'none';
+export type ClickToOpen = 'double' | 'single';
+/** How the background picture fills the file area. */
+export type BackgroundMode = 'cover' | 'contain' | 'tile' | 'center';
+/** The picture the window and the launchers show for the program. */
+export type AppIconVariant = 'mascot' | 'folder-mascot' | 'folder';
+
+export interface ConfigState {
+  newTabPosition: NewTabPosition;
+  newTabInGroup: boolean;
+  tabCloseButton: TabCloseButton;
+  tabCloseHover: boolean;
+  clickToOpen: ClickToOpen;
+  sidebarCollapsed: boolean;
+  sidebarWidth: number;
+  previewWidth: number;
+  dualPane: boolean;
+  secondPanePath: string;
+  showPreview: boolean;
+  previewFile: FileEntry | null;
+  contextMenu: ContextMenuRequest | null;
+  toast: string | null;
+  /** What the notice tells: a copied text, where a download was saved, or why an action the user started failed. */
+  toastKind: ToastKind;
+  _toastTimer: ReturnType<typeof setTimeout> | null;
+  theme: string;
+  iconTheme: IconStyleId;
+  bgImage: string | null;
+  bgOpacity: number;
+  bgMode: BackgroundMode;
+  bgColor: string | null;
+  language: string;
+  appIcon: AppIconVariant;
+  sendErrorReports: boolean;
+  betaUpdates: boolean;
+  onboardingDone: boolean;
+  toolbarOrder: string[];
+  toolbarSidebarMigrated: boolean;
+  toolbarConfig: Record<string, boolean>;
+  sidebarConfig: Record<string, boolean>;
+  sidebarCollapsed_sections: Record<string, boolean>;
+  createOrder: string[];
+  contextMenuConfig: Record<string, unknown> | null;
+}
+
+export interface ConfigActions {
+  showToast(text: string): void;
+  /** Shows the path a download, an archive or an unpacked folder was saved to. */
+  showSaved(path: string): void;
+  /** Shows the failure text of an action in the notice. */
+  showFailure(text: string): void;
+  /** Shows what an action left undone although it succeeded. */
+  showLeftOut(text: string): void;
+  /** A failure of an action the user started: written to the console with `prefix` and shown. */
+  reportFailure(prefix: string, error: unknown): void;
+  toggleSendErrorReports(): void;
+  toggleSidebar(): void;
+  togglePreviewPanel(): void;
+  setSidebarWidth(px: number): void;
+  setPreviewWidth(px: number): void;
+  toggleDualPane(): void;
+  setSecondPanePath(path: string): void;
+  /** Shows the folder above `folder` in the second pane; nothing when it has none or it cannot be had. */
+  showParentInSecondPane(folder: string): void;
+  togglePreview(entry?: FileEntry): void;
+  showContextMenu(request: ContextMenuRequest): void;
+  hideContextMenu(): void;
+  toggleSidebarSection(key: string): void;
+  reorderQuickAccess(from: number, to: number): void;
+  setNewTabPosition(value: NewTabPosition): void;
+  setNewTabInGroup(value: boolean): void;
+  setClickToOpen(value: ClickToOpen): void;
+  setTabCloseButton(value: TabCloseButton): void;
+  setTabCloseHover(value: boolean): void;
+  setHistoryRetentionDays(value: number): void;
+  setTheme(value: string): void;
+  setIconTheme(value: IconStyleId): void;
+  setBgImage(value: string | null): void;
+  setBgOpacity(value: number): void;
+  setBgMode(value: BackgroundMode): void;
+  setBgColor(value: string | null): void;
+  setLanguage(value: string): void;
+  setBetaUpdates(value: boolean): void;
+  setCreateOrder(value: string[]): void;
+  setContextMenuConfig(value: Record<string, unknown> | null): void;
+  setAppIcon(variant: AppIconVariant): void;
+  completeOnboarding(): void;
+  setToolbarConfig(key: string, value: boolean): void;
+  setSidebarConfig(key: string, value: boolean): void;
+  reorderToolbar(key: string, targetKey: string): void;
+  toggleCreateOption(id: string): void;
+}
+
+export type ConfigSlice = ConfigState & ConfigActions;
+
+export const selectLanguage = (state: ConfigState) => state.language;
+export const selectTheme = (state: ConfigState) => state.theme;
+export const selectIconTheme = (state: ConfigState) => state.iconTheme;
+export const selectAppIcon = (state: ConfigState) => state.appIcon;
+export const selectBgImage = (state: ConfigState) => state.bgImage;
+export const selectBgColor = (state: ConfigState) => state.bgColor;
+export const selectBgOpacity = (state: ConfigState) => state.bgOpacity;
+export const selectBgMode = (state: ConfigState) => state.bgMode;
+export const selectClickToOpen = (state: ConfigState) => state.clickToOpen;
+export const selectNewTabPosition = (state: ConfigState) => state.newTabPosition;
+export const selectNewTabInGroup = (state: ConfigState) => state.newTabInGroup;
+export const selectTabCloseButton = (state: ConfigState) => state.tabCloseButton;
+export const selectTabCloseHover = (state: ConfigState) => state.tabCloseHover;
+export const selectSendErrorReports = (state: ConfigState) => state.sendErrorReports;
+export const selectBetaUpdates = (state: ConfigState) => state.betaUpdates;
+export const selectToolbarConfig = (state: ConfigState) => state.toolbarConfig;
+export const selectSidebarConfig = (state: ConfigState) => state.sidebarConfig;
+export const selectCreateOrder = (state: ConfigState) => state.createOrder;
+export const selectContextMenuConfig = (state: ConfigState) => state.contextMenuConfig;
+export const selectSidebarCollapsed = (state: ConfigState) => state.sidebarCollapsed;
+export const selectSidebarWidth = (state: ConfigState) => state.sidebarWidth;
+export const selectPreviewWidth = (state: ConfigState) => state.previewWidth;
+export const selectShowPreview = (state: ConfigState) => state.showPreview;
+export const selectPreviewFile = (state: ConfigState) => state.previewFile;
+export const selectDualPane = (state: ConfigState) => state.dualPane;
+export const selectSecondPanePath = (state: ConfigState) => state.secondPanePath;
+export const selectContextMenu = (state: ConfigState) => state.contextMenu;
+export const selectContextMenuOpen = (state: ConfigState) => state.contextMenu !== null;
+export const selectToast = (state: ConfigState) => state.toast;
+export const selectToastKind = (state: ConfigState) => state.toastKind;
+/** The first-run dialog is due once the window has started and it was not finished before. */
+export const selectOnboardingDue = (state: ConfigState & Pick<SessionState, 'initialized'>) =>
+  state.initialized && !state.onboardingDone;
+
 
 const TOAST_MS = 1800;
 // A failure's text is longer and unexpected: it stays long enough to be read.

@@ -1,5 +1,7 @@
 // Defaults of a fresh store, shared by the slices, the session restore and the reset.
-import type { DetailColumn, GoogleDriveState, TabEntry, ViewFields } from './types';
+import type { GoogleDriveState } from './cloudSlice';
+import type { DetailColumn } from './listingSlice';
+import type { TabEntry, ViewFields } from './types';
 
 export const SETTINGS_PATH = '__settings__';
 export const CLOUD_PREFIX = 'gdrive://';

@@ -2,6 +2,7 @@
 // deletion, creation, renaming, archives and copying a path as text.
 import { call, failureKind } from '../backend';
 import { makeOperationId } from '../lib/operationId';
+import { pathSet } from '../lib/pathSet';
 import {
   containingFolder,
   isSameOrInside,
@@ -12,11 +13,105 @@ import {
   trimTrailingSeparators,
   withoutExtension,
 } from '../lib/paths';
-import type { ArchiverPaths, FileEntry, PackReport, UnpackReport } from '../lib/records';
+import type { ArchiverPaths, FileEntry, PackReport, TransferProgress, UnpackReport } from '../lib/records';
 import { copyTextToClipboard, showErrorMessage } from './shellApi';
 import { MAX_UNDO_ENTRIES, SETTINGS_PATH, isCloudPath, isListable, isUsableFolder } from './defaults';
+import { heldListener } from './heldListener';
 import { activeTab, logError } from './helpers';
-import type { ConflictAnswer, FileOpState, FileOpsSlice, GetState, MovedItem, SetState, UndoEntry } from './types';
+import type { GetState, SetState } from './types';
+
+export interface FileOpState {
+  opId: string;
+  isMove: boolean;
+  isArchive?: boolean;
+  isDownload?: boolean;
+  current: string;
+  files_done: number;
+  files_total: number;
+  bytes_done: number;
+  bytes_total: number;
+  op_id?: string;
+}
+
+export type ConflictAnswer = 'overwrite' | 'rename' | 'skip';
+
+export interface ConflictQuestion {
+  names: string[];
+  resolve: (answer: ConflictAnswer | null) => void;
+}
+
+/** One moved item: where it is now and the folder it came from. */
+export interface MovedItem {
+  path: string;
+  fromDir: string;
+}
+
+/** One item sent to the trash: its name there, the path it was deleted from, and the trash's
+ * own handle of it (empty where the trash gives none). */
+export interface TrashedItem {
+  name: string;
+  originalPath: string;
+  trashHandle: string;
+}
+
+export type UndoEntry =
+  | { type: 'rename'; oldPath: string; newPath: string }
+  | { type: 'move'; items: MovedItem[] }
+  | { type: 'copy'; createdPaths: string[] }
+  | { type: 'create'; path: string }
+  | { type: 'delete-trash'; items: TrashedItem[] };
+
+export interface FileClipboard {
+  items: FileEntry[];
+  operation: 'copy' | 'cut' | null;
+}
+
+export interface FileOpsState {
+  clipboard: FileClipboard;
+  /** Counts the file operations that have ended, so that other views of the disk read it again. */
+  fileChanges: number;
+  fileOp: FileOpState | null;
+  conflictDialog: ConflictQuestion | null;
+  undoStack: UndoEntry[];
+  archivers: ArchiverPaths;
+}
+
+export interface FileOpsActions {
+  copyToClipboard(): void;
+  cutToClipboard(): void;
+  paste(): Promise<void>;
+  startTransfer(sources: string[], destination: string, isMove: boolean): Promise<boolean>;
+  moveFilesToPath(paths: string[], destination: string): Promise<boolean>;
+  cancelTransfer(): void;
+  _mergeProgress(progress: TransferProgress): void;
+  /** Merges the back end's progress events into the running operation from now on (once, however often asked). */
+  listenToProgress(): void;
+  stopListeningToProgress(): void;
+  _pushUndo(entry: UndoEntry): void;
+  undo(): Promise<void>;
+  deleteSelected(toTrash?: boolean): Promise<void>;
+  createNewFolder(name: string): Promise<void>;
+  createNewFile(name: string): Promise<void>;
+  renameFile(entry: FileEntry, newName: string): Promise<void>;
+  detectArchivers(): Promise<void>;
+  createArchive(format?: string): Promise<void>;
+  extractArchive(entry: FileEntry): Promise<void>;
+  copyPath(): Promise<void>;
+  /** Runs one operation that holds `fileOp`, after those requested before it have ended. */
+  runOperation<T>(work: () => Promise<T>): Promise<T>;
+}
+
+export type FileOpsSlice = FileOpsState & FileOpsActions;
+
+export const selectFileOp = (state: FileOpsState) => state.fileOp;
+export const selectOperationRuns = (state: FileOpsState) => state.fileOp !== null;
+export const selectFileChanges = (state: FileOpsState) => state.fileChanges;
+export const selectConflictQuestion = (state: FileOpsState) => state.conflictDialog;
+export const selectArchivers = (state: FileOpsState) => state.archivers;
+export const selectClipboardEmpty = (state: FileOpsState) => state.clipboard.items.length === 0;
+/** Whether the item at `path` waits on the clipboard to be moved; one item's view redraws only when that changes. */
+export const selectIsCut = (path: string) => (state: FileOpsState) =>
+  state.clipboard.operation === 'cut' && pathSet(state.clipboard.items).has(path);
 
 /** The transfer engine's own refusal, shown before it is asked. */
 const FOLDER_INTO_ITSELF = 'Cannot copy a folder into itself';
@@ -111,6 +206,7 @@ function extractTool(archivePath: string, archivers: ArchiverPaths): string | nu
 
 export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
   let operations: Promise<unknown> = Promise.resolve();
+  const progressEvents = heldListener('transfer-progress', (progress) => get()._mergeProgress(progress));
 
   const activeFolder = () => activeTab(get())?.path ?? '';
 
@@ -266,6 +362,9 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       const op = get().fileOp;
       if (op && op.opId === progress.op_id) set({ fileOp: { ...op, ...progress } });
     },
+
+    listenToProgress: () => progressEvents.start(),
+    stopListeningToProgress: () => progressEvents.stop(),
 
     _pushUndo(entry) {
       set({ undoStack: [...get().undoStack, entry].slice(-MAX_UNDO_ENTRIES) });

@@ -5,12 +5,12 @@ import type { FileEntry, QuickAccessItem } from '../lib/records';
 import { defaultView, isCloudPath } from './defaults';
 import type { AppStore, TabEntry, ViewFields } from './types';
 
-export function activeTab(state: AppStore): TabEntry | undefined {
+export function activeTab(state: Pick<AppStore, 'tabs' | 'activeTabId'>): TabEntry | undefined {
   return state.tabs.find((tab) => tab.id === state.activeTabId);
 }
 
 /** Whether the active tab still shows exactly `path` (answers for other paths are stale). */
-export function activeTabShows(state: AppStore, path: string): boolean {
+export function activeTabShows(state: Pick<AppStore, 'tabs' | 'activeTabId'>, path: string): boolean {
   return activeTab(state)?.path === path;
 }
 

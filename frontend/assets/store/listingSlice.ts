@@ -5,10 +5,75 @@ import { DirectoryReader } from './directoryReader';
 import { activeTab, activeTabShows, visibleSelection } from './helpers';
 import type { StoreRequests } from './latestRequest';
 import { type SortSettings, sortFiles, sortFilesInSlices } from './sortFiles';
-import type { GetState, ListingSlice, SetState, ViewFields } from './types';
+import type { GetState, GroupBy, SetState, SortKey, ViewFields, ViewMode } from './types';
+
+export interface DetailColumn {
+  key: SortKey;
+  visible: boolean;
+  width: number;
+}
+
+export interface ListingState extends ViewFields {
+  files: FileEntry[];
+  loading: boolean;
+  error: string | null;
+  customFilters: string[];
+  showHidden: boolean;
+  foldersFirst: boolean;
+  showExtensions: boolean;
+  showThumbnails: boolean;
+  detailColumns: DetailColumn[];
+  scrollPositions: Record<string, number>;
+}
+
+export interface ListingActions {
+  /** Shows the entries of `path`: `listing` when given (just read), else what a read answers. */
+  loadDirectory(path: string, listing?: FileEntry[]): Promise<void>;
+  refreshSilent(path: string): Promise<void>;
+  getSortedFiles(): FileEntry[];
+  setSortBy(key: SortKey): void;
+  setIconSize(size: number): void;
+  setFilter(value: string): void;
+  setGroupBy(value: GroupBy): void;
+  _saveViewToTab(): void;
+  addCustomFilter(extension: string): void;
+  removeCustomFilter(extension: string): void;
+  toggleHidden(): void;
+  toggleFoldersFirst(): void;
+  toggleShowExtensions(): void;
+  toggleThumbnails(): void;
+  toggleDetailColumn(key: SortKey): void;
+  setDetailColumnWidth(key: SortKey, width: number): void;
+  saveDetailColumns(): void;
+  resetDetailColumns(): void;
+  saveScrollPosition(key: string, offset: number): void;
+  getScrollPosition(key: string): number;
+}
+
+export type ListingSlice = ListingState & ListingActions;
+
+/** The switches of how entries are shown that a settings row turns on and off. */
+export type ListingSwitch = 'showExtensions' | 'showHidden' | 'foldersFirst' | 'showThumbnails';
+
+export const selectFiles = (state: ListingState) => state.files;
+export const selectLoading = (state: ListingState) => state.loading;
+export const selectListingError = (state: ListingState) => state.error;
+export const selectViewMode = (state: ListingState) => state.viewMode;
+export const selectSortBy = (state: ListingState) => state.sortBy;
+export const selectSortAsc = (state: ListingState) => state.sortAsc;
+export const selectGroupBy = (state: ListingState) => state.groupBy;
+export const selectIconSize = (state: ListingState) => state.iconSize;
+export const selectFilter = (state: ListingState) => state.filter;
+export const selectCustomFilters = (state: ListingState) => state.customFilters;
+export const selectShowHidden = (state: ListingState) => state.showHidden;
+export const selectFoldersFirst = (state: ListingState) => state.foldersFirst;
+export const selectShowExtensions = (state: ListingState) => state.showExtensions;
+export const selectShowThumbnails = (state: ListingState) => state.showThumbnails;
+export const selectDetailColumns = (state: ListingState) => state.detailColumns;
+export const selectListingSwitch = (key: ListingSwitch) => (state: ListingState) => state[key];
 
 /** The view mode an item size implies: up to 24 px details, up to 31 px list, else tiles. */
-export function viewModeForIconSize(size: number): string {
+export function viewModeForIconSize(size: number): ViewMode {
   if (size <= 24) return 'details';
   if (size <= 31) return 'list';
   return 'tiles';

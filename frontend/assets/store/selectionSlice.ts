@@ -1,10 +1,46 @@
 // The selection in the shown list and the search in the active tab's folder.
 import { call } from '../backend';
+import { pathSet } from '../lib/pathSet';
 import type { FileEntry } from '../lib/records';
 import { SETTINGS_PATH } from './defaults';
 import { activeTab, activeTabShows, logError, shownList, visibleSelection } from './helpers';
 import type { StoreRequests } from './latestRequest';
-import type { GetState, SearchFilters, SelectionSlice, SetState } from './types';
+import type { GetState, SetState } from './types';
+
+export interface SearchFilters {
+  minSize?: number;
+  maxSize?: number;
+  dateFrom?: string;
+  dateTo?: string;
+  fileTypes?: string[];
+}
+
+export interface SelectionState {
+  selectedFiles: FileEntry[];
+  lastSelectedIndex: number | null;
+  searchQuery: string;
+  searchResults: FileEntry[] | null;
+  searching: boolean;
+}
+
+export interface SelectionActions {
+  selectFile(entry: FileEntry, toggle: boolean, range: boolean, list?: FileEntry[]): void;
+  selectAll(): void;
+  clearSelection(): void;
+  searchFiles(query: string, filters?: SearchFilters): Promise<void>;
+  clearSearch(): void;
+}
+
+export type SelectionSlice = SelectionState & SelectionActions;
+
+export const selectSelectedFiles = (state: SelectionState) => state.selectedFiles;
+export const selectSelectedCount = (state: SelectionState) => state.selectedFiles.length;
+export const selectHasSelection = (state: SelectionState) => state.selectedFiles.length > 0;
+/** Whether the item at `path` is selected; a view of one item redraws only when that changes. */
+export const selectIsSelected = (path: string) => (state: SelectionState) => pathSet(state.selectedFiles).has(path);
+export const selectSearchQuery = (state: SelectionState) => state.searchQuery;
+export const selectSearchResults = (state: SelectionState) => state.searchResults;
+export const selectSearching = (state: SelectionState) => state.searching;
 
 const MAX_SEARCH_RESULTS = 200;
 

@@ -7,7 +7,8 @@ import {
   defaultToolbarConfig,
   defaultToolbarOrder,
 } from './defaults';
-import type { AppStore, DetailColumn, TabEntry } from './types';
+import type { DetailColumn } from './listingSlice';
+import type { AppStore, GroupBy, SortKey, TabEntry, ViewMode } from './types';
 
 /** The state keys of the session document, in the order they are written. */
 export const SESSION_KEYS = [
@@ -173,9 +174,9 @@ function restoreTab(storedTab: Record<string, unknown>, document: StoredDocument
     color: setOr(stored.color, null),
     groupId: setOr(stored.groupId, null),
     pinned: setOr(stored.pinned, false),
-    viewMode: view('viewMode', 'details') as string,
-    sortBy: view('sortBy', 'name') as string,
-    groupBy: view('groupBy', 'none') as string,
+    viewMode: view('viewMode', 'details') as ViewMode,
+    sortBy: view('sortBy', 'name') as SortKey,
+    groupBy: view('groupBy', 'none') as GroupBy,
     iconSize: view('iconSize', 16) as number,
     filter: view('filter', 'all') as string,
     sortAsc: presentOr(stored.sortAsc, presentOr(fitting(document.sortAsc, true), true)),

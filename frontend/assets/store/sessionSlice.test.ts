@@ -248,6 +248,37 @@ describe('events from the back end', () => {
   });
 });
 
+describe('the listeners of the back end', () => {
+  const progress = { op_id: 'op-1-a', current: 'x', files_done: 1, files_total: 3, bytes_done: 5, bytes_total: 9 };
+
+  it('merge one progress event once however often the window starts, listens or is taken down', async () => {
+    startBackend(null);
+    const store = createAppStore();
+    await store.getState().init();
+    store.getState().listenToProgress();
+    store.getState().stopListening();
+    await store.getState().init();
+    await store.getState().init();
+    store.getState().listenToProgress();
+    await settle();
+    const merged: unknown[] = [];
+    store.setState({ _mergeProgress: (event) => merged.push(event) });
+    emit('transfer-progress', progress);
+    expect(merged).toEqual([progress]);
+    expect(listenedEvents().sort()).toEqual(['open-target', 'transfer-progress']);
+  });
+
+  it('are all gone after a teardown, also those the shell had not confirmed yet', async () => {
+    startBackend(null);
+    const store = createAppStore();
+    const started = store.getState().init();
+    store.getState().stopListening();
+    await started;
+    await settle();
+    expect(listenedEvents()).toEqual([]);
+  });
+});
+
 describe('bookmarks', () => {
   it('adds a path once and writes the whole list each time', async () => {
     const calls = scriptShell();

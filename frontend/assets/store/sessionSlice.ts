@@ -1,9 +1,9 @@
 // The start action, saving the session, bookmarks and the reset of the application.
-import { call, listen } from '../backend';
+import { call } from '../backend';
 import { windowLabel } from '../bridge';
 import { detectLanguage } from '../i18n/detectLanguage';
 import { lastSegment } from '../lib/paths';
-import type { CliTarget } from '../lib/records';
+import type { CliTarget, DriveInfo, QuickAccessItem } from '../lib/records';
 import {
   defaultSidebarConfig,
   defaultTab,
@@ -12,9 +12,41 @@ import {
   defaultView,
   isListable,
 } from './defaults';
+import { heldListener } from './heldListener';
 import { logError, startFolder, titleOfPath, viewFieldsOf } from './helpers';
 import { buildSessionText, parseSession, restoreSession } from './sessionDocument';
-import type { AppStore, BookmarkEntry, GetState, SessionSlice, SetState } from './types';
+import type { AppStore, GetState, SetState } from './types';
+
+export interface BookmarkEntry {
+  path: string;
+  name: string;
+  icon: 'bookmark';
+}
+
+export interface SessionState {
+  bookmarks: BookmarkEntry[];
+  quickAccess: QuickAccessItem[];
+  drives: DriveInfo[];
+  initialized: boolean;
+  /** Saving is allowed only once the stored session has been read (or found absent). */
+  _sessionLoaded: boolean;
+}
+
+export interface SessionActions {
+  /** Starts the window (once) and listens to the back end's events. */
+  init(): Promise<void>;
+  /** Ends every listener `init` started: the page's teardown. */
+  stopListening(): void;
+  saveSession(): Promise<void>;
+  addBookmark(path: string, name: string): void;
+  removeBookmark(path: string): void;
+  resetApp(): void;
+}
+
+export type SessionSlice = SessionState & SessionActions;
+
+/** The stored session has been applied (or could not be), and the window has started. */
+export const selectStarted = (state: SessionState) => state.initialized;
 
 /** Remembered for the life of the page's process: the command-line target was taken. */
 const CLI_TARGET_TAKEN = 'cli-target-taken';
@@ -104,14 +136,15 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
     }
   };
 
+  const handedTargets = heldListener('open-target', (target) => {
+    if (!target?.path) return;
+    if (target.select) void get().revealPath(target.path);
+    else get().addTab(target.path);
+  });
+
   const subscribe = () => {
-    listen('transfer-progress', (progress) => get()._mergeProgress(progress)).catch(() => undefined);
-    if (windowLabel() !== 'main') return;
-    listen('open-target', (target) => {
-      if (!target?.path) return;
-      if (target.select) void get().revealPath(target.path);
-      else get().addTab(target.path);
-    }).catch(() => undefined);
+    get().listenToProgress();
+    if (windowLabel() === 'main') handedTargets.start();
   };
 
   const applyStoredSession = async () => {
@@ -146,7 +179,6 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
   };
 
   const runStart = async () => {
-    subscribe();
     try {
       await applyStoredSession();
     } catch (error) {
@@ -182,8 +214,15 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
     _sessionLoaded: false,
 
     init() {
+      // Listening comes back after `stopListening`; the stored session is applied only once.
+      subscribe();
       started ??= runStart();
       return started;
+    },
+
+    stopListening() {
+      handedTargets.stop();
+      get().stopListeningToProgress();
     },
 
     async saveSession() {

@@ -14,22 +14,82 @@ import {
   isCloudPath,
   isListable,
 } from './defaults';
-import { activeTab, homeFolder, logError, moveItem, startFolder, titleOfPath, viewFieldsOf } from './helpers';
+import { activeTab, activeTabShows, homeFolder, logError, moveItem, startFolder, titleOfPath, viewFieldsOf } from './helpers';
 import { entriesOfListing } from './listingAnswer';
-import type { AppStore, GetState, SetState, TabEntry, TabsSlice } from './types';
+import type { AppStore, GetState, SetState, TabEntry, TabGroup } from './types';
 
-type TabsState = Pick<
-  TabsSlice,
-  | 'tabs'
-  | 'activeTabId'
-  | 'tabCounter'
-  | 'tabGroups'
-  | 'groupCounter'
-  | 'closedTabs'
-  | 'historyRetentionDays'
-  | 'recentPaths'
-  | 'itemToReveal'
->;
+export interface ClosedTabEntry {
+  title: string;
+  path: string;
+  closedAt: string;
+}
+
+export interface TabsState {
+  tabs: TabEntry[];
+  activeTabId: string;
+  tabCounter: number;
+  tabGroups: TabGroup[];
+  groupCounter: number;
+  closedTabs: ClosedTabEntry[];
+  historyRetentionDays: number;
+  recentPaths: string[];
+  /** The item `revealPath` has just selected, until the list has scrolled it into view. */
+  itemToReveal: string | null;
+}
+
+export interface TabsActions {
+  /** Opens `path` in the active tab; `listing`, when given, is its entries just read. */
+  navigateTo(path: string, title?: string, listing?: FileEntry[]): Promise<void>;
+  /**
+   * A path typed in the address bar ("~" is the home folder): a folder that cannot be listed is
+   * refused; answers the reason, or null when it was opened or the user went elsewhere.
+   */
+  goToTypedPath(path: string): Promise<string | null>;
+  goBack(): void;
+  goForward(): void;
+  goUp(): Promise<void>;
+  refresh(): void;
+  revealPath(path: string): Promise<void>;
+  revealFile(entry: FileEntry): Promise<void>;
+  /** The list has brought `itemToReveal` into view (or cannot show it). */
+  revealDone(): void;
+  openFile(entry: FileEntry): Promise<void>;
+  removeRecentPath(path: string): void;
+  addTab(path?: string): void;
+  openInNewTab(path: string): void;
+  openInNewWindow(path: string): Promise<void>;
+  closeTab(id: string): void;
+  reopenLastTab(): void;
+  reopenTab(index: number): void;
+  clearClosedHistory(): void;
+  switchTab(id: string): void;
+  openSettings(section?: string): void;
+  renameTab(id: string, text: string): void;
+  setTabColor(id: string, color: string | null): void;
+  pinTab(id: string): void;
+  reorderTab(id: string, index: number): void;
+  createTabGroup(name: string, color: string): string;
+  renameTabGroup(id: string, name: string): void;
+  setTabGroupColor(id: string, color: string): void;
+  deleteTabGroup(id: string): void;
+  addTabToGroup(tabId: string, groupId: string): void;
+  removeTabFromGroup(tabId: string): void;
+  reorderGroup(groupId: string, beforeTabId: string): void;
+  toggleTabGroupCollapse(id: string): void;
+}
+
+export type TabsSlice = TabsState & TabsActions;
+
+export const selectTabs = (state: TabsState) => state.tabs;
+export const selectTabGroups = (state: TabsState) => state.tabGroups;
+export const selectActiveTabId = (state: TabsState) => state.activeTabId;
+export const selectActiveTab: (state: TabsState) => TabEntry | undefined = activeTab;
+/** The active tab's folder; the empty text for none. */
+export const selectActivePath = (state: TabsState) => activeTab(state)?.path ?? '';
+export const selectOnSettingsPage = (state: TabsState) => activeTabShows(state, SETTINGS_PATH);
+export const selectClosedTabs = (state: TabsState) => state.closedTabs;
+export const selectHistoryRetentionDays = (state: TabsState) => state.historyRetentionDays;
+export const selectItemToReveal = (state: TabsState) => state.itemToReveal;
 
 function initialTabsState(firstTab: TabEntry): TabsState {
   return {

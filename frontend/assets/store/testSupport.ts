@@ -2,7 +2,7 @@
 import { lastSegment } from '../lib/paths';
 import { type FileEntry, type ListingAnswer, type ListingRow, ROW_FLAGS } from '../lib/records';
 import { createAppStore } from './index';
-import type { FileOpState } from './types';
+import type { FileOpState } from './fileOpsSlice';
 
 export type Handler = (args: Record<string, unknown>) => unknown;
 

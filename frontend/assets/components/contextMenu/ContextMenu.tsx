@@ -7,6 +7,9 @@ import { translateKey } from '../../i18n';
 import type { FileEntry } from '../../lib/records';
 import { sendWindowEvent } from '../../lib/windowEvents';
 import { useAppStore, type AppStore } from '../../store';
+import { selectContextMenu, selectContextMenuConfig } from '../../store/configSlice';
+import { selectArchivers, selectClipboardEmpty } from '../../store/fileOpsSlice';
+import { selectHasSelection } from '../../store/selectionSlice';
 import { openWithChooser } from '../../store/systemOpen';
 import { contextMenuEntries, contextMenuPosition, type MenuAction, type MenuIcon, type MenuSize } from './contextMenuEntries';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
@@ -46,11 +49,11 @@ function run(action: MenuAction, file: FileEntry | null, store: AppStore) {
 /** The menu of the file list, for an item or for the empty area. */
 export function ContextMenu() {
   const t = translateKey();
-  const request = useAppStore((state) => state.contextMenu);
-  const hasSelection = useAppStore((state) => state.selectedFiles.length > 0);
-  const clipboardEmpty = useAppStore((state) => state.clipboard.items.length === 0);
-  const archivers = useAppStore((state) => state.archivers);
-  const config = useAppStore((state) => state.contextMenuConfig);
+  const request = useAppStore(selectContextMenu);
+  const hasSelection = useAppStore(selectHasSelection);
+  const clipboardEmpty = useAppStore(selectClipboardEmpty);
+  const archivers = useAppStore(selectArchivers);
+  const config = useAppStore(selectContextMenuConfig);
   const menu = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState<MenuSize>({ width: 0, height: 0 });
   // The menu takes no focus, so the focus is still where the right click left it.

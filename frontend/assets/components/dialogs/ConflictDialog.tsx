@@ -1,6 +1,7 @@
 import { translateKey } from '../../i18n';
 import { shownText } from '../../lib/nameText';
 import { useAppStore, type ConflictAnswer } from '../../store';
+import { selectConflictQuestion } from '../../store/fileOpsSlice';
 import { DialogFrame } from './DialogFrame';
 
 const NAMES_SHOWN = 3;
@@ -8,7 +9,7 @@ const NAMES_SHOWN = 3;
 /** Asks what to do with names that already exist in the destination of a copy or move. */
 export function ConflictDialog() {
   const t = translateKey();
-  const question = useAppStore((state) => state.conflictDialog);
+  const question = useAppStore(selectConflictQuestion);
   if (!question) return null;
 
   const answer = (choice: ConflictAnswer | null) => question.resolve(choice);

@@ -1,7 +1,7 @@
 import { translateKey, type TranslationKey } from '../../i18n';
 import { shownText } from '../../lib/nameText';
-import { useAppStore } from '../../store';
-import type { ToastKind } from '../../store/types';
+import { useAppStore, type ToastKind } from '../../store';
+import { selectToast, selectToastKind } from '../../store/configSlice';
 
 const LABELS: Record<ToastKind, TranslationKey> = {
   copied: 'toast.copied',
@@ -14,8 +14,8 @@ const LABELS: Record<ToastKind, TranslationKey> = {
  * what it left out. */
 export function Toast() {
   const t = translateKey();
-  const toast = useAppStore((state) => state.toast);
-  const kind = useAppStore((state) => state.toastKind);
+  const toast = useAppStore(selectToast);
+  const kind = useAppStore(selectToastKind);
   const failure = kind === 'failure' || kind === 'leftOut';
   if (!toast) return null;
   return (

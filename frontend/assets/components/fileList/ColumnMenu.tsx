@@ -1,6 +1,7 @@
 import { useEffect } from 'react';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { selectDetailColumns } from '../../store/listingSlice';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
 
 const MENU_WIDTH = 220;
@@ -22,9 +23,8 @@ const HEADER_KEYS: Record<string, string> = {
 /** The menu of the details header: which columns show, and the reset. */
 export function ColumnMenu({ x, y, onClose }: { x: number; y: number; onClose: () => void }) {
   const t = translateKey();
-  const columns = useAppStore((state) => state.detailColumns);
-  const toggle = useAppStore((state) => state.toggleDetailColumn);
-  const reset = useAppStore((state) => state.resetDetailColumns);
+  const columns = useAppStore(selectDetailColumns);
+  const store = useAppStore.getState;
 
   useEscapeFirst(onClose);
   useEffect(() => {
@@ -39,7 +39,7 @@ export function ColumnMenu({ x, y, onClose }: { x: number; y: number; onClose: (
       {columns
         .filter((column) => column.key !== 'name')
         .map((column) => (
-          <div key={column.key} className="context-menu-item" onClick={() => toggle(column.key)}>
+          <div key={column.key} className="context-menu-item" onClick={() => store().toggleDetailColumn(column.key)}>
             {column.visible ? '✓ ' : ''}
             {t(HEADER_KEYS[column.key] ?? column.key)}
           </div>
@@ -48,7 +48,7 @@ export function ColumnMenu({ x, y, onClose }: { x: number; y: number; onClose: (
       <div
         className="context-menu-item"
         onClick={() => {
-          reset();
+          store().resetDetailColumns();
           onClose();
         }}
       >

@@ -1,5 +1,6 @@
 import { assetProtocolUrl } from '../../icons/icon_look';
 import { useAppStore } from '../../store';
+import { selectBgColor, selectBgImage, selectBgMode, selectBgOpacity, selectTheme } from '../../store/configSlice';
 import { themePattern } from '../../theme/themes';
 
 const PATTERN_OPACITY = 0.4;
@@ -13,11 +14,11 @@ const SIZING: Record<string, { size: string; repeat: string }> = {
 
 /** The picture or colour behind the items, when the user or the theme asks for one. */
 export function FileAreaBackground() {
-  const bgImage = useAppStore((state) => state.bgImage);
-  const bgColor = useAppStore((state) => state.bgColor);
-  const bgMode = useAppStore((state) => state.bgMode);
-  const bgOpacity = useAppStore((state) => state.bgOpacity);
-  const theme = useAppStore((state) => state.theme);
+  const bgImage = useAppStore(selectBgImage);
+  const bgColor = useAppStore(selectBgColor);
+  const bgMode = useAppStore(selectBgMode);
+  const bgOpacity = useAppStore(selectBgOpacity);
+  const theme = useAppStore(selectTheme);
   const pattern = themePattern(theme);
   if (!bgImage && !bgColor && !pattern) return null;
 

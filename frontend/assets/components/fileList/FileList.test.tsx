@@ -381,7 +381,7 @@ describe('an item revealed from search results', () => {
         return saved.promise;
       },
     });
-    const view = { iconSize, viewMode: iconSize > 31 ? 'tiles' : 'details', _sessionLoaded: true };
+    const view = { iconSize, viewMode: iconSize > 31 ? ('tiles' as const) : ('details' as const), _sessionLoaded: true };
     storeShowing('/d', files(3), { searchResults: [fileEntry(target)], ...view });
     const container = await mount(<FileView />);
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });

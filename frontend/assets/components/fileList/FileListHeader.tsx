@@ -1,20 +1,21 @@
 import { ArrowDown, ArrowUp } from 'lucide-react';
 import { useCallback, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { translateKey } from '../../i18n';
-import { useAppStore } from '../../store';
+import { useAppStore, type SortKey } from '../../store';
+import { selectSortAsc, selectSortBy } from '../../store/listingSlice';
 import { ColumnMenu, HEADER_KEYS } from './ColumnMenu';
 import { beginColumnResize, resizedWidths } from './columnWidths';
 
 // Every column sorts by its own key.
 /** The details view's header row: sorting, column borders and the column menu. */
-export function FileListHeader({ columnKeys, template, areaWidth }: { columnKeys: readonly string[]; template: string; areaWidth: number }) {
+export function FileListHeader({ columnKeys, template, areaWidth }: { columnKeys: readonly SortKey[]; template: string; areaWidth: number }) {
   const t = translateKey();
-  const sortBy = useAppStore((state) => state.sortBy);
-  const sortAsc = useAppStore((state) => state.sortAsc);
+  const sortBy = useAppStore(selectSortBy);
+  const sortAsc = useAppStore(selectSortAsc);
   const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);
   const closeMenu = useCallback(() => setMenu(null), []);
 
-  const startResize = (key: string, event: ReactMouseEvent) => {
+  const startResize = (key: SortKey, event: ReactMouseEvent) => {
     event.stopPropagation();
     event.preventDefault();
     const resize = beginColumnResize(useAppStore.getState().detailColumns, key, areaWidth);
@@ -23,7 +24,7 @@ export function FileListHeader({ columnKeys, template, areaWidth }: { columnKeys
     document.body.style.cursor = 'col-resize';
     const onMove = (move: MouseEvent) => {
       const store = useAppStore.getState();
-      for (const [column, width] of Object.entries(resizedWidths(resize, move.clientX - startX))) {
+      for (const [column, width] of Object.entries(resizedWidths(resize, move.clientX - startX)) as [SortKey, number][]) {
         store.setDetailColumnWidth(column, width);
       }
     };

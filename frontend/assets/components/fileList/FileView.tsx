@@ -2,8 +2,17 @@ import { FolderOpen } from 'lucide-react';
 import { useCallback, useMemo, useState, type MouseEvent as ReactMouseEvent } from 'react';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
-import { activeTabShows } from '../../store/helpers';
-import { SETTINGS_PATH } from '../../store/defaults';
+import {
+  selectFiles,
+  selectFilter,
+  selectFoldersFirst,
+  selectListingError,
+  selectLoading,
+  selectSortAsc,
+  selectSortBy,
+} from '../../store/listingSlice';
+import { selectSearching, selectSearchResults } from '../../store/selectionSlice';
+import { selectOnSettingsPage } from '../../store/tabsSlice';
 import { FileList } from './FileList';
 import { SettingsPage } from '../settings/SettingsPage';
 
@@ -25,16 +34,16 @@ function EmptyFolder() {
 /** The main area: the settings page, the listing's error or empty state, or the list. */
 export function FileView() {
   const t = translateKey();
-  const isSettings = useAppStore((state) => activeTabShows(state, SETTINGS_PATH));
-  const error = useAppStore((state) => state.error);
-  const loading = useAppStore((state) => state.loading);
-  const searching = useAppStore((state) => state.searching);
-  const searchResults = useAppStore((state) => state.searchResults);
-  const files = useAppStore((state) => state.files);
-  const filter = useAppStore((state) => state.filter);
-  const sortBy = useAppStore((state) => state.sortBy);
-  const sortAsc = useAppStore((state) => state.sortAsc);
-  const foldersFirst = useAppStore((state) => state.foldersFirst);
+  const isSettings = useAppStore(selectOnSettingsPage);
+  const error = useAppStore(selectListingError);
+  const loading = useAppStore(selectLoading);
+  const searching = useAppStore(selectSearching);
+  const searchResults = useAppStore(selectSearchResults);
+  const files = useAppStore(selectFiles);
+  const filter = useAppStore(selectFilter);
+  const sortBy = useAppStore(selectSortBy);
+  const sortAsc = useAppStore(selectSortAsc);
+  const foldersFirst = useAppStore(selectFoldersFirst);
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
 
   // The store's sorted list, made again only when one of its inputs changes.

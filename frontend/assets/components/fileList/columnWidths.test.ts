@@ -1,7 +1,7 @@
-import type { DetailColumn } from '../../store';
+import type { DetailColumn, SortKey } from '../../store';
 import { beginColumnResize, drawnColumns, fittedWidths, resizedWidths } from './columnWidths';
 
-const columns = (...rest: [string, number, boolean?][]): DetailColumn[] => [
+const columns = (...rest: [SortKey, number, boolean?][]): DetailColumn[] => [
   { key: 'name', visible: true, width: 0 },
   ...rest.map(([key, width, visible = true]) => ({ key, width, visible })),
 ];

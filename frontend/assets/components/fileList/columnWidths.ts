@@ -1,6 +1,6 @@
 // The details view's column widths: the width rule that keeps the name column usable, and
 // the border drag between two columns.
-import type { DetailColumn } from '../../store';
+import type { DetailColumn, SortKey } from '../../store';
 
 export const MIN_COLUMN_WIDTH = 60;
 const NAME_RESERVE = 160;
@@ -17,7 +17,7 @@ export function shownColumns(columns: DetailColumn[]): DetailColumn[] {
  * not even 60 px each fit beside the name's reserve, columns are left out from the right end,
  * so that the name stays readable.
  */
-export function fittedWidths(columns: DetailColumn[], areaWidth: number): Map<string, number> {
+export function fittedWidths(columns: DetailColumn[], areaWidth: number): Map<SortKey, number> {
   const available = Math.max(0, areaWidth - NAME_RESERVE - AREA_EDGES);
   const fitting = areaWidth > 0 ? Math.floor(available / MIN_COLUMN_WIDTH) : Infinity;
   const others = shownColumns(columns)
@@ -34,7 +34,7 @@ export function fittedWidths(columns: DetailColumn[], areaWidth: number): Map<st
 }
 
 /** The columns drawn in a list area `areaWidth` wide, in order, with their grid template. */
-export function drawnColumns(columns: DetailColumn[], areaWidth: number): { keys: string[]; template: string } {
+export function drawnColumns(columns: DetailColumn[], areaWidth: number): { keys: SortKey[]; template: string } {
   const widths = fittedWidths(columns, areaWidth);
   const drawn = shownColumns(columns).filter((column) => column.key === 'name' || widths.has(column.key));
   return {
@@ -44,8 +44,8 @@ export function drawnColumns(columns: DetailColumn[], areaWidth: number): { keys
 }
 
 export interface ColumnResize {
-  key: string;
-  previousKey: string;
+  key: SortKey;
+  previousKey: SortKey;
   width: number;
   previousWidth: number;
   limit: number;
@@ -63,7 +63,7 @@ export function beginColumnResize(columns: DetailColumn[], key: string, areaWidt
     .filter((column) => column.key !== 'name' && column.key !== key)
     .reduce((sum, column) => sum + storedWidth(column), 0);
   return {
-    key,
+    key: shown[index].key,
     previousKey: previous.key,
     width: storedWidth(shown[index]),
     previousWidth: storedWidth(previous),
@@ -72,7 +72,7 @@ export function beginColumnResize(columns: DetailColumn[], key: string, areaWidt
 }
 
 /** The new stored widths after the pointer moved `dx` pixels from where the drag began. */
-export function resizedWidths(resize: ColumnResize, dx: number): Record<string, number> {
+export function resizedWidths(resize: ColumnResize, dx: number): Partial<Record<SortKey, number>> {
   if (resize.previousKey === 'name') {
     return { [resize.key]: Math.min(resize.limit, Math.max(MIN_COLUMN_WIDTH, resize.width - dx)) };
   }

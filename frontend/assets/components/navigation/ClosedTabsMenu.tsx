@@ -4,6 +4,7 @@ import { translateKey } from '../../i18n';
 import { shownText } from '../../lib/nameText';
 import { lastSegment } from '../../lib/paths';
 import { useAppStore } from '../../store';
+import { selectClosedTabs, selectHistoryRetentionDays } from '../../store/tabsSlice';
 import { ACCENT_TEXT } from '../shared/accent';
 import { recentClosedTabs, shortDate } from './navLogic';
 import { tooltip } from '../shared/tooltip';
@@ -14,8 +15,8 @@ const SHORT_LIST = 10;
 /** The reopen button and the drop-down of recently closed tabs. */
 export function ClosedTabsMenu() {
   const t = translateKey();
-  const closedTabs = useAppStore((s) => s.closedTabs);
-  const retention = useAppStore((s) => s.historyRetentionDays);
+  const closedTabs = useAppStore(selectClosedTabs);
+  const retention = useAppStore(selectHistoryRetentionDays);
   const [open, setOpen] = useState(false);
   const [showAll, setShowAll] = useState(false);
   const wrapper = useRef<HTMLDivElement>(null);

@@ -1,6 +1,7 @@
 import { CalendarDays, ChevronLeft, ChevronRight } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useAppStore } from '../../store';
+import { selectLanguage } from '../../store/configSlice';
 import { dateText, isCalendarDate, monthWeeks, typedDate } from './dateText';
 
 interface DateFieldProps {
@@ -53,7 +54,7 @@ export function DateField({ value, onChange }: DateFieldProps) {
 }
 
 function MonthPicker({ picked, onPick }: { picked: string | null; onPick(value: string): void }) {
-  const language = useAppStore((s) => s.language);
+  const language = useAppStore(selectLanguage);
   const start = picked ? picked.split('-').map(Number) : [new Date().getFullYear(), new Date().getMonth() + 1];
   const [shown, setShown] = useState({ year: start[0], month: start[1] });
   const step = (by: number) => {

@@ -2,8 +2,9 @@ import { useEffect, useRef, useState } from 'react';
 import { ArrowLeft, ArrowRight, ArrowUp, Copy, RefreshCw, SlidersHorizontal } from 'lucide-react';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { selectSearchQuery } from '../../store/selectionSlice';
+import { selectActiveTab } from '../../store/tabsSlice';
 import { SETTINGS_PATH } from '../../store/defaults';
-import { activeTab } from '../../store/helpers';
 import { Breadcrumb } from './Breadcrumb';
 import { ClosedTabsMenu } from './ClosedTabsMenu';
 import { SearchBox } from './SearchBox';
@@ -14,8 +15,8 @@ import { tooltip } from '../shared/tooltip';
 /** The row under the tab strip: history buttons, the address and the search of the active tab. */
 export function NavBar() {
   const t = translateKey();
-  const tab = useAppStore(activeTab);
-  const searchQuery = useAppStore((s) => s.searchQuery);
+  const tab = useAppStore(selectActiveTab);
+  const searchQuery = useAppStore(selectSearchQuery);
   const store = useAppStore.getState;
   // The search text and the filters belong to the bar and stay across tab switches.
   const [text, setText] = useState('');

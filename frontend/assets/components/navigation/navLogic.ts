@@ -5,7 +5,7 @@ import { shownText } from '../../lib/nameText';
 import { isCalendarDate } from './dateText';
 import { splitPathCrumbs, type PathCrumb } from '../../lib/paths';
 import { CLOUD_ROOT, SETTINGS_PATH, isCloudPath } from '../../store/defaults';
-import type { ClosedTabEntry, SearchFilters } from '../../store/types';
+import type { ClosedTabEntry, SearchFilters } from '../../store';
 
 const DAY_MS = 86_400_000;
 

@@ -2,6 +2,7 @@ import { ArrowRight, Check, MessageCircle, MousePointer2 } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
 import { LANGUAGES, translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { selectLanguage } from '../../store/configSlice';
 import { openInSystem } from '../../store/systemOpen';
 import { PAGE_VERSION } from '../updates/pageVersion';
 import { ONBOARDING_LINKS, ONBOARDING_PAGES, detailText, type DetailLine } from './onboardingPages';
@@ -21,7 +22,7 @@ function openAddress(address: string) {
 }
 
 function LanguageGrid() {
-  const language = useAppStore((state) => state.language);
+  const language = useAppStore(selectLanguage);
   return (
     <div className="onboarding-details" style={LANGUAGE_GRID}>
       {LANGUAGES.map((entry) => {

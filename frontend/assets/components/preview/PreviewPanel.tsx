@@ -6,6 +6,8 @@ import { formatSize } from '../../lib/formatSize';
 import { shownText } from '../../lib/nameText';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
+import { selectPreviewFile } from '../../store/configSlice';
+import { selectSelectedFiles } from '../../store/selectionSlice';
 import { imagePreview, pdfPreview, textPreview } from '../../store/itemContent';
 import { previewKind } from './previewLogic';
 import { captureVideoFrames, MissingDecoder } from './videoFrames';
@@ -46,8 +48,8 @@ function InfoRow({ label, value }: { label: string; value: string }) {
 /** The column at the right of the list: the item's content by kind and its properties. */
 export function PreviewPanel({ style }: { style?: CSSProperties }) {
   const t = translateKey();
-  const previewFile = useAppStore((s) => s.previewFile);
-  const selected = useAppStore((s) => s.selectedFiles);
+  const previewFile = useAppStore(selectPreviewFile);
+  const selected = useAppStore(selectSelectedFiles);
   const item = shownItem(previewFile, selected);
   const [content, setContent] = useState<Content>(EMPTY);
   const [frame, setFrame] = useState(0);

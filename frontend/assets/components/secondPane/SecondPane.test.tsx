@@ -1,5 +1,5 @@
 import { act } from 'react';
-import { useAppStore } from '../../store';
+import { type ClickToOpen, useAppStore } from '../../store';
 import type { FileEntry } from '../../lib/records';
 import { callsOf, fileEntry, fileOp, folderEntry, gate, scriptShell } from '../../store/testSupport';
 import { SecondPane } from './SecondPane';
@@ -35,7 +35,7 @@ describe('SecondPane', () => {
     expect(names(container)).toEqual([]);
   });
 
-  it.each([
+  it.each<[ClickToOpen, string, string]>([
     ['single', 'click', '/p/alpha'],
     ['double', 'click', '/p'],
     ['double', 'dblclick', '/p/alpha'],

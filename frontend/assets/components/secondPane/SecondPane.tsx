@@ -6,8 +6,11 @@ import { formatSize } from '../../lib/formatSize';
 import { shownText } from '../../lib/nameText';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
+import { selectClickToOpen, selectSecondPanePath } from '../../store/configSlice';
+import { selectFileChanges, selectOperationRuns } from '../../store/fileOpsSlice';
+import { selectFoldersFirst, selectShowHidden } from '../../store/listingSlice';
+import { selectActivePath } from '../../store/tabsSlice';
 import { DirectoryReader } from '../../store/directoryReader';
-import { activeTab } from '../../store/helpers';
 
 const nameCollator = new Intl.Collator('ru', { sensitivity: 'base' });
 
@@ -22,14 +25,14 @@ export function sortPaneEntries(entries: readonly FileEntry[], foldersFirst: boo
 /** A second, simpler list beside the main one, with a folder of its own. */
 export function SecondPane() {
   const t = translateKey();
-  const storedPath = useAppStore((state) => state.secondPanePath);
-  const activePath = useAppStore((state) => activeTab(state)?.path ?? '');
-  const showHidden = useAppStore((state) => state.showHidden);
-  const foldersFirst = useAppStore((state) => state.foldersFirst);
-  const clickToOpen = useAppStore((state) => state.clickToOpen);
-  const operationRuns = useAppStore((state) => state.fileOp !== null);
+  const storedPath = useAppStore(selectSecondPanePath);
+  const activePath = useAppStore(selectActivePath);
+  const showHidden = useAppStore(selectShowHidden);
+  const foldersFirst = useAppStore(selectFoldersFirst);
+  const clickToOpen = useAppStore(selectClickToOpen);
+  const operationRuns = useAppStore(selectOperationRuns);
   // Every operation that has ended (an undo, a rename, a delete as much as a move) may have changed this folder.
-  const fileChanges = useAppStore((state) => state.fileChanges);
+  const fileChanges = useAppStore(selectFileChanges);
   // Without a folder of its own the pane starts on the tab's folder as it was when drawn.
   const [initialPath] = useState(activePath);
   const folder = storedPath || initialPath;

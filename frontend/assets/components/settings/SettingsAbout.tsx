@@ -2,6 +2,7 @@ import { ExternalLink, RotateCcw, Trash2 } from 'lucide-react';
 import { clearLogs, openLogsFolder } from '../../store/errorLog';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { selectSendErrorReports } from '../../store/configSlice';
 import { uninstallApp } from '../../store/installation';
 import { PAGE_VERSION } from '../updates/pageVersion';
 import { DANGER_TEXT, SectionTitle, SettingRow, ToggleRow } from './SettingsRows';
@@ -31,7 +32,7 @@ interface Props {
 /** The product, the welcome dialog, diagnostics, the reset and the uninstaller. */
 export function SettingsAbout({ confirmations, logPath }: Props) {
   const t = translateKey();
-  const sendErrorReports = useAppStore((state) => state.sendErrorReports);
+  const sendErrorReports = useAppStore(selectSendErrorReports);
   const resetArmed = confirmations.isArmed('reset');
   const uninstallArmed = confirmations.isArmed('uninstall');
 

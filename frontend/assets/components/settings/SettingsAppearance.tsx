@@ -1,6 +1,7 @@
 import { Check } from 'lucide-react';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { selectAppIcon, selectIconTheme, selectTheme } from '../../store/configSlice';
 import { ICON_STYLES } from '../../theme/icon_styles';
 import { THEMES, type ThemeGroup } from '../../theme/themes';
 import { SettingsBackground } from './SettingsBackground';
@@ -27,9 +28,9 @@ const GROUP_CAPTION = { fontWeight: 600, marginTop: 8, marginBottom: 4 } as cons
 export function SettingsAppearance() {
   const t = translateKey();
   const store = useAppStore.getState;
-  const theme = useAppStore((state) => state.theme);
-  const iconTheme = useAppStore((state) => state.iconTheme);
-  const appIcon = useAppStore((state) => state.appIcon);
+  const theme = useAppStore(selectTheme);
+  const iconTheme = useAppStore(selectIconTheme);
+  const appIcon = useAppStore(selectAppIcon);
 
   return (
     <>

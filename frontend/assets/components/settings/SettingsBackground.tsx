@@ -2,6 +2,7 @@ import { translateKey } from '../../i18n';
 import { assetProtocolUrl } from '../../icons/icon_look';
 import { chooseFile } from '../../store/shellApi';
 import { useAppStore } from '../../store';
+import { selectBgColor, selectBgImage, selectBgMode, selectBgOpacity } from '../../store/configSlice';
 import { logError } from '../../store/helpers';
 
 const IMAGE_FILTERS = [{ name: 'Images', extensions: ['png', 'jpg', 'jpeg', 'webp', 'bmp', 'gif'] }];
@@ -52,10 +53,10 @@ function Swatch({ colour, selected }: { colour: string | null; selected: boolean
 /** The picture or colour behind the file area, its opacity and how the picture is placed. */
 export function SettingsBackground() {
   const t = translateKey();
-  const bgImage = useAppStore((state) => state.bgImage);
-  const bgColor = useAppStore((state) => state.bgColor);
-  const bgOpacity = useAppStore((state) => state.bgOpacity);
-  const bgMode = useAppStore((state) => state.bgMode);
+  const bgImage = useAppStore(selectBgImage);
+  const bgColor = useAppStore(selectBgColor);
+  const bgOpacity = useAppStore(selectBgOpacity);
+  const bgMode = useAppStore(selectBgMode);
   const percent = Math.round(bgOpacity * 100);
 
   return (

@@ -1,6 +1,7 @@
 import { Cloud } from 'lucide-react';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { selectGoogleDrive } from '../../store/cloudSlice';
 import { ACCENT_TEXT, DANGER_TEXT, SectionTitle, SettingRow } from './SettingsRows';
 import type { ArmedConfirmations } from './useArmedConfirmations';
 
@@ -16,7 +17,7 @@ const DISCONNECT = 'cloudDisconnect';
  */
 export function SettingsCloud({ confirmations }: { confirmations: ArmedConfirmations }) {
   const t = translateKey();
-  const { connected, loading, error } = useAppStore((state) => state.googleDrive);
+  const { connected, loading, error } = useAppStore(selectGoogleDrive);
   const armed = confirmations.isArmed(DISCONNECT);
 
   const disconnect = () =>

@@ -3,6 +3,16 @@ import { useState, type ReactNode } from 'react';
 import { translateKey } from '../../i18n';
 import { LanguageRunners } from '../../icons/LanguageRunners';
 import { useAppStore } from '../../store';
+import {
+  selectClickToOpen,
+  selectLanguage,
+  selectNewTabInGroup,
+  selectNewTabPosition,
+  selectTabCloseButton,
+  selectTabCloseHover,
+} from '../../store/configSlice';
+import { selectIconSize, selectListingSwitch } from '../../store/listingSlice';
+import { selectHistoryRetentionDays } from '../../store/tabsSlice';
 import { IconSizeSlider } from '../toolbar/IconSizeSlider';
 import { DANGER_TEXT, SectionTitle, SelectRow, SettingRow, ToggleRow } from './SettingsRows';
 import { SettingsLanguagePopup } from './SettingsLanguagePopup';
@@ -53,7 +63,7 @@ const FILE_SWITCHES: readonly FileSwitchEntry[] = [
 
 function FileSwitch({ setting, flip, labelKey, descKey, glyph }: FileSwitchEntry) {
   const t = translateKey();
-  const on = useAppStore((state) => state[setting]);
+  const on = useAppStore(selectListingSwitch(setting));
   return (
     <ToggleRow
       glyph={glyph(on)}
@@ -66,7 +76,7 @@ function FileSwitch({ setting, flip, labelKey, descKey, glyph }: FileSwitchEntry
 }
 
 function LanguageBlock() {
-  const language = useAppStore((state) => state.language);
+  const language = useAppStore(selectLanguage);
   const [open, setOpen] = useState(false);
   const [search, setSearch] = useState('');
   const show = () => {
@@ -91,13 +101,13 @@ function LanguageBlock() {
 export function SettingsDisplay() {
   const t = translateKey();
   const store = useAppStore.getState;
-  const clickToOpen = useAppStore((state) => state.clickToOpen);
-  const newTabPosition = useAppStore((state) => state.newTabPosition);
-  const newTabInGroup = useAppStore((state) => state.newTabInGroup);
-  const tabCloseButton = useAppStore((state) => state.tabCloseButton);
-  const tabCloseHover = useAppStore((state) => state.tabCloseHover);
-  const historyRetentionDays = useAppStore((state) => state.historyRetentionDays);
-  const iconSize = useAppStore((state) => state.iconSize);
+  const clickToOpen = useAppStore(selectClickToOpen);
+  const newTabPosition = useAppStore(selectNewTabPosition);
+  const newTabInGroup = useAppStore(selectNewTabInGroup);
+  const tabCloseButton = useAppStore(selectTabCloseButton);
+  const tabCloseHover = useAppStore(selectTabCloseHover);
+  const historyRetentionDays = useAppStore(selectHistoryRetentionDays);
+  const iconSize = useAppStore(selectIconSize);
 
   return (
     <>

@@ -3,6 +3,7 @@ import { useEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { selectLanguage } from '../../store/configSlice';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
 import { ACCENT_TEXT } from './SettingsRows';
 import { filterLanguages } from './settingsLogic';
@@ -16,7 +17,7 @@ interface Props {
 /** The searchable language list, drawn over the whole window. */
 export function SettingsLanguagePopup({ search, onSearch, onClose }: Props) {
   const t = translateKey();
-  const language = useAppStore((state) => state.language);
+  const language = useAppStore(selectLanguage);
   const field = useRef<HTMLInputElement>(null);
   useEffect(() => field.current?.focus(), []);
   useEscapeFirst(onClose);

@@ -1,6 +1,7 @@
 import { Bookmark, Clock, HardDrive, Star, type LucideIcon } from 'lucide-react';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { selectSidebarConfig } from '../../store/configSlice';
 import { SectionTitle, ToggleRow } from './SettingsRows';
 
 const SECTIONS: readonly [string, string, LucideIcon][] = [
@@ -13,7 +14,7 @@ const SECTIONS: readonly [string, string, LucideIcon][] = [
 /** Which sections the sidebar shows. */
 export function SettingsSidebar() {
   const t = translateKey();
-  const sidebarConfig = useAppStore((state) => state.sidebarConfig);
+  const sidebarConfig = useAppStore(selectSidebarConfig);
   return (
     <>
       <SectionTitle first>{t('settings.sidebarSections')}</SectionTitle>

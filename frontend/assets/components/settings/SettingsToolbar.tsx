@@ -4,6 +4,7 @@ import {
 } from 'lucide-react';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { selectContextMenuConfig, selectCreateOrder, selectToolbarConfig } from '../../store/configSlice';
 import { SectionTitle, SettingRow, Toggle, ToggleRow } from './SettingsRows';
 import { contextEntryOn, defaultNameSuffix, flipContextEntry, swapEntries } from './settingsLogic';
 import { CREATE_ICONS } from '../toolbar/ToolbarMenus';
@@ -88,9 +89,9 @@ function CreateItemRow({ item, order, t }: { item: CreateItem; order: string[]; 
 export function SettingsToolbar() {
   const t = translateKey();
   const store = useAppStore.getState;
-  const toolbarConfig = useAppStore((state) => state.toolbarConfig);
-  const createOrder = useAppStore((state) => state.createOrder);
-  const contextMenuConfig = useAppStore((state) => state.contextMenuConfig);
+  const toolbarConfig = useAppStore(selectToolbarConfig);
+  const createOrder = useAppStore(selectCreateOrder);
+  const contextMenuConfig = useAppStore(selectContextMenuConfig);
 
   return (
     <>

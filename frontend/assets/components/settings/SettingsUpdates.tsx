@@ -2,6 +2,7 @@ import { Download, FlaskConical } from 'lucide-react';
 import { translateKey } from '../../i18n';
 import { UpdateProgressScene } from '../../icons/UpdateProgressScene';
 import { useAppStore } from '../../store';
+import { selectBetaUpdates, selectLanguage } from '../../store/configSlice';
 import { PAGE_VERSION } from '../updates/pageVersion';
 import { ACCENT_TEXT, SectionTitle, SettingRow, ToggleRow } from './SettingsRows';
 import type { UpdateFlow, UpdateRowState } from '../updates/useUpdateFlow';
@@ -30,8 +31,8 @@ function rowText(state: UpdateRowState, percent: number, t: (key: string) => str
 /** The update check, download and install, the beta switch and the page's version. */
 export function SettingsUpdates({ flow }: { flow: UpdateFlow }) {
   const t = translateKey();
-  const language = useAppStore((state) => state.language);
-  const betaUpdates = useAppStore((state) => state.betaUpdates);
+  const language = useAppStore(selectLanguage);
+  const betaUpdates = useAppStore(selectBetaUpdates);
   const { label, lines } = rowText(flow.state, flow.percent, t);
   return (
     <>

@@ -25,8 +25,10 @@ export function withTabs(tabs: Partial<TabEntry>[]): Partial<AppStore> {
 
 /** A store that has not started yet, whose start action runs anew (it runs once per page). */
 export function resetStoreBeforeStart() {
-  const { init } = createSessionSlice(useAppStore.setState, useAppStore.getState);
-  resetStore({ initialized: false, _sessionLoaded: false, init });
+  // What the page before left listening ends, as a page taken down ends it.
+  useAppStore.getState().stopListening();
+  const { init, stopListening } = createSessionSlice(useAppStore.setState, useAppStore.getState);
+  resetStore({ initialized: false, _sessionLoaded: false, init, stopListening });
 }
 
 /** The store with its active tab at `path` listing `files`. */

@@ -3,8 +3,10 @@ import { translateKey, type Translator } from '../../i18n';
 import { formatSize } from '../../lib/formatSize';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore, type FileOpState } from '../../store';
-import { SETTINGS_PATH } from '../../store/defaults';
-import { activeTab } from '../../store/helpers';
+import { selectFileOp } from '../../store/fileOpsSlice';
+import { selectFiles } from '../../store/listingSlice';
+import { selectSearchResults, selectSelectedFiles } from '../../store/selectionSlice';
+import { selectActivePath, selectOnSettingsPage } from '../../store/tabsSlice';
 import { folderSize } from '../../store/itemContent';
 
 function filesSize(entries: readonly FileEntry[]): number {
@@ -62,7 +64,7 @@ function OperationProgress({ op }: { op: FileOpState }) {
 /** The folder's size on request; forgotten whenever the active tab's folder changes. */
 function FolderSize() {
   const t = translateKey();
-  const path = useAppStore((state) => activeTab(state)?.path ?? '');
+  const path = useAppStore(selectActivePath);
   const [size, setSize] = useState<number | null>(null);
   const [computing, setComputing] = useState(false);
   const running = useRef(false);
@@ -129,12 +131,12 @@ function ListedItems({ listed, searching }: { listed: readonly FileEntry[]; sear
 /** The line at the bottom of the window. */
 export function StatusBar() {
   const t = translateKey();
-  const files = useAppStore((state) => state.files);
-  const searchResults = useAppStore((state) => state.searchResults);
-  const selected = useAppStore((state) => state.selectedFiles);
-  const fileOp = useAppStore((state) => state.fileOp);
+  const files = useAppStore(selectFiles);
+  const searchResults = useAppStore(selectSearchResults);
+  const selected = useAppStore(selectSelectedFiles);
+  const fileOp = useAppStore(selectFileOp);
   // The settings page lists nothing; the files kept from the last folder are not shown there.
-  const onSettings = useAppStore((state) => activeTab(state)?.path === SETTINGS_PATH);
+  const onSettings = useAppStore(selectOnSettingsPage);
 
   return (
     <div className="status-bar" data-testid="status-bar">

@@ -5,6 +5,17 @@ import {
 } from 'lucide-react';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { selectCreateOrder } from '../../store/configSlice';
+import {
+  selectCustomFilters,
+  selectFilter,
+  selectFoldersFirst,
+  selectGroupBy,
+  selectIconSize,
+  selectShowExtensions,
+  selectSortAsc,
+  selectSortBy,
+} from '../../store/listingSlice';
 import { IconSizeSlider } from './IconSizeSlider';
 import {
   CUSTOM_FILTER_PREFIX, FILTER_ITEMS, GROUPINGS, SORT_FIELDS, VIEW_SIZES, createMenu, customFilterExtension, labelText,
@@ -41,7 +52,7 @@ const check = (on: boolean) => (on ? '✓' : '');
 
 export function CreateMenu({ onChoose }: { onChoose(item: CreateItem): void }) {
   const t = translateKey();
-  const createOrder = useAppStore((s) => s.createOrder);
+  const createOrder = useAppStore(selectCreateOrder);
   const { items, dividerAfterFirst } = createMenu(createOrder);
   return (
     <div className="toolbar-dropdown">
@@ -60,10 +71,10 @@ export function CreateMenu({ onChoose }: { onChoose(item: CreateItem): void }) {
 
 export function SortMenu() {
   const t = translateKey();
-  const sortBy = useAppStore((s) => s.sortBy);
-  const sortAsc = useAppStore((s) => s.sortAsc);
-  const foldersFirst = useAppStore((s) => s.foldersFirst);
-  const groupBy = useAppStore((s) => s.groupBy);
+  const sortBy = useAppStore(selectSortBy);
+  const sortAsc = useAppStore(selectSortAsc);
+  const foldersFirst = useAppStore(selectFoldersFirst);
+  const groupBy = useAppStore(selectGroupBy);
   const store = useAppStore.getState;
   return (
     <div className="toolbar-dropdown">
@@ -90,8 +101,8 @@ export function SortMenu() {
 
 export function ViewMenu() {
   const t = translateKey();
-  const iconSize = useAppStore((s) => s.iconSize);
-  const showExtensions = useAppStore((s) => s.showExtensions);
+  const iconSize = useAppStore(selectIconSize);
+  const showExtensions = useAppStore(selectShowExtensions);
   const store = useAppStore.getState;
   const checked = nearestViewSize(iconSize);
   return (
@@ -117,8 +128,8 @@ export function ViewMenu() {
 
 export function FilterMenu({ onDone }: { onDone(): void }) {
   const t = translateKey();
-  const filter = useAppStore((s) => s.filter);
-  const customFilters = useAppStore((s) => s.customFilters);
+  const filter = useAppStore(selectFilter);
+  const customFilters = useAppStore(selectCustomFilters);
   const store = useAppStore.getState;
   const [typed, setTyped] = useState('');
   const choose = (value: string) => {

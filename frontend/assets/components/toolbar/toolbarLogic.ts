@@ -1,5 +1,6 @@
 // The toolbar's fixed tables and what it derives from the store: the shown items by group,
 // the create list, the view size to check, custom filters and the names of the create dialog.
+import type { GroupBy, SortKey } from '../../store';
 
 /** A text of the interface: a translation key, or a literal that is the same in every language. */
 export type Label = { key: string } | { text: string };
@@ -106,14 +107,14 @@ export function customFilterExtension(text: string): string {
   return text.trim().replace(/^\./, '').toLowerCase();
 }
 
-export const SORT_FIELDS = [
+export const SORT_FIELDS: readonly { key: SortKey; label: string }[] = [
   { key: 'name', label: 'sort.name' },
   { key: 'modified', label: 'sort.modified' },
   { key: 'type', label: 'sort.type' },
   { key: 'size', label: 'sort.size' },
 ];
 
-export const GROUPINGS = [
+export const GROUPINGS: readonly { key: GroupBy; label: string }[] = [
   { key: 'none', label: 'sort.none' },
   { key: 'type', label: 'sort.byType' },
   { key: 'extension', label: 'sort.byExt' },

@@ -1,5 +1,5 @@
 // One set of paths per list, made once and shared by every row that asks whether it is in it.
-import type { FileEntry } from '../../lib/records';
+import type { FileEntry } from './records';
 
 const sets = new WeakMap<readonly FileEntry[], Set<string>>();
 
