@@ -2,7 +2,9 @@ import { useLayoutEffect, useRef } from 'react';
 import { markFirstRowsPainted } from '../../lib/paintMarks';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
-import { activeTab } from '../../store/helpers';
+import { selectClickToOpen } from '../../store/configSlice';
+import { selectFiles, selectIconSize, selectLoading, selectShowExtensions, selectViewMode } from '../../store/listingSlice';
+import { selectActivePath, selectActiveTabId } from '../../store/tabsSlice';
 import { DragGhost } from './DragGhost';
 import { FileAreaBackground } from './FileAreaBackground';
 import { FileListHeader } from './FileListHeader';
@@ -27,14 +29,14 @@ export interface FileListProps {
 
 /** The listing as a details table or a grid of tiles; only the lines in sight are drawn. */
 export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
-  const viewMode = useAppStore((state) => state.viewMode);
-  const iconSize = useAppStore((state) => state.iconSize);
-  const showExtensions = useAppStore((state) => state.showExtensions);
-  const clickToOpen = useAppStore((state) => state.clickToOpen);
-  const loading = useAppStore((state) => state.loading);
-  const files = useAppStore((state) => state.files);
-  const tabId = useAppStore((state) => state.activeTabId);
-  const path = useAppStore((state) => activeTab(state)?.path ?? '');
+  const viewMode = useAppStore(selectViewMode);
+  const iconSize = useAppStore(selectIconSize);
+  const showExtensions = useAppStore(selectShowExtensions);
+  const clickToOpen = useAppStore(selectClickToOpen);
+  const loading = useAppStore(selectLoading);
+  const files = useAppStore(selectFiles);
+  const tabId = useAppStore(selectActiveTabId);
+  const path = useAppStore(selectActivePath);
 
   const area = useRef<HTMLDivElement>(null);
   const size = useAreaSize(area);

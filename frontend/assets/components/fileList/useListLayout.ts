@@ -3,6 +3,7 @@
 import { useMemo, type RefObject } from 'react';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore } from '../../store';
+import { selectDetailColumns, selectFoldersFirst, selectGroupBy } from '../../store/listingSlice';
 import { drawnColumns } from './columnWidths';
 import { groupFiles } from './grouping';
 import { GRID_GAP, ROW_HEIGHT, gridCellWidth, gridColumns, layoutList } from './listLayout';
@@ -21,9 +22,9 @@ interface ListLayoutInput {
 }
 
 export function useListLayout({ area, areaWidth, shown, collapsed, grid, iconSize }: ListLayoutInput) {
-  const groupBy = useAppStore((state) => state.groupBy);
-  const foldersFirst = useAppStore((state) => state.foldersFirst);
-  const detailColumns = useAppStore((state) => state.detailColumns);
+  const groupBy = useAppStore(selectGroupBy);
+  const foldersFirst = useAppStore(selectFoldersFirst);
+  const detailColumns = useAppStore(selectDetailColumns);
   const measured = useMeasuredPitches(area, grid, groupBy !== 'none', iconSize);
 
   const columns = grid ? gridColumns(areaWidth, gridCellWidth(iconSize)) : 1;

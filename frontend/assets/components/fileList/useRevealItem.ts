@@ -1,6 +1,7 @@
 // An item revealed in its folder is scrolled into view, and the folder's remembered offset stays away.
 import { useLayoutEffect, type RefObject } from 'react';
 import { useAppStore } from '../../store';
+import { selectItemToReveal } from '../../store/tabsSlice';
 import { revealInArea, type ListLayout } from './listLayout';
 
 export function useRevealItem(
@@ -10,7 +11,7 @@ export function useRevealItem(
   /** The list was placed on purpose: the folder's remembered offset must not replace it. */
   placed: () => void,
 ) {
-  const itemToReveal = useAppStore((state) => state.itemToReveal);
+  const itemToReveal = useAppStore(selectItemToReveal);
   useLayoutEffect(() => {
     const element = area.current;
     if (itemToReveal === null || !element) return;

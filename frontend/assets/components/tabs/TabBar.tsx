@@ -2,6 +2,8 @@ import { Fragment } from 'react';
 import { ChevronLeft, ChevronRight, Folder, Plus } from 'lucide-react';
 import { translateKey } from '../../i18n';
 import { useAppStore } from '../../store';
+import { selectTabCloseButton, selectTabCloseHover } from '../../store/configSlice';
+import { selectActiveTabId, selectTabGroups, selectTabs } from '../../store/tabsSlice';
 import type { TabEntry } from '../../store/types';
 import { ConfirmPopup } from './ConfirmPopup';
 import { TabGroupLabel } from './TabGroupLabel';
@@ -18,11 +20,11 @@ import { useTabRenaming } from './useTabRenaming';
 /** The top row of the window: tabs, tab groups, the new-tab button and the window's own caption. */
 export function TabBar() {
   const t = translateKey();
-  const tabs = useAppStore((s) => s.tabs);
-  const groups = useAppStore((s) => s.tabGroups);
-  const activeTabId = useAppStore((s) => s.activeTabId);
-  const tabCloseButton = useAppStore((s) => s.tabCloseButton);
-  const tabCloseHover = useAppStore((s) => s.tabCloseHover);
+  const tabs = useAppStore(selectTabs);
+  const groups = useAppStore(selectTabGroups);
+  const activeTabId = useAppStore(selectActiveTabId);
+  const tabCloseButton = useAppStore(selectTabCloseButton);
+  const tabCloseHover = useAppStore(selectTabCloseHover);
   const store = useAppStore.getState;
 
   const questions = useTabQuestions();
