@@ -145,6 +145,7 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
 
   // Group headers and tiles are measured once drawn; the layout then uses their real heights.
   const grouped = groupBy !== 'none';
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- after every drawing; set only when a height changed
   useLayoutEffect(() => {
     const element = area.current;
     if (!element || (!grid && !grouped)) return;
