@@ -13,7 +13,10 @@ if ! cpp_sources | (cd "$root" && xargs -0 -n 32 -P "$(nproc)" "$clang_format" -
   failed=1
 fi
 
-if ! (cd "$root/frontend" && npm run --silent lint); then
+if [ ! -x "$root/frontend/node_modules/.bin/eslint" ]; then
+  echo "page lint: the page's packages are missing; 'cd frontend && npm ci' installs them (scripts/build.sh does)" >&2
+  failed=1
+elif ! (cd "$root/frontend" && npm run --silent lint); then
   echo "page lint: 'cd frontend && npx eslint --fix .' mends what it can, the rest is mended by hand" >&2
   failed=1
 fi
