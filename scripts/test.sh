@@ -20,6 +20,7 @@ run_suite() {
 }
 
 run_suite "layering" bash -c "python3 '$root/scripts/check-layering.py' && python3 '$root/tests/layering/check_layering_test.py'"
+run_suite "format and lint" "$root/scripts/check-format.sh"
 run_suite "C++ tests" ctest --test-dir "$build_dir" --output-on-failure -j "${FM_JOBS:-$(nproc)}"
 run_suite "Windows back end under Wine" "$root/scripts/test-windows.sh"
 run_suite "page type check" bash -c "cd '$root/frontend' && npx tsc --noEmit"

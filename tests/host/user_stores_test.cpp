@@ -49,7 +49,8 @@ TEST_P(UserStoresTest, TextsComeBackByteForByte) {
       R"({"tabs":[{"path":"/home/ана/Документы"}],"active":0})",
       "not json at all {",
       "line one\r\nline two\n",
-      R"([{"path":"/x/bad\udcff\udcfe","name":"bad\ufffd\ufffd"},{"path":"/x/\u00e9�"}])",  // as the page's JSON.stringify writes names
+      // as the page's JSON.stringify writes names
+      R"([{"path":"/x/bad\udcff\udcfe","name":"bad\ufffd\ufffd"},{"path":"/x/\u00e9�"}])",
       "",  // an empty file loads as the empty text, not the default
   };
   for (const std::string& text : texts) {

@@ -117,8 +117,8 @@ describe('CrashScreen', () => {
     return null;
   }
 
-  it.each(['main', 'detached-1'])('in the window %s logs a drawing failure and shows the card', async (label) => {
-    label = label;
+  it.each(['main', 'detached-1'])('in the window %s logs a drawing failure and shows the card', async (windowLabel) => {
+    label = windowLabel;
     const calls = backend();
     const spy = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const container = await mount(

@@ -22,7 +22,7 @@ export function useThumbnail(path: string | null, size: number, version: string,
       current = false;
       request.cancel();
     };
-    // The failure callback is the icon's own; only what names the thumbnail starts a request.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the failure callback is the icon's own; only what names the thumbnail starts a request
   }, [path, edge, version, known, key]);
   return known ?? (made?.key === key ? made.url : null);
 }

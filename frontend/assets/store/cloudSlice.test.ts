@@ -184,7 +184,6 @@ describe('downloading a cloud file', () => {
   /** The download's answer, and what the store's operation looked like while it ran. */
   function downloads(answers: (() => unknown)[]) {
     const seen: unknown[] = [];
-    let store: ReturnType<typeof signedInAt>;
     const calls = scriptShell({
       google_dest_path: (args) => `/dl/${args.kind}/${args.fileName}`,
       google_download_file: () => {
@@ -194,7 +193,7 @@ describe('downloading a cloud file', () => {
       google_refresh_token: () => tokens('a-new'),
       open_in_system: () => null,
     });
-    store = signedInAt('gdrive://root');
+    const store = signedInAt('gdrive://root');
     return { calls, seen, store };
   }
 

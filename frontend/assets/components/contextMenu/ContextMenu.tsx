@@ -59,6 +59,7 @@ export function ContextMenu() {
   // The menu takes no focus, so the focus is still where the right click left it.
   useEscapeFirst(() => useAppStore.getState().hideContextMenu(), request !== null);
   // Measured before the browser paints, so a long menu never shows beyond the window's edge.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- after every drawing; set only when the size changed
   useLayoutEffect(() => {
     const element = menu.current;
     if (!element) return;

@@ -49,6 +49,7 @@ export function FileView() {
   // The store's sorted list, made again only when one of its inputs changes.
   const shown = useMemo(
     () => searchResults ?? useAppStore.getState().getSortedFiles(),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the inputs getSortedFiles reads from the store
     [searchResults, files, filter, sortBy, sortAsc, foldersFirst],
   );
 

@@ -13,6 +13,7 @@ export function useMeasuredPitches(area: RefObject<HTMLElement | null>, grid: bo
   const [measured, setMeasured] = useState({ header: GROUP_HEADER_PITCH, tile: 0, tileIconSize: 0 });
 
   // After every drawing: what is drawn may have changed without anything the list is told of.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- sets state only when a height changed
   useLayoutEffect(() => {
     const element = area.current;
     if (!element || (!grid && !grouped)) return;

@@ -34,6 +34,7 @@ export function NavBar() {
       if (searchedIn.current === tabId) setText('');
       searchedIn.current = null;
     }
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- at a change of the query only, as said above
   }, [searchQuery]);
 
   const path = tab?.path ?? '';
