@@ -6,7 +6,10 @@ import {
   defaultToolbarOrder,
   freshToolbarConfig,
 } from './defaults';
+import { translationsReady } from '../i18n/translate';
 import { activeTab, logError, moveItem } from './helpers';
+import { languageTextsLoaded } from './languageTexts';
+import { LatestRequest } from './latestRequest';
 import type { ConfigSlice, GetState, SetState, ToastKind } from './types';
 
 const TOAST_MS = 1800;
@@ -27,7 +30,6 @@ type SettingKey =
   | 'bgOpacity'
   | 'bgMode'
   | 'bgColor'
-  | 'language'
   | 'betaUpdates'
   | 'createOrder'
   | 'contextMenuConfig';
@@ -49,6 +51,9 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
     const timer = setTimeout(() => set({ toast: null, _toastTimer: null }), shownMs);
     set({ toast: text, toastKind: kind, _toastTimer: timer });
   };
+
+  // The last language chosen wins, whichever's texts come in first.
+  const languageChoices = new LatestRequest();
 
   const flip = (key: 'sendErrorReports' | 'sidebarCollapsed' | 'showPreview') => {
     set({ [key]: !get()[key] });
@@ -155,7 +160,16 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
     setBgOpacity: setter('bgOpacity'),
     setBgMode: setter('bgMode'),
     setBgColor: setter('bgColor'),
-    setLanguage: setter('language'),
+    setLanguage(value) {
+      const choice = languageChoices.begin();
+      const choose = () => {
+        if (!languageChoices.isCurrent(choice)) return;
+        set({ language: value });
+        save();
+      };
+      if (translationsReady(value)) choose();
+      else void languageTextsLoaded(value).then(choose);
+    },
     setBetaUpdates: setter('betaUpdates'),
     setCreateOrder: setter('createOrder'),
     setContextMenuConfig: setter('contextMenuConfig'),

@@ -14,6 +14,7 @@ import {
 } from './defaults';
 import { logError, startFolder, titleOfPath, viewFieldsOf } from './helpers';
 import { buildSessionText, parseSession, restoreSession } from './sessionDocument';
+import { languageTextsLoaded } from './languageTexts';
 import type { AppStore, BookmarkEntry, GetState, SessionSlice, SetState } from './types';
 
 /** Remembered for the life of the page's process: the command-line target was taken. */
@@ -125,6 +126,7 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
     const bookmarks = parseBookmarks(bookmarksText);
     const stored = parseSession(sessionText);
     const restored = stored ? restoreSession(stored, detectLanguage) : { language: detectLanguage() };
+    await languageTextsLoaded(restored.language);
     const loaded = { quickAccess, drives, bookmarks, ...restored, _sessionLoaded: true };
     if (windowFolder !== null) {
       // The settings are the program's; the tabs are this window's own.
