@@ -39,3 +39,32 @@ it('draws nothing until the stored session is in, then draws it with its tabs at
   act(() => root.unmount());
   host.remove();
 });
+
+it('gives the document the stored language before the window is drawn', async () => {
+  scriptShell({
+    get_quick_access: () => [],
+    get_drives: () => [],
+    load_session: () => JSON.stringify({ tabs: [storedTab('tab-1', '/a')], language: 'en', onboardingDone: true }),
+    load_bookmarks: () => '[]',
+    read_directory: () => [],
+    get_cli_target: () => null,
+  });
+  document.documentElement.lang = 'ru';
+  const host = document.body.appendChild(document.createElement('div'));
+  const records: MutationRecord[] = [];
+  const changes = new MutationObserver((seen) => records.push(...seen));
+  changes.observe(document.documentElement, { subtree: true, childList: true, attributes: true, attributeFilter: ['lang'] });
+  let root!: Root;
+  await act(async () => {
+    root = await startWindow(host);
+  });
+  records.push(...changes.takeRecords());
+  changes.disconnect();
+  const languageSet = records.findIndex((record) => record.type === 'attributes');
+  const drawn = records.findIndex((record) => record.type === 'childList' && record.target === host);
+  expect(document.documentElement.lang).toBe('en');
+  expect(languageSet).toBeGreaterThanOrEqual(0);
+  expect(languageSet).toBeLessThan(drawn);
+  act(() => root.unmount());
+  host.remove();
+});

@@ -10,6 +10,9 @@ import { useAppStore } from '../store';
 export async function startWindow(host: HTMLElement): Promise<Root> {
   const root = createRoot(host);
   await useAppStore.getState().init();
+  // The fonts of the first layout are looked up for the document's language: set now, it is not
+  // a second round of them for another language when the language's effect runs.
+  document.documentElement.lang = useAppStore.getState().language;
   root.render(
     <CrashScreen>
       <App />
