@@ -32,7 +32,7 @@ export default defineConfig(({ mode }) => {
       // A limit for a test that waits, not a measure: a busy machine takes many times as long.
       testTimeout: 60_000,
       hookTimeout: 60_000,
-      setupFiles: ['./randomSeed.setup.ts'],
+      setupFiles: ['./randomSeed.setup.ts', './translations.setup.ts'],
       // One worker per core but one, and two at the least: on two cores the runner's own process
       // mostly waits, and one worker left a core idle.
       maxWorkers: Math.max(availableParallelism() - 1, 2),

@@ -1,13 +1,7 @@
-import { createRoot } from 'react-dom/client';
-import { App } from './app/App';
-import { CrashScreen } from './app/CrashScreen';
+import { startWindow } from './app/startWindow';
 import { markPlatform } from './lib/platform';
 import './styles/index.css';
 
 markPlatform();
 
-createRoot(document.getElementById('root')!).render(
-  <CrashScreen>
-    <App />
-  </CrashScreen>,
-);
+void startWindow(document.getElementById('root')!);

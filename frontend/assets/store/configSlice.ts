@@ -8,9 +8,12 @@ import {
   defaultToolbarOrder,
   freshToolbarConfig,
 } from './defaults';
+import { translationsReady } from '../i18n/translate';
 import { activeTab, logError, moveItem } from './helpers';
 import type { SessionState } from './sessionSlice';
 import type { GetState, SetState } from './types';
+import { languageTextsLoaded } from './languageTexts';
+import { LatestRequest } from './latestRequest';
 
 export interface ContextMenuRequest {
   x: number;
@@ -170,7 +173,6 @@ type SettingKey =
   | 'bgOpacity'
   | 'bgMode'
   | 'bgColor'
-  | 'language'
   | 'betaUpdates'
   | 'createOrder'
   | 'contextMenuConfig';
@@ -192,6 +194,9 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
     const timer = setTimeout(() => set({ toast: null, _toastTimer: null }), shownMs);
     set({ toast: text, toastKind: kind, _toastTimer: timer });
   };
+
+  // The last language chosen wins, whichever's texts come in first.
+  const languageChoices = new LatestRequest();
 
   const flip = (key: 'sendErrorReports' | 'sidebarCollapsed' | 'showPreview') => {
     set({ [key]: !get()[key] });
@@ -298,7 +303,16 @@ export function createConfigSlice(set: SetState, get: GetState): ConfigSlice {
     setBgOpacity: setter('bgOpacity'),
     setBgMode: setter('bgMode'),
     setBgColor: setter('bgColor'),
-    setLanguage: setter('language'),
+    setLanguage(value) {
+      const choice = languageChoices.begin();
+      const choose = () => {
+        if (!languageChoices.isCurrent(choice)) return;
+        set({ language: value });
+        save();
+      };
+      if (translationsReady(value)) choose();
+      else void languageTextsLoaded(value).then(choose);
+    },
     setBetaUpdates: setter('betaUpdates'),
     setCreateOrder: setter('createOrder'),
     setContextMenuConfig: setter('contextMenuConfig'),

@@ -16,6 +16,7 @@ import { heldListener } from './heldListener';
 import { logError, startFolder, titleOfPath, viewFieldsOf } from './helpers';
 import { buildSessionText, parseSession, restoreSession } from './sessionDocument';
 import type { AppStore, GetState, SetState } from './types';
+import { languageTextsLoaded } from './languageTexts';
 
 export interface BookmarkEntry {
   path: string;
@@ -158,6 +159,7 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
     const bookmarks = parseBookmarks(bookmarksText);
     const stored = parseSession(sessionText);
     const restored = stored ? restoreSession(stored, detectLanguage) : { language: detectLanguage() };
+    await languageTextsLoaded(restored.language);
     const loaded = { quickAccess, drives, bookmarks, ...restored, _sessionLoaded: true };
     if (windowFolder !== null) {
       // The settings are the program's; the tabs are this window's own.

@@ -8,6 +8,10 @@ interface FileSystem {
 }
 const NODE_FS = 'node:fs';
 const fs: FileSystem = await import(/* @vite-ignore */ NODE_FS);
+const NODE_CHILD_PROCESS = 'node:child_process';
+const { execFileSync }: { execFileSync(file: string, args: string[]): { toString(): string } } = await import(
+  /* @vite-ignore */ NODE_CHILD_PROCESS
+);
 const { cwd } = (globalThis as unknown as { process: { cwd(): string } }).process;
 const folder = `${cwd()}/assets/styles/`;
 const files = fs.readdirSync(folder).filter((name) => name.endsWith('.css'));
@@ -31,6 +35,14 @@ describe('stylesheet', () => {
       if (variable === '--accent-hover' || variable === '--accent-subtle') continue;  // written out by hand
       expect([variable, defaults[variable]]).toEqual([variable, value]);
     }
+  });
+
+  // A family the system lacks at the head of a stack costs a lookup through fontconfig's whole list
+  // of substitutes for every face drawn.
+  it.each(['--font-family', '--font-mono'])('starts %s with a family that fontconfig has here', (variable) => {
+    const installed = new Set(execFileSync('fc-list', [':', 'family']).toString().split(/[,\n]/).map((name) => name.trim()));
+    const first = rootDefaults()[variable].split(',')[0].trim().replace(/^"(.*)"$/, '$1');
+    expect([first, installed.has(first)]).toEqual([first, true]);
   });
 
   it('defines every variable it uses', () => {

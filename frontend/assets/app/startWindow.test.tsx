@@ -1,0 +1,70 @@
+import { act } from 'react';
+import type { Root } from 'react-dom/client';
+import { resetStoreBeforeStart } from '../components/shared/testSupport';
+import { callsOf, gate, removeShell, scriptShell, settle } from '../store/testSupport';
+import { startWindow } from './startWindow';
+
+const storedTab = (id: string, path: string) => ({ id, title: path.slice(1), path, history: [path], historyIndex: 0 });
+
+beforeEach(resetStoreBeforeStart);
+afterEach(removeShell);
+
+it('draws nothing until the stored session is in, then draws it with its tabs at once', async () => {
+  const session = gate<string>();
+  const calls = scriptShell({
+    get_quick_access: () => [],
+    get_drives: () => [],
+    load_session: () => session.promise,
+    load_bookmarks: () => '[]',
+    read_directory: () => [],
+    get_cli_target: () => null,
+  });
+  const host = document.body.appendChild(document.createElement('div'));
+  let started!: Promise<Root>;
+  await act(async () => {
+    started = startWindow(host);
+    await settle();
+  });
+  expect(callsOf(calls, 'load_session')).toHaveLength(1);
+  expect(host.childElementCount).toBe(0);
+
+  let root!: Root;
+  await act(async () => {
+    session.resolve(JSON.stringify({ tabs: [storedTab('tab-4', '/a'), storedTab('tab-7', '/b')], activeTabId: 'tab-7', onboardingDone: true }));
+    root = await started;
+  });
+  const tabs = [...host.querySelectorAll('.tab')].map((tab) => tab.getAttribute('data-tab-id'));
+  expect(tabs).toEqual(['tab-4', 'tab-7']);
+  expect(callsOf(calls, 'read_directory')).toEqual([{ path: '/b', showHidden: false }]);
+  act(() => root.unmount());
+  host.remove();
+});
+
+it('gives the document the stored language before the window is drawn', async () => {
+  scriptShell({
+    get_quick_access: () => [],
+    get_drives: () => [],
+    load_session: () => JSON.stringify({ tabs: [storedTab('tab-1', '/a')], language: 'en', onboardingDone: true }),
+    load_bookmarks: () => '[]',
+    read_directory: () => [],
+    get_cli_target: () => null,
+  });
+  document.documentElement.lang = 'ru';
+  const host = document.body.appendChild(document.createElement('div'));
+  const records: MutationRecord[] = [];
+  const changes = new MutationObserver((seen) => records.push(...seen));
+  changes.observe(document.documentElement, { subtree: true, childList: true, attributes: true, attributeFilter: ['lang'] });
+  let root!: Root;
+  await act(async () => {
+    root = await startWindow(host);
+  });
+  records.push(...changes.takeRecords());
+  changes.disconnect();
+  const languageSet = records.findIndex((record) => record.type === 'attributes');
+  const drawn = records.findIndex((record) => record.type === 'childList' && record.target === host);
+  expect(document.documentElement.lang).toBe('en');
+  expect(languageSet).toBeGreaterThanOrEqual(0);
+  expect(languageSet).toBeLessThan(drawn);
+  act(() => root.unmount());
+  host.remove();
+});
