@@ -2,9 +2,6 @@
 # Wide-character calls only; std::min and std::max stay usable beside <windows.h>.
 # The C runtime's localtime_r and gmtime_r, which the portable code uses.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00 _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
-# -O2 as on Debian: at -O3 GCC 12 takes inlined std::string copies for overlapping ones
-# (-Wrestrict false positives).
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 # One self-contained executable each: no MinGW runtime DLLs to find under Wine or on a PC.
 add_link_options(-static)
 set(ZLIB_USE_STATIC_LIBS ON)
