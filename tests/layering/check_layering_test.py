@@ -55,8 +55,8 @@ class LayeringCheck(unittest.TestCase):
             ("frontend/assets/icons/use_thumbnail.ts", "import { call } from '../backend';\n",
              "frontend/assets/icons/use_thumbnail calls the back end from outside store/"),
             # the texts reading the store, through its index or one of its files, for types alone too
-            ("frontend/assets/i18n/translateKey.ts", "import { useAppStore } from '../store';\n",
-             "frontend/assets/i18n/translateKey imports store; the texts never depend on the store"),
+            ("frontend/assets/i18n/useTranslator.ts", "import { useAppStore } from '../store';\n",
+             "frontend/assets/i18n/useTranslator imports store; the texts never depend on the store"),
             ("frontend/assets/i18n/index.ts", "import type { ConfigState } from '../store/configSlice';\n",
              "frontend/assets/i18n/index imports store/configSlice; the texts never depend on the store"),
             # a module that sends commands past the typed door

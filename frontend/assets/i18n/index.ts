@@ -2,5 +2,5 @@
 export { LANGUAGES, type LanguageEntry } from './languages';
 export { TRANSLATIONS, translate, type TranslationTable, type Translations } from './translate';
 export { detectLanguage } from './detectLanguage';
-export { translateKey, type Translator } from './translateKey';
+export { useTranslator, type Translator } from './useTranslator';
 export type { TranslationKey } from './ru';

@@ -2,10 +2,10 @@ import { act } from 'react';
 import { mount, unmountAll } from '../components/shared/testSupport';
 import { scriptShell } from '../store/testSupport';
 import { useAppStore } from '../store';
-import { translateKey } from './translateKey';
+import { useTranslator } from './useTranslator';
 
 function BackButton() {
-  const t = translateKey();
+  const t = useTranslator();
   return <button>{t('nav.back')}</button>;
 }
 

@@ -1,7 +1,7 @@
 // The window's one store, composed of its slices, and the page's start action.
 import { create } from 'zustand';
 import { createStore, type StateCreator } from 'zustand/vanilla';
-import { followLanguageOf } from '../i18n/translateKey';
+import { followLanguageOf } from '../i18n/useTranslator';
 import { createCloudSlice } from './cloudSlice';
 import { createConfigSlice, selectLanguage } from './configSlice';
 import { createFileOpsSlice } from './fileOpsSlice';

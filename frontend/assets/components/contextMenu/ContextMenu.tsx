@@ -3,7 +3,7 @@ import {
   PackageOpen, PanelRight, PenLine, RefreshCw, Scissors, SquarePlus, Star, Trash2, type LucideIcon,
 } from 'lucide-react';
 import { useLayoutEffect, useRef, useState } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import type { FileEntry } from '../../lib/records';
 import { sendWindowEvent } from '../../lib/windowEvents';
 import { useAppStore, type AppStore } from '../../store';
@@ -48,7 +48,7 @@ function run(action: MenuAction, file: FileEntry | null, store: AppStore) {
 
 /** The menu of the file list, for an item or for the empty area. */
 export function ContextMenu() {
-  const t = translateKey();
+  const t = useTranslator();
   const request = useAppStore(selectContextMenu);
   const hasSelection = useAppStore(selectHasSelection);
   const clipboardEmpty = useAppStore(selectClipboardEmpty);

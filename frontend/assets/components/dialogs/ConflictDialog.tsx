@@ -1,4 +1,4 @@
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { shownText } from '../../lib/nameText';
 import { useAppStore, type ConflictAnswer } from '../../store';
 import { selectConflictQuestion } from '../../store/fileOpsSlice';
@@ -8,7 +8,7 @@ const NAMES_SHOWN = 3;
 
 /** Asks what to do with names that already exist in the destination of a copy or move. */
 export function ConflictDialog() {
-  const t = translateKey();
+  const t = useTranslator();
   const question = useAppStore(selectConflictQuestion);
   if (!question) return null;
 

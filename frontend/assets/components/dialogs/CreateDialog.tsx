@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import { EXTENSION_CHOICES, extensionOptionText, fileName, nameRefusal, splitName, startName, type DialogKind } from '../toolbar/toolbarLogic';
 
@@ -11,7 +11,7 @@ interface CreateDialogProps {
 
 /** Asks for the name of a new folder, or of a new file with its extension. */
 export function CreateDialog({ kind, defaultName, onClose }: CreateDialogProps) {
-  const t = translateKey();
+  const t = useTranslator();
   const start = startName(kind, defaultName, t);
   const startSplit = splitName(start);
   const [name, setName] = useState(kind === 'folder' ? start : startSplit.base);

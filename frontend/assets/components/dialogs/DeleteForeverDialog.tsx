@@ -1,11 +1,11 @@
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectSelectedCount } from '../../store/selectionSlice';
 import { DialogFrame } from './DialogFrame';
 
 /** The question before items are deleted for good, bypassing the Recycle Bin. */
 export function DeleteForeverDialog({ onClose }: { onClose: () => void }) {
-  const t = translateKey();
+  const t = useTranslator();
   const count = useAppStore(selectSelectedCount);
   if (count === 0) return null;
   return (

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { FileIcon } from '../../icons/FileIcon';
 import { describeFileType } from '../../lib/fileTypes';
 import { formatSize } from '../../lib/formatSize';
@@ -34,7 +34,7 @@ function useFolderSize(entry: FileEntry) {
 
 /** The properties of one item of the list, with a folder's total size. */
 export function PropertiesDialog({ entry, onClose }: { entry: FileEntry; onClose: () => void }) {
-  const t = translateKey();
+  const t = useTranslator();
   const folderSize = useFolderSize(entry);
 
   let sizeText: string;

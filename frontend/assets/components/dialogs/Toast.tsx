@@ -1,4 +1,4 @@
-import { translateKey, type TranslationKey } from '../../i18n';
+import { useTranslator, type TranslationKey } from '../../i18n';
 import { shownText } from '../../lib/nameText';
 import { useAppStore, type ToastKind } from '../../store';
 import { selectToast, selectToastKind } from '../../store/configSlice';
@@ -13,7 +13,7 @@ const LABELS: Record<ToastKind, TranslationKey> = {
 /** The short notice: a path that was copied, where a download was saved, why an action failed, or
  * what it left out. */
 export function Toast() {
-  const t = translateKey();
+  const t = useTranslator();
   const toast = useAppStore(selectToast);
   const kind = useAppStore(selectToastKind);
   const failure = kind === 'failure' || kind === 'leftOut';

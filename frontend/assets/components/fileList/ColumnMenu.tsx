@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectDetailColumns } from '../../store/listingSlice';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
@@ -22,7 +22,7 @@ const HEADER_KEYS: Record<string, string> = {
 
 /** The menu of the details header: which columns show, and the reset. */
 export function ColumnMenu({ x, y, onClose }: { x: number; y: number; onClose: () => void }) {
-  const t = translateKey();
+  const t = useTranslator();
   const columns = useAppStore(selectDetailColumns);
   const store = useAppStore.getState;
 

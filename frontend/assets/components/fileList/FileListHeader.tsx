@@ -1,6 +1,6 @@
 import { ArrowDown, ArrowUp } from 'lucide-react';
 import { useCallback, useState, type MouseEvent as ReactMouseEvent } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore, type SortKey } from '../../store';
 import { selectSortAsc, selectSortBy } from '../../store/listingSlice';
 import { ColumnMenu, HEADER_KEYS } from './ColumnMenu';
@@ -9,7 +9,7 @@ import { beginColumnResize, resizedWidths } from './columnWidths';
 // Every column sorts by its own key.
 /** The details view's header row: sorting, column borders and the column menu. */
 export function FileListHeader({ columnKeys, template, areaWidth }: { columnKeys: readonly SortKey[]; template: string; areaWidth: number }) {
-  const t = translateKey();
+  const t = useTranslator();
   const sortBy = useAppStore(selectSortBy);
   const sortAsc = useAppStore(selectSortAsc);
   const [menu, setMenu] = useState<{ x: number; y: number } | null>(null);

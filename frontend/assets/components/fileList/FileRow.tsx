@@ -1,5 +1,5 @@
 import { memo } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { FileIcon } from '../../icons/FileIcon';
 import { describeFileType } from '../../lib/fileTypes';
 import { formatSize } from '../../lib/formatSize';
@@ -36,7 +36,7 @@ function cellText(entry: FileEntry, key: string, folderText: string): string {
 
 /** One row of the details view. */
 export const FileRow = memo(function FileRow({ entry, columnKeys, template, showExtensions, onRenameDone }: FileRowProps) {
-  const t = translateKey();
+  const t = useTranslator();
   const state = useItemState(entry.path);
   return (
     <div

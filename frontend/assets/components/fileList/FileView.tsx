@@ -1,6 +1,6 @@
 import { FolderOpen } from 'lucide-react';
 import { useCallback, useMemo, useState, type MouseEvent as ReactMouseEvent } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import {
   selectFiles,
@@ -17,7 +17,7 @@ import { FileList } from './FileList';
 import { SettingsPage } from '../settings/SettingsPage';
 
 function EmptyFolder() {
-  const t = translateKey();
+  const t = useTranslator();
   const onClick = () => useAppStore.getState().clearSelection();
   const onContextMenu = (event: ReactMouseEvent) => {
     event.preventDefault();
@@ -33,7 +33,7 @@ function EmptyFolder() {
 
 /** The main area: the settings page, the listing's error or empty state, or the list. */
 export function FileView() {
-  const t = translateKey();
+  const t = useTranslator();
   const isSettings = useAppStore(selectOnSettingsPage);
   const error = useAppStore(selectListingError);
   const loading = useAppStore(selectLoading);

@@ -1,12 +1,12 @@
 import { Fragment, useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { copyTextToClipboard } from '../../store/shellApi';
 import { useAppStore } from '../../store';
 import { addressKey, breadcrumbOf } from './navLogic';
 
 /** The active tab's folder as crumbs; a click on free space turns it into an address field. */
 export function Breadcrumb({ path, title }: { path: string; title: string }) {
-  const t = translateKey();
+  const t = useTranslator();
   const [editing, setEditing] = useState<string | null>(null);
   // Why the typed path was refused; it stays beside the text until that is changed or left.
   const [refusal, setRefusal] = useState<string | null>(null);

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { ChevronDown, Folder, RotateCcw } from 'lucide-react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { shownText } from '../../lib/nameText';
 import { lastSegment } from '../../lib/paths';
 import { useAppStore } from '../../store';
@@ -14,7 +14,7 @@ const SHORT_LIST = 10;
 
 /** The reopen button and the drop-down of recently closed tabs. */
 export function ClosedTabsMenu() {
-  const t = translateKey();
+  const t = useTranslator();
   const closedTabs = useAppStore(selectClosedTabs);
   const retention = useAppStore(selectHistoryRetentionDays);
   const [open, setOpen] = useState(false);

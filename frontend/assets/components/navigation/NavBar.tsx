@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { ArrowLeft, ArrowRight, ArrowUp, Copy, RefreshCw, SlidersHorizontal } from 'lucide-react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectSearchQuery } from '../../store/selectionSlice';
 import { selectActiveTab } from '../../store/tabsSlice';
@@ -14,7 +14,7 @@ import { tooltip } from '../shared/tooltip';
 
 /** The row under the tab strip: history buttons, the address and the search of the active tab. */
 export function NavBar() {
-  const t = translateKey();
+  const t = useTranslator();
   const tab = useAppStore(selectActiveTab);
   const searchQuery = useAppStore(selectSearchQuery);
   const store = useAppStore.getState;

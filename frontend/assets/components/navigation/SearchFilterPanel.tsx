@@ -1,4 +1,4 @@
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { DateField } from './DateField';
 import { SIZE_UNITS, TYPE_GROUPS, type FilterFields } from './navLogic';
 
@@ -33,7 +33,7 @@ function SizeField({ label, value, unit, onValue, onUnit }: {
 
 /** The search's size, date and type filters under the navigation bar. */
 export function SearchFilterPanel({ fields, onChange, onApply, onClear }: SearchFilterPanelProps) {
-  const t = translateKey();
+  const t = useTranslator();
   const set = (change: Partial<FilterFields>) => onChange({ ...fields, ...change });
   const toggleGroup = (key: string) =>
     set({ groups: fields.groups.includes(key) ? fields.groups.filter((g) => g !== key) : [...fields.groups, key] });

@@ -1,6 +1,6 @@
 import { ArrowRight, Check, MessageCircle, MousePointer2 } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
-import { LANGUAGES, translateKey } from '../../i18n';
+import { LANGUAGES, useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectLanguage } from '../../store/configSlice';
 import { openInSystem } from '../../store/systemOpen';
@@ -70,7 +70,7 @@ function LinkRow({ glyph, title, subtitle, address }: { glyph: ReactNode; title:
 
 /** The first-run dialog: language, welcome, shortcuts, personalisation and links; any way out completes it. */
 export function OnboardingDialog({ onClose }: { onClose(): void }) {
-  const t = translateKey();
+  const t = useTranslator();
   const [index, setIndex] = useState(0);
   const page = ONBOARDING_PAGES[index];
   const last = index === ONBOARDING_PAGES.length - 1;

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { FileIcon } from '../../icons/FileIcon';
 import { describeFileType } from '../../lib/fileTypes';
 import { formatSize } from '../../lib/formatSize';
@@ -47,7 +47,7 @@ function InfoRow({ label, value }: { label: string; value: string }) {
 
 /** The column at the right of the list: the item's content by kind and its properties. */
 export function PreviewPanel({ style }: { style?: CSSProperties }) {
-  const t = translateKey();
+  const t = useTranslator();
   const previewFile = useAppStore(selectPreviewFile);
   const selected = useAppStore(selectSelectedFiles);
   const item = shownItem(previewFile, selected);

@@ -1,6 +1,6 @@
 import { ArrowUp, RefreshCw } from 'lucide-react';
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { FileIcon } from '../../icons/FileIcon';
 import { formatSize } from '../../lib/formatSize';
 import { shownText } from '../../lib/nameText';
@@ -24,7 +24,7 @@ export function sortPaneEntries(entries: readonly FileEntry[], foldersFirst: boo
 
 /** A second, simpler list beside the main one, with a folder of its own. */
 export function SecondPane() {
-  const t = translateKey();
+  const t = useTranslator();
   const storedPath = useAppStore(selectSecondPanePath);
   const activePath = useAppStore(selectActivePath);
   const showHidden = useAppStore(selectShowHidden);

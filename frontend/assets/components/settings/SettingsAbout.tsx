@@ -1,6 +1,6 @@
 import { ExternalLink, RotateCcw, Trash2 } from 'lucide-react';
 import { clearLogs, openLogsFolder } from '../../store/errorLog';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectSendErrorReports } from '../../store/configSlice';
 import { uninstallApp } from '../../store/installation';
@@ -31,7 +31,7 @@ interface Props {
 
 /** The product, the welcome dialog, diagnostics, the reset and the uninstaller. */
 export function SettingsAbout({ confirmations, logPath }: Props) {
-  const t = translateKey();
+  const t = useTranslator();
   const sendErrorReports = useAppStore(selectSendErrorReports);
   const resetArmed = confirmations.isArmed('reset');
   const uninstallArmed = confirmations.isArmed('uninstall');

@@ -1,5 +1,5 @@
 import { Check } from 'lucide-react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectAppIcon, selectIconTheme, selectTheme } from '../../store/configSlice';
 import { ICON_STYLES } from '../../theme/icon_styles';
@@ -26,7 +26,7 @@ const GROUP_CAPTION = { fontWeight: 600, marginTop: 8, marginBottom: 4 } as cons
 
 /** Colour theme, icon style, the application's icon and the file area's background. */
 export function SettingsAppearance() {
-  const t = translateKey();
+  const t = useTranslator();
   const store = useAppStore.getState;
   const theme = useAppStore(selectTheme);
   const iconTheme = useAppStore(selectIconTheme);

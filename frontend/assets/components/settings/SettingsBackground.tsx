@@ -1,4 +1,4 @@
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { assetProtocolUrl } from '../../icons/icon_look';
 import { chooseFile } from '../../store/shellApi';
 import { useAppStore } from '../../store';
@@ -52,7 +52,7 @@ function Swatch({ colour, selected }: { colour: string | null; selected: boolean
 
 /** The picture or colour behind the file area, its opacity and how the picture is placed. */
 export function SettingsBackground() {
-  const t = translateKey();
+  const t = useTranslator();
   const bgImage = useAppStore(selectBgImage);
   const bgColor = useAppStore(selectBgColor);
   const bgOpacity = useAppStore(selectBgOpacity);

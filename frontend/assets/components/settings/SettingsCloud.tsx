@@ -1,5 +1,5 @@
 import { Cloud } from 'lucide-react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectGoogleDrive } from '../../store/cloudSlice';
 import { ACCENT_TEXT, DANGER_TEXT, SectionTitle, SettingRow } from './SettingsRows';
@@ -16,7 +16,7 @@ const DISCONNECT = 'cloudDisconnect';
  * second click) disconnecting.
  */
 export function SettingsCloud({ confirmations }: { confirmations: ArmedConfirmations }) {
-  const t = translateKey();
+  const t = useTranslator();
   const { connected, loading, error } = useAppStore(selectGoogleDrive);
   const armed = confirmations.isArmed(DISCONNECT);
 

@@ -1,6 +1,6 @@
 import { Clock, Eye, EyeOff, FileText, FolderUp, LayoutGrid, Monitor, PanelsTopLeft, Plus, X } from 'lucide-react';
 import { useState, type ReactNode } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { LanguageRunners } from '../../icons/LanguageRunners';
 import { useAppStore } from '../../store';
 import {
@@ -62,7 +62,7 @@ const FILE_SWITCHES: readonly FileSwitchEntry[] = [
 ];
 
 function FileSwitch({ setting, flip, labelKey, descKey, glyph }: FileSwitchEntry) {
-  const t = translateKey();
+  const t = useTranslator();
   const on = useAppStore(selectListingSwitch(setting));
   return (
     <ToggleRow
@@ -99,7 +99,7 @@ function LanguageBlock() {
 
 /** Language, how files and tabs behave, the closed-tab history and the icon size. */
 export function SettingsDisplay() {
-  const t = translateKey();
+  const t = useTranslator();
   const store = useAppStore.getState;
   const clickToOpen = useAppStore(selectClickToOpen);
   const newTabPosition = useAppStore(selectNewTabPosition);

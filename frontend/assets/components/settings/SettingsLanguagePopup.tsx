@@ -1,7 +1,7 @@
 import { Check } from 'lucide-react';
 import { useEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectLanguage } from '../../store/configSlice';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
@@ -16,7 +16,7 @@ interface Props {
 
 /** The searchable language list, drawn over the whole window. */
 export function SettingsLanguagePopup({ search, onSearch, onClose }: Props) {
-  const t = translateKey();
+  const t = useTranslator();
   const language = useAppStore(selectLanguage);
   const field = useRef<HTMLInputElement>(null);
   useEffect(() => field.current?.focus(), []);

@@ -3,7 +3,7 @@ import {
 } from 'lucide-react';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { errorLogPath } from '../../store/errorLog';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { onWindowEvent } from '../../lib/windowEvents';
 import { useAppStore } from '../../store';
 import { activeTab } from '../../store/helpers';
@@ -49,7 +49,7 @@ function useLogPath(): string | null {
 
 /** The settings screen shown in the settings tab: its sections at the left, the chosen one at the right. */
 export function SettingsPage() {
-  const t = translateKey();
+  const t = useTranslator();
   const [shown, setShown] = useState(() => activeTab(useAppStore.getState())?.settingsInitialTab ?? 'display');
   const content = useRef<HTMLDivElement>(null);
   const scrollTimer = useRef<ReturnType<typeof setTimeout> | null>(null);

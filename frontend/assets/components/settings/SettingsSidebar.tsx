@@ -1,5 +1,5 @@
 import { Bookmark, Clock, HardDrive, Star, type LucideIcon } from 'lucide-react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectSidebarConfig } from '../../store/configSlice';
 import { SectionTitle, ToggleRow } from './SettingsRows';
@@ -13,7 +13,7 @@ const SECTIONS: readonly [string, string, LucideIcon][] = [
 
 /** Which sections the sidebar shows. */
 export function SettingsSidebar() {
-  const t = translateKey();
+  const t = useTranslator();
   const sidebarConfig = useAppStore(selectSidebarConfig);
   return (
     <>

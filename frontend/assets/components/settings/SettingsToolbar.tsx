@@ -2,7 +2,7 @@ import {
   AppWindow, ArrowUpNarrowWide, Bookmark, Columns2, Eye, Filter, FolderPlus, FolderSearch, Info, LayoutGrid, Link2,
   PanelLeft, PanelRight, RefreshCw, Scissors, Star, type LucideIcon,
 } from 'lucide-react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectContextMenuConfig, selectCreateOrder, selectToolbarConfig } from '../../store/configSlice';
 import { SectionTitle, SettingRow, Toggle, ToggleRow } from './SettingsRows';
@@ -87,7 +87,7 @@ function CreateItemRow({ item, order, t }: { item: CreateItem; order: string[]; 
 
 /** Which toolbar buttons show, what the create menu offers and in which order, and the context menu's entries. */
 export function SettingsToolbar() {
-  const t = translateKey();
+  const t = useTranslator();
   const store = useAppStore.getState;
   const toolbarConfig = useAppStore(selectToolbarConfig);
   const createOrder = useAppStore(selectCreateOrder);

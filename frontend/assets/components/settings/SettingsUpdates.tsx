@@ -1,5 +1,5 @@
 import { Download, FlaskConical } from 'lucide-react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { UpdateProgressScene } from '../../icons/UpdateProgressScene';
 import { useAppStore } from '../../store';
 import { selectBetaUpdates, selectLanguage } from '../../store/configSlice';
@@ -30,7 +30,7 @@ function rowText(state: UpdateRowState, percent: number, t: (key: string) => str
 
 /** The update check, download and install, the beta switch and the page's version. */
 export function SettingsUpdates({ flow }: { flow: UpdateFlow }) {
-  const t = translateKey();
+  const t = useTranslator();
   const language = useAppStore(selectLanguage);
   const betaUpdates = useAppStore(selectBetaUpdates);
   const { label, lines } = rowText(flow.state, flow.percent, t);

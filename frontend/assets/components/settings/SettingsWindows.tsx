@@ -1,5 +1,5 @@
 import { FolderUp, Monitor, Plus, type LucideIcon } from 'lucide-react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { ON_WINDOWS } from '../../lib/desktop';
 import { SectionTitle, ToggleRow } from './SettingsRows';
 import type { IntegrationFeature, WinIntegration } from './useWinIntegration';
@@ -12,7 +12,7 @@ const FEATURES: readonly [IntegrationFeature, string, string, LucideIcon][] = [
 
 /** The program's places in the desktop shell: folder menu, default folder handler, the folder key. */
 export function SettingsWindows({ integration }: { integration: WinIntegration }) {
-  const t = translateKey();
+  const t = useTranslator();
   return (
     <>
       <SectionTitle first>{t('settings.winIntegration')}</SectionTitle>

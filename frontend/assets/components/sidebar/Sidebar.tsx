@@ -4,7 +4,7 @@ import {
   Image, Monitor, Music, Plus, Settings, Star, Trash, Video,
 } from 'lucide-react';
 import { useShallow } from 'zustand/react/shallow';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { shownText } from '../../lib/nameText';
 import { copyTextToClipboard } from '../../store/shellApi';
 import { useAppStore } from '../../store';
@@ -54,7 +54,7 @@ interface QuickDrag {
 
 /** The column of places at the left: quick access, the cloud drive, bookmarks, drives and recent folders. */
 export function Sidebar({ style }: { style?: CSSProperties }) {
-  const t = translateKey();
+  const t = useTranslator();
   const s = useAppStore(useShallow(pickSidebarState));
   const store = useAppStore.getState;
   const [menu, setMenu] = useState<ItemMenu | null>(null);

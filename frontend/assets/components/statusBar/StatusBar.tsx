@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { translateKey, type Translator } from '../../i18n';
+import { useTranslator, type Translator } from '../../i18n';
 import { formatSize } from '../../lib/formatSize';
 import type { FileEntry } from '../../lib/records';
 import { useAppStore, type FileOpState } from '../../store';
@@ -33,7 +33,7 @@ export function progressPercent(op: FileOpState): number {
 }
 
 function OperationProgress({ op }: { op: FileOpState }) {
-  const t = translateKey();
+  const t = useTranslator();
   const { kind, item, count } = operationParts(op, t);
   return (
     <div className="status-progress">
@@ -63,7 +63,7 @@ function OperationProgress({ op }: { op: FileOpState }) {
 
 /** The folder's size on request; forgotten whenever the active tab's folder changes. */
 function FolderSize() {
-  const t = translateKey();
+  const t = useTranslator();
   const path = useAppStore(selectActivePath);
   const [size, setSize] = useState<number | null>(null);
   const [computing, setComputing] = useState(false);
@@ -107,7 +107,7 @@ function FolderSize() {
 
 /** How many items the list shows, and their size. */
 function ListedItems({ listed, searching }: { listed: readonly FileEntry[]; searching: boolean }) {
-  const t = translateKey();
+  const t = useTranslator();
   const listedSize = filesSize(listed);
   return (
     <>
@@ -130,7 +130,7 @@ function ListedItems({ listed, searching }: { listed: readonly FileEntry[]; sear
 
 /** The line at the bottom of the window. */
 export function StatusBar() {
-  const t = translateKey();
+  const t = useTranslator();
   const files = useAppStore(selectFiles);
   const searchResults = useAppStore(selectSearchResults);
   const selected = useAppStore(selectSelectedFiles);

@@ -1,4 +1,4 @@
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
 
 export interface ConfirmRequest {
@@ -10,7 +10,7 @@ export interface ConfirmRequest {
 
 /** A small question with Cancel and Yes, near the point it was asked for. */
 export function ConfirmPopup({ request, onClose }: { request: ConfirmRequest; onClose(): void }) {
-  const t = translateKey();
+  const t = useTranslator();
   useEscapeFirst(onClose);
   const left = Math.min(request.x, window.innerWidth - 300);
   return (

@@ -1,6 +1,6 @@
 import { Fragment } from 'react';
 import { ChevronLeft, ChevronRight, Folder, Plus } from 'lucide-react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectTabCloseButton, selectTabCloseHover } from '../../store/configSlice';
 import { selectActiveTabId, selectTabGroups, selectTabs } from '../../store/tabsSlice';
@@ -19,7 +19,7 @@ import { useTabRenaming } from './useTabRenaming';
 
 /** The top row of the window: tabs, tab groups, the new-tab button and the window's own caption. */
 export function TabBar() {
-  const t = translateKey();
+  const t = useTranslator();
   const tabs = useAppStore(selectTabs);
   const groups = useAppStore(selectTabGroups);
   const activeTabId = useAppStore(selectActiveTabId);

@@ -1,6 +1,6 @@
 import { Pin, PinOff, Plus, X } from 'lucide-react';
 import type { ReactNode } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import type { TabEntry, TabGroup } from '../../store/types';
 import { TAB_COLORS, withCount } from './tabStrip';
 
@@ -57,7 +57,7 @@ export function TabMenu({ place, tab, count, groups, actions }: {
   groups: TabGroup[];
   actions: TabMenuActions;
 }) {
-  const t = translateKey();
+  const t = useTranslator();
   return (
     <div className="context-menu" style={{ left: Math.min(place.x, window.innerWidth - 240), top: place.y }} onClick={(e) => e.stopPropagation()}>
       <MenuItem
@@ -93,7 +93,7 @@ export function GroupMenu({ place, group, onRename, onColor, onDelete }: {
   onColor(color: string): void;
   onDelete(): void;
 }) {
-  const t = translateKey();
+  const t = useTranslator();
   return (
     <div className="context-menu" style={{ left: place.x, top: place.y }} onClick={(e) => e.stopPropagation()}>
       <MenuItem label={t('tab.renameGroup')} onClick={onRename} />

@@ -1,6 +1,6 @@
 // The menus of a tab and of a group label: one open at a time, closed by a click elsewhere or Escape.
 import { useCallback, useEffect, useState, type MouseEvent } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import type { TabEntry, TabGroup } from '../../store/types';
 import type { ConfirmRequest } from './ConfirmPopup';
@@ -20,7 +20,7 @@ interface TabMenusInput {
 }
 
 export function useTabMenus({ tabs, groups, selection, clearSelection, renaming, ask }: TabMenusInput) {
-  const t = translateKey();
+  const t = useTranslator();
   const store = useAppStore.getState;
   const [tabMenu, setTabMenu] = useState<(MenuPlace & { tabId: string }) | null>(null);
   const [groupMenu, setGroupMenu] = useState<(MenuPlace & { groupId: string }) | null>(null);

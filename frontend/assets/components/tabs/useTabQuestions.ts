@@ -1,6 +1,6 @@
 // The strip's yes-or-no questions: one at a time, asked by its menus or by files dropped on a tab.
 import { useEffect, useState } from 'react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { onWindowEvent } from '../../lib/windowEvents';
 import { useAppStore } from '../../store';
 import { SETTINGS_PATH } from '../../store/defaults';
@@ -8,7 +8,7 @@ import type { ConfirmRequest } from './ConfirmPopup';
 import { dropQuestion } from './tabStrip';
 
 export function useTabQuestions() {
-  const t = translateKey();
+  const t = useTranslator();
   const store = useAppStore.getState;
   const [question, setQuestion] = useState<ConfirmRequest | null>(null);
 

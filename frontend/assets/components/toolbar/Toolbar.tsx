@@ -4,7 +4,7 @@ import {
   ArrowDownWideNarrow, ArrowUpNarrowWide, Bookmark, ChevronDown, ClipboardPaste, Columns2, Copy, Eye, EyeOff, Filter, FolderPlus,
   LayoutGrid, List, PanelLeft, PanelLeftClose, PanelRight, PenLine, Scissors, Settings, Trash2,
 } from 'lucide-react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { onWindowEvent, sendWindowEvent } from '../../lib/windowEvents';
 import { useAppStore } from '../../store';
 import { SETTINGS_PATH } from '../../store/defaults';
@@ -72,7 +72,7 @@ function ToolButton({ icon, label, tip, tipHidden, disabled, style, onClick }: {
 
 /** The row of configurable tools under the navigation bar, and the create dialog it opens. */
 export function Toolbar() {
-  const t = translateKey();
+  const t = useTranslator();
   const s = useAppStore(useShallow(pickToolbarState));
   const store = useAppStore.getState;
   const [open, setOpen] = useState<DropdownKey | null>(null);

@@ -3,7 +3,7 @@ import {
   Database, FileArchive, FileCode, FileSpreadsheet, FileText, FolderPlus, FolderUp, Globe, Image, Layers, Minus, Music, Plus,
   Presentation, Settings, Terminal, Type, Video, X,
 } from 'lucide-react';
-import { translateKey } from '../../i18n';
+import { useTranslator } from '../../i18n';
 import { useAppStore } from '../../store';
 import { selectCreateOrder } from '../../store/configSlice';
 import {
@@ -51,7 +51,7 @@ function Choice({ mark, onClick, children }: { mark: string; onClick(): void; ch
 const check = (on: boolean) => (on ? '✓' : '');
 
 export function CreateMenu({ onChoose }: { onChoose(item: CreateItem): void }) {
-  const t = translateKey();
+  const t = useTranslator();
   const createOrder = useAppStore(selectCreateOrder);
   const { items, dividerAfterFirst } = createMenu(createOrder);
   return (
@@ -70,7 +70,7 @@ export function CreateMenu({ onChoose }: { onChoose(item: CreateItem): void }) {
 }
 
 export function SortMenu() {
-  const t = translateKey();
+  const t = useTranslator();
   const sortBy = useAppStore(selectSortBy);
   const sortAsc = useAppStore(selectSortAsc);
   const foldersFirst = useAppStore(selectFoldersFirst);
@@ -100,7 +100,7 @@ export function SortMenu() {
 }
 
 export function ViewMenu() {
-  const t = translateKey();
+  const t = useTranslator();
   const iconSize = useAppStore(selectIconSize);
   const showExtensions = useAppStore(selectShowExtensions);
   const store = useAppStore.getState;
@@ -127,7 +127,7 @@ export function ViewMenu() {
 }
 
 export function FilterMenu({ onDone }: { onDone(): void }) {
-  const t = translateKey();
+  const t = useTranslator();
   const filter = useAppStore(selectFilter);
   const customFilters = useAppStore(selectCustomFilters);
   const store = useAppStore.getState;

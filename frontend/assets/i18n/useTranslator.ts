@@ -19,10 +19,7 @@ export function followLanguageOf(next: LanguageSource): void {
   source = next;
 }
 
-// A hook by another name: every component calls it first, as it calls hooks.
-/* eslint-disable react-hooks/rules-of-hooks */
-export function translateKey(): Translator {
+export function useTranslator(): Translator {
   const language = useSyncExternalStore(source.subscribe, source.current);
   return useCallback((key: string) => translate(TRANSLATIONS, language, key), [language]);
 }
-/* eslint-enable react-hooks/rules-of-hooks */
