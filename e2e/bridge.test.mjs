@@ -277,6 +277,32 @@ describe('the command bridge', () => {
         answers.forEach((answer, i) => assert.equal(answer, i % 3 ? COUNT : `Command nope_${i} not found`, `call ${i}`));
       }));
 
+    it('hands a taker the answer piece by piece in order, and leaves the rest once it stops', () =>
+      step(world, 'bridge-large-taken', async () => {
+        const answer = await app.session.executeAsync(
+          `const [path, done] = arguments;
+           const list = (take) => window.__shell.invoke('read_directory', { path, showHidden: false }, take);
+           (async () => {
+             const pieces = [];
+             const whole = await list((elements) => pieces.push(elements));
+             let stoppedAfter = 0;
+             const stopped = await list(() => {
+               stoppedAfter += 1;
+               return false;
+             });
+             const after = await window.__shell.invoke('read_directory', { path, showHidden: false });
+             const names = pieces.flat().slice(1).map((row) => row[0]);
+             done({ whole, pieces: pieces.length, names, stopped, stoppedAfter, after: after.length - 1 });
+           })().catch((error) => done({ error: String(error) }));`,
+          [folder],
+        );
+        assert.equal(answer.error, undefined, answer.error);
+        assert.equal(answer.whole, true);
+        assert.ok(answer.pieces > 1, `${answer.pieces} pieces`);
+        assert.deepEqual(answer.names, names);
+        assert.deepEqual([answer.stopped, answer.stoppedAfter, answer.after], [false, 1, COUNT]);
+      }));
+
     it('rejects a large failure with its whole text', () =>
       step(world, 'bridge-large-error', async () => {
         const missing = join(folder, 'ü'.repeat(40000));

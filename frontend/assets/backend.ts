@@ -2,7 +2,7 @@
 // end reads and the answer it gives, every event it listens to with its payload, and the kinds
 // of failure the page acts on. Names and shapes are the back end's (camelCase arguments,
 // snake_case records); a failure rejects with the back end's text, which is what is shown.
-import { invokeCommand, listenEvent, type Unlisten } from './bridge';
+import { invokeCommand, invokeCommandInPieces, listenEvent, type Unlisten } from './bridge';
 import type {
   ArchiverPaths,
   CliTarget,
@@ -187,6 +187,22 @@ export function call<Name extends CommandName>(
   ...args: Commands[Name]['args'] extends NoArgs ? [] : [Commands[Name]['args']]
 ): Promise<Commands[Name]['result']> {
   return invokeCommand<Commands[Name]['result']>(name, args[0]);
+}
+
+/** The commands whose answer is an array, which may be taken as it arrives. */
+type ArrayCommandName = { [Name in CommandName]: Commands[Name]['result'] extends unknown[] ? Name : never }[CommandName];
+
+/**
+ * Sends `name` and hands `take` the elements of its answer a piece at a time as they arrive;
+ * resolves with true once all are taken, false when `take` returned false (the rest is left
+ * unread), and rejects with the back end's text.
+ */
+export function callInPieces<Name extends ArrayCommandName>(
+  name: Name,
+  args: Commands[Name]['args'],
+  take: (elements: Commands[Name]['result'][number][]) => boolean,
+): Promise<boolean> {
+  return invokeCommandInPieces(name, args as Record<string, unknown>, take);
 }
 
 /** Every event the back end sends the page, with its payload. */

@@ -7,7 +7,12 @@ export type Unlisten = () => void;
 interface ShellBridge {
   /** The label of the window this page runs in ("main", "detached-…"). */
   label?: string;
-  invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
+  /**
+   * With `take`, an answer that is an array is handed to it as it arrives, the elements of one
+   * piece at a time; it resolves with true once all are taken, or false once `take` returned
+   * false, which leaves the rest unread.
+   */
+  invoke(name: string, args?: Record<string, unknown>, take?: (elements: unknown[]) => boolean): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
   /** Registers a callback the shell may call later; its id goes to one command. */
   channel?(handler: (payload: unknown) => void): number;
@@ -30,6 +35,23 @@ function bridge(): ShellBridge {
 export function invokeCommand<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
   try {
     return bridge().invoke(name, args) as Promise<T>;
+  } catch (error) {
+    return Promise.reject(String(error instanceof Error ? error.message : error));
+  }
+}
+
+/**
+ * Calls a program command whose answer is an array, handing `take` its elements a piece at a
+ * time as they arrive; resolves with false when `take` stopped it by returning false, which
+ * leaves the rest of the answer unread.
+ */
+export function invokeCommandInPieces<Element>(
+  name: string,
+  args: Record<string, unknown>,
+  take: (elements: Element[]) => boolean,
+): Promise<boolean> {
+  try {
+    return bridge().invoke(name, args, take as (elements: unknown[]) => boolean) as Promise<boolean>;
   } catch (error) {
     return Promise.reject(String(error instanceof Error ? error.message : error));
   }

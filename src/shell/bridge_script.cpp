@@ -29,7 +29,10 @@ constexpr std::string_view script_body = R"js(
     return value instanceof ArrayBuffer || ArrayBuffer.isView(value);
   }
 
-  function invoke(cmd, args) {
+  // With `take`, the answer (an array) is handed to it piece by piece as it arrives, each
+  // piece's elements in order, and the call resolves with true once all are taken; `take`
+  // returning false stops the call: it resolves with false and the rest is left unread.
+  function invoke(cmd, args, take) {
     return new Promise(function (resolve, reject) {
       var id = nextCall++;
       var message;
@@ -41,7 +44,7 @@ constexpr std::string_view script_body = R"js(
         reject(errorText(error));
         return;
       }
-      pending.set(id, { resolve: resolve, reject: reject, parts: 0, value: null });
+      pending.set(id, { resolve: resolve, reject: reject, parts: 0, value: null, take: typeof take === 'function' ? take : null });
       try {
         window.webkit.messageHandlers[handlerName].postMessage(key + message);
       } catch (error) {
@@ -103,6 +106,17 @@ constexpr std::string_view script_body = R"js(
       return;
     }
     call.parts += 1;
+    if (call.take && ok) {
+      var going;
+      try {
+        going = call.take(value) !== false;
+      } catch (error) {
+        answer(id, false, errorText(error));
+        return;
+      }
+      if (!going || !more) answer(id, true, going);
+      return;
+    }
     if (part > 0 || more) {
       var whole = call.value || (call.value = []);
       for (var i = 0; i < value.length; i++) whole.push(value[i]);

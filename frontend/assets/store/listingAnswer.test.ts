@@ -1,6 +1,7 @@
 import { FileTimes } from '../lib/fileTimes';
-import type { ListingAnswer, ListingRow } from '../lib/records';
-import { entriesOfListing, ROWS_PER_SLICE } from './listingAnswer';
+import type { ListingAnswer, ListingHeader, ListingRow } from '../lib/records';
+import { DirectoryReader } from './directoryReader';
+import { ListingRecords } from './listingAnswer';
 
 // The back end formats in the zone of the process; so does the page.
 const zone = process.env.TZ;
@@ -35,9 +36,15 @@ describe('the texts of file times', () => {
 describe('the records of a listing', () => {
   const header = { folder: '/d/', kinds: [['txt', 'text/plain'], ['', 'application/octet-stream']] as [string, string][] };
 
-  it('makes each row an entry record', async () => {
+  const recordsOf = (pieces: ListingAnswer[number][][]) => {
+    const records = new ListingRecords();
+    for (const piece of pieces) records.take(piece);
+    return records.entries;
+  };
+
+  it('makes each row an entry record', () => {
     const answer: ListingAnswer = [header, ['Sub', 1 | 2, 4096, 0, null, 1], ['a.TXT', 4 | 8, 12, 1709208000, 0, 0]];
-    expect(await entriesOfListing(answer)).toEqual([
+    expect(recordsOf([answer])).toEqual([
       {
         name: 'Sub',
         path: '/d/Sub',
@@ -69,16 +76,76 @@ describe('the records of a listing', () => {
     ]);
   });
 
-  it('lets the page run its timers while a large listing is made', async () => {
-    const rows = Array.from({ length: 3 * ROWS_PER_SLICE }, (_, i): ListingRow => [`f${i}`, 0, i, 0, null, 0]);
-    const order: string[] = [];
-    setTimeout(() => order.push('timer'), 0);
-    const made = entriesOfListing([header, ...rows]).then((entries) => {
-      order.push('records');
-      return entries;
-    });
-    const entries = await made;
-    expect(order).toEqual(['timer', 'records']);
-    expect(entries.map((entry) => entry.size)).toEqual(rows.map((row) => row[2]));
+  // The shell cuts an answer after whole elements: the header may come alone or with rows.
+  it.each([
+    ['no rows', 0, [1]],
+    ['the header alone, then each row', 3, [1, 1, 1, 1]],
+    ['the header with a row, then the rest', 5, [2, 4]],
+    ['pieces of three', 8, [3, 3, 3]],
+    ['all at once', 8, [9]],
+  ])('makes the same records piece by piece as at once: %s', (_, count, sizes) => {
+    const rows = Array.from({ length: count }, (_, i): ListingRow => [`f${i}.txt`, i % 2, i, 1709208000 + 61 * i, i % 3 ? null : i, i % 2]);
+    const answer: ListingAnswer = [header, ...rows];
+    const pieces: ListingAnswer[number][][] = [];
+    let at = 0;
+    for (const size of sizes) {
+      pieces.push(answer.slice(at, at + size));
+      at += size;
+    }
+    expect(at).toBe(answer.length);
+    expect(recordsOf(pieces)).toEqual(recordsOf([answer]));
+    expect(recordsOf(pieces).map((entry) => entry.name)).toEqual(rows.map((row) => row[0]));
+  });
+});
+
+describe('a listing read while a newer read begins', () => {
+  const header: ListingHeader = { folder: '/big/', kinds: [['txt', 'text/plain']] };
+  const piece = (from: number, count: number): ListingRow[] =>
+    Array.from({ length: count }, (_, i): ListingRow => [`f${from + i}.txt`, 0, 0, 0, null, 0]);
+
+  afterEach(() => {
+    delete window.__shell;
+  });
+
+  it('takes none of its pieces after the newer read began, and counts for nothing', async () => {
+    // The old listing's pieces come one at a time, each when the test lets it go; the newer
+    // listing is answered at once.
+    const taken: boolean[] = [];
+    let handOver: (() => void) | null = null;
+    window.__shell = {
+      invoke: async (_name, args = {}, take) => {
+        if (!take) throw new Error('a listing is taken as it arrives');
+        if (args.path === '/small') return take([{ folder: '/small/', kinds: [] }]);
+        const pieces = [[header, ...piece(0, 2)], piece(2, 2), piece(4, 2)];
+        for (const next of pieces) {
+          await new Promise<void>((resume) => (handOver = resume));
+          const going = take(next);
+          taken.push(going);
+          if (!going) return false;
+        }
+        return true;
+      },
+      listen: async () => () => {},
+    };
+    const reader = new DirectoryReader();
+    const prepared: string[] = [];
+    const prepare = async (files: { path: string }[]) => {
+      prepared.push(...files.map((file) => file.path));
+    };
+    let settled = false;
+    const old = reader.read('/big', false, prepare).finally(() => (settled = true));
+    const letOneGo = async () => {
+      while (handOver === null && !settled) await new Promise((resume) => setTimeout(resume, 0));
+      const resume = handOver as (() => void) | null;
+      handOver = null;
+      resume?.();
+    };
+    await letOneGo();
+    const newer = await reader.read('/small', false, prepare);
+    while (!settled) await letOneGo();
+    expect(await old).toBeNull();
+    expect(taken).toEqual([true, false]);
+    expect(newer).toEqual({ files: [], error: null });
+    expect(prepared).toEqual([]);
   });
 });

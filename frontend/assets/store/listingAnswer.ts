@@ -1,10 +1,9 @@
-// The entry records of a folder listing's answer. A large folder's records are made in slices
-// with the page's other work let in between, so that the window keeps answering while they are.
+// The entry records of a folder listing's answer, made piece by piece as the answer arrives: each
+// piece is read in a task of its own, so the window keeps answering while a large folder comes,
+// and the rows a piece held are let go as soon as their records are made.
+import { callInPieces } from '../backend';
 import { FileTimes } from '../lib/fileTimes';
-import { type FileEntry, type ListingAnswer, type ListingHeader, type ListingRow, ROW_FLAGS } from '../lib/records';
-
-/** How many records are made before other work of the page gets its turn. */
-export const ROWS_PER_SLICE = 10000;
+import { type FileEntry, type ListingHeader, type ListingRow, ROW_FLAGS } from '../lib/records';
 
 // Fields by index, not destructured: this runs for every entry of the largest folders.
 function entryOfRow(header: ListingHeader, row: ListingRow, modifiedTimes: FileTimes, createdTimes: FileTimes): FileEntry {
@@ -29,20 +28,39 @@ function entryOfRow(header: ListingHeader, row: ListingRow, modifiedTimes: FileT
   };
 }
 
-/** A turn for the page's other work: input, timers, frames. */
-function yieldToPage(): Promise<void> {
-  return new Promise((resume) => setTimeout(resume, 0));
+/** The records of one listing's answer, taken a piece at a time in the answer's order. */
+export class ListingRecords {
+  /** The records so far, in the listing's order. */
+  readonly entries: FileEntry[] = [];
+  private header: ListingHeader | null = null;
+  private readonly modifiedTimes = new FileTimes();
+  private readonly createdTimes = new FileTimes();
+
+  /** Takes the next elements of the answer: the header comes first, then the rows. */
+  take(elements: readonly (ListingHeader | ListingRow)[]): void {
+    let at = 0;
+    if (this.header === null && elements.length > 0) {
+      this.header = elements[0] as ListingHeader;
+      at = 1;
+    }
+    const header = this.header;
+    if (header === null) return;
+    for (; at < elements.length; at += 1) {
+      this.entries.push(entryOfRow(header, elements[at] as ListingRow, this.modifiedTimes, this.createdTimes));
+    }
+  }
 }
 
-/** The records of `answer`, in its order. */
-export async function entriesOfListing(answer: ListingAnswer): Promise<FileEntry[]> {
-  const [header] = answer;
-  const modifiedTimes = new FileTimes();
-  const createdTimes = new FileTimes();
-  const entries: FileEntry[] = [];
-  for (let at = 1; at < answer.length; at += 1) {
-    if (at % ROWS_PER_SLICE === 0) await yieldToPage();
-    entries.push(entryOfRow(header, answer[at] as ListingRow, modifiedTimes, createdTimes));
-  }
-  return entries;
+/**
+ * The records of the folder `path`, made as its listing arrives; null when `wanted` says, before
+ * a piece, that the listing is no longer wanted (the rest of it is then left unread).
+ */
+export async function readListing(path: string, showHidden: boolean, wanted: () => boolean = () => true): Promise<FileEntry[] | null> {
+  const records = new ListingRecords();
+  const whole = await callInPieces('read_directory', { path, showHidden }, (elements) => {
+    if (!wanted()) return false;
+    records.take(elements);
+    return true;
+  });
+  return whole ? records.entries : null;
 }

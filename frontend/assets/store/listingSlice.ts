@@ -113,9 +113,9 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
   const sortAhead = () => {
     const { filter, sortBy, sortAsc, foldersFirst } = get();
     const settings = { filter, sortBy, sortAsc, foldersFirst };
-    return async (files: FileEntry[]) => {
-      const list = await sortFilesInSlices(files, settings);
-      sorted = { from: sortedFrom(files, settings), list };
+    return async (files: FileEntry[], wanted: () => boolean) => {
+      const list = await sortFilesInSlices(files, settings, wanted);
+      if (list) sorted = { from: sortedFrom(files, settings), list };
     };
   };
 

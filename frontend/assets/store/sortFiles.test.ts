@@ -100,6 +100,16 @@ describe('sorting in slices', () => {
     expect((await sortFilesInSlices(files, how)).map((entry) => entry.path)).toEqual(sortFiles(files, how).map((entry) => entry.path));
   });
 
+  it('gives up once it is no longer wanted, and not before', async () => {
+    const files = shuffled(3 * COMPARISONS_PER_SLICE);
+    let slices = 0;
+    const wantedFor = (count: number) => () => (slices += 1) < count;
+    expect(await sortFilesInSlices(files, settings({}), wantedFor(2))).toBeNull();
+    expect(slices).toBe(2);
+    const whole = await sortFilesInSlices(files, settings({}), () => true);
+    expect(whole?.map((entry) => entry.path)).toEqual(sortFiles(files, settings({})).map((entry) => entry.path));
+  });
+
   it('lets the page run its timers meanwhile', async () => {
     const order: string[] = [];
     setTimeout(() => order.push('timer'), 0);

@@ -1,5 +1,7 @@
 // The filtered, sorted folder list that the list views show.
 import type { FileEntry } from '../lib/records';
+import { yieldToPage } from '../lib/yieldToPage';
+import { quickComparison } from './nameOrder';
 
 /** The extensions behind each filter group. */
 export const filterGroups: Record<string, string[]> = {
@@ -23,7 +25,7 @@ export interface SortSettings {
 }
 
 const CUSTOM_PREFIX = 'custom:';
-const nameCollator = new Intl.Collator('ru', { sensitivity: 'base' });
+const compareNames = quickComparison(new Intl.Collator('ru', { sensitivity: 'base' }));
 const textCollator = new Intl.Collator();
 
 /** The test of an entry for `filter`, or null when the filter keeps everything. */
@@ -47,7 +49,7 @@ function createdKey(created: string): string {
 function compareBy(key: string, a: FileEntry, b: FileEntry): number {
   switch (key) {
     case 'name':
-      return nameCollator.compare(a.name, b.name);
+      return compareNames(a.name, b.name);
     case 'size':
       return a.size - b.size;
     case 'modified':
@@ -90,9 +92,16 @@ export const COMPARISONS_PER_SLICE = 20000;
  * The list `sortFiles` gives, made in slices with the page's other work let in between: a large
  * folder's sort would otherwise hold the page for seconds. Runs already in order (a listing
  * comes sorted by name) are found first and merged, so that a list near its order costs little
- * more than one comparison an entry.
+ * more than one comparison an entry. Null once `wanted` is false between slices: the sort is
+ * then given up.
  */
-export async function sortFilesInSlices(files: FileEntry[], settings: SortSettings): Promise<FileEntry[]> {
+export function sortFilesInSlices(files: FileEntry[], settings: SortSettings): Promise<FileEntry[]>;
+export function sortFilesInSlices(files: FileEntry[], settings: SortSettings, wanted: () => boolean): Promise<FileEntry[] | null>;
+export async function sortFilesInSlices(
+  files: FileEntry[],
+  settings: SortSettings,
+  wanted: () => boolean = () => true,
+): Promise<FileEntry[] | null> {
   const compare = comparatorOf(settings);
   let list = kept(files, settings.filter);
   let budget = COMPARISONS_PER_SLICE;
@@ -104,12 +113,16 @@ export async function sortFilesInSlices(files: FileEntry[], settings: SortSettin
     budget = COMPARISONS_PER_SLICE;
     return true;
   };
-  const yieldToPage = () => new Promise((resume) => setTimeout(resume, 0));
+  // False when the sort is no longer wanted once the page has had its turn.
+  const turnTaken = async () => {
+    await yieldToPage();
+    return wanted();
+  };
   // Where each run in order begins, and the list's end.
   let starts: number[] = [0];
   for (let at = 1; at < list.length; at += 1) {
     if (compare(list[at - 1], list[at]) > 0) starts.push(at);
-    if (spent()) await yieldToPage();
+    if (spent() && !(await turnTaken())) return null;
   }
   starts.push(list.length);
   let into = new Array<FileEntry>(list.length);
@@ -125,7 +138,7 @@ export async function sortFilesInSlices(files: FileEntry[], settings: SortSettin
       // The left run's entry first among equals: the sort is stable.
       while (left < middle && right < end) {
         into[out++] = compare(list[left], list[right]) <= 0 ? list[left++] : list[right++];
-        if (spent()) await yieldToPage();
+        if (spent() && !(await turnTaken())) return null;
       }
       while (left < middle) into[out++] = list[left++];
       while (right < end) into[out++] = list[right++];

@@ -15,7 +15,7 @@ import {
   isListable,
 } from './defaults';
 import { activeTab, activeTabShows, homeFolder, logError, moveItem, startFolder, titleOfPath, viewFieldsOf } from './helpers';
-import { entriesOfListing } from './listingAnswer';
+import { readListing } from './listingAnswer';
 import type { AppStore, GetState, SetState, TabEntry, TabGroup } from './types';
 
 export interface ClosedTabEntry {
@@ -189,16 +189,19 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
       // Read before the tab takes the path, so that a typo neither renames the tab nor enters
       // Recent; the entries read are the ones shown, as a big folder is costly to read twice.
       const showHidden = get().showHidden;
-      let listing: FileEntry[];
+      // The user going elsewhere meanwhile stands, and stops the reading.
+      const stayed = () => {
+        const now = activeTab(get());
+        return now?.id === tab.id && now.path === tab.path;
+      };
+      let listing: FileEntry[] | null;
       try {
-        listing = await entriesOfListing(await call('read_directory', { path, showHidden }));
+        listing = await readListing(path, showHidden, stayed);
       } catch (error) {
         get().reportFailure('Address error:', error);
         return String(error);
       }
-      // The user has gone elsewhere meanwhile: that choice stands.
-      const now = activeTab(get());
-      if (now?.id !== tab.id || now.path !== tab.path) return null;
+      if (listing === null || !stayed()) return null;
       await get().navigateTo(path, undefined, get().showHidden === showHidden ? listing : undefined);
       return null;
     },

@@ -80,12 +80,14 @@ export function scriptShell(handlers: Record<string, Handler> = {}, { label = 'm
   let nextChannel = 1;
   window.__shell = {
     label,
-    invoke: async (name, args = {}) => {
+    invoke: async (name, args = {}, take) => {
       calls.push({ name, args });
       const handler = table[name];
       if (!handler) throw `Command ${name} not found`;
       const answer = await handler(args);
-      return name === 'read_directory' ? listingAnswer(String(args.path), answer as FileEntry[]) : answer;
+      const value = name === 'read_directory' ? listingAnswer(String(args.path), answer as FileEntry[]) : answer;
+      // Taken whole, as the shell hands over an answer that fits one piece.
+      return take ? take(value as unknown[]) : value;
     },
     listen: (event, handler) => {
       const entry = { event, handler };
