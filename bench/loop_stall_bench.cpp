@@ -82,7 +82,8 @@ struct Measure {
 gboolean on_tick(gpointer data) {
   auto* measure = static_cast<Measure*>(data);
   const auto now = Clock::now();
-  measure->longest_stall = std::max(measure->longest_stall, now - measure->last_tick - std::chrono::milliseconds(kTickMs));
+  measure->longest_stall =
+      std::max(measure->longest_stall, now - measure->last_tick - std::chrono::milliseconds(kTickMs));
   measure->last_tick = now;
   // Quit from a tick, so that a stall that ends with the answer is measured too.
   if (measure->answered_yet) g_main_loop_quit(measure->loop);
@@ -95,10 +96,10 @@ gboolean send_command(gpointer data) {
   measure->started = measure->last_tick = Clock::now();
   // Called on whichever thread answers.
   shell::CommandCall call{measure->command, measure->args, nullptr, [measure](Result<Json> result) {
-                           measure->answered = Clock::now();
-                           measure->ok = result.has_value();
-                           measure->answered_yet = true;
-                         }};
+                            measure->answered = Clock::now();
+                            measure->ok = result.has_value();
+                            measure->answered_yet = true;
+                          }};
   measure->dispatcher->dispatch(std::move(call));
   return G_SOURCE_REMOVE;
 }
@@ -121,7 +122,8 @@ void run(dispatch::Dispatcher& dispatcher, const std::string& label, const std::
 
 int main(int argc, char** argv) {
   const char* tmp = std::getenv("TMPDIR");
-  const std::string root = argc >= 2 ? argv[1] : std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/loop-stall-fixture";
+  const std::string root =
+      argc >= 2 ? argv[1] : std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/loop-stall-fixture";
   ensure_fixture(root);
 
   dispatch::CommandTable table;

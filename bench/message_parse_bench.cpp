@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
       const auto request = shell::parse_ipc_message(text);
       read_back = request && request->args && request->args->size() == static_cast<std::size_t>(keys);
     });
-    const double library = milliseconds([&] { read_back = read_back && nlohmann::json::parse(text)["args"].size() == static_cast<std::size_t>(keys); });
+    const double library = milliseconds(
+        [&] { read_back = read_back && nlohmann::json::parse(text)["args"].size() == static_cast<std::size_t>(keys); });
     if (!read_back) {
       std::fprintf(stderr, "the message of %ld keys was not read back whole\n", keys);
       return 1;

@@ -33,9 +33,8 @@ std::string content_security_policy() {
   const std::string app = std::string(kAppScheme) + "://localhost";
   const std::string asset = std::string(kAssetScheme) + "://localhost";
   return "default-src 'self' " + app + "; script-src 'self' " + app + "; style-src 'self' " + app +
-         " 'unsafe-inline'; img-src 'self' " + app + " " + asset + " data: blob:; media-src 'self' " + asset +
-         " " + kMediaServerSource + " blob:; font-src 'self' " + app + " data:; connect-src 'self' " + app +
-         " " + asset +
+         " 'unsafe-inline'; img-src 'self' " + app + " " + asset + " data: blob:; media-src 'self' " + asset + " " +
+         kMediaServerSource + " blob:; font-src 'self' " + app + " data:; connect-src 'self' " + app + " " + asset +
          "; object-src 'none'; base-uri 'self'; form-action 'none'; frame-src 'none'; frame-ancestors 'none'";
 }
 

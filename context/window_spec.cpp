@@ -14,8 +14,12 @@ class OptionReader {
 
   const std::optional<std::string>& error() const { return error_; }
 
-  void read(const char* key, bool& out) { read_with(key, "a boolean", [&](const Json& v) { return take_bool(v, out); }); }
-  void read(const char* key, std::string& out) { read_with(key, "a text", [&](const Json& v) { return take_text(v, out); }); }
+  void read(const char* key, bool& out) {
+    read_with(key, "a boolean", [&](const Json& v) { return take_bool(v, out); });
+  }
+  void read(const char* key, std::string& out) {
+    read_with(key, "a text", [&](const Json& v) { return take_text(v, out); });
+  }
   void read(const char* key, std::optional<std::string>& out) {
     read_with(key, "a text", [&](const Json& v) { return take_text(v, out.emplace()); });
   }

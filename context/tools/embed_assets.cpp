@@ -60,7 +60,8 @@ std::vector<Asset> collect(const fs::path& root) {
   std::vector<Asset> assets;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (!entry.is_regular_file()) continue;
-    assets.push_back({"/" + fs::relative(entry.path(), root).generic_string(), compress_or_throw(read_file(entry.path()))});
+    assets.push_back(
+        {"/" + fs::relative(entry.path(), root).generic_string(), compress_or_throw(read_file(entry.path()))});
   }
   std::ranges::sort(assets, {}, &Asset::key);
   return assets;

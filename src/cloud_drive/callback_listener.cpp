@@ -97,7 +97,8 @@ Result<std::unique_ptr<CallbackListener>> CallbackListener::open(int port, std::
   if (!sockets) return fail(sockets.error());
   auto wakeup = network::Wakeup::make();
   if (!wakeup) return fail(wakeup.error());
-  std::unique_ptr<CallbackListener> listener(new CallbackListener(std::move(state), limits, std::move(*sockets), std::move(*wakeup)));
+  std::unique_ptr<CallbackListener> listener(
+      new CallbackListener(std::move(state), limits, std::move(*sockets), std::move(*wakeup)));
   listener->thread_ = std::thread([self = listener.get()] { self->serve(); });
   return listener;
 }
@@ -136,9 +137,10 @@ void CallbackListener::tell_outcome(const std::optional<std::string>& failure) {
 
 void CallbackListener::serve() {
   // What the redirect is told when the sign-in has not ended in time, or ends without a word.
-  const std::string still_running =
-      response(202, "text/html; charset=utf-8",
-               page_saying("Signing in to Google Drive&hellip; Zemrath Tovimark shows whether it succeeded. You can close this tab."));
+  const std::string still_running = response(
+      202, "text/html; charset=utf-8",
+      page_saying(
+          "Signing in to Google Drive&hellip; Zemrath Tovimark shows whether it succeeded. You can close this tab."));
   std::vector<Connection> connections;
   std::vector<network::Interest> interests;
   std::vector<std::size_t> polled;  // the connection of each interest before the listening ones
@@ -147,9 +149,11 @@ void CallbackListener::serve() {
   for (;;) {
     const auto now = Clock::now();
     for (Connection& connection : connections) {
-      if (connection.awaits_outcome && connection.deadline <= now) connection.tell(still_running, now, limits_.deadline);
+      if (connection.awaits_outcome && connection.deadline <= now)
+        connection.tell(still_running, now, limits_.deadline);
     }
-    std::erase_if(connections, [&](const Connection& connection) { return connection.done || connection.deadline <= now; });
+    std::erase_if(connections,
+                  [&](const Connection& connection) { return connection.done || connection.deadline <= now; });
     const bool accepting = connections.size() < limits_.connections && accept_rest_until <= now;
     interests.clear();
     polled.clear();
@@ -178,7 +182,8 @@ void CallbackListener::serve() {
       const std::optional<std::string> outcome = std::exchange(outcome_page_, std::nullopt);
       lock.unlock();
       for (Connection& connection : connections) {
-        if (connection.awaits_outcome && (outcome || stopping)) connection.tell(outcome.value_or(still_running), Clock::now(), limits_.deadline);
+        if (connection.awaits_outcome && (outcome || stopping))
+          connection.tell(outcome.value_or(still_running), Clock::now(), limits_.deadline);
       }
       if (stopping) {
         // What was answered goes out before its connection closes (the socket's buffer takes a
@@ -240,7 +245,8 @@ Callback CallbackListener::wait(std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
   arrived_.wait_for(lock, limit, [this] { return callback_.has_value() || serving_ended_.has_value(); });
   if (callback_) return *callback_;
-  if (serving_ended_) return Callback{Callback::Kind::Failed, "the listener stopped accepting connections: " + *serving_ended_};
+  if (serving_ended_)
+    return Callback{Callback::Kind::Failed, "the listener stopped accepting connections: " + *serving_ended_};
   return Callback{Callback::Kind::TimedOut, {}};
 }
 

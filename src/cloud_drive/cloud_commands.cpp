@@ -20,8 +20,10 @@ auto with_config(Work&& work) -> decltype(work(std::declval<const CloudConfig&>(
 }  // namespace
 
 void add_cloud_drive_commands(dispatch::CommandTable& table) {
-  table.add("google_get_tokens", dispatch::Runs::Keyring, [](dispatch::ArgReader& a) { return a.answer(google_get_tokens); });
-  table.add("google_disconnect", dispatch::Runs::Keyring, [](dispatch::ArgReader& a) { return a.answer(google_disconnect); });
+  table.add("google_get_tokens", dispatch::Runs::Keyring,
+            [](dispatch::ArgReader& a) { return a.answer(google_get_tokens); });
+  table.add("google_disconnect", dispatch::Runs::Keyring,
+            [](dispatch::ArgReader& a) { return a.answer(google_disconnect); });
 
   table.add("google_dest_path", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) {
     auto kind = a.text("kind");
@@ -54,19 +56,22 @@ void add_cloud_drive_commands(dispatch::CommandTable& table) {
     });
   });
 
-  table.add("google_download_file", dispatch::Runs::Download, [](dispatch::ArgReader& a) {
-    auto& app = a.app();
-    DownloadRequest download;
-    download.op_id = a.text("opId");
-    download.file_id = a.text("fileId");
-    download.file_name = a.any_text("fileName");
-    download.access_token = a.text("accessToken");
-    download.dest_path = a.text("destPath");
-    download.cancel = a.cancel_flag();
-    return a.answer([&] {
-      return with_config([&](const CloudConfig& config) { return google_download_file(config, app, download); });
-    });
-  }, dispatch::OpRegistration::OnReceipt);
+  table.add(
+      "google_download_file", dispatch::Runs::Download,
+      [](dispatch::ArgReader& a) {
+        auto& app = a.app();
+        DownloadRequest download;
+        download.op_id = a.text("opId");
+        download.file_id = a.text("fileId");
+        download.file_name = a.any_text("fileName");
+        download.access_token = a.text("accessToken");
+        download.dest_path = a.text("destPath");
+        download.cancel = a.cancel_flag();
+        return a.answer([&] {
+          return with_config([&](const CloudConfig& config) { return google_download_file(config, app, download); });
+        });
+      },
+      dispatch::OpRegistration::OnReceipt);
 }
 
 }  // namespace cloud_drive

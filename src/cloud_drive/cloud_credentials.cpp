@@ -31,10 +31,13 @@ Result<GoogleClientCredentials> check_credentials(const std::optional<std::strin
                                                   const std::optional<std::string>& client_secret) {
   if (!client_id || client_id->empty()) return fail(std::string(kNotSetUp) + "the setting google_client_id is missing");
   if (!well_formed_client_id(*client_id)) {
-    return fail(std::string(kNotSetUp) + "the setting google_client_id is not a client id of the form "
-                "<12 digits>-<32 lower-case letters and digits>" + std::string(kClientHostSuffix));
+    return fail(std::string(kNotSetUp) +
+                "the setting google_client_id is not a client id of the form "
+                "<12 digits>-<32 lower-case letters and digits>" +
+                std::string(kClientHostSuffix));
   }
-  if (!client_secret || client_secret->empty()) return fail(std::string(kNotSetUp) + "the setting google_client_secret is missing");
+  if (!client_secret || client_secret->empty())
+    return fail(std::string(kNotSetUp) + "the setting google_client_secret is missing");
   if (!well_formed_secret(*client_secret)) {
     return fail(std::string(kNotSetUp) + "the setting google_client_secret is not a client secret of the form " +
                 std::string(kSecretPrefix) + "<28 letters and digits>");

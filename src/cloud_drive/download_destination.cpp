@@ -36,7 +36,8 @@ bool is_reserved_device_name(std::string_view name) {
 std::string shortened(const std::string& name) {
   if (name.size() <= kMaxNameBytes) return name;
   const auto dot = name.rfind('.');
-  const std::string extension = dot != std::string::npos && dot > 0 && name.size() - dot <= kMaxKeptExtension ? name.substr(dot) : "";
+  const std::string extension =
+      dot != std::string::npos && dot > 0 && name.size() - dot <= kMaxKeptExtension ? name.substr(dot) : "";
   const std::string stem = name.substr(0, name.size() - extension.size());
   return stem.substr(0, common::utf8_prefix_length(stem, kMaxNameBytes - extension.size())) + extension;
 }
@@ -69,7 +70,9 @@ Result<std::string> google_dest_path(const std::string& kind, const std::string&
   if (!folder) return folder;
   // The temporary one is made for the user alone, below a parent made as any other folder.
   const bool user_only = kind == "temp";
-  if (auto created = platform::create_folders(user_only ? common::path_rules::parent(*folder).value_or(*folder) : *folder); !created) {
+  if (auto created =
+          platform::create_folders(user_only ? common::path_rules::parent(*folder).value_or(*folder) : *folder);
+      !created) {
     return fail(created.error().within("Cannot create dir: "));
   }
   if (user_only) {
@@ -88,8 +91,8 @@ Result<DestinationInFolder> check_download_destination(const std::string& dest_p
     return candidate && folder && *candidate == *folder;
   };
   const bool temporary = is_cloud_folder("temp");
-  if (!folder || name.empty() || name != safe_local_name(name) || common::path_rules::join(*folder, name) != dest_path ||
-      !(temporary || is_cloud_folder("save"))) {
+  if (!folder || name.empty() || name != safe_local_name(name) ||
+      common::path_rules::join(*folder, name) != dest_path || !(temporary || is_cloud_folder("save"))) {
     return fail("Cannot create file: the destination is not a file in the cloud drive's download folders");
   }
   return DestinationInFolder{*folder, name, temporary};

@@ -28,7 +28,8 @@ class DownloadRun {
     if (cancelled()) return stop(Failure::cancel());
     // The complete file would only fail to take a folder's place at the end.
     std::error_code ignored;
-    if (std::filesystem::is_directory(download_.dest_path, ignored)) return stop("Cannot create file: " + common::system_error_text(EISDIR));
+    if (std::filesystem::is_directory(download_.dest_path, ignored))
+      return stop("Cannot create file: " + common::system_error_text(EISDIR));
     auto folder = open_destination_folder(destination_);
     if (!folder) return stop(folder.error().within("Cannot create file: "));
     auto file = folder->create_file({destination_.name});
@@ -42,7 +43,8 @@ class DownloadRun {
 
   bool on_chunk(std::string_view chunk) {
     if (cancelled()) return stop(Failure::cancel());
-    if (auto written = file_->write(chunk.data(), chunk.size()); !written) return stop(written.error().within("Cannot write file: "));
+    if (auto written = file_->write(chunk.data(), chunk.size()); !written)
+      return stop(written.error().within("Cannot write file: "));
     progress_->advance(0, chunk.size(), download_.file_name);
     return true;
   }
@@ -55,8 +57,9 @@ class DownloadRun {
     switch (outcome.end) {
       case http::StreamEnd::Cancelled: return fail(Failure::cancel());
       case http::StreamEnd::Failed:
-        return fail((outcome.failure->at == http::FailedAt::Request ? "Download request failed: " : "Download stream error: ") +
-                    outcome.failure->text);
+        return fail(
+            (outcome.failure->at == http::FailedAt::Request ? "Download request failed: " : "Download stream error: ") +
+            outcome.failure->text);
       case http::StreamEnd::Stopped:
       case http::StreamEnd::Complete: break;
     }
@@ -82,15 +85,16 @@ class DownloadRun {
 
 }  // namespace
 
-Result<std::string> google_download_file(const CloudConfig& config, dispatch::AppHandle& app, const DownloadRequest& download,
-                                         const dispatch::ProgressClock& clock) {
+Result<std::string> google_download_file(const CloudConfig& config, dispatch::AppHandle& app,
+                                         const DownloadRequest& download, const dispatch::ProgressClock& clock) {
   auto destination = check_download_destination(download.dest_path);
   if (!destination) return fail(destination.error());
   // An empty id or a dot segment would name the files collection itself, not a file in it.
   if (download.file_id.empty() || download.file_id == "." || download.file_id == "..") {
     return fail("Download request failed: the file id is not a file's id");
   }
-  http::Request request = http::get_request(config.files_endpoint + "/" + common::percent_encode(download.file_id) + "?alt=media");
+  http::Request request =
+      http::get_request(config.files_endpoint + "/" + common::percent_encode(download.file_id) + "?alt=media");
   http::add_bearer(request, download.access_token);
   request.timeouts = config.timeouts;
   // A file may rightly take long: its silence limit and the user's cancel bound it.

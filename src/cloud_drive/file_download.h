@@ -24,7 +24,8 @@ struct DownloadRequest {
 // finds `cancel` set, before the provider has answered too; "transfer-progress" events (under
 // `op_id`) at most every 100 ms. Answers `dest_path`; a refused token and a cancel fail as
 // their kinds (Unauthorized, Cancelled).
-Result<std::string> google_download_file(const CloudConfig& config, dispatch::AppHandle& app, const DownloadRequest& download,
+Result<std::string> google_download_file(const CloudConfig& config, dispatch::AppHandle& app,
+                                         const DownloadRequest& download,
                                          const dispatch::ProgressClock& clock = std::chrono::steady_clock::now);
 
 }  // namespace cloud_drive

@@ -57,14 +57,15 @@ std::string folder_listing_url(const CloudConfig& config, const std::string& fol
 }
 
 Result<std::vector<GoogleFile>> google_list_files(const CloudConfig& config, const std::string& folder_id,
-                                                   const std::string& access_token) {
+                                                  const std::string& access_token) {
   platform::http::Request request = platform::http::get_request(folder_listing_url(config, folder_id));
   platform::http::add_bearer(request, access_token);
   request.timeouts = config.timeouts;
   auto response = platform::http::fetch(request);
   if (!response) {
     const auto& failure = response.error();
-    return fail((failure.at == platform::http::FailedAt::Request ? "Drive API request failed: " : "Cannot parse Drive response: ") +
+    return fail((failure.at == platform::http::FailedAt::Request ? "Drive API request failed: "
+                                                                 : "Cannot parse Drive response: ") +
                 failure.text);
   }
   auto parsed = common::parse_json(response->body, common::max_record_depth, std::nullopt);

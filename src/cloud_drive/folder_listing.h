@@ -33,6 +33,6 @@ std::string folder_listing_url(const CloudConfig& config, const std::string& fol
 // Lists `folder_id` ("root" for the top folder) with the page's access token. A refused token
 // fails as Unauthorized.
 Result<std::vector<GoogleFile>> google_list_files(const CloudConfig& config, const std::string& folder_id,
-                                                   const std::string& access_token);
+                                                  const std::string& access_token);
 
 }  // namespace cloud_drive

@@ -84,7 +84,8 @@ class Reader {
         line_start = i + 1;
       }
     }
-    return fail(std::string(message) + " at line " + std::to_string(line) + " column " + std::to_string(at - line_start + 1));
+    return fail(std::string(message) + " at line " + std::to_string(line) + " column " +
+                std::to_string(at - line_start + 1));
   }
 
   // The record's members, each read by its own rule.
@@ -229,7 +230,8 @@ class Reader {
                                      std::pair{std::string_view("false"), Value::Kind::Boolean}}) {
       if (c != word[0]) continue;
       if (!lexer_.read_literal(word)) {
-        return error(lexer_.fault() == common::JsonFault::end_of_input ? "EOF while parsing a value" : "expected ident");
+        return error(lexer_.fault() == common::JsonFault::end_of_input ? "EOF while parsing a value"
+                                                                       : "expected ident");
       }
       return Value{kind, std::string(word)};
     }
@@ -283,8 +285,10 @@ class Reader {
       if (number.literal != "-0") value.kind = Value::Kind::Negative;
       return value;
     }
-    const auto [end, parsed] = std::from_chars(number.literal.data(), number.literal.data() + number.literal.size(), value.number);
-    if (parsed == std::errc() && end == number.literal.data() + number.literal.size()) value.kind = Value::Kind::Unsigned;
+    const auto [end, parsed] =
+        std::from_chars(number.literal.data(), number.literal.data() + number.literal.size(), value.number);
+    if (parsed == std::errc() && end == number.literal.data() + number.literal.size())
+      value.kind = Value::Kind::Unsigned;
     return value;
   }
 
@@ -295,7 +299,8 @@ class Reader {
     if (lexer_.read_string(out)) return out;
     switch (lexer_.fault()) {
       case common::JsonFault::end_of_input: return error("EOF while parsing a string");
-      case common::JsonFault::control_character: return error("control character (\\u0000-\\u001F) found while parsing a string");
+      case common::JsonFault::control_character:
+        return error("control character (\\u0000-\\u001F) found while parsing a string");
       case common::JsonFault::invalid_utf8: return error_at(start, "invalid unicode code point");
       case common::JsonFault::lone_high_surrogate: return error("lone leading surrogate in hex escape");
       case common::JsonFault::lone_low_surrogate: return error("lone trailing surrogate in hex escape");

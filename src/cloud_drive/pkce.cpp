@@ -34,7 +34,8 @@ Result<std::string> pkce_random_string(std::size_t count) {
 
 std::string pkce_challenge_of(std::string_view verifier) {
   const auto digest = platform::crypto::sha256(verifier);
-  std::string text = common::base64_encode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
+  std::string text =
+      common::base64_encode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
   while (!text.empty() && text.back() == '=') text.pop_back();
   for (char& c : text) {
     if (c == '+') c = '-';

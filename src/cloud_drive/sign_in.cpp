@@ -19,11 +19,12 @@ SignInHooks desktop_sign_in_hooks() { return SignInHooks{platform::desktop::open
 
 std::string redirect_uri_for(int port) { return "http://localhost:" + std::to_string(port) + "/callback"; }
 
-std::string consent_url(const CloudConfig& config, const GoogleClientCredentials& credentials, std::string_view redirect_uri,
-                        std::string_view challenge, std::string_view state) {
-  return config.auth_endpoint + "?client_id=" + credentials.client_id + "&redirect_uri=" + common::percent_encode(redirect_uri) +
-         "&response_type=code&scope=" + config.scope + "&access_type=offline&prompt=consent&code_challenge=" +
-         std::string(challenge) + "&code_challenge_method=S256&state=" + std::string(state);
+std::string consent_url(const CloudConfig& config, const GoogleClientCredentials& credentials,
+                        std::string_view redirect_uri, std::string_view challenge, std::string_view state) {
+  return config.auth_endpoint + "?client_id=" + credentials.client_id +
+         "&redirect_uri=" + common::percent_encode(redirect_uri) + "&response_type=code&scope=" + config.scope +
+         "&access_type=offline&prompt=consent&code_challenge=" + std::string(challenge) +
+         "&code_challenge_method=S256&state=" + std::string(state);
 }
 
 Result<GoogleTokens> google_auth(const CloudConfig& config, const SignInHooks& hooks) {
@@ -38,7 +39,8 @@ Result<GoogleTokens> google_auth(const CloudConfig& config, const SignInHooks& h
   // Listening before the browser opens: a taken port fails before any consent page shows.
   auto listener = CallbackListener::open(config.callback_port, *state);
   if (!listener) return fail(listener.error().within("Cannot start callback server: "));
-  if (auto opened = hooks.open_browser(consent_url(config, *credentials, redirect_uri, pkce->challenge, *state)); !opened) {
+  if (auto opened = hooks.open_browser(consent_url(config, *credentials, redirect_uri, pkce->challenge, *state));
+      !opened) {
     return fail(opened.error().within("Cannot open browser: "));
   }
   Callback callback = (*listener)->wait(hooks.callback_wait);
@@ -50,15 +52,15 @@ Result<GoogleTokens> google_auth(const CloudConfig& config, const SignInHooks& h
   }
 
   // The browser's page waits for this: it says success only once the tokens are stored.
-  auto tokens = exchange_at_token_endpoint(config,
-                                           {{"code", callback.detail},
-                                            {"client_id", credentials->client_id},
-                                            {"client_secret", credentials->client_secret},
-                                            {"code_verifier", pkce->verifier},
-                                            {"redirect_uri", redirect_uri},
-                                            {"grant_type", "authorization_code"}},
-                                           {"Token exchange request failed: ", "Cannot parse token response: ", "OAuth error: ",
-                                            "No access_token"});
+  auto tokens = exchange_at_token_endpoint(
+      config,
+      {{"code", callback.detail},
+       {"client_id", credentials->client_id},
+       {"client_secret", credentials->client_secret},
+       {"code_verifier", pkce->verifier},
+       {"redirect_uri", redirect_uri},
+       {"grant_type", "authorization_code"}},
+      {"Token exchange request failed: ", "Cannot parse token response: ", "OAuth error: ", "No access_token"});
   if (tokens) {
     if (auto saved = save_google_tokens(*tokens); !saved) tokens = fail(saved.error());
   }

@@ -24,8 +24,8 @@ SignInHooks desktop_sign_in_hooks();
 std::string redirect_uri_for(int port);
 
 // The consent page's address for one run.
-std::string consent_url(const CloudConfig& config, const GoogleClientCredentials& credentials, std::string_view redirect_uri,
-                        std::string_view challenge, std::string_view state);
+std::string consent_url(const CloudConfig& config, const GoogleClientCredentials& credentials,
+                        std::string_view redirect_uri, std::string_view challenge, std::string_view state);
 
 // Runs one sign-in: checks the registration, listens, opens the consent page, waits for the
 // redirect, exchanges its code, stores the tokens and answers them. The browser's page tells

@@ -9,8 +9,9 @@ Result<GoogleTokens> exchange_at_token_endpoint(const CloudConfig& config, const
   auto response = platform::http::fetch(request);
   if (!response) {
     const auto& failure = response.error();
-    return fail(std::string(failure.at == platform::http::FailedAt::Request ? texts.request_failed : texts.cannot_parse) +
-                failure.text);
+    return fail(
+        std::string(failure.at == platform::http::FailedAt::Request ? texts.request_failed : texts.cannot_parse) +
+        failure.text);
   }
   auto parsed = common::parse_json(response->body, common::max_record_depth, std::nullopt);
   if (!parsed) return fail(parsed.error().within(std::string(texts.cannot_parse)));

@@ -38,7 +38,8 @@ StoreLock& store_lock() {
 
 // Writes `tokens` as a new generation, or only while the generation is still `renewed_from`
 // (without starting a new one). `sealed` is their sealed form, none where no key store answers.
-Result<void> store(const GoogleTokens& tokens, const std::optional<std::string>& sealed, std::optional<std::uint64_t> renewed_from) {
+Result<void> store(const GoogleTokens& tokens, const std::optional<std::string>& sealed,
+                   std::optional<std::uint64_t> renewed_from) {
   auto path = google_tokens_path();
   if (!path) return fail(path.error());
   auto dir = host::create_data_dir();
@@ -49,11 +50,13 @@ Result<void> store(const GoogleTokens& tokens, const std::optional<std::string>&
   if (!renewed_from) ++store.generation;
   if (!sealed) {
     // No key store answers: the plain text is kept from other accounts by permissions alone.
-    if (auto why = platform::confined_folder::private_folder_objection(*dir, platform::confined_folder::PrivateRule::RepairOpen)) {
+    if (auto why = platform::confined_folder::private_folder_objection(
+            *dir, platform::confined_folder::PrivateRule::RepairOpen)) {
       return fail("Cannot save tokens: " + *dir + " " + *why);
     }
   }
-  if (auto written = platform::write_file_atomically(*path, sealed ? *sealed : write_google_tokens_pretty(tokens)); !written) {
+  if (auto written = platform::write_file_atomically(*path, sealed ? *sealed : write_google_tokens_pretty(tokens));
+      !written) {
     return fail(written.error().within("Cannot save tokens: "));
   }
   return {};
@@ -73,7 +76,8 @@ Result<void> save(const GoogleTokens& tokens, std::optional<std::uint64_t> renew
 // the file was read in: a save since then has replaced it already.
 Result<void> seal_plain_file(const GoogleTokens& tokens, std::uint64_t read_at) {
   auto sealed = platform::data_protection::protect(write_google_tokens_pretty(tokens));
-  if (!sealed) return fail(sealed.error().within("Cannot read tokens: the file is not sealed, and sealing it failed: "));
+  if (!sealed)
+    return fail(sealed.error().within("Cannot read tokens: the file is not sealed, and sealing it failed: "));
   if (!*sealed) return {};
   auto stored = store(tokens, *sealed, read_at);
   if (!stored && !stored.error().is(FailureKind::RenewalOutdated)) {
@@ -116,7 +120,8 @@ Result<std::optional<GoogleTokens>> google_get_tokens() {
   if (was_sealed) {
     if (content->front() != platform::data_protection::kSealedFormVersion) {
       return fail("Cannot read tokens: the file is sealed in a form of unknown version " +
-                  std::to_string(static_cast<unsigned char>(content->front())) + ", perhaps by a newer version of this program");
+                  std::to_string(static_cast<unsigned char>(content->front())) +
+                  ", perhaps by a newer version of this program");
     }
     auto plain = platform::data_protection::unprotect(*content);
     if (!plain) return fail(plain.error().within("Cannot read tokens: "));
@@ -138,7 +143,8 @@ Result<void> google_disconnect() {
   std::lock_guard lock(store.mutex);
   ++store.generation;
   if (!token_file_exists(*path)) return {};
-  if (auto removed = platform::remove_file(*path); !removed) return fail(removed.error().within("Cannot delete tokens: "));
+  if (auto removed = platform::remove_file(*path); !removed)
+    return fail(removed.error().within("Cannot delete tokens: "));
   return {};
 }
 

@@ -237,7 +237,8 @@ class Reader {
 
 JsonEscape json_escape_at(std::string_view text, std::size_t at, char (&buffer)[6], LoneSurrogates form) {
   const auto byte = static_cast<unsigned char>(text[at]);
-  if (const std::size_t letter = json_escaped_characters.find(static_cast<char>(byte)); letter != std::string_view::npos) {
+  if (const std::size_t letter = json_escaped_characters.find(static_cast<char>(byte));
+      letter != std::string_view::npos) {
     buffer[0] = '\\';
     buffer[1] = json_escape_letters[letter];
     return {{buffer, 2}, 1};

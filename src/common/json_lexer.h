@@ -20,16 +20,16 @@ inline constexpr std::string_view json_escaped_characters = "\"\\/\b\f\n\r\t";
 
 // Why a token could not be read.
 enum class JsonFault {
-  end_of_input,         // the text ends inside the token
-  control_character,    // a raw character below U+0020 in a string
-  invalid_utf8,         // raw bytes in a string that are not UTF-8 (told once the string is whole)
-  invalid_escape,       // a backslash before a letter that is no escape
-  invalid_hex,          // `\u` not followed by four hexadecimal digits
-  lone_high_surrogate,  // U+D800..U+DBFF with no low one after it, where it stands for nothing
-  lone_low_surrogate,   // U+DC00..U+DFFF with no high one before it, where it stands for nothing
+  end_of_input,           // the text ends inside the token
+  control_character,      // a raw character below U+0020 in a string
+  invalid_utf8,           // raw bytes in a string that are not UTF-8 (told once the string is whole)
+  invalid_escape,         // a backslash before a letter that is no escape
+  invalid_hex,            // `\u` not followed by four hexadecimal digits
+  lone_high_surrogate,    // U+D800..U+DBFF with no low one after it, where it stands for nothing
+  lone_low_surrogate,     // U+DC00..U+DFFF with no high one before it, where it stands for nothing
   surrogates_spell_utf8,  // lone surrogates of bytes that are valid UTF-8: a second spelling of a character
-  invalid_number,       // a sign, point or exponent without its digits
-  invalid_literal,      // a word that is not true, false or null
+  invalid_number,         // a sign, point or exponent without its digits
+  invalid_literal,        // a word that is not true, false or null
 };
 
 // The fault as a short phrase, for messages that have no words of their own for it.

@@ -129,8 +129,8 @@ static_assert(std::ranges::is_sorted(types, {}, &std::pair<std::string_view, std
 
 std::optional<std::string_view> type_of_extension(std::string_view extension) {
   const std::string lower = ascii_lower(extension);
-  const auto found =
-      std::ranges::lower_bound(types, std::string_view(lower), {}, &std::pair<std::string_view, std::string_view>::first);
+  const auto found = std::ranges::lower_bound(types, std::string_view(lower), {},
+                                              &std::pair<std::string_view, std::string_view>::first);
   if (found == types.end() || found->first != lower) return std::nullopt;
   return found->second;
 }

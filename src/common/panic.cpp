@@ -36,8 +36,7 @@ void set_panic_hook(PanicHook hook) {
 }
 
 void panic(std::string_view payload, std::source_location where) {
-  PanicInfo info{std::string(payload), file_name_of(where.file_name()),
-                 where.line()};
+  PanicInfo info{std::string(payload), file_name_of(where.file_name()), where.line()};
   run_hook(info);
   throw Panic(std::move(info));
 }

@@ -34,8 +34,7 @@ using PanicHook = std::function<void(const PanicInfo&)>;
 void set_panic_hook(PanicHook hook);
 
 // Reports `payload` at `where` to the hook, then throws `Panic`.
-[[noreturn]] void panic(std::string_view payload,
-                        std::source_location where = std::source_location::current());
+[[noreturn]] void panic(std::string_view payload, std::source_location where = std::source_location::current());
 
 // Reports a foreign exception (or a non-text failure) the way a panic is reported, without
 // throwing: used where such an exception is caught at a boundary.
@@ -43,8 +42,7 @@ void report_as_panic(std::string_view payload, std::string_view file, unsigned l
 
 // Reports `error` the way a panic is: a `Panic` reported itself already, another exception is
 // reported by its text, anything else (or no exception) as "panic".
-void report_exception_as_panic(std::exception_ptr error,
-                               std::source_location where = std::source_location::current());
+void report_exception_as_panic(std::exception_ptr error, std::source_location where = std::source_location::current());
 
 // Runs `body` at a boundary that nothing may unwind past (a thread's entry, a command's answer):
 // whatever it throws is reported once as above and goes no further. True when `body` returned.

@@ -38,9 +38,7 @@ bool is_windows_form(std::string_view path) {
   return has_drive_letter(path) || path.starts_with("\\\\");
 }
 
-bool is_absolute(std::string_view path) {
-  return path.starts_with('/') || root_length(path, true) > 2;
-}
+bool is_absolute(std::string_view path) { return path.starts_with('/') || root_length(path, true) > 2; }
 
 char separator_of(std::string_view path) { return is_windows_form(path) ? '\\' : '/'; }
 

@@ -64,8 +64,8 @@ class TaskRuntime {
   std::condition_variable all_ended_;  // the destructor waits here for the last worker to leave
   std::condition_variable settled_;    // wait_until_idle waits here for the last task to end
   std::deque<std::function<void()>> queue_;
-  Threads threads_;     // the running workers
-  std::thread ended_;   // the worker that left last; joined by the next to leave or the destructor
+  Threads threads_;    // the running workers
+  std::thread ended_;  // the worker that left last; joined by the next to leave or the destructor
   std::size_t idle_ = 0;
   std::size_t running_ = 0;  // tasks taken from the queue and not yet ended
   bool stopping_ = false;

@@ -5,8 +5,7 @@
 namespace common {
 
 std::string format_local_time(std::chrono::system_clock::time_point instant, const char* pattern) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(
-      std::chrono::floor<std::chrono::seconds>(instant));
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(instant));
   std::tm local{};
   if (localtime_r(&seconds, &local) == nullptr) return {};
   char buffer[128];

@@ -63,7 +63,9 @@ std::optional<std::string> ArgReader::string_of(std::string_view key, const Json
   }
   const auto& text = value.get_ref<const std::string&>();
   if (!nul_allowed && text.find('\0') != std::string::npos) {
-    reject(key, "invalid value: a string holding a NUL character, expected a path, a name or a handle, which cannot hold one");
+    reject(
+        key,
+        "invalid value: a string holding a NUL character, expected a path, a name or a handle, which cannot hold one");
     return std::nullopt;
   }
   return text;

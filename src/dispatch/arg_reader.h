@@ -74,7 +74,11 @@ class ArgReader {
 template <typename T>
 Json to_answer_json(T&& value) {
   using Plain = std::remove_cvref_t<T>;
-  if constexpr (requires { value.has_value(); *value; } && !std::is_same_v<Plain, Json>) {
+  if constexpr (requires {
+                  value.has_value();
+                  *value;
+                } &&
+                !std::is_same_v<Plain, Json>) {
     return value.has_value() ? Json(*std::forward<T>(value)) : Json(nullptr);
   } else {
     return Json(std::forward<T>(value));

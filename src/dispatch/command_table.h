@@ -19,7 +19,8 @@ namespace dispatch {
 enum class Runs {
   OnLoop,       // on the window's loop, in arrival order, answered at once
   Stores,       // the data folder's stores and the desktop's settings: one at a time, in arrival order
-  ItemChanges,  // changes to the user's items (create, rename, delete, restore): side by side, in arrival order where their paths meet
+  ItemChanges,  // changes to the user's items (create, rename, delete, restore): side by side, in arrival order where
+                // their paths meet
   Keyring,      // the stored cloud tokens: one at a time, in arrival order
   FileWork,     // reading and copying local files, side by side
   Thumbnails,   // thumbnails waiting for their decoders, side by side, never holding FileWork's threads

@@ -34,7 +34,8 @@ void ItemChangeLane::spawn(ChangeScope scope, std::function<void()> task) {
 
 bool ItemChangeLane::may_start(Changes::iterator change) const {
   if (running_ >= max_running_) return false;
-  if (const auto on = running_on_.find(change->volumes); on != running_on_.end() && on->second >= per_volumes_) return false;
+  if (const auto on = running_on_.find(change->volumes); on != running_on_.end() && on->second >= per_volumes_)
+    return false;
   return std::none_of(changes_.begin(), Changes::const_iterator(change),
                       [&](const Change& earlier) { return scopes_meet(earlier.scope, change->scope); });
 }

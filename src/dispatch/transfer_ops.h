@@ -43,7 +43,8 @@ class TransferOps {
 // Registers an operation for the life of a scope: the id is removed whatever the outcome.
 class RegisteredOp {
  public:
-  RegisteredOp(TransferOps& ops, std::string op_id) : ops_(ops), op_id_(std::move(op_id)), flag_(ops_.register_op(op_id_)) {}
+  RegisteredOp(TransferOps& ops, std::string op_id)
+      : ops_(ops), op_id_(std::move(op_id)), flag_(ops_.register_op(op_id_)) {}
   RegisteredOp(const RegisteredOp&) = delete;
   RegisteredOp& operator=(const RegisteredOp&) = delete;
   ~RegisteredOp() { ops_.remove(op_id_, flag_); }

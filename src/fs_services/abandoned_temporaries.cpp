@@ -23,9 +23,8 @@ void for_each_abandoned_temporary(const std::string& folder,
 }
 
 void remove_abandoned_temporaries(const std::string& folder) {
-  for_each_abandoned_temporary(folder, [](const platform::Directory& listing, const std::string& name) {
-    (void)listing.remove(name, false);
-  });
+  for_each_abandoned_temporary(
+      folder, [](const platform::Directory& listing, const std::string& name) { (void)listing.remove(name, false); });
 }
 
 }  // namespace fs_services

@@ -44,14 +44,15 @@ std::string temporary_beside(const std::string& path) {
 // as copies get: an archive already there is never replaced. Answers where it went.
 Result<std::string> put_in_free_place(const std::string& temporary, const std::string& wanted) {
   std::optional<Failure> failure;
-  std::string placed = free_destination_path(common::path_rules::parent(wanted).value_or(""), common::path_rules::file_name(wanted),
-                        [&](const std::string& candidate) {
-                          auto moved = platform::rename_no_replace(temporary, candidate);
-                          if (moved) return false;  // placed there
-                          if (item_in_the_way(temporary, candidate)) return true;  // taken: try the next name
-                          failure = moved.error();
-                          return false;
-                        });
+  std::string placed = free_destination_path(common::path_rules::parent(wanted).value_or(""),
+                                             common::path_rules::file_name(wanted), [&](const std::string& candidate) {
+                                               auto moved = platform::rename_no_replace(temporary, candidate);
+                                               if (moved) return false;  // placed there
+                                               if (item_in_the_way(temporary, candidate))
+                                                 return true;  // taken: try the next name
+                                               failure = moved.error();
+                                               return false;
+                                             });
   if (failure) return fail(*failure);
   return placed;
 }
@@ -82,19 +83,20 @@ Result<MadeFolders> make_free_folder(const std::string& wanted) {
   if (parent) fs::create_directories(*parent, error);
   if (error) return fail(common::system_error_text(error));
   std::string folder = free_destination_path(parent.value_or(""), common::path_rules::file_name(wanted),
-                                           [&](const std::string& candidate) {
-                                             if (fs::create_directory(candidate, error)) return false;
-                                             if (!error) return true;  // a folder is there
-                                             const bool taken = error == std::errc::file_exists;
-                                             if (taken) error.clear();
-                                             return taken;
-                                           });
+                                             [&](const std::string& candidate) {
+                                               if (fs::create_directory(candidate, error)) return false;
+                                               if (!error) return true;  // a folder is there
+                                               const bool taken = error == std::errc::file_exists;
+                                               if (taken) error.clear();
+                                               return taken;
+                                             });
   if (error) return fail(common::system_error_text(error));
   made.paths.insert(made.paths.begin(), std::move(folder));
   return made;
 }
 
-Result<PackReport> pack_into(const PackRequest& request, const std::string& archive_path, dispatch::ProgressTracker& tracker) {
+Result<PackReport> pack_into(const PackRequest& request, const std::string& archive_path,
+                             dispatch::ProgressTracker& tracker) {
   if (request.format == "zip") return pack_zip(request.sources, archive_path, tracker);
   auto archiver = installed_archiver(request.tool_path);
   if (!archiver) return fail(archiver.error());
@@ -102,7 +104,7 @@ Result<PackReport> pack_into(const PackRequest& request, const std::string& arch
 }
 
 Result<UnpackReport> unpack_into(const std::string& archive_path, const std::string& folder,
-                                    const std::optional<std::string>& tool_path, dispatch::ProgressTracker& tracker) {
+                                 const std::optional<std::string>& tool_path, dispatch::ProgressTracker& tracker) {
   if (ends_with_zip(archive_path)) return unpack_zip(archive_path, folder, tracker);
   if (rar_in_process(archive_path, tool_path)) return unpack_rar(archive_path, folder, tracker);
   auto archiver = installed_archiver(tool_path);
@@ -134,7 +136,8 @@ Result<PackReport> create_archive_worker(const PackRequest& request, dispatch::P
 }
 
 Result<UnpackReport> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
-                                               const std::optional<std::string>& tool_path, dispatch::ProgressTracker& tracker) {
+                                            const std::optional<std::string>& tool_path,
+                                            dispatch::ProgressTracker& tracker) {
   auto made = make_free_folder(dest_dir);
   if (!made) return fail(made.error());
   auto unpacked = unpack_into(archive_path, made->paths.front(), tool_path, tracker);

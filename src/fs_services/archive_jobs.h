@@ -32,6 +32,7 @@ Result<PackReport> create_archive_worker(const PackRequest& request, dispatch::P
 // its own, anything else through `tool_path`. Answers the folder it made and what was left out;
 // after a failure the folders it made and wrote nothing into are gone again.
 Result<UnpackReport> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
-                                       const std::optional<std::string>& tool_path, dispatch::ProgressTracker& tracker);
+                                            const std::optional<std::string>& tool_path,
+                                            dispatch::ProgressTracker& tracker);
 
 }  // namespace fs_services

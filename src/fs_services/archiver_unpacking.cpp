@@ -37,7 +37,8 @@ SevenZipErrors errors_in(const std::string& output) {
 
 // Takes away the empty file 7-Zip left for a refused link; answers the link's name. Name and
 // target are both free text around " : ", so each split is tried until one names such a file.
-Result<std::string> remove_stand_in(platform::confined_folder::Folder& folder, const std::string& refused, Backslash backslash) {
+Result<std::string> remove_stand_in(platform::confined_folder::Folder& folder, const std::string& refused,
+                                    Backslash backslash) {
   constexpr std::string_view between = " : ";
   for (auto at = refused.find(between); at != std::string::npos; at = refused.find(between, at + 1)) {
     const std::string name = refused.substr(0, at);
@@ -52,7 +53,8 @@ Result<std::string> remove_stand_in(platform::confined_folder::Folder& folder, c
 
 }  // namespace
 
-Result<UnpackReport> unpack_with_archiver(const Archiver& archiver, const std::string& archive_path, const std::string& dest_dir) {
+Result<UnpackReport> unpack_with_archiver(const Archiver& archiver, const std::string& archive_path,
+                                          const std::string& dest_dir) {
   std::vector<std::string> argv{archiver.executable};
   const auto arguments = unpacking_arguments(archiver.kind, archive_path, dest_dir);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -68,14 +70,16 @@ Result<UnpackReport> unpack_with_archiver(const Archiver& archiver, const std::s
     auto folder = platform::confined_folder::Folder::open(dest_dir);
     if (!folder) return fail(folder.error());
     // 7-Zip names entries with the separator of the system it runs on.
-    const Backslash backslash = common::path_rules::is_windows_form(dest_dir) ? Backslash::Separates : Backslash::Letter;
+    const Backslash backslash =
+        common::path_rules::is_windows_form(dest_dir) ? Backslash::Separates : Backslash::Letter;
     for (const auto& refused : errors.refused_links) {
       auto name = remove_stand_in(*folder, refused, backslash);
       if (!name) return fail(name.error());
       report.leave_out(LeftOutReason::RefusedLink, *name);
     }
   }
-  const bool only_refused_links = finished->exit_code == items_failed && !errors.refused_links.empty() && !errors.others;
+  const bool only_refused_links =
+      finished->exit_code == items_failed && !errors.refused_links.empty() && !errors.others;
   if (finished->exit_code != 0 && !only_refused_links) return fail("Archiver returned an error");
   return report;
 }

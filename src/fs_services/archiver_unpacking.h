@@ -13,6 +13,7 @@ namespace fs_services {
 // links it deems dangerous (with ".." or a root in the target), writing an empty file in their
 // place and ending with status 2: those stand-ins are taken away and the links named in the
 // answer, and when they were its only errors the run succeeds. Otherwise as `run_archiver`.
-Result<UnpackReport> unpack_with_archiver(const Archiver& archiver, const std::string& archive_path, const std::string& dest_dir);
+Result<UnpackReport> unpack_with_archiver(const Archiver& archiver, const std::string& archive_path,
+                                          const std::string& dest_dir);
 
 }  // namespace fs_services

@@ -134,8 +134,8 @@ Result<Listing<Made>> list(const std::string& path, bool show_hidden) {
     const std::string_view keys = built.keys;
     for (std::size_t at = 0; at < key_starts.size(); ++at) {
       const std::size_t key_end = at + 1 < key_starts.size() ? key_starts[at + 1].first : keys.size();
-      items.push_back({keys.substr(key_starts[at].first, key_end - key_starts[at].first), static_cast<std::uint32_t>(chunk),
-                       static_cast<std::uint32_t>(at), key_starts[at].second});
+      items.push_back({keys.substr(key_starts[at].first, key_end - key_starts[at].first),
+                       static_cast<std::uint32_t>(chunk), static_cast<std::uint32_t>(at), key_starts[at].second});
     }
     std::stable_sort(items.begin(), items.end(), goes_before);
   });

@@ -86,8 +86,7 @@ std::string format_fields(const LocalDateTime& t, std::string_view pattern) {
 }  // namespace
 
 LocalDateTime LocalTimeFormatter::local(std::chrono::system_clock::time_point instant) {
-  const std::int64_t seconds =
-      std::chrono::floor<std::chrono::seconds>(instant.time_since_epoch()).count();
+  const std::int64_t seconds = std::chrono::floor<std::chrono::seconds>(instant.time_since_epoch()).count();
   const std::int64_t quarter = floor_div(seconds, quarter_hour);
   std::int64_t offset;
   if (quarter == cached_quarter_) {

@@ -31,7 +31,8 @@ Result<std::optional<std::string>> read_link_text(const ReadSome& read, std::uin
 }
 
 std::string EntryWriter::damaged_text(const std::string& name) const {
-  return "invalid " + format_ + " archive: " + common::repair_utf8(name) + " does not hold the size the archive gives for it";
+  return "invalid " + format_ + " archive: " + common::repair_utf8(name) +
+         " does not hold the size the archive gives for it";
 }
 
 Result<std::optional<std::string>> EntryWriter::write(const ArchiveEntry& entry, const ReadSome& read) {
@@ -42,23 +43,20 @@ Result<std::optional<std::string>> EntryWriter::write(const ArchiveEntry& entry,
   }
   Result<bool> written = true;
   switch (entry.kind) {
-    case EntryKind::Link:
-      written = make_link(entry, *parts);
-      break;
+    case EntryKind::Link: written = make_link(entry, *parts); break;
     case EntryKind::Folder:
       written = folder_.create_folders(*parts);
       if (written && !*written) report_.leave_out(LeftOutReason::InTheWay, entry.name);
       break;
-    case EntryKind::File:
-      written = write_file(entry, *parts, read);
-      break;
+    case EntryKind::File: written = write_file(entry, *parts, read); break;
   }
   if (!written) return fail(written.error());
   return *written ? std::optional<std::string>(parts->back()) : std::nullopt;
 }
 
 // Streams a file's data into a pending file, stopping as soon as it yields more than it announced.
-Result<bool> EntryWriter::write_file(const ArchiveEntry& entry, const std::vector<std::string>& parts, const ReadSome& read) {
+Result<bool> EntryWriter::write_file(const ArchiveEntry& entry, const std::vector<std::string>& parts,
+                                     const ReadSome& read) {
   auto pending = folder_.create_file(parts, entry.permissions);
   if (!pending) return fail(pending.error());
   if (!pending->has_value()) {
@@ -84,7 +82,8 @@ Result<bool> EntryWriter::write_file(const ArchiveEntry& entry, const std::vecto
 }
 
 Result<bool> EntryWriter::make_link(const ArchiveEntry& entry, const std::vector<std::string>& parts) {
-  const auto target = entry.link_target ? confined_link_target(parts, *entry.link_target, entry.backslash) : std::nullopt;
+  const auto target =
+      entry.link_target ? confined_link_target(parts, *entry.link_target, entry.backslash) : std::nullopt;
   if (!target) {
     report_.leave_out(LeftOutReason::LinkOutside, entry.name);
     return false;

@@ -24,9 +24,9 @@ struct ArchiveEntry {
   std::string name;  // as stored: what the report names
   EntryKind kind = EntryKind::File;
   Backslash backslash = Backslash::Separates;
-  std::optional<unsigned> permissions;      // a Unix mode the entry was made with, for a file
-  std::optional<std::uint64_t> announced;   // the size the archive gives a file's data
-  std::optional<std::string> link_target;   // for a link; none when it is no path at all
+  std::optional<unsigned> permissions;     // a Unix mode the entry was made with, for a file
+  std::optional<std::uint64_t> announced;  // the size the archive gives a file's data
+  std::optional<std::string> link_target;  // for a link; none when it is no path at all
 };
 
 // The text of a link entry whose data `read` gives; none when it is too long to be a path.

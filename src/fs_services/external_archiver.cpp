@@ -80,7 +80,7 @@ Result<std::vector<ArchiverWarning>> run_archiver(const Archiver& archiver, cons
 }
 
 Result<PackReport> pack_with_archiver(const Archiver& archiver, const std::string& archive_path,
-                                         const std::vector<std::string>& sources) {
+                                      const std::vector<std::string>& sources) {
   auto warnings = run_archiver(archiver, packing_arguments(archiver.kind, archive_path, sources));
   if (!warnings) return fail(warnings.error());
   PackReport report;

@@ -40,6 +40,6 @@ Result<std::vector<ArchiverWarning>> run_archiver(const Archiver& archiver, cons
 // Packs `sources` into `archive_path` through the archiver; what its warnings name is left out,
 // each under its name in the archive (its path below its source's folder).
 Result<PackReport> pack_with_archiver(const Archiver& archiver, const std::string& archive_path,
-                                         const std::vector<std::string>& sources);
+                                      const std::vector<std::string>& sources);
 
 }  // namespace fs_services

@@ -14,8 +14,9 @@ struct KindRow {
 };
 
 const KindRow kind_rows[] = {
-    {"code", {"c", "h", "cs", "rb", "kt", "js", "ts", "py", "rs", "go", "jsx", "tsx", "cpp", "php", "vue", "java",
-              "dart", "swift", "svelte"}},
+    {"code",
+     {"c", "h", "cs", "rb", "kt", "js", "ts", "py", "rs", "go", "jsx", "tsx", "cpp", "php", "vue", "java", "dart",
+      "swift", "svelte"}},
     {"text", {"md", "txt", "rtf"}},
     {"image", {"jpg", "png", "gif", "bmp", "svg", "ico", "jpeg", "webp", "tiff"}},
     {"video", {"mp4", "avi", "mkv", "mov", "wmv", "flv", "webm"}},

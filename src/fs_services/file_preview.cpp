@@ -52,7 +52,7 @@ Result<TextPreview> get_file_content_preview(const std::string& path, std::uint6
 
 std::string image_mime_type(const std::string& path) {
   static const std::pair<const char*, const char*> types[] = {
-      {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"png", "image/png"},     {"gif", "image/gif"},
+      {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},   {"png", "image/png"},    {"gif", "image/gif"},
       {"bmp", "image/bmp"},  {"svg", "image/svg+xml"}, {"ico", "image/x-icon"}, {"webp", "image/webp"},
   };
   if (const auto extension = extension_of(path)) {

@@ -82,8 +82,8 @@ struct PreparedSearch {
 
 std::vector<FileEntry> search_files(const std::string& path, const std::string& query, std::uint64_t max_results,
                                     const SearchFilters& filters) {
-  PreparedSearch search{lower_case(query), std::nullopt, parse_date(filters.date_from), parse_date(filters.date_to),
-                        filters, {}};
+  PreparedSearch search{lower_case(query),           std::nullopt, parse_date(filters.date_from),
+                        parse_date(filters.date_to), filters,      {}};
   if (filters.file_types && !filters.file_types->empty()) {
     search.types.emplace();
     for (const auto& type : *filters.file_types) search.types->push_back(lower_case(type));
@@ -99,8 +99,8 @@ std::vector<FileEntry> search_files(const std::string& path, const std::string& 
     }
     const platform::FileInfo* info = entry.info();
     if (info == nullptr || !search.accepts(*info, entry.name())) return WalkStep::Continue;
-    results.push_back(build_file_entry(entry.path(), entry.name(), *info, look_of_entry(entry.path(), entry.name(), *info),
-                                       search.times));
+    results.push_back(build_file_entry(entry.path(), entry.name(), *info,
+                                       look_of_entry(entry.path(), entry.name(), *info), search.times));
     return results.size() >= max_results ? WalkStep::Stop : WalkStep::Continue;
   });
   return results;

@@ -16,13 +16,16 @@ using PlainTransfer = Result<void> (*)(const std::vector<std::string>&, const st
 
 // Copies and moves can be long: `cancel_transfer` with the call's «opId» stops them.
 void add_plain_transfer(dispatch::CommandTable& table, std::string name, PlainTransfer transfer) {
-  table.add_item_change(std::move(name), item_change_scopes::transferred, [transfer](dispatch::ArgReader& a) {
-    a.text("opId");
-    auto sources = a.texts("sources");
-    auto destination = a.text("destination");
-    const auto cancel = a.cancel_flag();
-    return a.answer([&] { return transfer(sources, destination, [&cancel] { return cancel->load(); }); });
-  }, dispatch::OpRegistration::OnReceipt);
+  table.add_item_change(
+      std::move(name), item_change_scopes::transferred,
+      [transfer](dispatch::ArgReader& a) {
+        a.text("opId");
+        auto sources = a.texts("sources");
+        auto destination = a.text("destination");
+        const auto cancel = a.cancel_flag();
+        return a.answer([&] { return transfer(sources, destination, [&cancel] { return cancel->load(); }); });
+      },
+      dispatch::OpRegistration::OnReceipt);
 }
 
 }  // namespace
@@ -52,7 +55,8 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     return a.answer([&] { return calculate_dir_size(path); });
   });
   table.add("get_drives", Runs::FileWork, [](ArgReader& a) { return a.answer([] { return get_drives(); }); });
-  table.add("get_quick_access", Runs::FileWork, [](ArgReader& a) { return a.answer([] { return get_quick_access(); }); });
+  table.add("get_quick_access", Runs::FileWork,
+            [](ArgReader& a) { return a.answer([] { return get_quick_access(); }); });
   table.add("get_file_icon_type", Runs::OnLoop, [](ArgReader& a) {
     auto extension = a.text("extension");
     return a.answer([&] { return get_file_icon_type(extension); });

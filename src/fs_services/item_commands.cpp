@@ -16,7 +16,8 @@ namespace fs_services {
 Result<std::string> create_folder(const std::string& path, const std::string& name) {
   if (auto refusal = name_refusal(name)) return fail("Cannot create folder: " + *refusal);
   const std::string folder = common::path_rules::join(path, name);
-  if (auto created = platform::create_folders(folder); !created) return fail(created.error().within("Cannot create folder: "));
+  if (auto created = platform::create_folders(folder); !created)
+    return fail(created.error().within("Cannot create folder: "));
   return folder;
 }
 
@@ -28,8 +29,9 @@ Result<std::string> rename_item(const std::string& old_path, const std::string& 
   // Another item of the new name is never replaced: its content would be lost without a question.
   if (item_in_the_way(old_path, new_path)) return fail("Cannot rename: " + new_name + " already exists");
   // The same item under another spelling of its name (a case change, a hard link) stands there.
-  auto renamed = platform::file_identity::same_entry(old_path, new_path) ? platform::rename_item(old_path, new_path)
-                                                                          : platform::rename_no_replace(old_path, new_path);
+  auto renamed = platform::file_identity::same_entry(old_path, new_path)
+                     ? platform::rename_item(old_path, new_path)
+                     : platform::rename_no_replace(old_path, new_path);
   if (!renamed) return fail(renamed.error().within("Cannot rename: "));
   return new_path;
 }
@@ -46,9 +48,11 @@ Result<std::vector<std::string>> delete_items(const std::vector<std::string>& pa
       if (!sent) return fail(sent.error().within("Cannot move to trash: "));
       trash_handles.push_back(std::move(*sent));
     } else if (platform::is_folder(path)) {
-      if (auto removed = platform::remove_tree(path); !removed) return fail(removed.error().within("Cannot delete folder: "));
+      if (auto removed = platform::remove_tree(path); !removed)
+        return fail(removed.error().within("Cannot delete folder: "));
     } else {
-      if (auto removed = platform::remove_file(path); !removed) return fail(removed.error().within("Cannot delete file: "));
+      if (auto removed = platform::remove_file(path); !removed)
+        return fail(removed.error().within("Cannot delete file: "));
     }
   }
   return trash_handles;
@@ -65,8 +69,7 @@ Result<void> restore_from_trash(const std::vector<std::string>& names,
   for (std::size_t i = 0; i < names.size(); ++i) {
     // With the folder it was deleted from, the item is that one, not another of its name; with
     // its handle, exactly the one sent then: deletion dates are local times of unknown zones.
-    const std::string* deleted_from =
-        original_paths && i < original_paths->size() ? &(*original_paths)[i] : nullptr;
+    const std::string* deleted_from = original_paths && i < original_paths->size() ? &(*original_paths)[i] : nullptr;
     const std::string* handle =
         trash_handles && i < trash_handles->size() && !(*trash_handles)[i].empty() ? &(*trash_handles)[i] : nullptr;
     if (deleted_from == nullptr && handle == nullptr && !names_done.insert(names[i]).second) {
@@ -85,7 +88,8 @@ Result<void> restore_from_trash(const std::vector<std::string>& names,
     chosen.push_back(*match);
   }
   if (chosen.empty()) return fail("Cannot restore: Not in the trash");
-  if (auto restored = platform::trash::restore(chosen); !restored) return fail(restored.error().within("Cannot restore: "));
+  if (auto restored = platform::trash::restore(chosen); !restored)
+    return fail(restored.error().within("Cannot restore: "));
   return {};
 }
 

@@ -6,7 +6,8 @@
 namespace fs_services {
 
 std::optional<std::string> name_refusal(std::string_view name) {
-  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) {
     return "Invalid name: " + std::string(name);
   }
   return std::nullopt;

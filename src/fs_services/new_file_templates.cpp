@@ -17,30 +17,28 @@ namespace {
 
 // A 1x1 white bitmap, 24 bits per pixel, bottom-up.
 constexpr unsigned char bitmap_bytes[58] = {
-    'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,           // file header
-    40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,          // size, width, height, planes, bits
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0xFF, 0xFF, 0xFF, 0x00,                                    // the pixel and the row's padding
+    'B', 'M', 58, 0, 0, 0, 0, 0, 0,    0,    54,   0,    0, 0,         // file header
+    40,  0,   0,  0, 1, 0, 0, 0, 1,    0,    0,    0,    1, 0, 24, 0,  // size, width, height, planes, bits
+    0,   0,   0,  0, 0, 0, 0, 0, 0,    0,    0,    0,    0, 0, 0,  0,
+    0,   0,   0,  0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x00,  // the pixel and the row's padding
 };
 
 // A 1x1 fully transparent PNG (RGBA, 8 bits per sample).
 constexpr unsigned char png_bytes[67] = {
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A,                          // signature
-    0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,                          // IHDR
+    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A,  // signature
+    0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,  // IHDR
     0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00,
-    0x1F, 0x15, 0xC4, 0x89,
-    0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54,                          // IDAT
-    0x78, 0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01,
-    0x0D, 0x0A, 0x2D, 0xB4,
-    0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,  // IEND
+    0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54,  // IDAT
+    0x78, 0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D,
+    0xB4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,  // IEND
 };
 
 constexpr std::string_view rtf_text = "{\\rtf1\\ansi\\deff0 }";
 
 #define XML_DECLARATION "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-#define CONTENT_TYPES_START                                                                              \
-  XML_DECLARATION                                                                                        \
-  "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"                      \
+#define CONTENT_TYPES_START                                                                                \
+  XML_DECLARATION                                                                                          \
+  "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"                         \
   "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>" \
   "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
 #define RELATIONSHIPS_START \
@@ -52,18 +50,15 @@ struct Part {
   std::string_view content;
 };
 
-constexpr std::string_view document_content_types =
-    CONTENT_TYPES_START
+constexpr std::string_view document_content_types = CONTENT_TYPES_START
     "<Override PartName=\"/word/document.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/></Types>";
-constexpr std::string_view workbook_content_types =
-    CONTENT_TYPES_START
+constexpr std::string_view workbook_content_types = CONTENT_TYPES_START
     "<Override PartName=\"/xl/workbook.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
     "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>";
-constexpr std::string_view presentation_content_types =
-    CONTENT_TYPES_START
+constexpr std::string_view presentation_content_types = CONTENT_TYPES_START
     "<Override PartName=\"/ppt/presentation.xml\" "
     "ContentType=\"application/vnd.openxmlformats-officedocument.presentationml.presentation.main+xml\"/></Types>";
 
@@ -77,17 +72,14 @@ constexpr std::string_view presentation_relationships =
     RELATIONSHIPS_START "<Relationship Id=\"rId1\" Type=\"" RELATIONSHIP_TYPE(
         "officeDocument") "\" Target=\"ppt/presentation.xml\"/></Relationships>";
 
-constexpr std::string_view document_main =
-    XML_DECLARATION
+constexpr std::string_view document_main = XML_DECLARATION
     "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
     "<w:body><w:p/></w:body></w:document>";
-constexpr std::string_view workbook_main =
-    XML_DECLARATION
+constexpr std::string_view workbook_main = XML_DECLARATION
     "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
     "<sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-constexpr std::string_view presentation_main =
-    XML_DECLARATION
+constexpr std::string_view presentation_main = XML_DECLARATION
     "<p:presentation xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
     "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"/>";
@@ -96,8 +88,7 @@ constexpr std::string_view presentation_main =
 constexpr std::string_view workbook_part_relationships =
     RELATIONSHIPS_START "<Relationship Id=\"rId1\" Type=\"" RELATIONSHIP_TYPE(
         "worksheet") "\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-constexpr std::string_view empty_worksheet =
-    XML_DECLARATION
+constexpr std::string_view empty_worksheet = XML_DECLARATION
     "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/></worksheet>";
 
 #undef RELATIONSHIP_TYPE
@@ -146,7 +137,7 @@ std::string build_office_package(OfficeKind kind) {
   zip_error_t error;
   zip_error_init(&error);
   std::unique_ptr<zip_source_t, decltype(&zip_source_free)> buffer(zip_source_buffer_create(nullptr, 0, 0, &error),
-                                                                  &zip_source_free);
+                                                                   &zip_source_free);
   zip_error_fini(&error);
   if (!buffer) return {};
   zip_source_keep(buffer.get());  // the archive's close would free it otherwise

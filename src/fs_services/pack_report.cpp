@@ -7,7 +7,8 @@
 namespace fs_services {
 
 void PackReport::leave_out(const std::string& reason, const std::string& name) {
-  auto found = std::find_if(reasons_.begin(), reasons_.end(), [&](const Reason& known) { return known.text == reason; });
+  auto found =
+      std::find_if(reasons_.begin(), reasons_.end(), [&](const Reason& known) { return known.text == reason; });
   if (found == reasons_.end()) found = reasons_.insert(reasons_.end(), Reason{reason, 0, {}});
   ++found->count;
   if (found->names.size() < names_kept) found->names.push_back(name);
@@ -24,7 +25,8 @@ std::string PackReport::summary() const {
   for (const auto& reason : reasons_) {
     if (!text.empty()) text += "; ";
     text += reason.text + ":";
-    for (std::size_t i = 0; i < reason.names.size(); ++i) text += (i == 0 ? " " : ", ") + common::repair_utf8(reason.names[i]);
+    for (std::size_t i = 0; i < reason.names.size(); ++i)
+      text += (i == 0 ? " " : ", ") + common::repair_utf8(reason.names[i]);
     if (reason.count > reason.names.size()) text += ", …";
   }
   return text;

@@ -41,9 +41,12 @@ std::vector<QuickAccessItem> get_quick_access() {
     const char* icon;
   };
   static constexpr Row rows[] = {
-      {Folder::Desktop, "Рабочий стол", "desktop"}, {Folder::Downloads, "Загрузки", "download"},
-      {Folder::Documents, "Документы", "documents"}, {Folder::Pictures, "Изображения", "images"},
-      {Folder::Videos, "Видео", "video"},           {Folder::Music, "Музыка", "music"},
+      {Folder::Desktop, "Рабочий стол", "desktop"},
+      {Folder::Downloads, "Загрузки", "download"},
+      {Folder::Documents, "Документы", "documents"},
+      {Folder::Pictures, "Изображения", "images"},
+      {Folder::Videos, "Видео", "video"},
+      {Folder::Music, "Музыка", "music"},
       {Folder::Profile, "Домашняя", "home"},
   };
   std::vector<QuickAccessItem> items;

@@ -69,11 +69,13 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
     if (own->kind == FileKind::Directory) {
       if (auto copied = copy_tree(from, to, ancestors, copied_items, run); !copied) return copied;
       continue;
-    } else if (own->kind == FileKind::Symlink && !run.keep_links && !platform::is_folder(from) && platform::path_exists(from)) {
+    } else if (own->kind == FileKind::Symlink && !run.keep_links && !platform::is_folder(from) &&
+               platform::path_exists(from)) {
       if (auto copied = copy_one_file(from, to, run); !copied) return fail(copied.error().within("Cannot copy: "));
     } else if (own->kind == FileKind::Symlink) {
       // A link to a folder (or to nothing) stays a link: following it could lead back up the tree.
-      if (auto copied = platform::file_copy::copy_link(from, to); !copied) return fail(copied.error().within("Cannot copy: "));
+      if (auto copied = platform::file_copy::copy_link(from, to); !copied)
+        return fail(copied.error().within("Cannot copy: "));
     } else if (auto copied = copy_one_file(from, to, run); !copied) {
       return fail(copied.error().within("Cannot copy: "));
     }
@@ -114,7 +116,8 @@ Result<void> move_by_copying(const std::string& source, const std::string& targe
     if (auto copied = copy_folder(source, target, copied_items, run); !copied) return copied;
     return remove_copied_sources(copied_items);
   }
-  auto copied = own->kind == FileKind::Symlink ? platform::file_copy::copy_link(source, target) : copy_one_file(source, target, run);
+  auto copied = own->kind == FileKind::Symlink ? platform::file_copy::copy_link(source, target)
+                                               : copy_one_file(source, target, run);
   if (!copied) return fail(copied.error().within("Cannot move: "));
   if (auto removed = platform::remove_file(source); !removed) {
     return fail(removed.error().within("Cannot remove source file after move: "));
@@ -130,7 +133,8 @@ Result<void> copy_dir_recursive(const std::string& source, const std::string& ta
   return copy_tree(source, target, ancestors, copied_items, TreeRun{StopAsked()});
 }
 
-Result<void> copy_items(const std::vector<std::string>& sources, const std::string& destination, const StopAsked& stop_asked) {
+Result<void> copy_items(const std::vector<std::string>& sources, const std::string& destination,
+                        const StopAsked& stop_asked) {
   const TreeRun run{stop_asked};
   for (const auto& source : sources) {
     if (run.stopped()) return fail(Failure::cancel());
@@ -147,7 +151,8 @@ Result<void> copy_items(const std::vector<std::string>& sources, const std::stri
   return {};
 }
 
-Result<void> move_items(const std::vector<std::string>& sources, const std::string& destination, const StopAsked& stop_asked) {
+Result<void> move_items(const std::vector<std::string>& sources, const std::string& destination,
+                        const StopAsked& stop_asked) {
   const TreeRun run{stop_asked, true};
   std::vector<std::string> in_the_way;
   for (const auto& source : sources) {

@@ -73,7 +73,8 @@ Result<UnpackReport> unpack_rar(const std::string& archive_path, const std::stri
       continue;
     }
     // The archive cannot be read on: the answer says at which entry.
-    if (!written && reader_failed) return fail("invalid RAR archive: " + common::repair_utf8(entry.name) + ": " + written.error().text);
+    if (!written && reader_failed)
+      return fail("invalid RAR archive: " + common::repair_utf8(entry.name) + ": " + written.error().text);
     if (!written) return fail(written.error());
     if (*written) tracker.advance(1, 0, **written);
   }

@@ -14,6 +14,7 @@ namespace fs_services {
 // links that point out, entries in the way, hard links and entries that cannot be read
 // (encrypted, or of a method the reader lacks) are left out and named in the answer; a damaged
 // archive fails the run. Fails as cancelled when asked to stop; what was written stays.
-Result<UnpackReport> unpack_rar(const std::string& archive_path, const std::string& dest_dir, dispatch::ProgressTracker& tracker);
+Result<UnpackReport> unpack_rar(const std::string& archive_path, const std::string& dest_dir,
+                                dispatch::ProgressTracker& tracker);
 
 }  // namespace fs_services

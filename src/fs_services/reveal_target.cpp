@@ -29,7 +29,8 @@ std::optional<std::string> resolve_relative(const std::string& link_path, const 
   const auto link_dir = common::path_rules::parent(link_path);
   if (!link_dir) return std::nullopt;
   std::error_code error;
-  const auto resolved = std::filesystem::canonical(common::path_rules::join(*link_dir, in_form_of(relative, *link_dir)), error);
+  const auto resolved =
+      std::filesystem::canonical(common::path_rules::join(*link_dir, in_form_of(relative, *link_dir)), error);
   if (error) return std::nullopt;
   return resolved.string();
 }

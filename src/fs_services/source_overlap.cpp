@@ -43,7 +43,8 @@ bool merge_writes_within(const std::string& source, const std::string& target, c
     // Links inside the source are copied as links, so only real folders are merged into.
     auto own = folder->info_of(entry.name);
     if (!own || own->kind != platform::FileKind::Directory) continue;
-    if (merge_writes_within(common::path_rules::join(source, entry.name), common::path_rules::join(target, entry.name), root)) {
+    if (merge_writes_within(common::path_rules::join(source, entry.name), common::path_rules::join(target, entry.name),
+                            root)) {
       return true;
     }
   }

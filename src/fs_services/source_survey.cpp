@@ -46,17 +46,13 @@ void survey_folder(const platform::Directory& folder, const std::string& path, c
 void survey_source(const std::string& path, const platform::file_identity::Entry& entry,
                    const dispatch::ProgressTracker& tracker, SourceSurvey& survey) {
   switch (entry.kind) {
-    case Kind::File:
-      add_file(path, entry.size, survey);
-      return;
+    case Kind::File: add_file(path, entry.size, survey); return;
     case Kind::Folder:
       if (auto folder = platform::Directory::open(path)) survey_folder(*folder, path, tracker, survey);
       return;
     case Kind::Link:
     case Kind::Missing:
-    case Kind::Other:
-      ++survey.files;
-      return;
+    case Kind::Other: ++survey.files; return;
   }
 }
 

@@ -33,8 +33,8 @@ Result<Opening> choose_opening(const std::string& path) {
 Result<void> open_in_system(const std::string& path) {
   const auto opening = choose_opening(path);
   if (!opening) return fail(opening.error().within("Cannot open: "));
-  const auto opened = *opening == Opening::WebAddress ? platform::desktop::open_default(path)
-                                                      : platform::desktop::open_item(path);
+  const auto opened =
+      *opening == Opening::WebAddress ? platform::desktop::open_default(path) : platform::desktop::open_item(path);
   if (!opened) return fail(opened.error().within("Cannot open: "));
   return {};
 }

@@ -36,7 +36,8 @@ void lower_case_into(std::string_view text, std::string& out) {
       platform::unicode_lower_case_into(text.substr(at, valid_end - at), lowered);
       out += lowered;
     }
-    const std::size_t invalid_end = valid_end < text.size() ? valid_end + common::ill_formed_length(text, valid_end) : valid_end;
+    const std::size_t invalid_end =
+        valid_end < text.size() ? valid_end + common::ill_formed_length(text, valid_end) : valid_end;
     out.append(text, valid_end, invalid_end - valid_end);
     at = invalid_end;
   }

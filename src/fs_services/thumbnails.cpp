@@ -67,8 +67,6 @@ void ThumbnailMaker::decode_loop() {
   }
 }
 
-std::size_t thumbnail_decoders() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4);
-}
+std::size_t thumbnail_decoders() { return std::clamp<std::size_t>(std::thread::hardware_concurrency() / 2, 1, 4); }
 
 }  // namespace fs_services

@@ -27,42 +27,52 @@ void add_transfer_commands(dispatch::CommandTable& table) {
     return a.answer([&] { app.transfer_ops.cancel(op_id); });
   });
 
-  table.add("transfer_items", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) {
-    auto& app = a.app();
-    auto op_id = a.text("opId");
-    auto sources = a.texts("sources");
-    auto destination = a.text("destination");
-    auto is_move = a.boolean("isMove");
-    auto conflict = a.text("conflict");
-    return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
-      return run_transfer({std::move(sources), destination, is_move, conflict_mode_from(conflict)}, tracker);
-    });
-  }, dispatch::OpRegistration::OnReceipt);
+  table.add(
+      "transfer_items", dispatch::Runs::FileWork,
+      [](dispatch::ArgReader& a) {
+        auto& app = a.app();
+        auto op_id = a.text("opId");
+        auto sources = a.texts("sources");
+        auto destination = a.text("destination");
+        auto is_move = a.boolean("isMove");
+        auto conflict = a.text("conflict");
+        return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
+          return run_transfer({std::move(sources), destination, is_move, conflict_mode_from(conflict)}, tracker);
+        });
+      },
+      dispatch::OpRegistration::OnReceipt);
 
-  table.add("create_archive", dispatch::Runs::Archiver, [](dispatch::ArgReader& a) {
-    auto& app = a.app();
-    auto op_id = a.text("opId");
-    auto sources = a.texts("sources");
-    auto dest_path = a.text("destPath");
-    auto format = a.text("format");
-    auto tool_path = a.optional_text("toolPath");
-    return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
-      return create_archive_worker({std::move(sources), dest_path, format, tool_path}, tracker);
-    });
-  }, dispatch::OpRegistration::OnReceipt);
+  table.add(
+      "create_archive", dispatch::Runs::Archiver,
+      [](dispatch::ArgReader& a) {
+        auto& app = a.app();
+        auto op_id = a.text("opId");
+        auto sources = a.texts("sources");
+        auto dest_path = a.text("destPath");
+        auto format = a.text("format");
+        auto tool_path = a.optional_text("toolPath");
+        return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
+          return create_archive_worker({std::move(sources), dest_path, format, tool_path}, tracker);
+        });
+      },
+      dispatch::OpRegistration::OnReceipt);
 
-  table.add("extract_archive", dispatch::Runs::Archiver, [](dispatch::ArgReader& a) {
-    auto& app = a.app();
-    auto op_id = a.text("opId");
-    auto archive_path = a.text("archivePath");
-    auto dest_dir = a.text("destDir");
-    auto tool_path = a.optional_text("toolPath");
-    return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
-      return extract_archive_worker(archive_path, dest_dir, tool_path, tracker);
-    });
-  }, dispatch::OpRegistration::OnReceipt);
+  table.add(
+      "extract_archive", dispatch::Runs::Archiver,
+      [](dispatch::ArgReader& a) {
+        auto& app = a.app();
+        auto op_id = a.text("opId");
+        auto archive_path = a.text("archivePath");
+        auto dest_dir = a.text("destDir");
+        auto tool_path = a.optional_text("toolPath");
+        return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
+          return extract_archive_worker(archive_path, dest_dir, tool_path, tracker);
+        });
+      },
+      dispatch::OpRegistration::OnReceipt);
 
-  table.add("detect_archivers", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) { return a.answer(detect_archivers); });
+  table.add("detect_archivers", dispatch::Runs::FileWork,
+            [](dispatch::ArgReader& a) { return a.answer(detect_archivers); });
 }
 
 }  // namespace fs_services

@@ -155,7 +155,8 @@ Result<TransferResult> run_transfer(const TransferRequest& request, dispatch::Pr
   }
   tracker.set_totals(renamed + survey.files, survey.bytes);
   tracker.emit_forced_blank();
-  for (std::size_t i = 0; i < renamed; ++i) tracker.advance_forced(1, 0, common::path_rules::file_name((*plan)[i].target));
+  for (std::size_t i = 0; i < renamed; ++i)
+    tracker.advance_forced(1, 0, common::path_rules::file_name((*plan)[i].target));
 
   TreeCopier copier(tracker, request.is_move, std::move(survey.large_files));
   Result<bool> completed = true;

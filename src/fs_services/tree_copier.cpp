@@ -21,14 +21,10 @@ using platform::file_identity::Kind;
 Kind kind_of(const platform::DirEntryName& entry, const std::string& path) {
   if (!entry.kind) return platform::file_identity::inspect(path).kind;
   switch (*entry.kind) {
-    case platform::FileKind::File:
-      return Kind::File;
-    case platform::FileKind::Directory:
-      return Kind::Folder;
-    case platform::FileKind::Symlink:
-      return Kind::Link;
-    case platform::FileKind::Other:
-      break;
+    case platform::FileKind::File: return Kind::File;
+    case platform::FileKind::Directory: return Kind::Folder;
+    case platform::FileKind::Symlink: return Kind::Link;
+    case platform::FileKind::Other: break;
   }
   return Kind::Other;
 }
@@ -36,14 +32,10 @@ Kind kind_of(const platform::DirEntryName& entry, const std::string& path) {
 std::string failure_text(const platform::file_copy::Failure& failure, const std::string& name) {
   using platform::file_copy::Stage;
   switch (failure.stage) {
-    case Stage::Open:
-      return "Cannot open " + name + ": " + failure.cause;
-    case Stage::Create:
-      return "Cannot create " + name + ": " + failure.cause;
-    case Stage::Read:
-      return "Read error " + name + ": " + failure.cause;
-    case Stage::Write:
-      break;
+    case Stage::Open: return "Cannot open " + name + ": " + failure.cause;
+    case Stage::Create: return "Cannot create " + name + ": " + failure.cause;
+    case Stage::Read: return "Read error " + name + ": " + failure.cause;
+    case Stage::Write: break;
   }
   return "Write error " + name + ": " + failure.cause;
 }
@@ -90,15 +82,11 @@ Result<void> TreeCopier::walk(const std::string& source, const std::string& targ
     return {};
   }
   switch (kind) {
-    case Kind::Folder:
-      return copy_folder(source, target);
-    case Kind::Link:
-      return copy_link(source, target);
-    case Kind::Other:
-      return copy_special(source, target);
+    case Kind::Folder: return copy_folder(source, target);
+    case Kind::Link: return copy_link(source, target);
+    case Kind::Other: return copy_special(source, target);
     case Kind::File:
-    case Kind::Missing:
-      break;
+    case Kind::Missing: break;
   }
   if (large_files_.count(source) != 0) return copy_file(source, target);
   pool().submit([this, source, target] { return copy_file(source, target); });

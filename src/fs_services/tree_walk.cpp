@@ -10,12 +10,7 @@ namespace fs_services {
 WalkEntry::WalkEntry(const std::string& parent_path, const std::string& name, unsigned depth,
                      std::optional<platform::FileKind> kind, const platform::Directory& folder,
                      std::optional<Result<platform::FileInfo>> info)
-    : parent_(&parent_path),
-      name_(&name),
-      depth_(depth),
-      kind_(kind),
-      folder_(&folder),
-      info_(std::move(info)) {}
+    : parent_(&parent_path), name_(&name), depth_(depth), kind_(kind), folder_(&folder), info_(std::move(info)) {}
 
 WalkEntry::WalkEntry(std::string path, std::string name, Result<platform::FileInfo> info)
     : parent_(nullptr),
@@ -87,8 +82,8 @@ class Walker {
     return true;
   }
 
-  void walk_subtrees(const platform::Directory& folder, const std::vector<std::pair<std::string, std::string>>& subtrees,
-                     unsigned depth) const {
+  void walk_subtrees(const platform::Directory& folder,
+                     const std::vector<std::pair<std::string, std::string>>& subtrees, unsigned depth) const {
     for_each_chunk(subtrees.size(), 1, [&](std::size_t, std::size_t begin, std::size_t end) {
       Walker walker(*this);
       for (std::size_t i = begin; i < end; ++i) {

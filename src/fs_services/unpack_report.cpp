@@ -10,20 +10,13 @@ constexpr std::size_t names_kept = 50;
 
 const char* reason_text(LeftOutReason reason) {
   switch (reason) {
-    case LeftOutReason::UnsafeName:
-      return "names that lead outside the folder";
-    case LeftOutReason::LinkOutside:
-      return "links that point outside the folder";
-    case LeftOutReason::InTheWay:
-      return "entries behind a link or a file of the same name";
-    case LeftOutReason::LinkNotMade:
-      return "links this system cannot make";
-    case LeftOutReason::Unreadable:
-      return "entries that cannot be read";
-    case LeftOutReason::Replaced:
-      return "entries replaced by a later one of the same name";
-    case LeftOutReason::RefusedLink:
-      return "links the archiver refused to make";
+    case LeftOutReason::UnsafeName: return "names that lead outside the folder";
+    case LeftOutReason::LinkOutside: return "links that point outside the folder";
+    case LeftOutReason::InTheWay: return "entries behind a link or a file of the same name";
+    case LeftOutReason::LinkNotMade: return "links this system cannot make";
+    case LeftOutReason::Unreadable: return "entries that cannot be read";
+    case LeftOutReason::Replaced: return "entries replaced by a later one of the same name";
+    case LeftOutReason::RefusedLink: return "links the archiver refused to make";
   }
   return "";
 }

@@ -11,13 +11,13 @@
 namespace fs_services {
 
 enum class LeftOutReason {
-  UnsafeName,      // a name that would land outside the destination
-  LinkOutside,     // a link whose target is outside the destination
-  InTheWay,        // a link or a file of the archive stands where the entry or its folders go
-  LinkNotMade,     // the system lets no link be made there
-  Unreadable,      // the reader cannot give the entry's data (its cause is the detail)
-  Replaced,        // a later entry of the same name took its place
-  RefusedLink,     // the external archiver would not make the link
+  UnsafeName,   // a name that would land outside the destination
+  LinkOutside,  // a link whose target is outside the destination
+  InTheWay,     // a link or a file of the archive stands where the entry or its folders go
+  LinkNotMade,  // the system lets no link be made there
+  Unreadable,   // the reader cannot give the entry's data (its cause is the detail)
+  Replaced,     // a later entry of the same name took its place
+  RefusedLink,  // the external archiver would not make the link
 };
 
 class UnpackReport {

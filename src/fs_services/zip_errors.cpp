@@ -27,16 +27,12 @@ std::string zip_error_text(zip_error_t* error) {
 
 std::string zip_error_text(int code) {
   switch (code) {
-    case ZIP_ER_NOPASSWD:
-      return "unsupported Zip archive: Password required to decrypt file";
-    case ZIP_ER_WRONGPASSWD:
-      return "The password provided is incorrect";
-    case ZIP_ER_NOENT:
-      return "specified file not found in archive";
+    case ZIP_ER_NOPASSWD: return "unsupported Zip archive: Password required to decrypt file";
+    case ZIP_ER_WRONGPASSWD: return "The password provided is incorrect";
+    case ZIP_ER_NOENT: return "specified file not found in archive";
     case ZIP_ER_COMPNOTSUPP:
     case ZIP_ER_ENCRNOTSUPP:
-    case ZIP_ER_OPNOTSUPP:
-      return "unsupported Zip archive: " + plain_message(code);
+    case ZIP_ER_OPNOTSUPP: return "unsupported Zip archive: " + plain_message(code);
     case ZIP_ER_READ:
     case ZIP_ER_WRITE:
     case ZIP_ER_OPEN:
@@ -45,10 +41,8 @@ std::string zip_error_text(int code) {
     case ZIP_ER_RENAME:
     case ZIP_ER_SEEK:
     case ZIP_ER_TELL:
-    case ZIP_ER_REMOVE:
-      return "i/o error: " + plain_message(code);
-    default:
-      return "invalid Zip archive: " + plain_message(code);
+    case ZIP_ER_REMOVE: return "i/o error: " + plain_message(code);
+    default: return "invalid Zip archive: " + plain_message(code);
   }
 }
 

@@ -151,13 +151,13 @@ struct PatchedSource {
 zip_int64_t patched_callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
   auto& source = *static_cast<PatchedSource*>(state);
   const auto passed_on = [&](zip_int64_t answer) {
-    if (answer < 0) zip_error_set(&source.error, zip_error_code_zip(zip_source_error(source.inner)),
-                                  zip_error_code_system(zip_source_error(source.inner)));
+    if (answer < 0)
+      zip_error_set(&source.error, zip_error_code_zip(zip_source_error(source.inner)),
+                    zip_error_code_system(zip_source_error(source.inner)));
     return answer;
   };
   switch (command) {
-    case ZIP_SOURCE_OPEN:
-      return passed_on(zip_source_open(source.inner));
+    case ZIP_SOURCE_OPEN: return passed_on(zip_source_open(source.inner));
     case ZIP_SOURCE_READ: {
       const zip_int64_t start = zip_source_tell(source.inner);
       if (start < 0) return passed_on(start);
@@ -165,36 +165,29 @@ zip_int64_t patched_callback(void* state, void* data, zip_uint64_t length, zip_s
       if (got <= 0) return passed_on(got);
       auto* bytes = static_cast<std::uint8_t*>(data);
       const auto begin = static_cast<std::uint64_t>(start);
-      for (auto patch = source.patches.lower_bound(begin); patch != source.patches.end() && patch->first < begin + static_cast<std::uint64_t>(got); ++patch) {
+      for (auto patch = source.patches.lower_bound(begin);
+           patch != source.patches.end() && patch->first < begin + static_cast<std::uint64_t>(got); ++patch) {
         bytes[patch->first - begin] = patch->second;
       }
       return got;
     }
-    case ZIP_SOURCE_CLOSE:
-      return passed_on(zip_source_close(source.inner));
+    case ZIP_SOURCE_CLOSE: return passed_on(zip_source_close(source.inner));
     case ZIP_SOURCE_STAT: {
       auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &source.error);
       if (stat == nullptr) return -1;
       if (zip_source_stat(source.inner, stat) != 0) return passed_on(-1);
       return sizeof(zip_stat_t);
     }
-    case ZIP_SOURCE_ERROR:
-      return zip_error_to_data(&source.error, data, length);
-    case ZIP_SOURCE_FREE:
-      delete &source;
-      return 0;
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&source.error, data, length);
+    case ZIP_SOURCE_FREE: delete &source; return 0;
     case ZIP_SOURCE_SEEK: {
       auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &source.error);
       if (seek == nullptr) return -1;
       return passed_on(zip_source_seek(source.inner, seek->offset, seek->whence));
     }
-    case ZIP_SOURCE_TELL:
-      return passed_on(zip_source_tell(source.inner));
-    case ZIP_SOURCE_SUPPORTS:
-      return ZIP_SOURCE_SUPPORTS_SEEKABLE;
-    default:
-      zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0);
-      return -1;
+    case ZIP_SOURCE_TELL: return passed_on(zip_source_tell(source.inner));
+    case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+    default: zip_error_set(&source.error, ZIP_ER_OPNOTSUPP, 0); return -1;
   }
 }
 
@@ -238,7 +231,8 @@ Result<std::optional<ZipArchive>> open_without_false_marks(const std::string& pa
   }
   auto* state = new PatchedSource{*inner, std::move(patches), {}};
   zip_error_init(&state->error);
-  auto source = made_or_error([&](zip_error_t* error) { return zip_source_function_create(patched_callback, state, error); });
+  auto source =
+      made_or_error([&](zip_error_t* error) { return zip_source_function_create(patched_callback, state, error); });
   if (!source) {
     delete state;
     return fail(source.error());

@@ -13,14 +13,10 @@ constexpr std::int32_t method_lzma = 14, method_zstandard = 93, method_xz = 95;
 
 std::optional<Compression> compression_of(std::int32_t method) {
   switch (method) {
-    case method_lzma:
-      return Compression::LzmaAlone;
-    case method_zstandard:
-      return Compression::Zstandard;
-    case method_xz:
-      return Compression::Xz;
-    default:
-      return std::nullopt;
+    case method_lzma: return Compression::LzmaAlone;
+    case method_zstandard: return Compression::Zstandard;
+    case method_xz: return Compression::Xz;
+    default: return std::nullopt;
   }
 }
 
@@ -41,7 +37,8 @@ Result<std::string> read_exactly(const ReadSome& read, std::size_t size) {
 Result<std::string> lzma_alone_header(const ReadSome& stored, std::uint64_t size) {
   auto lead = read_exactly(stored, 4);
   if (!lead) return fail(lead.error());
-  const std::size_t properties_size = static_cast<unsigned char>((*lead)[2]) | (static_cast<unsigned char>((*lead)[3]) << 8);
+  const std::size_t properties_size =
+      static_cast<unsigned char>((*lead)[2]) | (static_cast<unsigned char>((*lead)[3]) << 8);
   constexpr std::size_t lzma1_properties = 5;
   if (properties_size != lzma1_properties) return fail("the entry's LZMA properties are not of LZMA1");
   auto properties = read_exactly(stored, properties_size);

@@ -45,7 +45,8 @@ struct PackRun {
 // The data of one entry as the zip writer pulls it while it writes the archive.
 class EntrySource {
  public:
-  EntrySource(PackRun& run, std::string path) : run_(run), path_(std::move(path)), name_(common::path_rules::file_name(path_)) {
+  EntrySource(PackRun& run, std::string path)
+      : run_(run), path_(std::move(path)), name_(common::path_rules::file_name(path_)) {
     zip_error_init(&error_);
   }
   virtual ~EntrySource() { zip_error_fini(&error_); }
@@ -66,21 +67,14 @@ class EntrySource {
         }
         return got;
       }
-      case ZIP_SOURCE_CLOSE:
-        source->close();
-        return 0;
-      case ZIP_SOURCE_STAT:
-        return source->stat(static_cast<zip_stat_t*>(data));
-      case ZIP_SOURCE_ERROR:
-        return zip_error_to_data(&source->error_, data, length);
-      case ZIP_SOURCE_FREE:
-        delete source;
-        return 0;
+      case ZIP_SOURCE_CLOSE: source->close(); return 0;
+      case ZIP_SOURCE_STAT: return source->stat(static_cast<zip_stat_t*>(data));
+      case ZIP_SOURCE_ERROR: return zip_error_to_data(&source->error_, data, length);
+      case ZIP_SOURCE_FREE: delete source; return 0;
       case ZIP_SOURCE_SUPPORTS:
         return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
                                               ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-      default:
-        return source->refuse(ZIP_ER_OPNOTSUPP, 0);
+      default: return source->refuse(ZIP_ER_OPNOTSUPP, 0);
     }
   }
 
@@ -160,10 +154,8 @@ class DeflatedAheadFile : public EntrySource {
   const DeflatedFile* finished() {
     const DeflatedFile& deflated = run_.deflater.result(job_);
     if (!deflated.failure) return &deflated;
-    if (deflated.failure->is(FailureKind::Cancelled))
-      refuse(ZIP_ER_CANCELLED, 0);
-    else
-      refuse_read(deflated.failure->text, EIO);
+    if (deflated.failure->is(FailureKind::Cancelled)) refuse(ZIP_ER_CANCELLED, 0);
+    else refuse_read(deflated.failure->text, EIO);
     return nullptr;
   }
   zip_int64_t open() override {
@@ -246,8 +238,8 @@ struct Plan {
 // Adds `path` as `name` with everything below it to the plan; what cannot be stored goes into
 // its report. A folder that cannot be listed fails the run with its path, so no archive looks
 // whole that is not.
-Result<void> plan_item(const std::string& path, const std::string& name, bool is_source, const dispatch::ProgressTracker& tracker,
-                          Plan& plan) {
+Result<void> plan_item(const std::string& path, const std::string& name, bool is_source,
+                       const dispatch::ProgressTracker& tracker, Plan& plan) {
   if (tracker.cancelled()) return fail(Failure::cancel());
   auto item = platform::packed_item::inspect(path);
   if (item.kind == Kind::Missing) return fail(common::system_error_text(ENOENT));
@@ -273,7 +265,8 @@ Result<zip_int64_t> add_entry(PackRun& run, const std::string& name, zip_source_
   const zip_int64_t index = zip_file_add(run.archive, name.c_str(), source, name_encoding(name));
   if (index >= 0) return index;
   zip_source_free(source);
-  if (zip_error_code_zip(zip_get_error(run.archive)) == ZIP_ER_EXISTS) return fail("invalid Zip archive: Duplicate filename");
+  if (zip_error_code_zip(zip_get_error(run.archive)) == ZIP_ER_EXISTS)
+    return fail("invalid Zip archive: Duplicate filename");
   return fail(zip_error_text(zip_get_error(run.archive)));
 }
 
@@ -330,12 +323,14 @@ Result<void> check_destination_folder(const std::string& dest_path) {
   return {};
 }
 
-int cancel_requested(zip_t*, void* state) { return static_cast<dispatch::ProgressTracker*>(state)->cancelled() ? 1 : 0; }
+int cancel_requested(zip_t*, void* state) {
+  return static_cast<dispatch::ProgressTracker*>(state)->cancelled() ? 1 : 0;
+}
 
 }  // namespace
 
 Result<PackReport> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
-                               dispatch::ProgressTracker& tracker) {
+                            dispatch::ProgressTracker& tracker) {
   if (auto checked = check_destination_folder(dest_path); !checked) return fail(checked.error());
   // Everything is found and counted first, as a copy does, so that the events carry totals.
   Plan plan;
@@ -344,7 +339,8 @@ Result<PackReport> pack_zip(const std::vector<std::string>& sources, const std::
       return fail(planned.error());
   }
   // An archive of no entries is no file at all: the writer makes none.
-  if (plan.items.empty()) return fail(plan.report.empty() ? "Nothing to pack" : "Nothing to pack: " + plan.report.summary());
+  if (plan.items.empty())
+    return fail(plan.report.empty() ? "Nothing to pack" : "Nothing to pack: " + plan.report.summary());
   std::uint64_t files = 0, bytes = 0;
   for (const auto& planned : plan.items) {
     files += planned.item.kind == Kind::File ? 1 : 0;
@@ -367,7 +363,7 @@ Result<PackReport> pack_zip(const std::vector<std::string>& sources, const std::
   }
   zip_register_cancel_callback_with_state(archive, &cancel_requested, nullptr, &tracker);
   if (zip_close(archive) != 0) {
-    Failure failure = run.read_failure  ? Failure{FailureKind::Failed, *run.read_failure}
+    Failure failure = run.read_failure      ? Failure{FailureKind::Failed, *run.read_failure}
                       : tracker.cancelled() ? Failure::cancel()
                                             : Failure{FailureKind::Failed, zip_error_text(zip_get_error(archive))};
     zip_discard(archive);

@@ -17,6 +17,6 @@ namespace fs_services {
 // the run with its path, and so does a run that would pack nothing. After any failure
 // `dest_path` may hold an unfinished archive, which the caller removes.
 Result<PackReport> pack_zip(const std::vector<std::string>& sources, const std::string& dest_path,
-                               dispatch::ProgressTracker& tracker);
+                            dispatch::ProgressTracker& tracker);
 
 }  // namespace fs_services

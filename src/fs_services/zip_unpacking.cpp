@@ -133,7 +133,7 @@ Result<std::optional<OpenedEntry>> open_entry(zip_t* archive, zip_uint64_t index
 }  // namespace
 
 Result<UnpackReport> unpack_zip(const std::string& archive_path, const std::string& dest_dir,
-                                   dispatch::ProgressTracker& tracker) {
+                                dispatch::ProgressTracker& tracker) {
   auto opened = open_zip_for_reading(archive_path);
   if (!opened) return fail(opened.error());
   const ZipArchive archive = std::move(*opened);
@@ -159,9 +159,9 @@ Result<UnpackReport> unpack_zip(const std::string& archive_path, const std::stri
     ArchiveEntry entry;
     entry.name = stored != nullptr ? stored : "";
     entry.backslash = origin.made_on_unix && !windows_destination ? Backslash::Letter : Backslash::Separates;
-    entry.kind = origin.link ? EntryKind::Link
+    entry.kind = origin.link                                         ? EntryKind::Link
                  : is_folder_entry_name(entry.name, entry.backslash) ? EntryKind::Folder
-                                                                      : EntryKind::File;
+                                                                     : EntryKind::File;
     entry.permissions = origin.permissions;
     const zip_uint64_t announced = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
     entry.announced = announced;

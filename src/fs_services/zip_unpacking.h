@@ -17,6 +17,7 @@ namespace fs_services {
 // than it announced fails the run as damaged. A file made on Unix keeps its permission bits.
 // Fails as cancelled when asked to stop; what was written stays, and no file is left
 // half-written.
-Result<UnpackReport> unpack_zip(const std::string& archive_path, const std::string& dest_dir, dispatch::ProgressTracker& tracker);
+Result<UnpackReport> unpack_zip(const std::string& archive_path, const std::string& dest_dir,
+                                dispatch::ProgressTracker& tracker);
 
 }  // namespace fs_services

@@ -31,9 +31,7 @@ Result<std::optional<std::string>> read_from_file(std::string_view key) {
 
 }  // namespace
 
-std::string environment_name(std::string_view key) {
-  return "FM_" + common::ascii_upper(key);
-}
+std::string environment_name(std::string_view key) { return "FM_" + common::ascii_upper(key); }
 
 Result<std::optional<std::string>> read(std::string_view key) {
   if (const char* value = std::getenv(environment_name(key).c_str())) return std::optional<std::string>{value};

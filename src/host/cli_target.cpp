@@ -64,9 +64,7 @@ void send_target(dispatch::AppHandle& app, const CliTarget& target) {
 
 }  // namespace
 
-void to_json(Json& json, const CliTarget& target) {
-  json = Json{{"path", target.path}, {"select", target.select}};
-}
+void to_json(Json& json, const CliTarget& target) { json = Json{{"path", target.path}, {"select", target.select}}; }
 
 std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv, const std::string& working_dir) {
   // Relative paths of another process mean nothing here: they are made absolute against its folder.
@@ -90,7 +88,8 @@ std::optional<CliTarget> parse_cli_target(const std::vector<std::string>& argv, 
   return std::nullopt;
 }
 
-void on_second_instance(dispatch::AppHandle& app, const std::vector<std::string>& argv, const std::string& working_dir) {
+void on_second_instance(dispatch::AppHandle& app, const std::vector<std::string>& argv,
+                        const std::string& working_dir) {
   raise_main_window(app);
   try {
     if (auto target = parse_cli_target(argv, working_dir)) send_target(app, *target);

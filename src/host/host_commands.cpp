@@ -11,12 +11,14 @@ namespace host {
 namespace {
 
 void add_store_commands(dispatch::CommandTable& table) {
-  table.add("load_session", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return load_session(); }); });
+  table.add("load_session", dispatch::Runs::Stores,
+            [](dispatch::ArgReader& a) { return a.answer([] { return load_session(); }); });
   table.add("save_session", dispatch::Runs::Stores, [](dispatch::ArgReader& a) {
     auto data = a.any_text("data");
     return a.answer([&] { return save_session(data); });
   });
-  table.add("load_bookmarks", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return load_bookmarks(); }); });
+  table.add("load_bookmarks", dispatch::Runs::Stores,
+            [](dispatch::ArgReader& a) { return a.answer([] { return load_bookmarks(); }); });
   table.add("save_bookmarks", dispatch::Runs::Stores, [](dispatch::ArgReader& a) {
     auto data = a.any_text("data");
     return a.answer([&] { return save_bookmarks(data); });
@@ -28,7 +30,8 @@ void add_log_commands(dispatch::CommandTable& table) {
     auto message = a.any_text("message");
     return a.answer([&] { append_error_log("js", message); });
   });
-  table.add("read_logs", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return read_error_log(); }); });
+  table.add("read_logs", dispatch::Runs::Stores,
+            [](dispatch::ArgReader& a) { return a.answer([] { return read_error_log(); }); });
   table.add("get_log_path", dispatch::Runs::Stores, [](dispatch::ArgReader& a) {
     return a.answer([]() -> std::optional<std::string> {
       auto path = error_log_path();
@@ -36,13 +39,16 @@ void add_log_commands(dispatch::CommandTable& table) {
       return common::repair_utf8(*path);
     });
   });
-  table.add("clear_logs", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return clear_error_log(); }); });
+  table.add("clear_logs", dispatch::Runs::Stores,
+            [](dispatch::ArgReader& a) { return a.answer([] { return clear_error_log(); }); });
   table.add("open_logs_folder", dispatch::Runs::Stores, [](dispatch::ArgReader& a) {
     dispatch::AppHandle& app = a.app();
     return a.answer([&] { return open_logs_folder(app); });
   });
-  table.add("check_unclean_exit", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { return check_unclean_exit(); }); });
-  table.add("mark_clean_exit", dispatch::Runs::Stores, [](dispatch::ArgReader& a) { return a.answer([] { mark_clean_exit(); }); });
+  table.add("check_unclean_exit", dispatch::Runs::Stores,
+            [](dispatch::ArgReader& a) { return a.answer([] { return check_unclean_exit(); }); });
+  table.add("mark_clean_exit", dispatch::Runs::Stores,
+            [](dispatch::ArgReader& a) { return a.answer([] { mark_clean_exit(); }); });
   table.add("send_error_reports", dispatch::Runs::Request, [](dispatch::ArgReader& a) {
     auto endpoint = a.text("endpoint");
     return a.answer([&] { return send_error_reports(endpoint); });
@@ -67,8 +73,10 @@ void add_window_commands(dispatch::CommandTable& table) {
     auto label = a.text("label");
     return a.answer([&] { app.detach_paths.take(label); });
   });
-  table.add("get_cli_target", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) { return a.answer([] { return get_cli_target(); }); });
-  table.add("get_cli_path", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) { return a.answer([] { return get_cli_path(); }); });
+  table.add("get_cli_target", dispatch::Runs::FileWork,
+            [](dispatch::ArgReader& a) { return a.answer([] { return get_cli_target(); }); });
+  table.add("get_cli_path", dispatch::Runs::FileWork,
+            [](dispatch::ArgReader& a) { return a.answer([] { return get_cli_path(); }); });
 }
 
 }  // namespace

@@ -38,10 +38,12 @@ Result<std::string> load(const TextStore& store) {
 Result<void> save(const TextStore& store, const std::string& data) {
   // What could not be read back is not written over what can.
   if (data.size() > kMaxStoreBytes) {
-    return fail("Cannot save " + std::string(store.noun) + ": the text is larger than " + size_text(kMaxStoreBytes) + ", the most that is read back");
+    return fail("Cannot save " + std::string(store.noun) + ": the text is larger than " + size_text(kMaxStoreBytes) +
+                ", the most that is read back");
   }
   // Nor what is not UTF-8 (a call's lone surrogates, which the page's own JSON text escapes).
-  if (!common::is_valid_utf8(data)) return fail("Cannot save " + std::string(store.noun) + ": the text is not valid UTF-8, as it is read back");
+  if (!common::is_valid_utf8(data))
+    return fail("Cannot save " + std::string(store.noun) + ": the text is not valid UTF-8, as it is read back");
   auto dir = create_data_dir();
   if (!dir) return fail(dir.error());
   auto written = platform::write_file_atomically(common::path_rules::join(*dir, store.file_name), data);

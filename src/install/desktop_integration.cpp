@@ -77,7 +77,8 @@ std::vector<ListFile> mimeapps_lookup_order() {
   const auto desktops = current_desktops();
   std::vector<ListFile> files;
   for (const auto& [folder, users_own] : folders) {
-    for (const auto& desktop : desktops) files.push_back({common::path_rules::join(folder, desktop + "-mimeapps.list"), users_own});
+    for (const auto& desktop : desktops)
+      files.push_back({common::path_rules::join(folder, desktop + "-mimeapps.list"), users_own});
     files.push_back({common::path_rules::join(folder, "mimeapps.list"), users_own});
   }
   return files;
@@ -156,7 +157,8 @@ Result<void> disable_default_handler() {
     return restored;
   }
   bool forgotten = false;
-  for (const char* key : {kPreviousDefaultKey, kEditedListKey, kMadeKey}) forgotten = entry.remove(kDesktopEntryGroup, key) || forgotten;
+  for (const char* key : {kPreviousDefaultKey, kEditedListKey, kMadeKey})
+    forgotten = entry.remove(kDesktopEntryGroup, key) || forgotten;
   if (*entry_file && forgotten) return store_key_file(entry_path, entry);
   return {};
 }

@@ -50,8 +50,8 @@ Result<void> install_update(const std::string& path) {
   if (!*publisher || (*publisher)->empty()) return fail(platform::installer::kNotByPublisher);
   auto installer = open_verified(path, **publisher);
   if (!installer) return fail(installer.error());
-  auto started = is_installer_package(path) ? platform::installer::start_installer_service({"/i", path})
-                                            : installer->start();
+  auto started =
+      is_installer_package(path) ? platform::installer::start_installer_service({"/i", path}) : installer->start();
   if (!started) return started;
   platform::installer::exit_process(0);
 }

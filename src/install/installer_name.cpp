@@ -14,8 +14,7 @@ bool is_device_name(std::string_view name) {
   for (const char* device : {"con", "prn", "aux", "nul"}) {
     if (stem == device) return true;
   }
-  return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' &&
-         stem[3] <= '9';
+  return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) && stem[3] >= '1' && stem[3] <= '9';
 }
 
 Result<void> check_name(std::string_view name) {
@@ -26,7 +25,8 @@ Result<void> check_name(std::string_view name) {
       return fail("The installer's file name holds a character that no file name may hold");
     }
   }
-  if (name.back() == '.' || name.back() == ' ') return fail("The installer's file name may not end in a dot or a blank");
+  if (name.back() == '.' || name.back() == ' ')
+    return fail("The installer's file name may not end in a dot or a blank");
   if (is_device_name(name)) return fail("The installer's file name is reserved for a device: " + std::string(name));
   return {};
 }

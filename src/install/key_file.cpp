@@ -55,9 +55,7 @@ KeyFile::KeyFile(std::string_view text) {
   }
 }
 
-std::string KeyFile::line_break() const {
-  return !lines_.empty() && lines_.front().end == "\r\n" ? "\r\n" : "\n";
-}
+std::string KeyFile::line_break() const { return !lines_.empty() && lines_.front().end == "\r\n" ? "\r\n" : "\n"; }
 
 void KeyFile::insert(std::size_t at, std::string content) {
   Line line{std::move(content), line_break()};

@@ -64,8 +64,8 @@ std::uint32_t whole_percent(std::uint64_t done, std::uint64_t total) {
 Result<std::string> check_for_updates(const std::string& url) {
   if (auto secure = platform::network::check_secure_address(url); !secure) return fail(secure.error());
   http::Request request = http::get_request(url);
-  request.timeouts = http::Timeouts{.connect = std::chrono::seconds(10), .read = std::chrono::seconds(10),
-                                    .total = std::chrono::seconds(10)};
+  request.timeouts = http::Timeouts{
+      .connect = std::chrono::seconds(10), .read = std::chrono::seconds(10), .total = std::chrono::seconds(10)};
   auto answer = http::fetch(request);
   if (!answer) return fail(answer.error().text);
   return common::repair_utf8(answer->body);
@@ -91,44 +91,44 @@ Result<std::string> download_update(const std::string& url, const ProgressSink& 
   std::uint64_t total = 0, done = 0;
   std::uint32_t last_percent = 0;
 
-  const http::BodyStream body{
-      [&](const http::ResponseHead& head) {
-        if (!is_success(head.status)) {
-          refused_status = head.status;
-          return false;
-        }
-        total = head.content_length.value_or(0);
-        if (total > *max_bytes) {
-          file_error = platform::installer::too_large(*max_bytes);
-          return false;
-        }
-        auto created = folder->create_file({*name});
-        if (!created || !*created) {
-          file_error = created ? "Something that is not a file stands at " + *name : created.error().text;
-          return false;
-        }
-        file.emplace(std::move(**created));
-        return true;
-      },
-      [&](std::string_view piece) {
-        if (piece.empty()) return true;
-        if (piece.size() > *max_bytes - done) {
-          file_error = platform::installer::too_large(*max_bytes);
-          return false;
-        }
-        if (auto written = file->write(piece.data(), piece.size()); !written) {
-          file_error = written.error().text;
-          return false;
-        }
-        done += piece.size();
-        if (total == 0) return true;
-        const std::uint32_t percent = whole_percent(done, total);
-        if (percent != last_percent) {
-          last_percent = percent;
-          progress(percent);
-        }
-        return true;
-      }};
+  const http::BodyStream body{[&](const http::ResponseHead& head) {
+                                if (!is_success(head.status)) {
+                                  refused_status = head.status;
+                                  return false;
+                                }
+                                total = head.content_length.value_or(0);
+                                if (total > *max_bytes) {
+                                  file_error = platform::installer::too_large(*max_bytes);
+                                  return false;
+                                }
+                                auto created = folder->create_file({*name});
+                                if (!created || !*created) {
+                                  file_error = created ? "Something that is not a file stands at " + *name
+                                                       : created.error().text;
+                                  return false;
+                                }
+                                file.emplace(std::move(**created));
+                                return true;
+                              },
+                              [&](std::string_view piece) {
+                                if (piece.empty()) return true;
+                                if (piece.size() > *max_bytes - done) {
+                                  file_error = platform::installer::too_large(*max_bytes);
+                                  return false;
+                                }
+                                if (auto written = file->write(piece.data(), piece.size()); !written) {
+                                  file_error = written.error().text;
+                                  return false;
+                                }
+                                done += piece.size();
+                                if (total == 0) return true;
+                                const std::uint32_t percent = whole_percent(done, total);
+                                if (percent != last_percent) {
+                                  last_percent = percent;
+                                  progress(percent);
+                                }
+                                return true;
+                              }};
   const http::StreamOutcome outcome = http::stream(request, body);
   if (refused_status) return fail("HTTP " + host::status_line(*refused_status));
   if (file_error) return fail(*file_error);

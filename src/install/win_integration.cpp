@@ -5,9 +5,8 @@
 namespace install {
 
 Json to_json(const WinIntegrationStatus& status) {
-  return Json{{"context_menu", status.context_menu},
-              {"default_handler", status.default_handler},
-              {"win_e", status.win_e}};
+  return Json{
+      {"context_menu", status.context_menu}, {"default_handler", status.default_handler}, {"win_e", status.win_e}};
 }
 
 Result<void> set_win_integration(std::string_view feature, bool enable) {

@@ -19,10 +19,10 @@ enum class EntryType { File, Folder, SymbolicLink, HardLink, Other };
 struct Header {
   std::optional<std::string> name;  // as stored, "/" between folders; none when it cannot be read
   EntryType type = EntryType::Other;
-  unsigned permissions = 0;         // the permission bits of its mode
-  std::string link_target;          // of a symbolic link, or the entry a hard link repeats
+  unsigned permissions = 0;  // the permission bits of its mode
+  std::string link_target;   // of a symbolic link, or the entry a hard link repeats
   std::optional<std::uint64_t> size;
-  bool encrypted = false;           // its data needs a password
+  bool encrypted = false;                 // its data needs a password
   std::optional<std::string> unreadable;  // why its header cannot be used, when it cannot
 };
 

@@ -84,7 +84,7 @@ Result<bool> Folder::create_folders(const std::vector<std::string>& parts) {
 }
 
 Result<std::optional<PendingFile>> Folder::create_file(const std::vector<std::string>& parts,
-                                                     std::optional<unsigned> permissions) {
+                                                       std::optional<unsigned> permissions) {
   if (parts.empty() || !system::plain_name(parts.back())) return std::optional<PendingFile>();
   auto folder = descend(parts, parts.size() - 1);
   if (!folder) return fail(folder.error());
@@ -95,7 +95,8 @@ Result<std::optional<PendingFile>> Folder::create_file(const std::vector<std::st
     if (!file) return fail(file.error());
     // The random name was taken: another one.
     if (!*file) continue;
-    return std::optional<PendingFile>(PendingFile(std::move(**folder), std::move(**file), std::move(temporary), parts.back()));
+    return std::optional<PendingFile>(
+        PendingFile(std::move(**folder), std::move(**file), std::move(temporary), parts.back()));
   }
 }
 

@@ -17,7 +17,8 @@ inline constexpr char kSealedFormVersion = '\x01';
 // The texts of the KeyringLocked failures, while the desktop's keyring stays locked (the user
 // did not unlock it when asked).
 inline constexpr const char* kLockedForSaving = "The keyring is locked: nothing is saved until it is unlocked";
-inline constexpr const char* kLockedForReading = "The keyring is locked: the protected data cannot be read until it is unlocked";
+inline constexpr const char* kLockedForReading =
+    "The keyring is locked: the protected data cannot be read until it is unlocked";
 // The answer where the keyring has no login keyring to keep a new key in: the user must set
 // one up first (asking the keyring to make one would prompt for a new password on its own).
 inline constexpr const char* kNoKeyringSetUp =

@@ -15,18 +15,18 @@
 namespace platform::fault_injection {
 
 enum class Call {
-  Open,        // opening an existing file to read it
-  Create,      // opening a file to write it (created or not), temporary files included, or linking
-               // an unnamed file into place
-  Read,        // reading a file's bytes
-  Write,       // writing a file's bytes
-  Sync,        // flushing a file to disk
-  Close,       // closing a file (the file is closed all the same)
-  Rename,      // renaming an entry (the new path is matched as well)
-  Remove,      // removing a file or an empty folder
-  MakeFolder,  // creating a folder
-  ListFolder,  // opening a folder to read its entries
-  Status,      // reading an entry's metadata
+  Open,           // opening an existing file to read it
+  Create,         // opening a file to write it (created or not), temporary files included, or linking
+                  // an unnamed file into place
+  Read,           // reading a file's bytes
+  Write,          // writing a file's bytes
+  Sync,           // flushing a file to disk
+  Close,          // closing a file (the file is closed all the same)
+  Rename,         // renaming an entry (the new path is matched as well)
+  Remove,         // removing a file or an empty folder
+  MakeFolder,     // creating a folder
+  ListFolder,     // opening a folder to read its entries
+  Status,         // reading an entry's metadata
   CreateUnnamed,  // opening an unnamed file in a folder, to be linked into place once written
 };
 

@@ -75,16 +75,15 @@ std::optional<std::string> ResponseHead::header(std::string_view name) const {
 tl::expected<Response, Failure> fetch(const Request& request) {
   Response response;
   bool too_large = false;
-  const BodyStream whole{
-      [&](const ResponseHead& head) {
-        response.head = head;
-        return true;
-      },
-      [&](std::string_view chunk) {
-        too_large = response.body.size() + chunk.size() > kMaxFetchedBody;
-        if (!too_large) response.body.append(chunk);
-        return !too_large;
-      }};
+  const BodyStream whole{[&](const ResponseHead& head) {
+                           response.head = head;
+                           return true;
+                         },
+                         [&](std::string_view chunk) {
+                           too_large = response.body.size() + chunk.size() > kMaxFetchedBody;
+                           if (!too_large) response.body.append(chunk);
+                           return !too_large;
+                         }};
   StreamOutcome outcome = stream(request, whole);
   if (too_large) return tl::unexpected(Failure{FailedAt::Body, "The answer is larger than 64 MiB"});
   if (outcome.end == StreamEnd::Cancelled) return tl::unexpected(Failure{FailedAt::Request, "Cancelled"});
@@ -99,7 +98,8 @@ Result<Hop> first_hop(const Request& request) {
 }
 
 bool is_followed_redirect(const Request& request, int status) {
-  return request.follow_redirects && (status == 301 || status == 302 || status == 303 || status == 307 || status == 308);
+  return request.follow_redirects &&
+         (status == 301 || status == 302 || status == 303 || status == 307 || status == 308);
 }
 
 Result<void> follow_redirect(Hop& hop, int status, std::string next, int redirects) {

@@ -24,7 +24,8 @@ constexpr std::string_view kRefused = "Only https addresses, or http to this com
 // A name, an IPv4 address or a percent-encoded one; bytes above ASCII are an international name.
 bool is_host_name_char(char c) {
   const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x80 || common::is_ascii_alnum(c) || std::string_view("-._~%!$&'()*+,;=").find(c) != std::string_view::npos;
+  return byte >= 0x80 || common::is_ascii_alnum(c) ||
+         std::string_view("-._~%!$&'()*+,;=").find(c) != std::string_view::npos;
 }
 
 bool is_loopback_host(std::string_view host) {
@@ -38,7 +39,8 @@ bool is_port(std::string_view text) {
   if (text.empty()) return true;
   if (text.front() != ':') return false;
   text.remove_prefix(1);
-  if (text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  if (text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
   return text.empty() || std::stoul(std::string(text)) <= 65535;
 }
 

@@ -11,8 +11,8 @@ namespace platform::network {
 
 // Accepts an https address, or an http one whose host is this computer (localhost, 127.0.0.0/8,
 // ::1). Curl is handed 127.0.0.1 and ::1 for localhost rather than asking a resolver; Windows'
-// resolver answers that name itself. "localhost." is refused: resolvers ask DNS for it. A malformed address fails with "URL rejected: " and what is wrong, any other with a
-// fixed text.
+// resolver answers that name itself. "localhost." is refused: resolvers ask DNS for it. A malformed address fails with
+// "URL rejected: " and what is wrong, any other with a fixed text.
 Result<void> check_secure_address(const std::string& address);
 
 // Where an http or https address goes: two addresses of one origin share their credentials.

@@ -12,8 +12,8 @@ struct Item {
   Kind kind = Kind::Missing;
   // The Unix type and permission bits, as a zip entry's external attributes carry them.
   std::uint32_t mode = 0;
-  std::uint64_t size = 0;    // bytes of a file
-  std::string link_target;   // a link's target as it is written
+  std::uint64_t size = 0;     // bytes of a file
+  std::string link_target;    // a link's target as it is written
   bool through_link = false;  // a file or folder reached through a link
 };
 

@@ -13,8 +13,8 @@ namespace platform::process {
 Result<void> spawn_detached(const std::vector<std::string>& argv);
 
 struct Finished {
-  int exit_code = -1;     // -1 when ended by a signal
-  std::string output;     // standard output and standard error, interleaved
+  int exit_code = -1;  // -1 when ended by a signal
+  std::string output;  // standard output and standard error, interleaved
 };
 
 // Starts `argv` with no standard input, collects its output, waits for its end.

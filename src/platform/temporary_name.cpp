@@ -32,7 +32,8 @@ std::string_view leading_part(std::string_view name, std::size_t limit) {
 // its id and start time in decimal.
 std::string writer_mark(const Instance& writer) {
   char tags[18];
-  std::snprintf(tags, sizeof tags, "%08x-%08x", static_cast<unsigned>(writer.machine), static_cast<unsigned>(writer.boot));
+  std::snprintf(tags, sizeof tags, "%08x-%08x", static_cast<unsigned>(writer.machine),
+                static_cast<unsigned>(writer.boot));
   return std::string(tags) + "-" + std::to_string(writer.id) + "-" + std::to_string(writer.started) + "-";
 }
 

@@ -11,10 +11,10 @@
 namespace platform::trash {
 
 struct Item {
-  std::string name;           // the item's name when it was deleted
-  std::string original_path;  // where it was deleted from
+  std::string name;             // the item's name when it was deleted
+  std::string original_path;    // where it was deleted from
   std::int64_t deleted_at = 0;  // seconds since 1970
-  std::string handle;         // where the trash keeps it: the item's identity there
+  std::string handle;           // where the trash keeps it: the item's identity there
 };
 
 // Moves `path` (made absolute first) to the trash of its volume; fails, touching nothing,

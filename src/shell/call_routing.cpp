@@ -10,7 +10,7 @@ namespace shell {
 void route_page_call(std::string_view text, const PageCaller& caller, const CallTargets& targets) {
   auto request = parse_ipc_message(text);
   if (!request) {
-    if (request.error().id) targets.answer_to(*request.error().id)(fail(request.error().message));
+    if (request.error().id) targets.answer_to (*request.error().id)(fail(request.error().message));
     return;
   }
   auto answer = targets.answer_to(request->id);

@@ -17,8 +17,8 @@ namespace shell {
 
 // The page that posted a call.
 struct PageCaller {
-  std::string label;             // its window's, which is also its web view's
-  bool from_app_origin = false;  // it shows one of the application's own documents
+  std::string label;               // its window's, which is also its web view's
+  bool from_app_origin = false;    // it shows one of the application's own documents
   std::shared_ptr<Window> window;  // what program commands are handed
 };
 

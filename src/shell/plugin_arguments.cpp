@@ -39,9 +39,8 @@ Result<bool> optional_flag(const Json& object, const std::string& key) {
 }
 
 bool is_name_text(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return common::is_ascii_alnum(c) || c == '-' || c == '/' || c == ':' || c == '_';
-  });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return common::is_ascii_alnum(c) || c == '-' || c == '/' || c == ':' || c == '_'; });
 }
 
 }  // namespace shell

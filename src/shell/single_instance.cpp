@@ -53,7 +53,9 @@ Result<Handover> decode_handover(std::string_view body) {
   return handover;
 }
 
-Result<std::string> instance_dir(std::string_view identifier) { return platform::instance_channel::private_dir(identifier); }
+Result<std::string> instance_dir(std::string_view identifier) {
+  return platform::instance_channel::private_dir(identifier);
+}
 
 Result<InstanceClaim> claim_instance(const std::string& dir, const Handover& handover,
                                      InstanceServer::OnHandover on_handover) {

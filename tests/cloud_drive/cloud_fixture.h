@@ -82,7 +82,9 @@ class CloudTest : public ::testing::Test {
     if (callback_port != 0) set("FM_GOOGLE_CALLBACK_PORT", std::to_string(callback_port));
   }
 
-  void set(const std::string& name, const std::string& value) { env_.push_back(std::make_unique<test_support::ScopedEnv>(name, value.c_str())); }
+  void set(const std::string& name, const std::string& value) {
+    env_.push_back(std::make_unique<test_support::ScopedEnv>(name, value.c_str()));
+  }
   void unset(const std::string& name) { env_.push_back(std::make_unique<test_support::ScopedEnv>(name, nullptr)); }
 
   fs::path token_file() const { return home.data_dir() / "google_tokens.json"; }

@@ -18,8 +18,8 @@
 
 namespace {
 
-using test_support::LoopbackServer;
 using cloud_test::fs::path;
+using test_support::LoopbackServer;
 using test_support::path_separator;
 
 // The files endpoint: answers listings with `list_status` and `list_body`, media with `media`.
@@ -67,9 +67,16 @@ class DriveFilesTest : public cloud_test::CloudTest {
   test_support::Answer list(const Json& folder_id, const Json& token = "tok") {
     return call("google_list_files", Json{{"folderId", folder_id}, {"accessToken", token}});
   }
-  std::string dest(const std::string& kind, const std::string& name) { return call("google_dest_path", Json{{"kind", kind}, {"fileName", name}}).value.get<std::string>(); }
-  test_support::Answer download(const std::string& dest_path, const std::string& file_id = "file-1", const std::string& op_id = "gd-1") {
-    return call("google_download_file", Json{{"opId", op_id}, {"fileId", file_id}, {"fileName", "report.pdf"}, {"accessToken", "tok"}, {"destPath", dest_path}});
+  std::string dest(const std::string& kind, const std::string& name) {
+    return call("google_dest_path", Json{{"kind", kind}, {"fileName", name}}).value.get<std::string>();
+  }
+  test_support::Answer download(const std::string& dest_path, const std::string& file_id = "file-1",
+                                const std::string& op_id = "gd-1") {
+    return call("google_download_file", Json{{"opId", op_id},
+                                             {"fileId", file_id},
+                                             {"fileName", "report.pdf"},
+                                             {"accessToken", "tok"},
+                                             {"destPath", dest_path}});
   }
   std::vector<Json> progress_events() {
     std::vector<Json> events;
@@ -99,12 +106,13 @@ TEST_F(DriveFilesTest, RootListingAsksTheProviderExactly) {
   ]})";
   auto answer = list("root");
   ASSERT_TRUE(answer.ok) << answer.error;
-  EXPECT_EQ(answer.value.dump(),
-            R"([{"id":"f1","name":"Docs","mime_type":"application/vnd.google-apps.folder","size":null,"modified_time":"2026-01-02T03:04:05.000Z","is_folder":true},)"
-            R"({"id":"f2","name":"a.txt","mime_type":"text/plain","size":"1024","modified_time":"","is_folder":false},)"
-            R"({"id":"f3","name":"b","mime_type":"Application/vnd.google-apps.folder","size":null,"modified_time":null,"is_folder":false},)"
-            R"({"id":"","name":"","mime_type":"","size":null,"modified_time":null,"is_folder":false},)"
-            R"({"id":"","name":"","mime_type":"","size":null,"modified_time":null,"is_folder":false}])");
+  EXPECT_EQ(
+      answer.value.dump(),
+      R"([{"id":"f1","name":"Docs","mime_type":"application/vnd.google-apps.folder","size":null,"modified_time":"2026-01-02T03:04:05.000Z","is_folder":true},)"
+      R"({"id":"f2","name":"a.txt","mime_type":"text/plain","size":"1024","modified_time":"","is_folder":false},)"
+      R"({"id":"f3","name":"b","mime_type":"Application/vnd.google-apps.folder","size":null,"modified_time":null,"is_folder":false},)"
+      R"({"id":"","name":"","mime_type":"","size":null,"modified_time":null,"is_folder":false},)"
+      R"({"id":"","name":"","mime_type":"","size":null,"modified_time":null,"is_folder":false}])");
   ASSERT_EQ(endpoint.targets.size(), 1u);
   EXPECT_EQ(endpoint.targets[0],
             "/drive/v3/files?q=%27root%27%20in%20parents%20and%20trashed%20%3D%20false"
@@ -131,7 +139,8 @@ TEST_F(DriveFilesTest, ListingAnswersByStatusAndBody) {
       {200, R"([{"id":"x"}])", "[]", true},
       {401, R"({"error":{"code":401}})", "UNAUTHORIZED", false},
       {403, R"({"error":{"code":403,"errors":[{"reason":"rateLimitExceeded"}],"ok":false}})",
-       R"(Drive API error 403: error = object {"code": number 403, "errors": array [object {"reason": string "rateLimitExceeded"}], "ok": bool false})", false},
+       R"(Drive API error 403: error = object {"code": number 403, "errors": array [object {"reason": string "rateLimitExceeded"}], "ok": bool false})",
+       false},
       {500, "{}", "Drive API error 500: no error member", false},
       {206, R"({"error":null})", "Drive API error 206: error = null", false},
   };
@@ -144,8 +153,9 @@ TEST_F(DriveFilesTest, ListingAnswersByStatusAndBody) {
   }
   // Nesting beyond any answer's is refused by the reader before anything walks it.
   const std::string deep = R"({"files":)" + std::string(100, '[') + std::string(100, ']') + "}";
-  for (const auto& [status, body] : {std::pair{401, std::string("<html>Unauthorized</html>")}, std::pair{204, std::string()},
-                                     std::pair{200, deep}, std::pair{200, std::string(R"({"files":[{"name":"\udcff"}]})")}}) {
+  for (const auto& [status, body] :
+       {std::pair{401, std::string("<html>Unauthorized</html>")}, std::pair{204, std::string()}, std::pair{200, deep},
+        std::pair{200, std::string(R"({"files":[{"name":"\udcff"}]})")}}) {
     endpoint.list_status = status;
     endpoint.list_body = body;
     auto answer = list("root");
@@ -168,14 +178,23 @@ TEST_F(DriveFilesTest, DestinationsAndSafeNames) {
   const std::string saved = downloads_dir() + path_separator + "Google Drive";
   EXPECT_EQ(dest("temp", "a.txt"), temp + path_separator + "a.txt");
   EXPECT_TRUE(cloud_test::fs::is_directory(test_support::fs_path(temp)));
-  for (const char* kind : {"save", "", "TEMP", "temp "}) EXPECT_EQ(dest(kind, "a.txt"), saved + path_separator + "a.txt") << kind;
+  for (const char* kind : {"save", "", "TEMP", "temp "})
+    EXPECT_EQ(dest(kind, "a.txt"), saved + path_separator + "a.txt") << kind;
 
   const std::string long_name = std::string(150, 'x') + std::string(100, 'e') + "\xC3\xA9\xC3\xA9.pdf";
   const std::pair<std::string, std::string> names[] = {
-      {"a/b\\c", "a_b_c"},       {"x:y*?\"<>|", "x_y______"}, {"\x01tab\there\x7F", "_tab_here_"},
-      {"", "download"},          {".", "download"},           {"..", "download"},
-      {"notes. . ", "notes"},    {"CON", "_CON"},             {"lpt1.txt", "_lpt1.txt"},
-      {"COM10", "COM10"},        {"C:evil", "C_evil"},        {"\xC3\xA9t\xC3\xA9 \xE2\x88\x95 1", "\xC3\xA9t\xC3\xA9 \xE2\x88\x95 1"},
+      {"a/b\\c", "a_b_c"},
+      {"x:y*?\"<>|", "x_y______"},
+      {"\x01tab\there\x7F", "_tab_here_"},
+      {"", "download"},
+      {".", "download"},
+      {"..", "download"},
+      {"notes. . ", "notes"},
+      {"CON", "_CON"},
+      {"lpt1.txt", "_lpt1.txt"},
+      {"COM10", "COM10"},
+      {"C:evil", "C_evil"},
+      {"\xC3\xA9t\xC3\xA9 \xE2\x88\x95 1", "\xC3\xA9t\xC3\xA9 \xE2\x88\x95 1"},
       {std::string("keep\0.bak", 9), "keep_.bak"},  // a system call would cut the path at the NUL
   };
   for (const auto& [cloud, local] : names) EXPECT_EQ(cloud_drive::safe_local_name(cloud), local) << cloud;
@@ -186,8 +205,9 @@ TEST_F(DriveFilesTest, DestinationsAndSafeNames) {
 
   cloud_test::fs::remove_all(test_support::fs_path(saved));
   host_test::write_bytes(test_support::fs_path(saved), "a file in the folder's place");
-  EXPECT_TRUE(test_support::answers_system_error(call("google_dest_path", Json{{"kind", "save"}, {"fileName", "a"}}).error,
-                                                 "Cannot create dir: ", "File exists (os error 17)", 183));
+  EXPECT_TRUE(
+      test_support::answers_system_error(call("google_dest_path", Json{{"kind", "save"}, {"fileName", "a"}}).error,
+                                         "Cannot create dir: ", "File exists (os error 17)", 183));
   EXPECT_FALSE(call("google_dest_path", Json{{"kind", "temp"}}).ok);
 }
 
@@ -226,7 +246,9 @@ TEST_F(DriveFilesTest, OpenedFilesGoWhereOnlyTheUserMayEnter) {
 
 TEST_F(DriveFilesTest, DownloadWritesTheFileAndReportsProgress) {
   const std::string content(300000, 'c');
-  endpoint.media = [&](const httplib::Request&, httplib::Response& response) { response.set_content(content, "application/pdf"); };
+  endpoint.media = [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(content, "application/pdf");
+  };
   const std::string target = dest("save", "report.pdf");
   host_test::write_bytes(target, "older content");
 
@@ -274,8 +296,16 @@ TEST_F(DriveFilesTest, FailedDownloadsLeaveTheOldFileAndNothingElse) {
     std::string error;  // a prefix of the rejection
   } cases[] = {
       {[](const httplib::Request&, httplib::Response& r) { r.status = 401; }, "UNAUTHORIZED"},
-      {[](const httplib::Request&, httplib::Response& r) { r.status = 404; r.set_content("{}", "application/json"); }, "Download failed with status 404"},
-      {[](const httplib::Request&, httplib::Response& r) { r.status = 206; r.set_content("part", "application/pdf"); }, "Download failed with status 206"},
+      {[](const httplib::Request&, httplib::Response& r) {
+         r.status = 404;
+         r.set_content("{}", "application/json");
+       },
+       "Download failed with status 404"},
+      {[](const httplib::Request&, httplib::Response& r) {
+         r.status = 206;
+         r.set_content("part", "application/pdf");
+       },
+       "Download failed with status 206"},
       {[](const httplib::Request&, httplib::Response& r) {
          r.set_content_provider(1000, "application/pdf", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
            return offset == 0 && sink.write("0123456789", 10);
@@ -299,11 +329,17 @@ TEST_F(DriveFilesTest, FailedDownloadsLeaveTheOldFileAndNothingElse) {
 
   // Destinations outside the download folders, and ids that name no file, send nothing.
   const std::size_t sent = endpoint.requests();
-  for (const std::string& outside : {temp_dir() + "/elsewhere.pdf", folder.string() + "/../escape.pdf", folder.string() + "/a:b"}) {
-    EXPECT_EQ(download(outside).error, "Cannot create file: the destination is not a file in the cloud drive's download folders") << outside;
+  for (const std::string& outside :
+       {temp_dir() + "/elsewhere.pdf", folder.string() + "/../escape.pdf", folder.string() + "/a:b"}) {
+    EXPECT_EQ(download(outside).error,
+              "Cannot create file: the destination is not a file in the cloud drive's download folders")
+        << outside;
   }
   for (const std::string id : {"", ".", ".."}) EXPECT_FALSE(download(target, id).ok);
-  EXPECT_FALSE(call("google_download_file", Json{{"opId", "gd-1"}, {"fileId", 5}, {"fileName", "x"}, {"accessToken", "t"}, {"destPath", target}}).ok);
+  EXPECT_FALSE(
+      call("google_download_file",
+           Json{{"opId", "gd-1"}, {"fileId", 5}, {"fileName", "x"}, {"accessToken", "t"}, {"destPath", target}})
+          .ok);
   EXPECT_EQ(endpoint.requests(), sent);
 
   // A folder at the destination is refused once the provider has answered.
@@ -331,7 +367,8 @@ TEST_F(DriveFilesTest, EmptyAndUnannouncedBodies) {
   auto now = std::chrono::steady_clock::now();
   auto config = cloud_drive::load_cloud_config().value();
   dispatch::AppHandle app{harness.detach_paths, harness.transfer_ops, harness.shell};
-  ASSERT_TRUE(cloud_drive::google_download_file(config, app, {"gd-2", "f", "f", "tok", target}, [&now] { return now += std::chrono::seconds(1); }));
+  ASSERT_TRUE(cloud_drive::google_download_file(config, app, {"gd-2", "f", "f", "tok", target},
+                                                [&now] { return now += std::chrono::seconds(1); }));
   EXPECT_EQ(cloud_test::fs::file_size(target), 200000u);
   const auto events = progress_events();
   ASSERT_FALSE(events.empty());
@@ -346,14 +383,15 @@ TEST_F(DriveFilesTest, CancelStopsARunFromTheMomentItsCommandArrived) {
   const auto release = std::make_shared<std::atomic<bool>>(false);
   const auto holding = std::make_shared<std::atomic<bool>>(true);
   endpoint.media = [release, holding](const httplib::Request&, httplib::Response& r) {
-    r.set_content_provider(1 << 20, "application/octet-stream", [release, holding](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-      if (offset > 0) {
-        test_support::eventually([&] { return release->load(); });
-        *holding = false;
-        return false;
-      }
-      return sink.write(std::string(4096, 'b').data(), 4096);
-    });
+    r.set_content_provider(1 << 20, "application/octet-stream",
+                           [release, holding](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                             if (offset > 0) {
+                               test_support::eventually([&] { return release->load(); });
+                               *holding = false;
+                               return false;
+                             }
+                             return sink.write(std::string(4096, 'b').data(), 4096);
+                           });
   };
   std::thread canceller([&] {
     EXPECT_TRUE(test_support::eventually([&] { return harness.transfer_ops.contains("gd-9"); }));
@@ -389,11 +427,12 @@ TEST_F(DriveFilesTest, StalledDownloadEndsWithTheReadTimeOut) {
   // thread may still be waiting once the test has ended, so it holds the flag too.
   const auto release = std::make_shared<std::atomic<bool>>(false);
   endpoint.media = [release](const httplib::Request&, httplib::Response& r) {
-    r.set_content_provider(1000, "application/octet-stream", [release](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-      if (offset == 0) return sink.write("first", 5);
-      test_support::eventually([&] { return release->load(); });
-      return false;
-    });
+    r.set_content_provider(1000, "application/octet-stream",
+                           [release](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                             if (offset == 0) return sink.write("first", 5);
+                             test_support::eventually([&] { return release->load(); });
+                             return false;
+                           });
   };
   const std::string target = dest("temp", "stalled.bin");
   auto config = cloud_drive::load_cloud_config().value();

@@ -21,12 +21,14 @@ TEST(GoogleTokens, PrettyAndCompactFormsWriteEveryMemberInOrder) {
   EXPECT_EQ(cloud_drive::write_google_tokens_pretty(full),
             "{\n  \"access_token\": \"q\\\"b\\\\t\\tc\\u0001\xC3\xA9/\x7F\",\n  \"refresh_token\": \"r\",\n"
             "  \"expires_in\": 18446744073709551615\n}");
-  EXPECT_EQ(cloud_drive::write_google_tokens(GoogleTokens{"", "", 0}), R"({"access_token":"","refresh_token":"","expires_in":0})");
+  EXPECT_EQ(cloud_drive::write_google_tokens(GoogleTokens{"", "", 0}),
+            R"({"access_token":"","refresh_token":"","expires_in":0})");
 }
 
 TEST(GoogleTokens, EveryRecordReadsBackFromItsPrettyForm) {
-  for (const GoogleTokens& record : {GoogleTokens{"a", std::nullopt, std::nullopt}, GoogleTokens{"a", "r", std::nullopt},
-                                     GoogleTokens{"a", std::nullopt, 0}, GoogleTokens{"q\"\\\t\x01\xC3\xA9", "r", kMax}}) {
+  for (const GoogleTokens& record :
+       {GoogleTokens{"a", std::nullopt, std::nullopt}, GoogleTokens{"a", "r", std::nullopt},
+        GoogleTokens{"a", std::nullopt, 0}, GoogleTokens{"q\"\\\t\x01\xC3\xA9", "r", kMax}}) {
     auto read = read_google_tokens_json(cloud_drive::write_google_tokens_pretty(record));
     ASSERT_TRUE(read) << read.error().text;
     EXPECT_EQ(*read, record);
@@ -40,7 +42,8 @@ TEST(GoogleTokens, AcceptedShapes) {
   } cases[] = {
       {R"({"access_token":"a"})", {"a", std::nullopt, std::nullopt}},
       {" \t\r\n{\"expires_in\":5,\"access_token\":\"a\",\"refresh_token\":null} \n\t", {"a", std::nullopt, 5}},
-      {R"({"x":[1,{"y":null}],"access_token":"\u00e9\ud83d\ude00","x":"again","Access_Token":3})", {"a", std::nullopt, std::nullopt}},
+      {R"({"x":[1,{"y":null}],"access_token":"\u00e9\ud83d\ude00","x":"again","Access_Token":3})",
+       {"a", std::nullopt, std::nullopt}},
       {R"(["a",null,3599])", {"a", std::nullopt, 3599}},
       {R"(["a","r",null])", {"a", "r", std::nullopt}},
       {R"({"access_token":"a","expires_in":18446744073709551615})", {"a", std::nullopt, kMax}},
@@ -64,14 +67,18 @@ TEST(GoogleTokens, RefusedTextsNameWhatWasWrongAndWhere) {
       {R"({"Access_Token":"a"})", "missing field `access_token` at line 1 column 21"},
       {R"({"access_token":null})", "invalid type: null, expected a string at line 1 column 17"},
       {R"({"access_token":5})", "invalid type: integer `5`, expected a string at line 1 column 17"},
-      {R"({"access_token":"a","refresh_token":true})", "invalid type: boolean `true`, expected a string at line 1 column 37"},
-      {R"({"access_token":"a","refresh_token":null,"refresh_token":null})", "duplicate field `refresh_token` at line 1 column 42"},
-      {R"({"access_token":"a","expires_in":-1})", "invalid value: integer `-1`, expected an unsigned 64-bit integer at line 1 column 34"},
+      {R"({"access_token":"a","refresh_token":true})",
+       "invalid type: boolean `true`, expected a string at line 1 column 37"},
+      {R"({"access_token":"a","refresh_token":null,"refresh_token":null})",
+       "duplicate field `refresh_token` at line 1 column 42"},
+      {R"({"access_token":"a","expires_in":-1})",
+       "invalid value: integer `-1`, expected an unsigned 64-bit integer at line 1 column 34"},
       {R"({"access_token":"a","expires_in":3599.0})",
        "invalid type: floating point `3599.0`, expected an unsigned 64-bit integer at line 1 column 34"},
       {R"({"access_token":"a","expires_in":3.6e3})",
        "invalid type: floating point `3.6e3`, expected an unsigned 64-bit integer at line 1 column 34"},
-      {R"({"access_token":"a","expires_in":-0})", "invalid type: floating point `-0`, expected an unsigned 64-bit integer at line 1 column 34"},
+      {R"({"access_token":"a","expires_in":-0})",
+       "invalid type: floating point `-0`, expected an unsigned 64-bit integer at line 1 column 34"},
       {R"({"access_token":"a","expires_in":"3599"})",
        "invalid type: string \"3599\", expected an unsigned 64-bit integer at line 1 column 34"},
       {R"({"access_token":"a","expires_in":18446744073709551616})",
@@ -88,7 +95,8 @@ TEST(GoogleTokens, RefusedTextsNameWhatWasWrongAndWhere) {
       {R"({"access_token":"a" "x":1})", "expected `,` or `}` at line 1 column 21"},
       {R"({"access_token" "a"})", "expected `:` at line 1 column 17"},
       {R"({5:"a"})", "key must be a string at line 1 column 2"},
-      {"{\"access_token\":\"a\nb\"}", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 19"},
+      {"{\"access_token\":\"a\nb\"}",
+       "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 19"},
       {R"({"access_token":"\ud800"})", "lone leading surrogate in hex escape at line 1 column 24"},
       {"{\"access_token\":\"\xFF\"}", "invalid unicode code point at line 1 column 17"},
       {"{\"access_token\":\"\xFF", "EOF while parsing a string at line 1 column 19"},  // the string's end told first

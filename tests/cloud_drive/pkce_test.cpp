@@ -12,7 +12,8 @@ namespace {
 constexpr std::string_view kUnreserved = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
 
 TEST(Pkce, ChallengeMatchesTheRfcAppendixBVector) {
-  EXPECT_EQ(cloud_drive::pkce_challenge_of("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+  EXPECT_EQ(cloud_drive::pkce_challenge_of("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+            "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
 }
 
 TEST(Pkce, VerifiersAreFreshAndDrawEveryCharacterAboutEqually) {
@@ -25,7 +26,8 @@ TEST(Pkce, VerifiersAreFreshAndDrawEveryCharacterAboutEqually) {
     ASSERT_EQ(pair->verifier.size(), 64u);
     ASSERT_EQ(pair->challenge.size(), 43u);
     EXPECT_EQ(pair->challenge, cloud_drive::pkce_challenge_of(pair->verifier));
-    EXPECT_EQ(pair->challenge.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"), std::string::npos);
+    EXPECT_EQ(pair->challenge.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+              std::string::npos);
     for (const char c : pair->verifier) ++counts[c];
     verifiers.insert(pair->verifier);
   }

@@ -56,7 +56,9 @@ class SlowClient {
   bool trickle() { return open_ = open_ && put("X-Slow: 1\r\n"); }
 
  private:
-  bool put(std::string_view line) { return send(socket_, line.data(), static_cast<int>(line.size()), kNoSignal) == static_cast<int>(line.size()); }
+  bool put(std::string_view line) {
+    return send(socket_, line.data(), static_cast<int>(line.size()), kNoSignal) == static_cast<int>(line.size());
+  }
 
   RawSocket socket_;
   bool open_ = false;
@@ -74,7 +76,8 @@ class Ipv6Rival {
     address.sin6_family = AF_INET6;
     address.sin6_addr = in6addr_loopback;
     address.sin6_port = htons(static_cast<std::uint16_t>(port));
-    listening_ = bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(socket_, 8) == 0;
+    listening_ =
+        bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(socket_, 8) == 0;
   }
   Ipv6Rival(const Ipv6Rival&) = delete;
   Ipv6Rival& operator=(const Ipv6Rival&) = delete;
@@ -98,7 +101,8 @@ std::string ask_over_ipv6(int port, std::string_view head) {
   if (connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
       send(client, head.data(), static_cast<int>(head.size()), kNoSignal) == static_cast<int>(head.size())) {
     char buffer[4096];
-    for (int got; (got = static_cast<int>(recv(client, buffer, sizeof buffer, 0))) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+    for (int got; (got = static_cast<int>(recv(client, buffer, sizeof buffer, 0))) > 0;)
+      answer.append(buffer, static_cast<std::size_t>(got));
   }
   close_socket(client);
   return answer;
@@ -124,7 +128,8 @@ struct Provider {
       server.Get("/o/oauth2/v2/auth", [this](const httplib::Request& request, httplib::Response& response) {
         std::lock_guard lock(mutex);
         challenge = request.get_param_value("code_challenge");
-        const std::string query = consent_query ? *consent_query : "code=" + code_sent + "&state=" + request.get_param_value("state");
+        const std::string query =
+            consent_query ? *consent_query : "code=" + code_sent + "&state=" + request.get_param_value("state");
         response.set_redirect(request.get_param_value("redirect_uri") + "?" + query);
       });
       server.Post("/token", [this](const httplib::Request& request, httplib::Response& response) {
@@ -186,7 +191,9 @@ class SignInTest : public cloud_test::CloudTest {
     point_at(*server, callback_port);
   }
   cloud_drive::CloudConfig config() { return cloud_drive::load_cloud_config().value(); }
-  std::string callback(const std::string& rest) const { return "http://127.0.0.1:" + std::to_string(callback_port) + rest; }
+  std::string callback(const std::string& rest) const {
+    return "http://127.0.0.1:" + std::to_string(callback_port) + rest;
+  }
 
   Provider provider;
   std::unique_ptr<LoopbackServer> server;
@@ -196,7 +203,8 @@ class SignInTest : public cloud_test::CloudTest {
 
 TEST_F(SignInTest, CodeIsExchangedStoredAndAnswered) {
   // A favicon request and a redirect with another state are not the callback; the wait goes on.
-  browser.before = {callback("/favicon.ico"), callback("/callback?code=stolen&state=other"), callback("/callback?code=stolen")};
+  browser.before = {callback("/favicon.ico"), callback("/callback?code=stolen&state=other"),
+                    callback("/callback?code=stolen")};
   auto tokens = cloud_drive::google_auth(config(), browser.hooks());
   browser.settle();
   ASSERT_TRUE(tokens) << tokens.error().text;
@@ -214,7 +222,8 @@ TEST_F(SignInTest, CodeIsExchangedStoredAndAnswered) {
   ASSERT_EQ(body.rfind(prefix, 0), 0u) << body;
   const std::size_t verifier_end = body.find("&redirect_uri=");
   ASSERT_NE(verifier_end, std::string::npos);
-  const std::string verifier = httplib::detail::decode_url(body.substr(prefix.size(), verifier_end - prefix.size()), true);
+  const std::string verifier =
+      httplib::detail::decode_url(body.substr(prefix.size(), verifier_end - prefix.size()), true);
   EXPECT_EQ(verifier.size(), 64u);
   EXPECT_EQ(body.substr(verifier_end), "&redirect_uri=" + redirect + "&grant_type=authorization_code");
   EXPECT_EQ(cloud_drive::pkce_challenge_of(verifier), provider.challenge);
@@ -230,18 +239,21 @@ TEST_F(SignInTest, TokenRepliesGiveTheirTexts) {
     std::string body;
     Result<cloud_drive::GoogleTokens> outcome;
   } cases[] = {
-      {400, R"({"error":"invalid_grant","error_description":"Bad Request"})", fail(R"(OAuth error: "invalid_grant" - Bad Request)")},
+      {400, R"({"error":"invalid_grant","error_description":"Bad Request"})",
+       fail(R"(OAuth error: "invalid_grant" - Bad Request)")},
       {200, R"({"error":null,"access_token":"A"})", fail("OAuth error: null - ")},
       {200, R"({"access_token":5})", fail("No access_token")},
       {200, R"(["access_token"])", fail("No access_token")},
-      {200, R"({"access_token":"A","refresh_token":7,"expires_in":3599.0})", cloud_drive::GoogleTokens{"A", std::nullopt, std::nullopt}},
+      {200, R"({"access_token":"A","refresh_token":7,"expires_in":3599.0})",
+       cloud_drive::GoogleTokens{"A", std::nullopt, std::nullopt}},
       {401, R"({"access_token":"A","expires_in":-1})", cloud_drive::GoogleTokens{"A", std::nullopt, std::nullopt}},
   };
   for (const auto& c : cases) {
     provider.status = c.status;
     provider.body = c.body;
     auto tokens = cloud_drive::google_auth(config(), browser.hooks());
-    ASSERT_EQ(tokens.has_value(), c.outcome.has_value()) << c.body << " → " << (tokens ? "tokens" : tokens.error().text);
+    ASSERT_EQ(tokens.has_value(), c.outcome.has_value())
+        << c.body << " → " << (tokens ? "tokens" : tokens.error().text);
     if (tokens) {
       EXPECT_EQ(*tokens, *c.outcome) << c.body;
     } else {
@@ -274,8 +286,12 @@ TEST_F(SignInTest, TokenRequestsAreNotSentOnToAnotherOrigin) {
   const std::string refused = "A POST is not sent on to another origin: " + provider.location;
   for (const int status : {307, 308}) {
     provider.status = status;
-    EXPECT_EQ(call("google_refresh_token", Json{{"refreshToken", "R0"}}).error, "Refresh token request failed: " + refused) << status;
-    EXPECT_EQ(failure_of(cloud_drive::google_auth(config(), browser.hooks())), "Token exchange request failed: " + refused) << status;
+    EXPECT_EQ(call("google_refresh_token", Json{{"refreshToken", "R0"}}).error,
+              "Refresh token request failed: " + refused)
+        << status;
+    EXPECT_EQ(failure_of(cloud_drive::google_auth(config(), browser.hooks())),
+              "Token exchange request failed: " + refused)
+        << status;
   }
   EXPECT_EQ(forged, 0);
   EXPECT_FALSE(std::filesystem::exists(token_file()));
@@ -296,10 +312,12 @@ TEST_F(SignInTest, CallbackWithoutCodeOrWithoutAnyRequestEndsTheRun) {
   EXPECT_EQ(failure_of(cloud_drive::google_auth(config(), hooks)), "No authorization code in callback");
   EXPECT_EQ(refused.callback_status, 500);
   // The browser is told why, as the settings page is.
-  EXPECT_NE(refused.page.find("Google Drive could not be connected: No authorization code in callback"), std::string::npos)
+  EXPECT_NE(refused.page.find("Google Drive could not be connected: No authorization code in callback"),
+            std::string::npos)
       << refused.page;
 
-  cloud_drive::SignInHooks silent{[](const std::string&) -> Result<void> { return {}; }, std::chrono::milliseconds(300)};
+  cloud_drive::SignInHooks silent{[](const std::string&) -> Result<void> { return {}; },
+                                  std::chrono::milliseconds(300)};
   EXPECT_EQ(failure_of(cloud_drive::google_auth(config(), silent)), "No request received");
   EXPECT_TRUE(provider.token_bodies.empty());
 }
@@ -310,14 +328,15 @@ TEST_F(SignInTest, TakenPortAndBrokenOpenerFailBeforeAnyExchange) {
   taken.callback_port = squatter.port();
   auto refused = cloud_drive::google_auth(taken, browser.hooks());
   ASSERT_FALSE(refused);
-  EXPECT_TRUE(test_support::answers_system_error(refused.error().text,
-                                                 "Cannot start callback server: port " + std::to_string(squatter.port()) +
-                                                     " on the IPv4 loopback (127.0.0.1): ",
-                                                 "Address already in use (os error 98)", 10048))
+  EXPECT_TRUE(test_support::answers_system_error(
+      refused.error().text,
+      "Cannot start callback server: port " + std::to_string(squatter.port()) + " on the IPv4 loopback (127.0.0.1): ",
+      "Address already in use (os error 98)", 10048))
       << refused.error().text;
   EXPECT_EQ(browser.opened, 0);
 
-  cloud_drive::SignInHooks broken{[](const std::string&) -> Result<void> { return fail("no launcher"); }, std::chrono::seconds(5)};
+  cloud_drive::SignInHooks broken{[](const std::string&) -> Result<void> { return fail("no launcher"); },
+                                  std::chrono::seconds(5)};
   EXPECT_EQ(failure_of(cloud_drive::google_auth(config(), broken)), "Cannot open browser: no launcher");
   EXPECT_TRUE(provider.token_bodies.empty());
 }
@@ -332,7 +351,8 @@ TEST_F(SignInTest, BrowserIsToldTheOutcomeOnlyOnceTheTokensAreStored) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(browser.callback_status, 500);
   EXPECT_EQ(browser.page.find("connected!"), std::string::npos) << browser.page;
-  EXPECT_NE(browser.page.find("Google Drive could not be connected: OAuth error: &quot;invalid_grant&quot; - Bad &lt;Request&gt;"),
+  EXPECT_NE(browser.page.find(
+                "Google Drive could not be connected: OAuth error: &quot;invalid_grant&quot; - Bad &lt;Request&gt;"),
             std::string::npos)
       << browser.page;
 
@@ -357,7 +377,8 @@ TEST_F(SignInTest, NoOtherProgramCanTakeTheRedirectOverIpv6) {
     auto refused = cloud_drive::google_auth(config(), browser.hooks());
     ASSERT_FALSE(refused);
     EXPECT_TRUE(test_support::answers_system_error(
-        refused.error().text, "Cannot start callback server: port " + std::to_string(callback_port) + " on the IPv6 loopback (::1): ",
+        refused.error().text,
+        "Cannot start callback server: port " + std::to_string(callback_port) + " on the IPv6 loopback (::1): ",
         "Address already in use (os error 98)", 10048));
     EXPECT_EQ(browser.opened, 0);
   }
@@ -366,7 +387,9 @@ TEST_F(SignInTest, NoOtherProgramCanTakeTheRedirectOverIpv6) {
   ASSERT_TRUE(listener) << listener.error().text;
   EXPECT_FALSE(Ipv6Rival(callback_port).listening());
   std::string answer;
-  std::thread over_ipv6([&] { answer = ask_over_ipv6(callback_port, "GET /callback?code=C&state=S HTTP/1.1\r\nHost: localhost\r\n\r\n"); });
+  std::thread over_ipv6([&] {
+    answer = ask_over_ipv6(callback_port, "GET /callback?code=C&state=S HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  });
   const auto callback = (*listener)->wait(std::chrono::seconds(60));
   EXPECT_EQ(callback.kind, cloud_drive::Callback::Kind::Code);
   (*listener)->tell_outcome(std::nullopt);
@@ -379,7 +402,8 @@ TEST_F(SignInTest, NoOtherProgramCanTakeTheRedirectOverIpv6) {
 // shows the outcome, rather than keeping the browser waiting or claiming success.
 TEST(CallbackListenerTest, RedirectThatWaitsTooLongIsToldTheProgramShowsTheOutcome) {
   const int port = test_support::closed_loopback_port();
-  auto listener = cloud_drive::CallbackListener::open(port, "S", {std::chrono::seconds(10), 8, std::chrono::milliseconds(200)});
+  auto listener =
+      cloud_drive::CallbackListener::open(port, "S", {std::chrono::seconds(10), 8, std::chrono::milliseconds(200)});
   ASSERT_TRUE(listener) << listener.error().text;
   auto answer = http::fetch(http::get_request("http://127.0.0.1:" + std::to_string(port) + "/callback?code=C&state=S"));
   ASSERT_TRUE(answer) << answer.error().text;
@@ -397,13 +421,17 @@ TEST_F(SignInTest, MissingOrMalformedCredentialsFailFirst) {
     std::optional<std::string> value;
     std::string error;
   } cases[] = {
-      {"FM_GOOGLE_CLIENT_ID", std::nullopt, "Google Drive sign-in is not set up: the setting google_client_id is missing"},
+      {"FM_GOOGLE_CLIENT_ID", std::nullopt,
+       "Google Drive sign-in is not set up: the setting google_client_id is missing"},
       {"FM_GOOGLE_CLIENT_ID", "1234-abc.apps.googleusercontent.com",
-       "Google Drive sign-in is not set up: the setting google_client_id is not a client id of the form <12 digits>-<32 "
+       "Google Drive sign-in is not set up: the setting google_client_id is not a client id of the form <12 "
+       "digits>-<32 "
        "lower-case letters and digits>.apps.googleusercontent.com"},
-      {"FM_GOOGLE_CLIENT_SECRET", "", "Google Drive sign-in is not set up: the setting google_client_secret is missing"},
+      {"FM_GOOGLE_CLIENT_SECRET", "",
+       "Google Drive sign-in is not set up: the setting google_client_secret is missing"},
       {"FM_GOOGLE_CLIENT_SECRET", "GOCSPX-short",
-       "Google Drive sign-in is not set up: the setting google_client_secret is not a client secret of the form GOCSPX-<28 "
+       "Google Drive sign-in is not set up: the setting google_client_secret is not a client secret of the form "
+       "GOCSPX-<28 "
        "letters and digits>"},
   };
   for (const auto& c : cases) {
@@ -430,10 +458,14 @@ TEST_F(SignInTest, RefreshSendsItsFormAndKeepsTheRefreshToken) {
     std::string answer;  // the reply's JSON, or the rejection
     bool ok;
   } cases[] = {
-      {200, R"({"access_token":"A2","expires_in":3599})", R"({"access_token":"A2","refresh_token":"R0","expires_in":3599})", true},
-      {200, R"({"access_token":"A2","refresh_token":"","expires_in":"3599"})", R"({"access_token":"A2","refresh_token":"","expires_in":null})", true},
-      {200, R"({"access_token":"A2","refresh_token":null,"expires_in":3.599e3})", R"({"access_token":"A2","refresh_token":"R0","expires_in":null})", true},
-      {401, R"({"access_token":"A3","refresh_token":"R3"})", R"({"access_token":"A3","refresh_token":"R3","expires_in":null})", true},
+      {200, R"({"access_token":"A2","expires_in":3599})",
+       R"({"access_token":"A2","refresh_token":"R0","expires_in":3599})", true},
+      {200, R"({"access_token":"A2","refresh_token":"","expires_in":"3599"})",
+       R"({"access_token":"A2","refresh_token":"","expires_in":null})", true},
+      {200, R"({"access_token":"A2","refresh_token":null,"expires_in":3.599e3})",
+       R"({"access_token":"A2","refresh_token":"R0","expires_in":null})", true},
+      {401, R"({"access_token":"A3","refresh_token":"R3"})",
+       R"({"access_token":"A3","refresh_token":"R3","expires_in":null})", true},
       // A refused refresh token is answered as a refused token: the page tells expiry by it.
       {400, R"({"error":"invalid_grant"})", "UNAUTHORIZED", false},
       {400, R"({"error":"invalid_request"})", R"(Refresh error: "invalid_request" - )", false},
@@ -458,18 +490,22 @@ TEST_F(SignInTest, RefreshSendsItsFormAndKeepsTheRefreshToken) {
 
   provider.status = 502;
   provider.body = "<html>Bad Gateway</html>";
-  EXPECT_EQ(call("google_refresh_token", Json{{"refreshToken", ""}}).error.rfind("Cannot parse refresh response: ", 0), 0u);
+  EXPECT_EQ(call("google_refresh_token", Json{{"refreshToken", ""}}).error.rfind("Cannot parse refresh response: ", 0),
+            0u);
   EXPECT_NE(provider.token_bodies.back().find("&refresh_token=&grant_type"), std::string::npos);
 
   const std::size_t sent = provider.token_bodies.size();
   EXPECT_EQ(call("google_refresh_token", Json::object()).error,
-            "invalid args `refreshToken` for command `google_refresh_token`: command google_refresh_token missing required key refreshToken");
-  for (const Json& wrong : {Json(5), Json(nullptr)}) EXPECT_FALSE(call("google_refresh_token", Json{{"refreshToken", wrong}}).ok);
+            "invalid args `refreshToken` for command `google_refresh_token`: command google_refresh_token missing "
+            "required key refreshToken");
+  for (const Json& wrong : {Json(5), Json(nullptr)})
+    EXPECT_FALSE(call("google_refresh_token", Json{{"refreshToken", wrong}}).ok);
   EXPECT_EQ(provider.token_bodies.size(), sent);
 
   const std::string closed = "http://127.0.0.1:" + std::to_string(test_support::closed_loopback_port()) + "/token";
   test_support::ScopedEnv unreachable("FM_GOOGLE_TOKEN_ENDPOINT", closed.c_str());
-  EXPECT_EQ(call("google_refresh_token", Json{{"refreshToken", "R0"}}).error.rfind("Refresh token request failed: ", 0), 0u);
+  EXPECT_EQ(call("google_refresh_token", Json{{"refreshToken", "R0"}}).error.rfind("Refresh token request failed: ", 0),
+            0u);
 }
 
 // The user disconnects while the provider is still answering a renewal: the renewal saves
@@ -581,7 +617,9 @@ TEST(CallbackListenerTest, ClosingRightAfterTheRedirectStillAnswersIt) {
   auto listener = cloud_drive::CallbackListener::open(port, "S");
   ASSERT_TRUE(listener) << listener.error().text;
   std::optional<tl::expected<http::Response, http::Failure>> answer;
-  std::thread browser([&] { answer = http::fetch(http::get_request("http://127.0.0.1:" + std::to_string(port) + "/callback?code=C&state=S")); });
+  std::thread browser([&] {
+    answer = http::fetch(http::get_request("http://127.0.0.1:" + std::to_string(port) + "/callback?code=C&state=S"));
+  });
   EXPECT_EQ((*listener)->wait(std::chrono::seconds(60)).kind, cloud_drive::Callback::Kind::Code);
   (*listener)->tell_outcome(std::nullopt);
   listener->reset();
@@ -594,8 +632,10 @@ TEST(CallbackListenerTest, ClosingRightAfterTheRedirectStillAnswersIt) {
 // The listener reads the redirect's query as a form, the way the provider encodes it.
 TEST(CallbackRequest, QueryPairsHeadEndAndRequestLine) {
   const std::pair<std::string, std::optional<std::string>> codes[] = {
-      {"code=4%2Fabc&state=S", "4/abc"}, {"code=a+b%20c", "a b c"}, {"x=1&code=&code=2", ""}, {"code", ""},
-      {"%63ode=named", "named"},         {"code=%zz%4", "%zz%4"},  {"codex=1&state=S", std::nullopt}, {"", std::nullopt},
+      {"code=4%2Fabc&state=S", "4/abc"}, {"code=a+b%20c", "a b c"},
+      {"x=1&code=&code=2", ""},          {"code", ""},
+      {"%63ode=named", "named"},         {"code=%zz%4", "%zz%4"},
+      {"codex=1&state=S", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& [query, code] : codes) EXPECT_EQ(cloud_drive::form_value(query, "code"), code) << query;
 
@@ -608,7 +648,8 @@ TEST(CallbackRequest, QueryPairsHeadEndAndRequestLine) {
   EXPECT_EQ(line->method, "GET");
   EXPECT_EQ(line->path, "/callback");
   EXPECT_EQ(line->query, "code=C");
-  for (const char* malformed : {"GET  /callback HTTP/1.1\r\n", "GET /callback\r\n", " /callback HTTP/1.1\r\n", "GET /a HTTP/1.1 x\r\n"}) {
+  for (const char* malformed :
+       {"GET  /callback HTTP/1.1\r\n", "GET /callback\r\n", " /callback HTTP/1.1\r\n", "GET /a HTTP/1.1 x\r\n"}) {
     EXPECT_EQ(cloud_drive::read_request_line(malformed), std::nullopt) << malformed;
   }
 }

@@ -36,7 +36,8 @@ void lock_keyring() {
   GError* error = nullptr;
   SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
   ASSERT_TRUE(service) << error->message;
-  SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+  SecretCollection* collection =
+      secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
   ASSERT_TRUE(collection) << (error ? error->message : "no default collection");
   GList* objects = g_list_append(nullptr, collection);
   EXPECT_EQ(secret_service_lock_sync(service, objects, nullptr, nullptr, &error), 1) << (error ? error->message : "");
@@ -118,8 +119,10 @@ TEST_F(TokenStoreTest, PlainFileIsReadAndSealedAtOnceWhereAKeyStoreAnswers) {
 }
 
 TEST_F(TokenStoreTest, DamagedOrBlockedFilesGiveTheirTexts) {
-  const std::string no_bus_or_altered = cloud_test::sealing_expected() ? "Cannot read tokens: The protected data was altered or protected for another user"
-                                                                        : "Cannot read tokens: No Secret Service answers: there is no session bus";
+  const std::string no_bus_or_altered =
+      cloud_test::sealing_expected()
+          ? "Cannot read tokens: The protected data was altered or protected for another user"
+          : "Cannot read tokens: No Secret Service answers: there is no session bus";
   struct Case {
     std::string content, error;
   } cases[] = {
@@ -130,8 +133,11 @@ TEST_F(TokenStoreTest, DamagedOrBlockedFilesGiveTheirTexts) {
       {"{\"access_token\":\"\xC3\"}", "Cannot read tokens: stream did not contain valid UTF-8"},
       {std::string(1, '\x01') + std::string(40, 'z'), no_bus_or_altered},
       {std::string(1, '\x02') + std::string(40, 'z'),
-       "Cannot read tokens: the file is sealed in a form of unknown version 2, perhaps by a newer version of this program"},
-      {std::string(1, '\0') + "{}", "Cannot read tokens: the file is sealed in a form of unknown version 0, perhaps by a newer version of this program"},
+       "Cannot read tokens: the file is sealed in a form of unknown version 2, perhaps by a newer version of this "
+       "program"},
+      {std::string(1, '\0') + "{}",
+       "Cannot read tokens: the file is sealed in a form of unknown version 0, perhaps by a newer version of this "
+       "program"},
   };
   for (const auto& c : cases) {
     write_bytes(token_file(), c.content);
@@ -147,8 +153,10 @@ TEST_F(TokenStoreTest, DamagedOrBlockedFilesGiveTheirTexts) {
 
   cloud_test::fs::remove(token_file());
   cloud_test::fs::create_directories(token_file());
-  EXPECT_TRUE(test_support::answers_system_error(call("google_get_tokens").error, "Cannot read tokens: ", "Is a directory (os error 21)", 267));
-  EXPECT_TRUE(test_support::answers_system_error(call("google_disconnect").error, "Cannot delete tokens: ", "Is a directory (os error 21)", 5));
+  EXPECT_TRUE(test_support::answers_system_error(call("google_get_tokens").error,
+                                                 "Cannot read tokens: ", "Is a directory (os error 21)", 267));
+  EXPECT_TRUE(test_support::answers_system_error(call("google_disconnect").error,
+                                                 "Cannot delete tokens: ", "Is a directory (os error 21)", 5));
   auto saved = cloud_drive::save_google_tokens({"a", std::nullopt, std::nullopt});
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error().text.rfind("Cannot save tokens: ", 0), 0u) << saved.error().text;
@@ -172,7 +180,8 @@ TEST_F(TokenStoreTest, LockedKeyringKeepsTheStoreSealed) {
   // Reading asks nothing of the user: the keyring is never asked to unlock (that would prompt),
   // and the locked keyring is said at once. A save does ask; here no one answers.
   test_support::BusMonitor unlocks({"type='method_call',interface='org.freedesktop.Secret.Service',member='Unlock'"});
-  EXPECT_EQ(call("google_get_tokens").error, std::string("Cannot read tokens: ") + platform::data_protection::kLockedForReading);
+  EXPECT_EQ(call("google_get_tokens").error,
+            std::string("Cannot read tokens: ") + platform::data_protection::kLockedForReading);
   ASSERT_TRUE(unlocks.mark());
   EXPECT_EQ(unlocks.count("member=Unlock"), 0);
 
@@ -187,7 +196,8 @@ TEST_F(TokenStoreTest, LockedKeyringKeepsTheStoreSealed) {
   const std::string plain = R"({"access_token":"planted"})";
   write_bytes(token_file(), plain);
   EXPECT_EQ(call("google_get_tokens").error,
-            std::string("Cannot read tokens: the file is not sealed, and sealing it failed: ") + platform::data_protection::kLockedForSaving);
+            std::string("Cannot read tokens: the file is not sealed, and sealing it failed: ") +
+                platform::data_protection::kLockedForSaving);
   EXPECT_EQ(read_bytes(token_file()), plain);
 
   // Nor does a first save fall back to plain text while the keyring is there but locked.
@@ -232,7 +242,8 @@ TEST_F(TokenStoreTest, OverlappingSavesLeaveOneWholeRecord) {
   for (int w = 0; w < 4; ++w) {
     writers.emplace_back([w] {
       for (int i = 0; i < 25; ++i) {
-        const std::string token = "writer-" + std::to_string(w) + "-" + std::string(static_cast<std::size_t>(100 + i * 37), 'x');
+        const std::string token =
+            "writer-" + std::to_string(w) + "-" + std::string(static_cast<std::size_t>(100 + i * 37), 'x');
         auto saved = cloud_drive::save_google_tokens({token, "r", static_cast<std::uint64_t>(i)});
         EXPECT_TRUE(saved) << saved.error().text;
       }

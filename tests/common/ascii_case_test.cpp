@@ -22,8 +22,8 @@ TEST(AsciiCase, DigitsAndAlphanumericsAreAsciiOnly) {
     bool digit;
     bool alnum;
   } cases[] = {
-      {'0', true, true},   {'9', true, true},    {'/', false, false},    {':', false, false},
-      {'a', false, true},  {'Z', false, true},   {'@', false, false},    {'`', false, false},
+      {'0', true, true},   {'9', true, true},      {'/', false, false},    {':', false, false},
+      {'a', false, true},  {'Z', false, true},     {'@', false, false},    {'`', false, false},
       {'_', false, false}, {'\xB2', false, false}, {'\xE9', false, false}, {'\0', false, false},
   };
   for (const auto& c : cases) {

@@ -23,15 +23,34 @@ std::string many_names_repeated() {
 
 TEST(Json, ReadsAndWritesWhatTheLibraryReadsAndWritesAlike) {
   const std::vector<std::string> texts = {
-      "null", "true", "false", "0", "-0", "7", "-7", "1.5", "-0.25", "1e5", "1E+2", "2.5e-3",
-      "18446744073709551615",   // the largest unsigned
-      "18446744073709551616",   // beyond it: floating point
-      "-9223372036854775808",   // the smallest signed
-      "-9223372036854775809",   // beyond it: floating point
+      "null",
+      "true",
+      "false",
+      "0",
+      "-0",
+      "7",
+      "-7",
+      "1.5",
+      "-0.25",
+      "1e5",
+      "1E+2",
+      "2.5e-3",
+      "18446744073709551615",  // the largest unsigned
+      "18446744073709551616",  // beyond it: floating point
+      "-9223372036854775808",  // the smallest signed
+      "-9223372036854775809",  // beyond it: floating point
       "123456789012345678901234567890",
-      R"("")", R"("plain")", R"("q\"b\\s\/l\b\f\n\r\t")", R"("\u0000\u001f\u007f\u00e9\u4e2d")",
-      R"("\ud83d\ude00 and \uD83D\uDE00")", "\"caf\xC3\xA9 \xF0\x9F\x98\x80\"", R"("\u2028\u2029")",
-      "[]", "{}", " [ 1 , [ 2 , { } ] , \"x\" ] ", "\t\r\n{\"a\" : 1 }\n",
+      R"("")",
+      R"("plain")",
+      R"("q\"b\\s\/l\b\f\n\r\t")",
+      R"("\u0000\u001f\u007f\u00e9\u4e2d")",
+      R"("\ud83d\ude00 and \uD83D\uDE00")",
+      "\"caf\xC3\xA9 \xF0\x9F\x98\x80\"",
+      R"("\u2028\u2029")",
+      "[]",
+      "{}",
+      " [ 1 , [ 2 , { } ] , \"x\" ] ",
+      "\t\r\n{\"a\" : 1 }\n",
       R"({"b":1,"a":[true,null,{"c":"d"}],"e":-2.5})",
       R"({"a":1,"b":2,"a":3})",  // a repeated name keeps its last value, in its first place
       many_names_repeated(),
@@ -46,10 +65,42 @@ TEST(Json, ReadsAndWritesWhatTheLibraryReadsAndWritesAlike) {
 
 TEST(Json, RefusesWhatTheLibraryRefuses) {
   const std::vector<std::string> texts = {
-      "", " ", "{", "[1,]", "[1 2]", R"({"a":1,})", R"({"a" 1})", "{1:2}", R"({"a":})", "01", "-01", "1.", ".5",
-      "-", "+1", "1e", "1e+", "0x10", "NaN", "Infinity", "tru", "nul", "1 2", "[1]]", R"("abc)", R"("\x")",
-      R"("\u12")", R"("\u12G4")", "\"a\nb\"", "\"tab\there\"", "\"\xFF\"", "\"\xC3(\"", "\"\xED\xA0\x80\"",
-      "1e400", "-1e400", "'single'",
+      "",
+      " ",
+      "{",
+      "[1,]",
+      "[1 2]",
+      R"({"a":1,})",
+      R"({"a" 1})",
+      "{1:2}",
+      R"({"a":})",
+      "01",
+      "-01",
+      "1.",
+      ".5",
+      "-",
+      "+1",
+      "1e",
+      "1e+",
+      "0x10",
+      "NaN",
+      "Infinity",
+      "tru",
+      "nul",
+      "1 2",
+      "[1]]",
+      R"("abc)",
+      R"("\x")",
+      R"("\u12")",
+      R"("\u12G4")",
+      "\"a\nb\"",
+      "\"tab\there\"",
+      "\"\xFF\"",
+      "\"\xC3(\"",
+      "\"\xED\xA0\x80\"",
+      "1e400",
+      "-1e400",
+      "'single'",
   };
   for (const std::string& text : texts) {
     EXPECT_FALSE(common::parse_json(text, unlimited).has_value()) << text;
@@ -58,9 +109,12 @@ TEST(Json, RefusesWhatTheLibraryRefuses) {
 }
 
 TEST(Json, RawJsonIsWrittenAsItsTextWhereverItStands) {
-  const auto raw = [](std::string_view text) { return common::RawJson{common::RawJson::Bytes(text.begin(), text.end())}; };
+  const auto raw = [](std::string_view text) {
+    return common::RawJson{common::RawJson::Bytes(text.begin(), text.end())};
+  };
   EXPECT_EQ(common::to_compact_json(Json(raw(R"([1,"x"])"))), R"([1,"x"])");
-  EXPECT_EQ(common::to_compact_json(Json{{"entries", raw(R"([{"a":1}])")}, {"more", false}}), R"({"entries":[{"a":1}],"more":false})");
+  EXPECT_EQ(common::to_compact_json(Json{{"entries", raw(R"([{"a":1}])")}, {"more", false}}),
+            R"({"entries":[{"a":1}],"more":false})");
   EXPECT_EQ(common::to_compact_json(Json::array({raw("[]"), Json::array({raw("{}")})})), "[[],[{}]]");
 }
 
@@ -96,7 +150,8 @@ TEST(Json, BytesThatAreNotUtf8TravelAsLoneSurrogatesOfTheirByte) {
                   {"valid text around them", "\xC3\xA9\xC3\xF0\x9F\x98\x80", "\"\xC3\xA9\\udcc3\xF0\x9F\x98\x80\""},
                   {"U+FFFD itself stays a character", "bad\xEF\xBF\xBD", "\"bad\xEF\xBF\xBD\""}},
                  common::LoneSurrogates::bytes);
-  for (const char* text : {R"("\udc7f")", R"("\udc00")", R"("\ud800")", R"("\udbff x")", R"("\udfff")", R"("\ud800\u0041")"}) {
+  for (const char* text :
+       {R"("\udc7f")", R"("\udc00")", R"("\ud800")", R"("\udbff x")", R"("\udfff")", R"("\ud800\u0041")"}) {
     EXPECT_FALSE(common::parse_json(text, unlimited, common::LoneSurrogates::bytes).has_value()) << text;
   }
   // A pair is one character, never two bytes.
@@ -134,8 +189,8 @@ TEST(Json, BytesThatFormUtf8HaveNoSecondSpellingAsLoneSurrogates) {
 
 TEST(Json, EveryShortByteStringComesBackAsItWent) {
   // Up to three bytes over one byte of each class the UTF-8 rules tell apart.
-  const std::string alphabet = std::string("\x00\x1F\"\\A\x7F", 6) +
-                               "\x80\x8F\x90\x9F\xA0\xBF\xC0\xC2\xDF\xE0\xE1\xED\xEE\xF0\xF1\xF4\xF5\xFF";
+  const std::string alphabet =
+      std::string("\x00\x1F\"\\A\x7F", 6) + "\x80\x8F\x90\x9F\xA0\xBF\xC0\xC2\xDF\xE0\xE1\xED\xEE\xF0\xF1\xF4\xF5\xFF";
   std::vector<std::string> texts = {""};
   for (std::size_t from = 0; from < texts.size() && texts[from].size() < 3; ++from) {
     for (char byte : alphabet) texts.push_back(texts[from] + byte);
@@ -150,15 +205,21 @@ TEST(Json, EveryShortByteStringComesBackAsItWent) {
 }
 
 TEST(Json, UnpairedUtf16SurrogatesTravelAsThemselves) {
-  expect_carried({{"a high one", "a\xED\xA0\x80" "b", R"("a\ud800b")"},
-                  {"a low one", "\xED\xB3\xBF", R"("\udcff")"},
-                  {"a low one before a high one", "\xED\xB0\x80\xED\xAF\xBF", R"("\udc00\udbff")"},
-                  {"valid text around them", "\xC3\xA9\xED\xBF\xBF\xF0\x9F\x98\x80", "\"\xC3\xA9\\udfff\xF0\x9F\x98\x80\""}},
-                 common::LoneSurrogates::utf16_units);
+  expect_carried(
+      {{"a high one",
+        "a\xED\xA0\x80"
+        "b",
+        R"("a\ud800b")"},
+       {"a low one", "\xED\xB3\xBF", R"("\udcff")"},
+       {"a low one before a high one", "\xED\xB0\x80\xED\xAF\xBF", R"("\udc00\udbff")"},
+       {"valid text around them", "\xC3\xA9\xED\xBF\xBF\xF0\x9F\x98\x80", "\"\xC3\xA9\\udfff\xF0\x9F\x98\x80\""}},
+      common::LoneSurrogates::utf16_units);
   // Other bytes that are not UTF-8 cannot be in such a name: written as U+FFFD.
-  EXPECT_EQ(common::to_compact_json(Json("x\xFF\xC3("), common::LoneSurrogates::utf16_units), "\"x\xEF\xBF\xBD\xEF\xBF\xBD(\"");
+  EXPECT_EQ(common::to_compact_json(Json("x\xFF\xC3("), common::LoneSurrogates::utf16_units),
+            "\"x\xEF\xBF\xBD\xEF\xBF\xBD(\"");
   // A high one followed by a low one in two escapes is the pair's character.
-  EXPECT_EQ(*common::parse_json(R"("\ud83d\ude00")", unlimited, common::LoneSurrogates::utf16_units), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(*common::parse_json(R"("\ud83d\ude00")", unlimited, common::LoneSurrogates::utf16_units),
+            "\xF0\x9F\x98\x80");
 }
 
 }  // namespace

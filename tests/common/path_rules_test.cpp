@@ -27,9 +27,9 @@ TEST(PathRules, JoinUsesTheFormsSeparatorOnce) {
 
 TEST(PathRules, AbsoluteIsOnePlaceWhateverTheWorkingFolder) {
   const std::pair<const char*, bool> cases[] = {
-      {"/", true},          {"/home/u", true},   {"C:\\", true},       {"c:/x", true},
-      {"\\\\server\\share", true},            {"", false},           {".", false},
-      {"a/b", false},       {"C:", false},       {"C:x", false},        {"\\x", false},
+      {"/", true},    {"/home/u", true}, {"C:\\", true}, {"c:/x", true}, {"\\\\server\\share", true},
+      {"", false},    {".", false},      {"a/b", false}, {"C:", false},  {"C:x", false},
+      {"\\x", false},
   };
   for (const auto& [path, absolute] : cases) EXPECT_EQ(common::path_rules::is_absolute(path), absolute) << path;
 }

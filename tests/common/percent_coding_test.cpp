@@ -43,12 +43,17 @@ TEST(PercentCoding, DecodersDifferInPlusAndBadEscapes) {
     const char* form;
     std::optional<std::string> strict;
   } cases[] = {
-      {"/a%20b", "/a b", "/a b", "/a b"},     {"%41%62", "Ab", "Ab", "Ab"},
+      {"/a%20b", "/a b", "/a b", "/a b"},
+      {"%41%62", "Ab", "Ab", "Ab"},
       {"%e2%82%AC", "\xe2\x82\xac", "\xe2\x82\xac", "\xe2\x82\xac"},
-      {"%2F", "/", "/", "/"},                 {"a+b", "a+b", "a b", "a+b"},
-      {"%2B+", "++", "+ ", "++"},             {"%", "%", "%", std::nullopt},
-      {"%4", "%4", "%4", std::nullopt},       {"%zz", "%zz", "%zz", std::nullopt},
-      {"%%41", "%A", "%A", std::nullopt},     {"50%", "50%", "50%", std::nullopt},
+      {"%2F", "/", "/", "/"},
+      {"a+b", "a+b", "a b", "a+b"},
+      {"%2B+", "++", "+ ", "++"},
+      {"%", "%", "%", std::nullopt},
+      {"%4", "%4", "%4", std::nullopt},
+      {"%zz", "%zz", "%zz", std::nullopt},
+      {"%%41", "%A", "%A", std::nullopt},
+      {"50%", "50%", "50%", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(common::percent_decode(c.in), c.path) << c.in;
@@ -62,7 +67,8 @@ TEST(HexDigits, ReadEitherCaseAndNothingElse) {
     EXPECT_EQ(common::hex_digit_value(common::upper_hex_digits[value]), value);
     EXPECT_EQ(common::hex_digit_value(common::lower_hex_digits[value]), value);
   }
-  for (const char other : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xC3'}) EXPECT_EQ(common::hex_digit_value(other), -1) << other;
+  for (const char other : {'g', 'G', '/', ':', '@', '`', ' ', '\0', '\xC3'})
+    EXPECT_EQ(common::hex_digit_value(other), -1) << other;
 }
 
 }  // namespace

@@ -47,8 +47,12 @@ class Tasks {
     open_ = true;
     changed_.notify_all();
   }
-  bool wait_started(int count) { return wait([&] { return started_ >= count; }); }
-  bool wait_finished(int count) { return wait([&] { return finished_ >= count; }); }
+  bool wait_started(int count) {
+    return wait([&] { return started_ >= count; });
+  }
+  bool wait_finished(int count) {
+    return wait([&] { return finished_ >= count; });
+  }
   int started() {
     std::lock_guard lock(mutex_);
     return started_;

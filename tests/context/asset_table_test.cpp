@@ -94,7 +94,9 @@ class HandMadeTable : public ::testing::Test {
     keys_.push_back(std::move(key));
     streams_.push_back(std::move(stream));
   }
-  void add_text(std::string key, std::string_view text) { add(std::move(key), *context::brotli_compress(bytes_of(text))); }
+  void add_text(std::string key, std::string_view text) {
+    add(std::move(key), *context::brotli_compress(bytes_of(text)));
+  }
   EmbeddedAssetTable table() {
     entries_.clear();
     for (std::size_t i = 0; i < keys_.size(); ++i) entries_.push_back({keys_[i], streams_[i]});
@@ -123,7 +125,7 @@ TEST_F(HandMadeTable, TriesThePathThenHtmlThenIndexThenTheMainPage) {
     const char* body;
   } cases[] = {
       {"/about", "bare about"}, {"/about.html", "about"}, {"/docs", "docs"},    {"/docs/", "docs"},
-      {"/a%20b.txt", "spaced"}, {"/a b.txt", "spaced"},  {"/missing", "main"}, {"/docs/missing", "main"},
+      {"/a%20b.txt", "spaced"}, {"/a b.txt", "spaced"},   {"/missing", "main"}, {"/docs/missing", "main"},
   };
   for (const auto& c : cases) EXPECT_EQ(answer(c.path), c.body) << c.path;
 }
@@ -162,11 +164,15 @@ TEST(AssetMimeTypes, FollowTheExtension) {
     const char* path;
     const char* type;
   } cases[] = {
-      {"/index.html", "text/html"},        {"/A.HTML", "text/html"},
+      {"/index.html", "text/html"},
+      {"/A.HTML", "text/html"},
       {"/assets/index-1x.js", "text/javascript"},
-      {"/assets/index.css", "text/css"},  {"/logo.png", "image/png"},
-      {"/i.svg", "image/svg+xml"},        {"/m.json", "application/json"},
-      {"/f.woff2", "font/woff2"},         {"/favicon.ico", "image/vnd.microsoft.icon"},
+      {"/assets/index.css", "text/css"},
+      {"/logo.png", "image/png"},
+      {"/i.svg", "image/svg+xml"},
+      {"/m.json", "application/json"},
+      {"/f.woff2", "font/woff2"},
+      {"/favicon.ico", "image/vnd.microsoft.icon"},
       {"/LICENSE", "application/octet-stream"},
       {"/v1.2/LICENSE", "application/octet-stream"},
       {"/x.unknown", "application/octet-stream"},

@@ -59,12 +59,11 @@ TEST(CommandAccess, FollowsTheTwoCapabilities) {
 }
 
 TEST(CommandAccess, GrantsWhatThePageCallsToBothKindsOfWindow) {
-  for (const char* identifier :
-       {"plugin:event|listen", "plugin:event|unlisten", "plugin:window|start_dragging", "plugin:window|toggle_maximize",
-        "plugin:window|minimize", "plugin:window|close", "plugin:window|show", "plugin:window|hide",
-        "plugin:window|set_position", "plugin:dialog|open", "plugin:dialog|message",
-        "plugin:clipboard-manager|write_text", "plugin:fs|watch", "plugin:resources|close",
-        "plugin:app|shell_version"}) {
+  for (const char* identifier : {"plugin:event|listen", "plugin:event|unlisten", "plugin:window|start_dragging",
+                                 "plugin:window|toggle_maximize", "plugin:window|minimize", "plugin:window|close",
+                                 "plugin:window|show", "plugin:window|hide", "plugin:window|set_position",
+                                 "plugin:dialog|open", "plugin:dialog|message", "plugin:clipboard-manager|write_text",
+                                 "plugin:fs|watch", "plugin:resources|close", "plugin:app|shell_version"}) {
     for (const char* label : {"main", "detached-1700000000000"}) {
       EXPECT_TRUE(context::check_command_access(identifier, label, label, true)) << identifier << " in " << label;
     }
@@ -77,9 +76,10 @@ TEST(LabelGlob, MatchesWholeLabelsWithStars) {
     const char* label;
     bool matches;
   } cases[] = {
-      {"*", "", true},          {"*", "anything", true},   {"main", "main", true},   {"main", "main ", false},
-      {"a*b*c", "abc", true},   {"a*b*c", "aXbYc", true},  {"a*b*c", "aXbY", false}, {"a*b", "abab", true},
-      {"*-*", "detached-", true}, {"**", "x", true},       {"?", "x", false},       {"", "", true},
+      {"*", "", true},          {"*", "anything", true}, {"main", "main", true},
+      {"main", "main ", false}, {"a*b*c", "abc", true},  {"a*b*c", "aXbYc", true},
+      {"a*b*c", "aXbY", false}, {"a*b", "abab", true},   {"*-*", "detached-", true},
+      {"**", "x", true},        {"?", "x", false},       {"", "", true},
       {"", "x", false},         {"x*", "", false},
   };
   for (const auto& c : cases) {

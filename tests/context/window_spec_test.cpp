@@ -80,11 +80,8 @@ TEST(WindowSpecFromJson, ReadsBackgroundColours) {
     const char* json;
     Rgba colour;
   } cases[] = {
-      {"[30, 30, 30]", {30, 30, 30, 255}},
-      {"[1, 2, 3, 4]", {1, 2, 3, 4}},
-      {R"("#1e1e1e")", {30, 30, 30, 255}},
-      {R"("#1E1E1E80")", {30, 30, 30, 128}},
-      {R"("#fff")", {255, 255, 255, 255}},
+      {"[30, 30, 30]", {30, 30, 30, 255}},   {"[1, 2, 3, 4]", {1, 2, 3, 4}},      {R"("#1e1e1e")", {30, 30, 30, 255}},
+      {R"("#1E1E1E80")", {30, 30, 30, 128}}, {R"("#fff")", {255, 255, 255, 255}},
   };
   for (const auto& c : cases) {
     const WindowSpec spec = read((std::string(R"({"backgroundColor": )") + c.json + "}").c_str());

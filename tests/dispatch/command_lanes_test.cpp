@@ -23,14 +23,19 @@ using test_support::PendingCall;
 using test_support::ScratchFolder;
 
 Json copy_args(const std::string& op_id, const std::string& source, const std::string& destination) {
-  return Json{{"opId", op_id}, {"sources", {source}}, {"destination", destination}, {"isMove", false}, {"conflict", "overwrite"}};
+  return Json{{"opId", op_id},
+              {"sources", {source}},
+              {"destination", destination},
+              {"isMove", false},
+              {"conflict", "overwrite"}};
 }
 
 // The copy's cancel flag is there from the command's arrival, not from when it gets a thread.
 TEST(CommandLanes, ACancelReachesATransferStillWaitingForAThread) {
   Gate gate;
   dispatch::CommandTable table = test_support::table_of(fs_services::add_transfer_commands);
-  table.add("hold_file_work", dispatch::Runs::FileWork, [&gate](dispatch::ArgReader& a) { return a.answer([&] { gate.pass(); }); });
+  table.add("hold_file_work", dispatch::Runs::FileWork,
+            [&gate](dispatch::ArgReader& a) { return a.answer([&] { gate.pass(); }); });
   CommandHarness harness(std::move(table), 1);  // one thread of file work, held below
 
   ScratchFolder scratch;
@@ -79,12 +84,16 @@ TEST_F(WaitsTest, DownloadsFromAServerThatHoldsThemNeverHoldFileWorkOrRequests) 
     refusing = gone.url("/manifest.json");
   }
 
-  const std::string folder = all.call("google_dest_path", Json{{"kind", "temp"}, {"fileName", "x"}}).value.get<std::string>();
+  const std::string folder =
+      all.call("google_dest_path", Json{{"kind", "temp"}, {"fileName", "x"}}).value.get<std::string>();
   std::vector<PendingCall> downloads;
   for (std::size_t i = 0; i < common::TaskRuntime::kDefaultMaxThreads; ++i) {
     const std::string name = "d" + std::to_string(i);
     downloads.push_back(all.send("google_download_file",
-                                 Json{{"opId", "gd-" + name}, {"fileId", name}, {"fileName", name}, {"accessToken", "t"},
+                                 Json{{"opId", "gd-" + name},
+                                      {"fileId", name},
+                                      {"fileName", name},
+                                      {"accessToken", "t"},
                                       {"destPath", std::filesystem::path(folder).replace_filename(name).string()}}));
   }
   held_answers.wait_for_waiters(1);
@@ -138,7 +147,8 @@ TEST(CommandLanes, ACancelStopsACopyOrMoveOfTheSimpleCommands) {
     const std::string destination = scratch.make_folder("out");
     const PendingCall held = harness.send("hold_change", Json{{"path", destination}, {"name", "big.bin"}});
     gate.wait_for_waiters(1);
-    const PendingCall transfer = harness.send(command, Json{{"opId", "plain-1"}, {"sources", {source}}, {"destination", destination}});
+    const PendingCall transfer =
+        harness.send(command, Json{{"opId", "plain-1"}, {"sources", {source}}, {"destination", destination}});
     EXPECT_TRUE(harness.call("cancel_transfer", Json{{"opId", "plain-1"}}).ok);
     gate.open();
 
@@ -157,12 +167,15 @@ TEST(CommandLanes, ACancelStopsACopyOrMoveOfTheSimpleCommands) {
 TEST(CommandLanes, TheEndWaitsForTheStoresOnlySoLong) {
   Gate gate;
   dispatch::CommandLanes lanes;
-  const dispatch::CommandRow save{"save_session", dispatch::Runs::Stores, nullptr, dispatch::OpRegistration::None, nullptr};
-  const dispatch::CommandRow mark{"mark_clean_exit", dispatch::Runs::Stores, nullptr, dispatch::OpRegistration::None, nullptr};
+  const dispatch::CommandRow save{"save_session", dispatch::Runs::Stores, nullptr, dispatch::OpRegistration::None,
+                                  nullptr};
+  const dispatch::CommandRow mark{"mark_clean_exit", dispatch::Runs::Stores, nullptr, dispatch::OpRegistration::None,
+                                  nullptr};
   lanes.spawn(save, {}, [&gate] { gate.pass(); });
   lanes.spawn(mark, {}, [] {});
   gate.wait_for_waiters(1);
-  EXPECT_EQ(lanes.finish_stores(std::chrono::milliseconds(1)), (std::vector<std::string>{"save_session", "mark_clean_exit"}));
+  EXPECT_EQ(lanes.finish_stores(std::chrono::milliseconds(1)),
+            (std::vector<std::string>{"save_session", "mark_clean_exit"}));
   gate.open();
   EXPECT_EQ(lanes.finish_stores(std::chrono::seconds(60)), std::vector<std::string>{});
 }

@@ -32,29 +32,41 @@ TEST_F(DispatcherTest, RejectionTextsAreExact) {
     std::string rejection;
   };
   const Case cases[] = {
-      {"read_directory", {{"path", "/x"}, {"show_hidden", true}},
-       "invalid args `showHidden` for command `read_directory`: command read_directory missing required key showHidden"},
-      {"read_directory", {{"path", "/x"}, {"showHidden", "true"}},
+      {"read_directory",
+       {{"path", "/x"}, {"show_hidden", true}},
+       "invalid args `showHidden` for command `read_directory`: command read_directory missing required key "
+       "showHidden"},
+      {"read_directory",
+       {{"path", "/x"}, {"showHidden", "true"}},
        "invalid args `showHidden` for command `read_directory`: invalid type: string \"true\", expected a boolean"},
-      {"read_directory", {{"path", nullptr}, {"showHidden", true}},
+      {"read_directory",
+       {{"path", nullptr}, {"showHidden", true}},
        "invalid args `path` for command `read_directory`: invalid type: null, expected a string"},
-      {"read_directory", {{"path", 5}, {"showHidden", 1}},
+      {"read_directory",
+       {{"path", 5}, {"showHidden", 1}},
        "invalid args `path` for command `read_directory`: invalid type: integer `5`, expected a string"},
-      {"search_files", {{"path", "/"}, {"query", "a"}, {"maxResults", -1}},
+      {"search_files",
+       {{"path", "/"}, {"query", "a"}, {"maxResults", -1}},
        "invalid args `maxResults` for command `search_files`: invalid value: integer `-1`, expected u64"},
-      {"search_files", {{"path", "/"}, {"query", "a"}, {"maxResults", 2.5}},
+      {"search_files",
+       {{"path", "/"}, {"query", "a"}, {"maxResults", 2.5}},
        "invalid args `maxResults` for command `search_files`: invalid type: floating point `2.5`, expected u64"},
-      {"search_files", {{"query", "a"}, {"maxResults", 2.5}},
+      {"search_files",
+       {{"query", "a"}, {"maxResults", 2.5}},
        "invalid args `path` for command `search_files`: command search_files missing required key path"},
-      {"search_files", {{"path", "/"}, {"query", "a"}, {"maxResults", 1}, {"fileTypes", Json::array({"a", 1})}},
+      {"search_files",
+       {{"path", "/"}, {"query", "a"}, {"maxResults", 1}, {"fileTypes", Json::array({"a", 1})}},
        "invalid args `fileTypes` for command `search_files`: invalid type: integer `1`, expected a string"},
       {"read_directory", Json::array({"/x", true}),
        "invalid args `path` for command `read_directory`: command read_directory missing required key path"},
-      {"read_directory", {{"path", std::string("/x\0/..", 6)}, {"showHidden", true}},
+      {"read_directory",
+       {{"path", std::string("/x\0/..", 6)}, {"showHidden", true}},
        "invalid args `path` for command `read_directory`: " + std::string(nul_refused)},
-      {"search_files", {{"path", "/"}, {"query", "a"}, {"maxResults", 1}, {"dateFrom", std::string(1, '\0')}},
+      {"search_files",
+       {{"path", "/"}, {"query", "a"}, {"maxResults", 1}, {"dateFrom", std::string(1, '\0')}},
        "invalid args `dateFrom` for command `search_files`: " + std::string(nul_refused)},
-      {"search_files", {{"path", "/"}, {"query", "a"}, {"maxResults", 1}, {"fileTypes", Json::array({"a", std::string("b\0", 2)})}},
+      {"search_files",
+       {{"path", "/"}, {"query", "a"}, {"maxResults", 1}, {"fileTypes", Json::array({"a", std::string("b\0", 2)})}},
        "invalid args `fileTypes` for command `search_files`: " + std::string(nul_refused)},
   };
   for (const auto& c : cases) {
@@ -67,8 +79,12 @@ TEST_F(DispatcherTest, RejectionTextsAreExact) {
 }
 
 TEST_F(DispatcherTest, OptionalArgumentsAcceptNullAndAbsence) {
-  const Answer answer = harness.call(
-      "search_files", Json{{"path", "/"}, {"query", "q"}, {"maxResults", 10}, {"minSize", nullptr}, {"fileTypes", nullptr}, {"extra", 1}});
+  const Answer answer = harness.call("search_files", Json{{"path", "/"},
+                                                          {"query", "q"},
+                                                          {"maxResults", 10},
+                                                          {"minSize", nullptr},
+                                                          {"fileTypes", nullptr},
+                                                          {"extra", 1}});
   ASSERT_TRUE(answer.ok) << answer.error;
   EXPECT_EQ(common::to_compact_json(answer.value),
             R"({"path":"/","query":"q","max":10,"min":null,"from":null,"types":null})");
@@ -106,7 +122,8 @@ TEST_F(DispatcherTest, FailuresAreAnsweredWithTheTextsThePageTellsKindsBy) {
       {FailureKind::Cancelled, "Cancelled", "CANCELLED"},
       {FailureKind::Cancelled, "Cannot pack: Cancelled", "CANCELLED"},
       {FailureKind::Unauthorized, "The drive refused the access token", "UNAUTHORIZED"},
-      {FailureKind::KeyringLocked, "Cannot save tokens: The keyring is locked", "Cannot save tokens: The keyring is locked"},
+      {FailureKind::KeyringLocked, "Cannot save tokens: The keyring is locked",
+       "Cannot save tokens: The keyring is locked"},
       {FailureKind::RenewalOutdated, "Cannot save tokens: outdated", "Cannot save tokens: outdated"},
   };
   for (const auto& c : cases) {

@@ -19,7 +19,9 @@ using dispatch::ChangeScope;
 using dispatch::ItemChangeLane;
 using test_support::Gate;
 
-ChangeScope on(std::vector<std::string> paths, std::string volume) { return ChangeScope{std::move(paths), {std::move(volume)}, false}; }
+ChangeScope on(std::vector<std::string> paths, std::string volume) {
+  return ChangeScope{std::move(paths), {std::move(volume)}, false};
+}
 
 // Spawns a change that tells when it has run; what it saw of `gate` then is its value.
 std::future<bool> spawn_watched(ItemChangeLane& lane, ChangeScope scope, Gate& gate) {
@@ -29,7 +31,9 @@ std::future<bool> spawn_watched(ItemChangeLane& lane, ChangeScope scope, Gate& g
   return future;
 }
 
-bool ran_in_time(std::future<bool>& change) { return change.wait_for(std::chrono::seconds(60)) == std::future_status::ready; }
+bool ran_in_time(std::future<bool>& change) {
+  return change.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+}
 
 TEST(ItemChangeLane, AHeldChangeHoldsOnlyThoseWhosePathsMeetItsOwn) {
   const struct {

@@ -31,7 +31,8 @@ using Tree = std::map<std::string, std::string>;
 // Two folders "a" and "b" of `count` files each, "x<i>.txt" holding `i` bytes.
 void two_folders(const ScratchFolder& scratch, int count) {
   for (const char* folder : {"a", "b"}) {
-    for (int i = 1; i <= count; ++i) scratch.write(std::string(folder) + "/x" + std::to_string(i) + ".txt", std::string(i, 'x'));
+    for (int i = 1; i <= count; ++i)
+      scratch.write(std::string(folder) + "/x" + std::to_string(i) + ".txt", std::string(i, 'x'));
   }
 }
 
@@ -142,7 +143,8 @@ TEST_P(FolderGrowingWhileMoved, KeepsTheLateFile) {
   ScratchFolder memory("/dev/shm");
   FaultScope faults;
   // Once the copy has listed the sub-folder, a file appears in it.
-  faults.inject({Call::Open, scratch.path("src/tree/sub/f3"), 0, 1, {}, [&] { scratch.write("src/tree/sub/late", "late"); }});
+  faults.inject(
+      {Call::Open, scratch.path("src/tree/sub/f3"), 0, 1, {}, [&] { scratch.write("src/tree/sub/late", "late"); }});
   if (with_progress) {
     TrackedRun run;
     auto moved = fs_services::run_transfer(
@@ -180,29 +182,32 @@ TEST_P(SourceChangingDuringCopy, TheTargetIsNeverAMixOfOldAndNew) {
   // Once the copy has read its first chunk: the attempts at an in-kernel clone and range copy
   // (each a write into the target) come before it.
   faults.inject({Call::Write, memory.root(), 2, 1, {}, [&] { change.change(source); }});
-  auto copied = fs_services::run_transfer({{source}, memory.root(), moving, fs_services::ConflictMode::Overwrite},
-                                          run.tracker());
+  auto copied =
+      fs_services::run_transfer({{source}, memory.root(), moving, fs_services::ConflictMode::Overwrite}, run.tracker());
   faults.disarm();
   ASSERT_TRUE(copied) << copied.error().text;
   const std::string after = change.expected(before);
   const std::string target = read_file(memory.path("big.bin"));
   EXPECT_EQ(target.size(), after.size());
   EXPECT_TRUE(target == after);
-  if (!moving) { EXPECT_TRUE(read_file(source) == after); }
-  if (moving) { EXPECT_FALSE(fs::exists(source)); }
+  if (!moving) {
+    EXPECT_TRUE(read_file(source) == after);
+  }
+  if (moving) {
+    EXPECT_FALSE(fs::exists(source));
+  }
 }
 
-const SourceChange appended{"Appended",
-                            [](const std::string& path) { std::ofstream(path, std::ios::app) << "tail"; },
+const SourceChange appended{"Appended", [](const std::string& path) { std::ofstream(path, std::ios::app) << "tail"; },
                             [](const std::string& before) { return before + "tail"; }};
 const SourceChange rewritten{"Rewritten",
                              [](const std::string& path) { std::ofstream(path, std::ios::trunc) << "short and new"; },
                              [](const std::string&) { return std::string("short and new"); }};
 
 INSTANTIATE_TEST_SUITE_P(CopyAndMove, SourceChangingDuringCopy,
-                         testing::Combine(testing::Values(appended, rewritten), testing::Bool()),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).label) + (std::get<1>(info.param) ? "Move" : "Copy");
+                         testing::Combine(testing::Values(appended, rewritten), testing::Bool()), [](const auto& info) {
+                           return std::string(std::get<0>(info.param).label) +
+                                  (std::get<1>(info.param) ? "Move" : "Copy");
                          });
 
 // A file the walk found may be a pipe by the time it is read: packing names it at once rather
@@ -220,7 +225,8 @@ TEST(ChangingTreePacking, AFileThatBecameAPipeFailsThePackingAtOnce) {
                      fs::remove(swapped);
                      ::mkfifo(swapped.c_str(), 0600);
                    }});
-    auto result = fs_services::create_archive_worker({{scratch.path("src")}, scratch.path("out.zip"), "zip", {}}, run.tracker());
+    auto result =
+        fs_services::create_archive_worker({{scratch.path("src")}, scratch.path("out.zip"), "zip", {}}, run.tracker());
     faults.disarm();
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().text, "Cannot read " + swapped + ": " + platform::kNotARegularFile);

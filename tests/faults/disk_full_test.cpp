@@ -159,17 +159,18 @@ std::string store_case_name(const testing::TestParamInfo<std::tuple<StoreCase, C
   return std::string(std::get<0>(info.param).label) + steps[static_cast<int>(std::get<1>(info.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachStoreAndStep, DiskFullDuringStoreWrite,
-    testing::Combine(testing::Values(session_store, bookmark_store),
-                     testing::Values(Call::Create, Call::Write, Call::Sync, Call::Close, Call::Rename)),
-    store_case_name);
+INSTANTIATE_TEST_SUITE_P(EachStoreAndStep, DiskFullDuringStoreWrite,
+                         testing::Combine(testing::Values(session_store, bookmark_store),
+                                          testing::Values(Call::Create, Call::Write, Call::Sync, Call::Close,
+                                                          Call::Rename)),
+                         store_case_name);
 
 TEST(DiskFullDuringErrorLog, AnAppendOrATrimThatFailsKeepsEveryEarlierLine) {
   host_test::FreshHome home;
   // Past the trim threshold, so that the next append also rewrites the log.
   std::string lines;
-  for (int i = 0; i < 700; ++i) lines += Json{{"kind", "js"}, {"message", std::to_string(i) + std::string(400, '.')}}.dump() + "\n";
+  for (int i = 0; i < 700; ++i)
+    lines += Json{{"kind", "js"}, {"message", std::to_string(i) + std::string(400, '.')}}.dump() + "\n";
   host_test::write_bytes(home.log_file(), lines);
   const std::string before = host::read_error_log();
   ASSERT_GT(before.size(), 256u * 1024u);

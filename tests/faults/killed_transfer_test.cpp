@@ -33,7 +33,8 @@ Tree sample_files() {
   for (int i = 0; i < 48; ++i) {
     files["tree/s" + std::to_string(i % 4) + "/f" + std::to_string(i)] = std::string(64 * 1024 + i, char('a' + i % 26));
   }
-  for (int i = 0; i < 3; ++i) files["tree/s1/deep/big" + std::to_string(i)] = std::string(4 * 1024 * 1024 + i, char('A' + i));
+  for (int i = 0; i < 3; ++i)
+    files["tree/s1/deep/big" + std::to_string(i)] = std::string(4 * 1024 * 1024 + i, char('A' + i));
   files["top.txt"] = "top";
   return files;
 }
@@ -59,7 +60,8 @@ constexpr ChangingCall changing_calls[] = {{Call::Create, "create"},
 // Every moment of `request`'s run, found by running it once to the end with its calls counted.
 std::vector<KillPoint> moments_of(const fs_services::TransferRequest& request) {
   std::vector<std::size_t> counters;
-  for (const auto& kind : changing_calls) counters.push_back(platform::fault_injection::inject({kind.call, "", 0, 0, {}, {}}));
+  for (const auto& kind : changing_calls)
+    counters.push_back(platform::fault_injection::inject({kind.call, "", 0, 0, {}, {}}));
   TrackedRun run;
   EXPECT_TRUE(fs_services::run_transfer(request, run.tracker()));
   std::vector<KillPoint> moments;
@@ -99,7 +101,9 @@ struct Sides {
       : source_side(across_volumes ? "/dev/shm" : fs::temp_directory_path().string()) {
     for (const auto& [name, bytes] : files) source_side.write("src/" + name, bytes);
     target_side.make_folder("dst");
-    request = {{source_side.path("src/tree"), source_side.path("src/top.txt")}, target_side.path("dst"), moving,
+    request = {{source_side.path("src/tree"), source_side.path("src/top.txt")},
+               target_side.path("dst"),
+               moving,
                fs_services::ConflictMode::Overwrite};
   }
 };
@@ -125,8 +129,8 @@ TEST_P(KilledTransfer, LeavesEachFileWholeAtItsSourceOrItsTarget) {
   std::uniform_int_distribution<std::size_t> pick(0, moments.size() - 1);
   for (int round = 0; round < 12; ++round) {
     const KillPoint moment = moments[pick(random)];
-    const std::string label = "round " + std::to_string(round) + ", killed before " + changing_calls[moment.kind].name + " #" +
-                              std::to_string(moment.nth);
+    const std::string label = "round " + std::to_string(round) + ", killed before " + changing_calls[moment.kind].name +
+                              " #" + std::to_string(moment.nth);
     Sides sides(files, kill_case.moving, kill_case.across_volumes);
     EXPECT_TRUE(transfer_killed_at(sides.request, moment)) << label << ": the child was not killed there";
 
@@ -136,9 +140,15 @@ TEST_P(KilledTransfer, LeavesEachFileWholeAtItsSourceOrItsTarget) {
       const bool in_source = fs::exists(at_source);
       const bool in_target = fs::exists(at_target);
       EXPECT_TRUE(in_source || in_target) << label << ": " << name << " is lost";
-      if (!kill_case.moving) { EXPECT_TRUE(in_source) << label << ": " << name; }
-      if (in_source) { EXPECT_TRUE(read_file(at_source) == bytes) << label << ": " << name << " changed at the source"; }
-      if (in_target) { EXPECT_TRUE(read_file(at_target) == bytes) << label << ": " << name << " is half-written"; }
+      if (!kill_case.moving) {
+        EXPECT_TRUE(in_source) << label << ": " << name;
+      }
+      if (in_source) {
+        EXPECT_TRUE(read_file(at_source) == bytes) << label << ": " << name << " changed at the source";
+      }
+      if (in_target) {
+        EXPECT_TRUE(read_file(at_target) == bytes) << label << ": " << name << " is half-written";
+      }
     }
 
     // The same transfer again, of what is still at its source, completes it and clears away
@@ -146,9 +156,12 @@ TEST_P(KilledTransfer, LeavesEachFileWholeAtItsSourceOrItsTarget) {
     fs_services::TransferRequest again = sides.request;
     std::erase_if(again.sources, [](const std::string& source) { return !fs::exists(source); });
     TrackedRun rerun;
-    if (!again.sources.empty()) { EXPECT_TRUE(fs_services::run_transfer(again, rerun.tracker())) << label; }
+    if (!again.sources.empty()) {
+      EXPECT_TRUE(fs_services::run_transfer(again, rerun.tracker())) << label;
+    }
     for (const auto& [name, bytes] : files) {
-      EXPECT_TRUE(read_file(sides.target_side.path("dst/" + name)) == bytes) << label << ": " << name << " after the rerun";
+      EXPECT_TRUE(read_file(sides.target_side.path("dst/" + name)) == bytes)
+          << label << ": " << name << " after the rerun";
     }
     EXPECT_FALSE(test_support::has_partial_files(sides.target_side.root())) << label;
   }

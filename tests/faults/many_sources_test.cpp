@@ -43,9 +43,8 @@ TEST(ManySourcesCopy, ALaterSourceIsCopiedWhileAnEarlierFileIsInFlight) {
                    met_in_flight = opened.wait_for(lock, std::chrono::minutes(1), [&] { return second_opened; });
                  }});
   TrackedRun run;
-  auto result = fs_services::run_transfer({{first, second}, scratch.path("out"), false,
-                                           fs_services::ConflictMode::Overwrite},
-                                          run.tracker());
+  auto result = fs_services::run_transfer(
+      {{first, second}, scratch.path("out"), false, fs_services::ConflictMode::Overwrite}, run.tracker());
   faults.disarm();
   ASSERT_TRUE(result) << result.error().text;
   EXPECT_TRUE(met_in_flight);

@@ -29,7 +29,7 @@ const std::vector<std::string> names = {"a.txt", "b.txt", "sub/c.txt", "sub/d.tx
 struct RefusalCase {
   const char* label;
   Call call;
-  const char* refused;   // the item refused
+  const char* refused;  // the item refused
   bool moving;
   const char* expected;  // the run's error text
 };
@@ -47,8 +47,8 @@ TEST_P(RefusedItem, StopsWithTheSystemTextAndLosesNothing) {
   TrackedRun run;
   FaultScope faults;
   faults.inject({refusal.call, refusal.refused, 0, 0, Error::AccessDenied, {}});
-  auto result = fs_services::run_transfer({sources, memory.root(), refusal.moving, fs_services::ConflictMode::Overwrite},
-                                          run.tracker());
+  auto result = fs_services::run_transfer(
+      {sources, memory.root(), refusal.moving, fs_services::ConflictMode::Overwrite}, run.tracker());
   faults.disarm();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().text, refusal.expected);
@@ -57,8 +57,12 @@ TEST_P(RefusedItem, StopsWithTheSystemTextAndLosesNothing) {
     const bool at_source = fs::exists(scratch.path("src/" + name));
     const bool at_target = fs::exists(memory.path(name));
     EXPECT_TRUE(at_source || at_target) << name;
-    if (!refusal.moving) { EXPECT_TRUE(at_source) << name; }
-    if (at_target) { EXPECT_EQ(test_support::read_file(memory.path(name)), name); }
+    if (!refusal.moving) {
+      EXPECT_TRUE(at_source) << name;
+    }
+    if (at_target) {
+      EXPECT_EQ(test_support::read_file(memory.path(name)), name);
+    }
   }
   // Items after the refused one may have been under way by then (the sources share the copying
   // threads, as the files of one folder do): each is whole where it is, as checked above.
@@ -66,14 +70,17 @@ TEST_P(RefusedItem, StopsWithTheSystemTextAndLosesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     CopyAndMove, RefusedItem,
-    testing::Values(RefusalCase{"CopyOpen", Call::Open, "src/sub/c.txt", false, "Cannot open c.txt: Permission denied (os error 13)"},
-                    RefusalCase{"MoveOpen", Call::Open, "src/sub/c.txt", true, "Cannot open c.txt: Permission denied (os error 13)"},
-                    RefusalCase{"CopyCreate", Call::Create, "c.txt", false, "Cannot create c.txt: Permission denied (os error 13)"},
-                    RefusalCase{"MoveFolder", Call::MakeFolder, "/sub", true, "Cannot create dir: Permission denied (os error 13)"},
-                    RefusalCase{"MoveList", Call::ListFolder, "src/sub", true, "Cannot read dir: Permission denied (os error 13)"},
-                    // The file is copied but its source cannot go: it is then in both places.
-                    RefusalCase{"MoveRemove", Call::Remove, "src/sub/c.txt", true,
-                                "Cannot remove source after move: Permission denied (os error 13)"}),
+    testing::Values(
+        RefusalCase{"CopyOpen", Call::Open, "src/sub/c.txt", false,
+                    "Cannot open c.txt: Permission denied (os error 13)"},
+        RefusalCase{"MoveOpen", Call::Open, "src/sub/c.txt", true,
+                    "Cannot open c.txt: Permission denied (os error 13)"},
+        RefusalCase{"CopyCreate", Call::Create, "c.txt", false, "Cannot create c.txt: Permission denied (os error 13)"},
+        RefusalCase{"MoveFolder", Call::MakeFolder, "/sub", true, "Cannot create dir: Permission denied (os error 13)"},
+        RefusalCase{"MoveList", Call::ListFolder, "src/sub", true, "Cannot read dir: Permission denied (os error 13)"},
+        // The file is copied but its source cannot go: it is then in both places.
+        RefusalCase{"MoveRemove", Call::Remove, "src/sub/c.txt", true,
+                    "Cannot remove source after move: Permission denied (os error 13)"}),
     [](const auto& info) { return info.param.label; });
 
 TEST(RefusedItemSimpleCommands, MoveItemsStopsAtTheRefusedFileAndKeepsIt) {
@@ -82,8 +89,8 @@ TEST(RefusedItemSimpleCommands, MoveItemsStopsAtTheRefusedFileAndKeepsIt) {
   ScratchFolder memory("/dev/shm");
   FaultScope faults;
   faults.inject({Call::Open, "src/b.txt", 0, 0, Error::AccessDenied, {}});
-  auto result = fs_services::move_items({scratch.path("src/a.txt"), scratch.path("src/b.txt"), scratch.path("src/e.txt")},
-                                        memory.root());
+  auto result = fs_services::move_items(
+      {scratch.path("src/a.txt"), scratch.path("src/b.txt"), scratch.path("src/e.txt")}, memory.root());
   faults.disarm();
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().text, std::string("Cannot move: ") + denied);
@@ -123,12 +130,11 @@ TEST_P(UnreadableWhilePacking, FailsNamingThePathAndLeavesNoArchive) {
   EXPECT_EQ(test_support::read_file(scratch.path("old.zip")), "old archive");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Archives, UnreadableWhilePacking,
-    testing::Values(UnreadableSource{"Folder", Call::ListFolder, "sub"},
-                    UnreadableSource{"SmallFile", Call::Open, "sub/d.txt"},
-                    UnreadableSource{"EmptyFile", Call::Open, "sub/empty.txt"},
-                    UnreadableSource{"LargeFile", Call::Open, "sub/large.bin"}),
-    [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Archives, UnreadableWhilePacking,
+                         testing::Values(UnreadableSource{"Folder", Call::ListFolder, "sub"},
+                                         UnreadableSource{"SmallFile", Call::Open, "sub/d.txt"},
+                                         UnreadableSource{"EmptyFile", Call::Open, "sub/empty.txt"},
+                                         UnreadableSource{"LargeFile", Call::Open, "sub/large.bin"}),
+                         [](const auto& info) { return info.param.label; });
 
 }  // namespace

@@ -46,9 +46,11 @@ TEST_P(RestartAfterAKilledCopy, RemovesTheTemporaryItLeft) {
     // Killed once the temporary holds its first chunk.
     platform::fault_injection::inject({Call::Write, killed.temporary, 1, 1, {}, [] { kill(getpid(), SIGKILL); }});
     test_support::TrackedRun run;
-    const auto result = fs_services::run_transfer(
-        {{scratch.path(std::string("src/") + killed.source)}, scratch.path("dst"), false, fs_services::ConflictMode::Overwrite},
-        run.tracker());
+    const auto result = fs_services::run_transfer({{scratch.path(std::string("src/") + killed.source)},
+                                                   scratch.path("dst"),
+                                                   false,
+                                                   fs_services::ConflictMode::Overwrite},
+                                                  run.tracker());
     _exit(result ? 0 : 1);
   }
   int status = 0;

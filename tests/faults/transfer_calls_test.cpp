@@ -48,7 +48,8 @@ TEST(TransferCalls, AMoveWithinOneDiskLooksAtNothingBelowItsSources) {
     const CallCount status(Call::Status, "/tree/");
     const CallCount listing(Call::ListFolder, "/tree");
     auto moved = fs_services::run_transfer(
-        {{scratch.path("src/tree"), file}, scratch.path("dst"), true, fs_services::ConflictMode::Overwrite}, run.tracker());
+        {{scratch.path("src/tree"), file}, scratch.path("dst"), true, fs_services::ConflictMode::Overwrite},
+        run.tracker());
     ASSERT_TRUE(moved) << moved.error().text;
     looked = status.seen();
     listed = listing.seen();
@@ -80,7 +81,8 @@ TEST(TransferCalls, ACopyIntoAFreeTargetNamesNoTemporary) {
         }
       });
       auto copied = fs_services::run_transfer(
-          {{source_side.path("tree")}, target_side.path("dst"), false, fs_services::ConflictMode::Overwrite}, run.tracker());
+          {{source_side.path("tree")}, target_side.path("dst"), false, fs_services::ConflictMode::Overwrite},
+          run.tracker());
       ASSERT_TRUE(copied) << copied.error().text;
       EXPECT_GT(writes.seen(), 13u);
     }

@@ -48,8 +48,7 @@ TEST(AbandonedTemporaries, OnlyThoseOfAnEndedWriterAreRemoved) {
       with_other_tag(live, 1),
   };
   // A folder under the name of an ended writer's temporary.
-  const std::string folder =
-      fs::path(test_support::temporary_of_ended_writer(scratch.path("sub"))).filename().string();
+  const std::string folder = fs::path(test_support::temporary_of_ended_writer(scratch.path("sub"))).filename().string();
   fs::remove(scratch.path(folder));
   scratch.make_folder(folder);
   const std::vector<std::string> kept = {
@@ -92,12 +91,9 @@ TEST(AbandonedTemporaries, ACloneMayStillBeWritingAFolderOthersShare) {
     bool abandoned;
   };
   const Case cases[] = {
-      {earlier_boot, false, now, true},
-      {earlier_boot, true, now, false},
-      {earlier_boot, true, day_old, true},
-      {ended, true, now, true},
-      {live, true, day_old, false},
-      {other_machine, true, day_old, false},
+      {earlier_boot, false, now, true},       {earlier_boot, true, now, false},
+      {earlier_boot, true, day_old, true},    {ended, true, now, true},
+      {live, true, day_old, false},           {other_machine, true, day_old, false},
       {other_machine, false, day_old, false},
   };
   for (const auto& c : cases) {

@@ -184,13 +184,15 @@ TEST_P(FarBetterThanDeflate, EntriesAreUnpackedWhole) {
   EXPECT_EQ(read_file(scratch.path("out/zeros.img")), std::string(8 * 1024 * 1024, '\0'));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, FarBetterThanDeflate,
-    testing::Values(CompressingTool{"Python", "python3 -c \"import zipfile; zipfile.ZipFile('t.zip', 'w', "
-                                              "zipfile.ZIP_BZIP2).writestr('zeros.img', bytes(8 << 20))\""},
-                    CompressingTool{"SevenZip", "head -c 8388608 /dev/zero > zeros.img && 7zz a -mm=BZip2 -bso0 t.zip "
-                                                "zeros.img && rm zeros.img"}),
-    [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(Tools, FarBetterThanDeflate,
+                         testing::Values(CompressingTool{"Python",
+                                                         "python3 -c \"import zipfile; zipfile.ZipFile('t.zip', 'w', "
+                                                         "zipfile.ZIP_BZIP2).writestr('zeros.img', bytes(8 << 20))\""},
+                                         CompressingTool{
+                                             "SevenZip",
+                                             "head -c 8388608 /dev/zero > zeros.img && 7zz a -mm=BZip2 -bso0 t.zip "
+                                             "zeros.img && rm zeros.img"}),
+                         [](const auto& info) { return info.param.label; });
 
 // Runs `body` in a child process that has a small file system of its own (a tmpfs of
 // `size_option`) mounted at `folder`, and answers what `body` answered; none when this system

@@ -15,7 +15,9 @@
 
 namespace test_support {
 
-inline void write_raw(const std::string& path, const std::string& data) { std::ofstream(path, std::ios::binary) << data; }
+inline void write_raw(const std::string& path, const std::string& data) {
+  std::ofstream(path, std::ios::binary) << data;
+}
 
 // The permission bits of what stands at `path`, not following a link.
 inline unsigned mode_of(const std::string& path) {

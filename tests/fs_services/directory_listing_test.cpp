@@ -135,9 +135,9 @@ TEST(ReadDirectory, LinksAreWhatTheyLeadToAndHideThroughTheirTarget) {
     EXPECT_TRUE(entry->is_symlink) << expected.name;
     EXPECT_EQ(entry->is_hidden, expected.is_hidden) << expected.name;  // through the target, else the dot rule
   }
-  EXPECT_EQ(names_of(*entries), (std::vector<std::string>{".hidden_folder", "a_link_to_folder", "target_folder",
-                                                          "visible_name", ".dangling_dot", "afile", "dangling", "loop",
-                                                          "to_file"}));
+  EXPECT_EQ(names_of(*entries),
+            (std::vector<std::string>{".hidden_folder", "a_link_to_folder", "target_folder", "visible_name",
+                                      ".dangling_dot", "afile", "dangling", "loop", "to_file"}));
 
   auto visible = read_directory(scratch.root(), false);
   ASSERT_TRUE(visible);
@@ -239,7 +239,8 @@ TEST(ReadDirectoryJson, EntriesOfOneExtensionShareAKind) {
   ASSERT_TRUE(answer);
   const Json& kinds = (*answer)[0]["kinds"];
   std::map<std::string, Json> kind_of;
-  for (std::size_t at = 1; at < answer->size(); ++at) kind_of[(*answer)[at][0]] = kinds[(*answer)[at][5].get<std::size_t>()];
+  for (std::size_t at = 1; at < answer->size(); ++at)
+    kind_of[(*answer)[at][0]] = kinds[(*answer)[at][5].get<std::size_t>()];
   EXPECT_EQ(kinds.size(), 3u) << kinds;
   EXPECT_EQ(kind_of["a.TXT"], kind_of["b.txt"]);
   EXPECT_EQ(kind_of["c.tar.GZ"], kind_of["e.gz"]);
@@ -252,7 +253,8 @@ TEST(ReadDirectoryJson, EmptyFolderAndFailures) {
   scratch.make_folder("empty");
   const std::string folder = scratch.path("empty");
   EXPECT_EQ(fs_services::read_directory_json(folder, true)->text(),
-            common::to_compact_json(Json::array({Json{{"folder", folder + test_support::path_separator}, {"kinds", Json::array()}}})));
+            common::to_compact_json(
+                Json::array({Json{{"folder", folder + test_support::path_separator}, {"kinds", Json::array()}}})));
   const auto missing = fs_services::read_directory_json(scratch.path("missing"), true);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().text, read_directory(scratch.path("missing"), true).error().text);

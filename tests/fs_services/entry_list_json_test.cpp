@@ -19,12 +19,18 @@ using fs_services::FileEntry;
 Json as_json_values(const std::vector<FileEntry>& entries) {
   Json list = Json::array();
   for (const FileEntry& e : entries) {
-    list.push_back(Json{{"name", e.name},         {"path", e.path},
-                        {"is_dir", e.is_dir},     {"is_hidden", e.is_hidden},
-                        {"size", e.size},         {"modified", e.modified},
-                        {"modified_sort", e.modified_sort}, {"created", e.created},
-                        {"extension", e.extension}, {"mime_type", e.mime_type},
-                        {"is_symlink", e.is_symlink}, {"readonly", e.readonly}});
+    list.push_back(Json{{"name", e.name},
+                        {"path", e.path},
+                        {"is_dir", e.is_dir},
+                        {"is_hidden", e.is_hidden},
+                        {"size", e.size},
+                        {"modified", e.modified},
+                        {"modified_sort", e.modified_sort},
+                        {"created", e.created},
+                        {"extension", e.extension},
+                        {"mime_type", e.mime_type},
+                        {"is_symlink", e.is_symlink},
+                        {"readonly", e.readonly}});
   }
   return list;
 }
@@ -48,8 +54,8 @@ void expect_same_text(const std::vector<FileEntry>& entries) {
   const std::string ours(entry_list_json(entries).text());
   if (ours == common::to_compact_json(as_json_values(entries))) return;
   const std::size_t at = first_difference(entries);
-  ADD_FAILURE() << "texts differ, first at the entry named " << testing::PrintToString(entries.at(at).name)
-                << ": " << entry_list_json({entries[at]}).text();
+  ADD_FAILURE() << "texts differ, first at the entry named " << testing::PrintToString(entries.at(at).name) << ": "
+                << entry_list_json({entries[at]}).text();
 }
 
 TEST(EntryListJson, NamesWithEveryKindOfCharacter) {
@@ -62,13 +68,19 @@ TEST(EntryListJson, NamesWithEveryKindOfCharacter) {
       {"slash is not escaped", "a/b"},
       {"short escapes", "\b\t\n\f\r"},
       {"other control characters", std::string("\x00\x01\x07\x0B\x0E\x1B\x1F", 7)},
-      {"delete goes as it is", "a\x7F" "b"},
+      {"delete goes as it is",
+       "a\x7F"
+       "b"},
       {"two-byte letters", "caf\xC3\xA9 \xD1\x91\xD0\xB6"},
       {"three-byte letters", "\xE6\x96\x87\xE4\xBB\xB6"},
       {"four-byte letters", "\xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF"},
-      {"line and paragraph separators", "a\xE2\x80\xA8" "b\xE2\x80\xA9"},
+      {"line and paragraph separators",
+       "a\xE2\x80\xA8"
+       "b\xE2\x80\xA9"},
       {"the replacement character itself", "\xEF\xBF\xBD"},
-      {"lone continuation byte", "a\x80" "b"},
+      {"lone continuation byte",
+       "a\x80"
+       "b"},
       {"lead byte at the end", "name\xC3"},
       {"lead byte before ASCII", "\xC3(x"},
       {"lead byte before a quote", "\xE2\x82\""},
@@ -93,8 +105,8 @@ TEST(EntryListJson, EveryShortByteSequence) {
   // All strings of up to three bytes over one byte of each class the UTF-8 rules tell apart
   // (ASCII, escapes, continuation ranges, each lead byte range, bytes never used), and the
   // four-byte ones that a four-byte lead begins.
-  const std::string alphabet = std::string("\x00\x1F\"\\A\x7F", 6) +
-                               "\x80\x8F\x90\x9F\xA0\xBF\xC0\xC2\xDF\xE0\xE1\xED\xEE\xF0\xF1\xF4\xF5\xFF";
+  const std::string alphabet =
+      std::string("\x00\x1F\"\\A\x7F", 6) + "\x80\x8F\x90\x9F\xA0\xBF\xC0\xC2\xDF\xE0\xE1\xED\xEE\xF0\xF1\xF4\xF5\xFF";
   std::vector<std::string> names = {""};
   for (std::size_t from = 0; from < names.size(); ++from) {
     const std::string start = names[from];
@@ -131,14 +143,19 @@ TEST(EntryListJson, EveryFieldInOrderWithItsValue) {
 
 TEST(EntryListJson, ThePageGetsTheSameAnswerText) {
   // Carried through the Json-typed answer path, the text reaches the page as it is.
-  const std::vector<FileEntry> entries = {named("a\xE2\x80\xA8" "b"), named("bad\xFF"), named("x\"y")};
+  const std::vector<FileEntry> entries = {named("a\xE2\x80\xA8"
+                                                "b"),
+                                          named("bad\xFF"), named("x\"y")};
   std::string raw_storage;
   std::string written_storage;
   const Result<Json> raw = Json(entry_list_json(entries));
   const std::string_view text = shell::answer_text(raw, raw_storage);
   EXPECT_TRUE(raw_storage.empty()) << "the carried text is viewed, not copied";
   EXPECT_EQ(text, shell::answer_text(as_json_values(entries), written_storage));
-  EXPECT_TRUE(text.starts_with("[{\"name\":\"a\xE2\x80\xA8" "b\",")) << text;
+  EXPECT_TRUE(
+      text.starts_with("[{\"name\":\"a\xE2\x80\xA8"
+                       "b\","))
+      << text;
   EXPECT_TRUE(common::carries_raw_json(Json(entry_list_json(entries))));
   EXPECT_FALSE(common::carries_raw_json(Json::binary({1, 2, 3})));
 }

@@ -110,8 +110,8 @@ TEST_F(ArchiverTest, SevenZipPackingOntoAnExistingNameKeepsItAndTakesTheNextFree
   auto packed = fs_services::create_archive_worker({{archive}, archive, "7z", "/usr/bin/7zz"}, run.tracker());
   ASSERT_TRUE(packed) << packed.error().text;
   EXPECT_EQ(read_file(archive), "original bytes");
-  ASSERT_TRUE(fs_services::extract_archive_worker(scratch_.path("photos (2).7z"), scratch_.path("check"), "/usr/bin/7zz",
-                                                  run.tracker()));
+  ASSERT_TRUE(fs_services::extract_archive_worker(scratch_.path("photos (2).7z"), scratch_.path("check"),
+                                                  "/usr/bin/7zz", run.tracker()));
   EXPECT_EQ(read_file(scratch_.path("check/photos.7z")), "original bytes");
   EXPECT_FALSE(test_support::has_partial_files(scratch_.root()));
 }

@@ -42,7 +42,8 @@ TEST(EntryOrder, FoldersFirstThenLowerCasedBytes) {
       {"Latin before Cyrillic", {named("Б"), named("z")}, {"z", "Б"}},
       {"yo after ya", {named("ё"), named("Я")}, {"Я", "ё"}},
       {"non-ASCII capitals lower-cased", {named("Émile"), named("éa")}, {"éa", "Émile"}},
-      {"equal keys keep listing order", {named("Readme"), named("README"), named("readme")},
+      {"equal keys keep listing order",
+       {named("Readme"), named("README"), named("readme")},
        {"Readme", "README", "readme"}},
       {"equal keys keep listing order, reversed", {named("readme"), named("Readme")}, {"readme", "Readme"}},
 #ifdef _WIN32
@@ -61,12 +62,15 @@ TEST(EntryOrder, FoldersFirstThenLowerCasedBytes) {
 
 TEST(LowerCase, CapitalsWithOneSmallForm) {
   const std::pair<const char*, const char*> cases[] = {
-      {"ABC xyz", "abc xyz"}, {"ÀÉÎÕÜ", "àéîõü"}, {"ПРИВЕТ Ёж", "привет ёж"},
+      {"ABC xyz", "abc xyz"}, {"ÀÉÎÕÜ", "àéîõü"},   {"ПРИВЕТ Ёж", "привет ёж"},
       {"ΣΑ", "σα"},           {"Straße", "straße"}, {"", ""},
   };
   for (const auto& [text, lowered] : cases) EXPECT_EQ(fs_services::lower_case(text), lowered) << text;
   // Bytes that are not UTF-8 stay, between lower-cased runs.
-  EXPECT_EQ(fs_services::lower_case("A\xFF\xC3\x89\xC3" "B\xED\xA0\x80"), "a\xFF\xC3\xA9\xC3" "b\xED\xA0\x80");
+  EXPECT_EQ(fs_services::lower_case("A\xFF\xC3\x89\xC3"
+                                    "B\xED\xA0\x80"),
+            "a\xFF\xC3\xA9\xC3"
+            "b\xED\xA0\x80");
 }
 
 // Where the systems' tables differ (platform/text_case.h).
@@ -138,21 +142,26 @@ TEST(BuildFileEntry, FieldsFromOwnMetadata) {
 TEST(BuildFileEntry, ListsTheTypesThatThePageIsServed) {
   // The asset and media schemes serve these with their types; the list must say the same.
   const std::pair<const char*, const char*> cases[] = {
-      {"clip.m4v", "video/mp4"},          {"CLIP.M4V", "video/mp4"},         {"talk.opus", "audio/ogg"},
-      {"photo.jfif", "image/jpeg"},       {"app.wasm", "application/wasm"},  {"index.js.map", "application/json"},
+      {"clip.m4v", "video/mp4"},
+      {"CLIP.M4V", "video/mp4"},
+      {"talk.opus", "audio/ogg"},
+      {"photo.jfif", "image/jpeg"},
+      {"app.wasm", "application/wasm"},
+      {"index.js.map", "application/json"},
       {"site.webmanifest", "application/manifest+json"},
   };
   for (const auto& [name, type] : cases) {
-    EXPECT_EQ(fs_services::build_file_entry(std::string("/x/") + name, name, info_of(platform::FileKind::File)).mime_type,
-              type)
+    EXPECT_EQ(
+        fs_services::build_file_entry(std::string("/x/") + name, name, info_of(platform::FileKind::File)).mime_type,
+        type)
         << name;
   }
 }
 
 TEST(BuildFileEntry, JsonKeysInDeclaredOrder) {
   const Json json =
-      Json::parse(fs_services::entry_list_json({fs_services::build_file_entry(
-                                                    "/x/a.txt", "a.txt", info_of(platform::FileKind::File))})
+      Json::parse(fs_services::entry_list_json(
+                      {fs_services::build_file_entry("/x/a.txt", "a.txt", info_of(platform::FileKind::File))})
                       .text())[0];
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
@@ -169,7 +178,9 @@ TEST(LocalTimes, FixedOffsetZone) {
   test_support::ScopedEnv tz("TZ", "CET-1");
   tzset();
   const std::pair<long, const char*> cases[] = {
-      {1709626062, "2024-03-05 09:07:42"}, {1719792000, "2024-07-01 01:00:00"}, {951825600, "2000-02-29 13:00:00"},
+      {1709626062, "2024-03-05 09:07:42"},
+      {1719792000, "2024-07-01 01:00:00"},
+      {951825600, "2000-02-29 13:00:00"},
   };
   fs_services::LocalTimeFormatter shared;
   for (const auto& [utc_seconds, sort] : cases) EXPECT_EQ(shared.sort(utc(utc_seconds)), sort) << utc_seconds;

@@ -46,13 +46,28 @@ TEST_F(FilePreviewTest, UnicodeTextIsCutAtTheLimitWithoutGarbage) {
       {"three-byte character cut after two bytes", "ab\xE2\x82\xAC", 4, {"UTF-8", "ab"}},
       {"whole character at the limit", "ab\xE2\x82\xAC", 5, {"UTF-8", "ab\xE2\x82\xAC"}},
       {"character broken off at the file's end", "ab\xE2\x82", 100, {"UTF-8", "ab" + replacement}},
-      {"UTF-8 mark", "\xEF\xBB\xBF" "m\xC3\xBC" "de", 100, {"UTF-8", "m\xC3\xBC" "de"}},
-      {"UTF-8 mark, invalid byte inside", "\xEF\xBB\xBF" "a\xFF" "b", 100, {"UTF-8", "a" + replacement + "b"}},
+      {"UTF-8 mark",
+       "\xEF\xBB\xBF"
+       "m\xC3\xBC"
+       "de",
+       100,
+       {"UTF-8",
+        "m\xC3\xBC"
+        "de"}},
+      {"UTF-8 mark, invalid byte inside",
+       "\xEF\xBB\xBF"
+       "a\xFF"
+       "b",
+       100,
+       {"UTF-8", "a" + replacement + "b"}},
       {"UTF-16LE mark", std::string("\xFF\xFEH\0i\0\x16\x04", 8), 100, {"UTF-16LE", "Hi\xD0\x96"}},
       {"UTF-16BE mark", std::string("\xFE\xFF\0H\0i\x04\x16", 8), 100, {"UTF-16BE", "Hi\xD0\x96"}},
       {"UTF-16LE unit cut in half", std::string("\xFF\xFEH\0i\0\x16\x04", 8), 7, {"UTF-16LE", "Hi"}},
       {"UTF-16LE surrogate pair cut", std::string("\xFF\xFEH\0\x3D\xD8\x00\xDE", 8), 6, {"UTF-16LE", "H"}},
-      {"UTF-16LE surrogate pair whole", std::string("\xFF\xFEH\0\x3D\xD8\x00\xDE", 8), 8, {"UTF-16LE", "H\xF0\x9F\x98\x80"}},
+      {"UTF-16LE surrogate pair whole",
+       std::string("\xFF\xFEH\0\x3D\xD8\x00\xDE", 8),
+       8,
+       {"UTF-16LE", "H\xF0\x9F\x98\x80"}},
       {"UTF-16LE lone surrogate", std::string("\xFF\xFE\x00\xDEH\0", 6), 100, {"UTF-16LE", replacement + "H"}},
       {"UTF-16LE odd byte at the file's end", std::string("\xFF\xFEH\0i", 5), 100, {"UTF-16LE", "H" + replacement}},
       {"nothing asked for", "abc", 0, {"UTF-8", ""}},
@@ -83,7 +98,8 @@ TEST_F(FilePreviewTest, BytesThatAreNoTextAreSaidToBeSo) {
 // ICU's detector names the encoding here; the Windows build reads the system's code page.
 #ifndef _WIN32
 // `text` (UTF-8) as iconv writes it in `encoding`.
-std::string encoded_by_iconv(const std::string& text, const std::string& encoding, const test_support::ScratchFolder& scratch) {
+std::string encoded_by_iconv(const std::string& text, const std::string& encoding,
+                             const test_support::ScratchFolder& scratch) {
   const std::string source = scratch.path("source.txt");
   const std::string target = scratch.path("encoded.txt");
   {
@@ -100,20 +116,21 @@ TEST_F(FilePreviewTest, LegacyTextIsReadInTheEncodingItIsWrittenIn) {
   const std::string russian =
       "Съешь же ещё этих мягких французских булок, да выпей чаю. Широкая электрификация южных губерний даст мощный "
       "толчок подъёму сельского хозяйства. В чащах юга жил бы цитрус? Да, но фальшивый экземпляр!\n";
-  const std::string japanese = "日本語のテキストファイルです。これは文字コードの判定を確かめるための文章で、漢字とひらがなとカタカナが入っています。\n";
-  const std::string chinese = "这是一个中文文本文件，用来检查字符编码的识别是否正确。我们在这里写了几句普通的话，包括汉字和标点符号。\n";
-  const std::string french = "Le garçon déçu mais l'âme plutôt naïve rêva de partir en canoë au delà des îles, près du phare "
-                             "où brûlent les feux. Voilà une très belle journée d'été à la campagne française.\n";
+  const std::string japanese =
+      "日本語のテキストファイルです。これは文字コードの判定を確かめるための文章で、漢字とひらがなとカタカナが入っていま"
+      "す。\n";
+  const std::string chinese =
+      "这是一个中文文本文件，用来检查字符编码的识别是否正确。我们在这里写了几句普通的话，包括汉字和标点符号。\n";
+  const std::string french =
+      "Le garçon déçu mais l'âme plutôt naïve rêva de partir en canoë au delà des îles, près du phare "
+      "où brûlent les feux. Voilà une très belle journée d'été à la campagne française.\n";
   const struct {
     std::string text;
     const char* iconv_name;
     const char* encoding;
   } cases[] = {
-      {russian, "CP1251", "windows-1251"},
-      {russian, "KOI8-R", "KOI8-R"},
-      {japanese, "SHIFT_JIS", "Shift_JIS"},
-      {chinese, "GB18030", "GB18030"},
-      {french, "ISO-8859-1", "ISO-8859-1"},
+      {russian, "CP1251", "windows-1251"}, {russian, "KOI8-R", "KOI8-R"},        {japanese, "SHIFT_JIS", "Shift_JIS"},
+      {chinese, "GB18030", "GB18030"},     {french, "ISO-8859-1", "ISO-8859-1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.iconv_name);
@@ -164,19 +181,26 @@ TEST_F(FilePreviewTest, MissingAndUnreadablePathsFail) {
     const auto missing = harness.call(command, Json{{"path", scratch.path("missing")}, {"maxBytes", 10}});
     EXPECT_EQ(missing.error, "File not found");
     const auto of_folder = harness.call(command, Json{{"path", folder}, {"maxBytes", 0}});
-    EXPECT_TRUE(test_support::answers_system_error(of_folder.error, "Cannot read file: ", "Is a directory (os error 21)", 267));
+    EXPECT_TRUE(
+        test_support::answers_system_error(of_folder.error, "Cannot read file: ", "Is a directory (os error 21)", 267));
   }
 }
 
 TEST_F(FilePreviewTest, ImageTypeComesFromTheExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"photo.JPG", "image/jpeg"},        {"a.jpeg", "image/jpeg"},
-      {"b.png", "image/png"},              {"c.Gif", "image/gif"},
-      {"d.bmp", "image/bmp"},              {"e.svg", "image/svg+xml"},
-      {"f.ico", "image/x-icon"},           {"g.webp", "image/webp"},
+      {"photo.JPG", "image/jpeg"},
+      {"a.jpeg", "image/jpeg"},
+      {"b.png", "image/png"},
+      {"c.Gif", "image/gif"},
+      {"d.bmp", "image/bmp"},
+      {"e.svg", "image/svg+xml"},
+      {"f.ico", "image/x-icon"},
+      {"g.webp", "image/webp"},
       {"archive.tar.gz", "application/octet-stream"},
-      {".png", "application/octet-stream"}, {"no_extension", "application/octet-stream"},
-      {"dot.", "application/octet-stream"}, {"png.folder/file", "application/octet-stream"},
+      {".png", "application/octet-stream"},
+      {"no_extension", "application/octet-stream"},
+      {"dot.", "application/octet-stream"},
+      {"png.folder/file", "application/octet-stream"},
   };
   for (const auto& [name, type] : cases) {
     SCOPED_TRACE(name);

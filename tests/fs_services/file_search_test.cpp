@@ -10,7 +10,8 @@ namespace {
 using fs_services::SearchFilters;
 using test_support::ScratchFolder;
 
-std::vector<std::string> relative_paths(const ScratchFolder& scratch, const std::vector<fs_services::FileEntry>& found) {
+std::vector<std::string> relative_paths(const ScratchFolder& scratch,
+                                        const std::vector<fs_services::FileEntry>& found) {
   std::vector<std::string> paths;
   for (const auto& entry : found) {
     std::string relative = entry.path == scratch.root() ? "." : entry.path.substr(scratch.root().size() + 1);
@@ -38,8 +39,8 @@ class SearchTree : public ::testing::Test {
     scratch.make_folder("target/inner");
     scratch.write("target/inner/big.bin", std::string(1000, 'x'));
     scratch.make_link("folder_link.txt", "target");
-    for (const char* file : {"a.txt", "B.Txt", "noext", "Docs/report.TXT", "Docs/old.log", ".hidden.txt",
-                             "target/inner/big.bin"}) {
+    for (const char* file :
+         {"a.txt", "B.Txt", "noext", "Docs/report.TXT", "Docs/old.log", ".hidden.txt", "target/inner/big.bin"}) {
       test_support::set_mtime(scratch.path(file), march_5);
     }
     test_support::set_mtime(scratch.path("Docs/old.log"), march_5 - 10 * day);
@@ -95,22 +96,27 @@ TEST_F(SearchTree, Filters) {
     Paths expected;
   };
   const Case cases[] = {
-      {"types, any case, no folders", {.file_types = std::vector<std::string>{"TXT"}},
+      {"types, any case, no folders",
+       {.file_types = std::vector<std::string>{"TXT"}},
        {".hidden.txt", "B.Txt", "Docs/report.TXT", "a.txt", "folder_link.txt"}},
-      {"empty type finds files without extension", {.file_types = std::vector<std::string>{"log", ""}},
+      {"empty type finds files without extension",
+       {.file_types = std::vector<std::string>{"log", ""}},
        {"Docs/old.log", "noext"}},
       {"a leading dot never matches", {.file_types = std::vector<std::string>{".txt"}}, {}},
-      {"empty type list counts as none", {.file_types = std::vector<std::string>{}},
+      {"empty type list counts as none",
+       {.file_types = std::vector<std::string>{}},
        {".", ".hidden.txt", "B.Txt", "Docs", "Docs/old.log", "Docs/report.TXT", "a.txt", "folder_link.txt", "noext",
         "target", "target/inner", "target/inner/big.bin"}},
       {"size bounds inclusive, no folders", {.min_size = 3, .max_size = 5}, {"Docs/report.TXT", "a.txt"}},
       {"an upper size bound alone leaves folders out", {.max_size = 0}, {"Docs/old.log"}},
       {"a link's own size counts", {.min_size = 6, .max_size = 6}, {"folder_link.txt"}},
-      {"dates inclusive, folders too", {.date_from = "2024-03-05", .date_to = "2024-03-05"},
+      {"dates inclusive, folders too",
+       {.date_from = "2024-03-05", .date_to = "2024-03-05"},
        {".", ".hidden.txt", "B.Txt", "Docs/report.TXT", "a.txt", "folder_link.txt", "noext", "target", "target/inner",
         "target/inner/big.bin"}},
       {"upper bound only", {.date_to = "2024-03-04"}, {"Docs", "Docs/old.log"}},
-      {"invalid dates set no bound", {.date_from = "2024-13-40", .date_to = "2024-02-30"},
+      {"invalid dates set no bound",
+       {.date_from = "2024-13-40", .date_to = "2024-02-30"},
        {".", ".hidden.txt", "B.Txt", "Docs", "Docs/old.log", "Docs/report.TXT", "a.txt", "folder_link.txt", "noext",
         "target", "target/inner", "target/inner/big.bin"}},
   };

@@ -64,7 +64,8 @@ TEST_F(FileSystemCommands, SmallAnswers) {
       {"get_file_icon_type", {{"extension", "Woff2"}}, "font"},
       {"get_parent_path", {{"path", "/"}}, nullptr},
       {"get_parent_path", {{"path", scratch.path("sub/f")}}, scratch.path("sub")},
-      {"check_conflicts", {{"sources", Json::array({"/x/sub", "/y/none"})}, {"destination", scratch.root()}},
+      {"check_conflicts",
+       {{"sources", Json::array({"/x/sub", "/y/none"})}, {"destination", scratch.root()}},
        Json::array({"sub"})},
   };
   for (const auto& c : cases) {
@@ -85,15 +86,17 @@ TEST_F(FileSystemCommands, ChangingCommandsAnswerPathsOrErrors) {
   EXPECT_EQ(renamed.value, scratch.path("New/b.rtf"));
   EXPECT_EQ(harness.call("rename_item", Json{{"oldPath", scratch.path("New/b.rtf")}, {"newName", "../b.rtf"}}).error,
             "Cannot rename: Invalid name: ../b.rtf");
-  auto copied = harness.call("copy_items", Json{{"opId", "copy-1"}, {"sources", Json::array({scratch.path("New")})},
+  auto copied = harness.call("copy_items", Json{{"opId", "copy-1"},
+                                                {"sources", Json::array({scratch.path("New")})},
                                                 {"destination", scratch.make_folder("Copy")}});
   EXPECT_TRUE(copied.ok) << copied.error;
   EXPECT_TRUE(copied.value.is_null());
-  auto moved = harness.call("move_items", Json{{"opId", "move-1"}, {"sources", Json::array({scratch.path("Copy/New/b.rtf")})},
+  auto moved = harness.call("move_items", Json{{"opId", "move-1"},
+                                               {"sources", Json::array({scratch.path("Copy/New/b.rtf")})},
                                                {"destination", scratch.root()}});
   EXPECT_TRUE(moved.ok) << moved.error;
-  auto deleted = harness.call("delete_items", Json{{"paths", Json::array({scratch.path("b.rtf"), scratch.path("New")})},
-                                                   {"toTrash", false}});
+  auto deleted = harness.call(
+      "delete_items", Json{{"paths", Json::array({scratch.path("b.rtf"), scratch.path("New")})}, {"toTrash", false}});
   EXPECT_TRUE(deleted.ok) << deleted.error;
   EXPECT_TRUE(deleted.value.is_null());  // only the trash has handles to answer
   EXPECT_FALSE(test_support::exists_no_follow(scratch.path("New")));
@@ -121,7 +124,9 @@ TEST_F(FileSystemCommands, ANulInAPathOrNameIsRefusedAndNothingIsTouched) {
       {"rename_item", {{"oldPath", with_nul(keep, ".bak")}, {"newName", "other"}}, "oldPath"},
       {"rename_item", {{"oldPath", keep}, {"newName", with_nul("keep", ".txt")}}, "newName"},
       {"create_folder", {{"path", v}, {"name", with_nul("n", "")}}, "name"},
-      {"copy_items", {{"opId", "copy-nul"}, {"sources", Json::array({with_nul(keep, ".bak")})}, {"destination", folder}}, "sources"},
+      {"copy_items",
+       {{"opId", "copy-nul"}, {"sources", Json::array({with_nul(keep, ".bak")})}, {"destination", folder}},
+       "sources"},
   };
   for (const Case& c : cases) {
     // As the page sends it: the NUL escaped, read back by the program's reader.
@@ -131,9 +136,10 @@ TEST_F(FileSystemCommands, ANulInAPathOrNameIsRefusedAndNothingIsTouched) {
     ASSERT_TRUE(args.has_value()) << args.error().text;
     const auto answer = harness.call(c.name, *args);
     EXPECT_FALSE(answer.ok) << sent;
-    EXPECT_EQ(answer.error, std::string("invalid args `") + c.key + "` for command `" + c.name +
-                                "`: invalid value: a string holding a NUL character, expected a path, a name or a handle, "
-                                "which cannot hold one");
+    EXPECT_EQ(answer.error,
+              std::string("invalid args `") + c.key + "` for command `" + c.name +
+                  "`: invalid value: a string holding a NUL character, expected a path, a name or a handle, "
+                  "which cannot hold one");
     EXPECT_EQ(answer.times, 1);
   }
   EXPECT_EQ(test_support::read_file(keep), "kept");

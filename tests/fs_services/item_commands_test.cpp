@@ -10,9 +10,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ScratchFolder;
 using test_support::exists_no_follow;
 using test_support::read_file;
+using test_support::ScratchFolder;
 
 TEST(CreateFolder, CreatesOrAcceptsAnExistingFolder) {
   ScratchFolder scratch;
@@ -24,7 +24,8 @@ TEST(CreateFolder, CreatesOrAcceptsAnExistingFolder) {
   scratch.write("taken");
   auto over_file = fs_services::create_folder(scratch.root(), "taken");
   ASSERT_FALSE(over_file);
-  EXPECT_TRUE(test_support::answers_system_error(over_file.error().text, "Cannot create folder: ", "File exists (os error 17)", 183));
+  EXPECT_TRUE(test_support::answers_system_error(over_file.error().text,
+                                                 "Cannot create folder: ", "File exists (os error 17)", 183));
 }
 
 // Names that would reach outside the folder are refused with the same cause by every command.
@@ -89,8 +90,8 @@ TEST(DeleteItems, ForGoodStopsAtTheFirstFailure) {
   const std::string third = scratch.write("third", "3");
   auto deleted = fs_services::delete_items({first, scratch.path("missing"), third}, false);
   ASSERT_FALSE(deleted);
-  EXPECT_TRUE(test_support::answers_system_error(deleted.error().text, "Cannot delete file: ",
-                                                 "No such file or directory (os error 2)", 2));
+  EXPECT_TRUE(test_support::answers_system_error(deleted.error().text,
+                                                 "Cannot delete file: ", "No such file or directory (os error 2)", 2));
   EXPECT_FALSE(exists_no_follow(first));
   EXPECT_TRUE(exists_no_follow(third));
 }
@@ -130,9 +131,8 @@ TEST(DeleteItems, FolderLinkGoesTheTargetStays) {
 
 TEST(ParentPath, ByThePathsForm) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"/", std::nullopt},          {"/home", "/"},       {"/home/user/", "/home"},
-      {"name", ""},                 {"a/b/..", "a/b"},    {"C:\\Users", "C:\\"},
-      {"C:\\", std::nullopt},
+      {"/", std::nullopt}, {"/home", "/"},        {"/home/user/", "/home"}, {"name", ""},
+      {"a/b/..", "a/b"},   {"C:\\Users", "C:\\"}, {"C:\\", std::nullopt},
   };
   for (const auto& [path, parent] : cases) EXPECT_EQ(fs_services::get_parent_path(path), parent) << path;
 }

@@ -13,9 +13,9 @@
 namespace {
 
 using fs_services::create_file_cmd;
-using test_support::ScratchFolder;
 using test_support::exists_no_follow;
 using test_support::read_file;
+using test_support::ScratchFolder;
 
 std::string bytes(std::initializer_list<unsigned> values) {
   std::string out;
@@ -23,29 +23,31 @@ std::string bytes(std::initializer_list<unsigned> values) {
   return out;
 }
 
-const std::string expected_bmp = bytes({
-    'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 24, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x00});
+const std::string expected_bmp =
+    bytes({'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,    1,    0,    24,
+           0,   0,   0,  0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x00});
 
-const std::string expected_png = bytes({
-    0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
-    0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4,
-    0x89, 0x00, 0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x00, 0x01, 0x00, 0x00,
-    0x05, 0x00, 0x01, 0x0D, 0x0A, 0x2D, 0xB4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE,
-    0x42, 0x60, 0x82});
+const std::string expected_png =
+    bytes({0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+           0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00,
+           0x00, 0x00, 0x0A, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0x00, 0x01, 0x00, 0x00, 0x05, 0x00, 0x01,
+           0x0D, 0x0A, 0x2D, 0xB4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82});
 
 std::uint32_t big_endian(const std::string& data, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(data[at]) << 24 |
-                                    static_cast<unsigned char>(data[at + 1]) << 16 |
-                                    static_cast<unsigned char>(data[at + 2]) << 8 |
-                                    static_cast<unsigned char>(data[at + 3]));
+  return static_cast<std::uint32_t>(
+      static_cast<unsigned char>(data[at]) << 24 | static_cast<unsigned char>(data[at + 1]) << 16 |
+      static_cast<unsigned char>(data[at + 2]) << 8 | static_cast<unsigned char>(data[at + 3]));
 }
 
 TEST(Templates, ImagesAndTextByteForByte) {
   ScratchFolder scratch;
   const std::pair<const char*, std::string> cases[] = {
-      {"white.bmp", expected_bmp},  {"CLEAR.PNG", expected_png},   {"letter.rtf", "{\\rtf1\\ansi\\deff0 }"},
-      {"notes.md", ""},             {"README", ""},                {".png", ""},
+      {"white.bmp", expected_bmp},
+      {"CLEAR.PNG", expected_png},
+      {"letter.rtf", "{\\rtf1\\ansi\\deff0 }"},
+      {"notes.md", ""},
+      {"README", ""},
+      {".png", ""},
       {"trailing.", ""},
   };
   for (const auto& [name, content] : cases) {

@@ -18,8 +18,8 @@ using test_support::exists_no_follow;
 using test_support::read_file;
 using test_support::ScratchFolder;
 
-const std::string bytes_name = "bad\xFF\xFE.txt";                         // Windows-1252 "ÿþ" left as it was
-const std::string look_alike = "bad\xEF\xBF\xBD\xEF\xBF\xBD.txt";          // what the bytes look like shown
+const std::string bytes_name = "bad\xFF\xFE.txt";                  // Windows-1252 "ÿþ" left as it was
+const std::string look_alike = "bad\xEF\xBF\xBD\xEF\xBF\xBD.txt";  // what the bytes look like shown
 
 // The text the page's JSON.stringify writes for `text`, as it came in an answer.
 std::string json_text(const std::string& text) { return common::to_compact_json(Json(text)); }
@@ -124,8 +124,8 @@ TEST_F(NonUtf8Names, RestoresWhatGioTrashed) {
 
 TEST_F(NonUtf8Names, RenameKeepsTheBytesTheNewNameKeeps) {
   // The page's rename field holds the name as listed; only the extension was typed over.
-  auto answer = call("rename_item", R"({"oldPath":)" + row_text(scratch.root(), bytes_name) +
-                                        R"(,"newName":"bad\udcff\udcfe.old"})");
+  auto answer = call("rename_item",
+                     R"({"oldPath":)" + row_text(scratch.root(), bytes_name) + R"(,"newName":"bad\udcff\udcfe.old"})");
   ASSERT_TRUE(answer.ok) << answer.error;
   EXPECT_EQ(answer.value, scratch.path("bad\xFF\xFE.old"));
   EXPECT_EQ(read_file(scratch.path("bad\xFF\xFE.old")), "the bytes");
@@ -148,8 +148,8 @@ TEST_F(NonUtf8Names, CopyAndMoveCarryTheName) {
     EXPECT_EQ(read_file(scratch.path(look_alike)), "the look-alike");
     EXPECT_FALSE(exists_no_follow(scratch.path("Z\xE9/" + look_alike)));
   }
-  auto conflicts = call("check_conflicts", R"({"sources":["/elsewhere/bad\udcff\udcfe.txt"],"destination":)" +
-                                               target_text + "}");
+  auto conflicts =
+      call("check_conflicts", R"({"sources":["/elsewhere/bad\udcff\udcfe.txt"],"destination":)" + target_text + "}");
   ASSERT_TRUE(conflicts.ok) << conflicts.error;
   EXPECT_EQ(conflicts.value, Json::array({bytes_name}));
 }

@@ -25,8 +25,8 @@ struct NumberedCase {
 };
 
 TEST(NumberedName, ShortensTheStemToFitTheLimit) {
-  const std::string e_acute = "\xC3\xA9";       // two bytes
-  const std::string euro = "\xE2\x82\xAC";      // three bytes
+  const std::string e_acute = "\xC3\xA9";   // two bytes
+  const std::string euro = "\xE2\x82\xAC";  // three bytes
   const std::vector<NumberedCase> cases = {
       {"fits", "notes.txt", 2, 255, "notes (2).txt"},
       {"no extension", "README", 12, 255, "README (12)"},

@@ -97,7 +97,12 @@ TEST_F(PdfPreviewTest, LiteralStringsOfTheFirstPage) {
       {"backslash kept", "(C:\\\\dir) Tj", "C:\\\\dir"},
       {"empty strings add no space", "() (x) () (y)", "x y"},
       {"unclosed string dropped", "(Hello) Tj (World", "Hello"},
-      {"control characters become spaces", "(a\x01" "b\x7F" "c\xC2\x85" "d)", "a b c d"},
+      {"control characters become spaces",
+       "(a\x01"
+       "b\x7F"
+       "c\xC2\x85"
+       "d)",
+       "a b c d"},
       {"tabs and line feeds kept", "(a\tb\nc)", "a\tb\nc"},
       {"white space trimmed", "(  \xE3\x80\x80 x \xC2\xA0)", "x"},
       {"only white space", "( ) (\t\n)", ""},
@@ -113,8 +118,7 @@ TEST_F(PdfPreviewTest, LiteralStringsOfTheFirstPage) {
 
 TEST_F(PdfPreviewTest, OnlyTheFirstPageIsRead) {
   EXPECT_EQ(preview({Page{}, text_page("(Second)")}), "[PDF \xE2\x80\x94 2 pages]");
-  EXPECT_EQ(preview({text_page("(First)"), text_page("(Second)"), Page{}}),
-            "[PDF \xE2\x80\x94 3 pages]\n\nFirst");
+  EXPECT_EQ(preview({text_page("(First)"), text_page("(Second)"), Page{}}), "[PDF \xE2\x80\x94 3 pages]\n\nFirst");
   EXPECT_EQ(preview({}), "[PDF \xE2\x80\x94 0 pages]");
 }
 

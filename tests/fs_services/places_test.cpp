@@ -20,9 +20,12 @@ TEST(QuickAccess, UserFoldersWithTheirNamesAndIcons) {
   ScopedEnv cloud_env("OneDrive", nullptr);
   const auto items = fs_services::get_quick_access();
   const std::vector<std::tuple<std::string, std::string, std::string>> expected = {
-      {"Рабочий стол", home.path("Desktop"), "desktop"}, {"Загрузки", home.path("Downloads"), "download"},
-      {"Документы", home.path("Документы"), "documents"}, {"Изображения", home.path("Pictures"), "images"},
-      {"Видео", home.path("Videos"), "video"},             {"Музыка", "/srv/music", "music"},
+      {"Рабочий стол", home.path("Desktop"), "desktop"},
+      {"Загрузки", home.path("Downloads"), "download"},
+      {"Документы", home.path("Документы"), "documents"},
+      {"Изображения", home.path("Pictures"), "images"},
+      {"Видео", home.path("Videos"), "video"},
+      {"Музыка", "/srv/music", "music"},
       {"Домашняя", home.root(), "home"},
   };
   ASSERT_EQ(items.size(), expected.size());

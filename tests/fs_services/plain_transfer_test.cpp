@@ -7,9 +7,9 @@
 
 namespace {
 
-using test_support::ScratchFolder;
 using test_support::exists_no_follow;
 using test_support::read_file;
+using test_support::ScratchFolder;
 
 TEST(CopyItems, FilesAndTreesReplacingFiles) {
   ScratchFolder scratch;

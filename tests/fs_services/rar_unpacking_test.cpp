@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 using fs_services::LeftOutReason;
 using test_support::mode_of;
 using test_support::ScratchFolder;
-using test_support::Umask;
 using test_support::tree_of;
+using test_support::Umask;
 using test_support::unpack;
 using Tree = std::map<std::string, std::string>;
 
@@ -38,7 +38,8 @@ std::string uudecoded(const std::string& path) {
     const std::size_t length = static_cast<std::size_t>(six_bits(0));
     for (std::size_t at = 1, done = 0; done < length; at += 4) {
       const int group = (six_bits(at) << 18) | (six_bits(at + 1) << 12) | (six_bits(at + 2) << 6) | six_bits(at + 3);
-      for (int shift = 16; shift >= 0 && done < length; shift -= 8, ++done) bytes.push_back(static_cast<char>((group >> shift) & 0xff));
+      for (int shift = 16; shift >= 0 && done < length; shift -= 8, ++done)
+        bytes.push_back(static_cast<char>((group >> shift) & 0xff));
     }
   }
   return bytes;
@@ -47,14 +48,15 @@ std::string uudecoded(const std::string& path) {
 // The sample `name` as a .rar file in `scratch`; answers its path.
 std::string sample(const ScratchFolder& scratch, const std::string& name) {
   const std::string path = scratch.path(name);
-  test_support::write_raw(path, uudecoded(std::string(FM_TEST_SOURCE_DIR) + "/fs_services/rar_archives/" + name + ".uu"));
+  test_support::write_raw(path,
+                          uudecoded(std::string(FM_TEST_SOURCE_DIR) + "/fs_services/rar_archives/" + name + ".uu"));
   return path;
 }
 
 struct RarSample {
   const char* label;
   const char* file;
-  Tree tree;             // what comes out
+  Tree tree;               // what comes out
   std::uint64_t left_out;  // and how many entries stay out
 };
 
@@ -70,8 +72,9 @@ TEST_P(RarArchives, ComeOutAsRarMadeThem) {
 
 const std::string test_text = "test text document\r\n";
 const std::string kanji_folder = "\xe8\xa1\xa8\xe3\x81\xa0\xe3\x82\x88";  // 表だよ
-const std::string kanji_file = "\xe6\xbc\xa2\xe5\xad\x97\xe9\x95\xb7\xe3\x81\x84\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab"
-                               "\xe5\x90\x8dlong-filename-in-\xe6\xbc\xa2\xe5\xad\x97.txt";
+const std::string kanji_file =
+    "\xe6\xbc\xa2\xe5\xad\x97\xe9\x95\xb7\xe3\x81\x84\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab"
+    "\xe5\x90\x8dlong-filename-in-\xe6\xbc\xa2\xe5\xad\x97.txt";
 const std::string wave = "\xf0\x9f\x91\x8b\xf0\x9f\x8c\x8e.txt";  // 👋🌎.txt
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,30 +88,33 @@ INSTANTIATE_TEST_SUITE_P(
                    {"testdir/test.txt", test_text},
                    {"testemptydir", "<dir>"}},
                   0},
-        RarSample{"Rar4Unicode",
-                  "test_read_format_rar_unicode.rar",
-                  {{kanji_folder, "<dir>"},
-                   {kanji_folder + "/" + kanji_file, "kanji"},
-                   {kanji_folder + "/\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab", "-> " + kanji_file},
-                   {kanji_folder + "/\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84\xe3\x83\x95\xe3\x82\xa9\xe3\x83\xab\xe3\x83\x80", "<dir>"},
-                   {kanji_folder + "/\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84\xe3\x83\x95\xe3\x82\xa9\xe3\x83\xab\xe3\x83\x80/"
-                                   "\xe6\x96\xb0\xe8\xa6\x8f\xe3\x83\x86\xe3\x82\xad\xe3\x82\xb9\xe3\x83\x88 "
-                                   "\xe3\x83\x89\xe3\x82\xad\xe3\x83\xa5\xe3\x83\xa1\xe3\x83\xb3\xe3\x83\x88.txt",
-                    ""},
-                   {"abcdefghijklmnopqrs\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.txt", "aaaaaaaaaaaaaaa\n"}},
-                  0},
+        RarSample{
+            "Rar4Unicode",
+            "test_read_format_rar_unicode.rar",
+            {{kanji_folder, "<dir>"},
+             {kanji_folder + "/" + kanji_file, "kanji"},
+             {kanji_folder + "/\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab", "-> " + kanji_file},
+             {kanji_folder + "/\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84\xe3\x83\x95\xe3\x82\xa9\xe3\x83\xab\xe3\x83\x80",
+              "<dir>"},
+             {kanji_folder + "/\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84\xe3\x83\x95\xe3\x82\xa9\xe3\x83\xab\xe3\x83\x80/"
+                             "\xe6\x96\xb0\xe8\xa6\x8f\xe3\x83\x86\xe3\x82\xad\xe3\x82\xb9\xe3\x83\x88 "
+                             "\xe3\x83\x89\xe3\x82\xad\xe3\x83\xa5\xe3\x83\xa1\xe3\x83\xb3\xe3\x83\x88.txt",
+              ""},
+             {"abcdefghijklmnopqrs\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88.txt", "aaaaaaaaaaaaaaa\n"}},
+            0},
         RarSample{"Rar5Links",
                   "test_read_format_rar5_symlink.rar",
                   {{"file.txt", "1234\n"}, {"symlink.txt", "-> file.txt"}, {"dir", "<dir>"}, {"dirlink", "-> dir"}},
                   0},
         // A hard link is left out: it names another entry, not a place.
-        RarSample{"Rar5UnicodeAndHardLink",
-                  "test_read_format_rar5_unicode.rar",
-                  {{wave, "Hello, world!"},
-                   {"\xf0\x9d\x92\xae\xf0\x9d\x93\x8e\xf0\x9d\x93\x82\xf0\x9d\x92\xb7\xf0\x9d\x91\x9c\xf0\x9d\x93\x81"
-                    "\xf0\x9d\x92\xbe\xf0\x9d\x92\xb8 \xf0\x9d\x90\xbf\xf0\x9d\x92\xbe\xf0\x9d\x93\x83\xf0\x9d\x93\x80.txt",
-                    "-> " + wave}},
-                  1}),
+        RarSample{
+            "Rar5UnicodeAndHardLink",
+            "test_read_format_rar5_unicode.rar",
+            {{wave, "Hello, world!"},
+             {"\xf0\x9d\x92\xae\xf0\x9d\x93\x8e\xf0\x9d\x93\x82\xf0\x9d\x92\xb7\xf0\x9d\x91\x9c\xf0\x9d\x93\x81"
+              "\xf0\x9d\x92\xbe\xf0\x9d\x92\xb8 \xf0\x9d\x90\xbf\xf0\x9d\x92\xbe\xf0\x9d\x93\x83\xf0\x9d\x93\x80.txt",
+              "-> " + wave}},
+            1}),
     [](const auto& info) { return info.param.label; });
 
 // No RAR maker is at hand for names that lead out: two names of the RAR 4 sample are rewritten
@@ -135,7 +141,8 @@ open('out.rar', 'wb').write(b)
 )"));
   auto unpacked = unpack(scratch.path("out.rar"), scratch.path("out"));
   ASSERT_TRUE(unpacked) << unpacked.error().text;
-  EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"testlink", "-> test.txt"}, {"testdir", "<dir>"}, {"testemptydir", "<dir>"}}));
+  EXPECT_EQ(tree_of(scratch.path("out")),
+            (Tree{{"testlink", "-> test.txt"}, {"testdir", "<dir>"}, {"testemptydir", "<dir>"}}));
   EXPECT_EQ(unpacked->names(LeftOutReason::UnsafeName), (std::vector<std::string>{"../a.txt", "/tmp/evil-ab.txt"}));
   EXPECT_FALSE(std::filesystem::exists("/tmp/evil-ab.txt"));
 }

@@ -35,10 +35,10 @@ TEST(RawDeflate, AnyPieceSizeInflatesBackToTheInput) {
   };
   // Noise does not compress, so its output outgrows the first room; one-byte pieces take
   // and give a byte per call.
-  for (const auto& [label, input, piece] : {Case{"empty", "", 1}, Case{"text whole", text, fs_services::zlib_piece_limit},
-                                            Case{"text in pieces", text, 4093}, Case{"text bytewise", text.substr(0, 5000), 1},
-                                            Case{"noise whole", noise, fs_services::zlib_piece_limit},
-                                            Case{"noise in pieces", noise, 65537}}) {
+  for (const auto& [label, input, piece] :
+       {Case{"empty", "", 1}, Case{"text whole", text, fs_services::zlib_piece_limit},
+        Case{"text in pieces", text, 4093}, Case{"text bytewise", text.substr(0, 5000), 1},
+        Case{"noise whole", noise, fs_services::zlib_piece_limit}, Case{"noise in pieces", noise, 65537}}) {
     auto compressed = fs_services::raw_deflate(input, 6, piece);
     ASSERT_TRUE(compressed) << label << ": " << compressed.error().text;
     EXPECT_EQ(raw_inflate(*compressed, input.size()), input) << label;

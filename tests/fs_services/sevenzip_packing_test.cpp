@@ -59,8 +59,8 @@ TEST(SevenZipPacking, WarningsKeepTheArchiveAndNameWhatWasLeftOut) {
 // 7-Zip given no source packs the folder it runs in.
 TEST(SevenZipPacking, NoSourcesPackNothingInAnyFormat) {
   ScratchFolder scratch;
-  for (const auto& [format, tool] : {std::pair<std::string, std::optional<std::string>>{"7z", "/usr/bin/7zz"},
-                                     {"zip", std::nullopt}}) {
+  for (const auto& [format, tool] :
+       {std::pair<std::string, std::optional<std::string>>{"7z", "/usr/bin/7zz"}, {"zip", std::nullopt}}) {
     test_support::TrackedRun run;
     auto packed = fs_services::create_archive_worker({{}, scratch.path("none." + format), format, tool}, run.tracker());
     ASSERT_FALSE(packed) << format;
@@ -81,7 +81,8 @@ TEST(ArchiverWarnings, ReadFromTheArchiversOwnLists) {
       "WARNING: Cannot open 1 file\n";
   const std::vector<std::pair<std::string, std::vector<ArchiverWarning>>> cases = {
       {sevenzip, {{"/t/src/sub", "Permission denied"}, {"/t/src/b : c", "Permission denied"}}},
-      {"Adding a\r\nWARNING: cannot read b\r\nDone\r\n", {{"WARNING: cannot read b", "warnings of the archiver that name no item"}}},
+      {"Adding a\r\nWARNING: cannot read b\r\nDone\r\n",
+       {{"WARNING: cannot read b", "warnings of the archiver that name no item"}}},
       {"Adding a\nDone\n", {{"Done", "warnings of the archiver that name no item"}}},
       {"", {{"exit status 1", "warnings of the archiver that name no item"}}},
   };

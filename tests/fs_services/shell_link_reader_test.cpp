@@ -11,8 +11,8 @@
 
 namespace {
 
-using test_support::LnkSpec;
 using test_support::lnk_bytes;
+using test_support::LnkSpec;
 using test_support::set_u32;
 
 struct ReadCase {
@@ -28,18 +28,29 @@ TEST(ShellLinkReader, TakesRelativePathAndLocalBasePath) {
       {"unicode relative path", {.relative_path = "..\\Data\\doc.txt"}, "..\\Data\\doc.txt", {}, {}},
       {"ANSI relative path after a name",
        {.name = "My document", .relative_path = ".\\doc.txt", .unicode = false},
-       ".\\doc.txt", {}, {}},
+       ".\\doc.txt",
+       {},
+       {}},
       {"base path behind a target list",
        {.id_list = std::string(40, '\x07'), .local_base_path = "C:\\Data\\doc.txt"},
-       {}, "C:\\Data\\doc.txt", ""},
+       {},
+       "C:\\Data\\doc.txt",
+       ""},
       {"base path with a suffix and a relative path",
        {.local_base_path = "C:\\Data\\", .common_path_suffix = "doc.txt", .relative_path = "doc.txt"},
-       "doc.txt", "C:\\Data\\", "doc.txt"},
-      {"characters beyond the basic plane", {.relative_path = "\xF0\x9F\x93\x84 \xD0\xB4.txt"},
-       "\xF0\x9F\x93\x84 \xD0\xB4.txt", {}, {}},
+       "doc.txt",
+       "C:\\Data\\",
+       "doc.txt"},
+      {"characters beyond the basic plane",
+       {.relative_path = "\xF0\x9F\x93\x84 \xD0\xB4.txt"},
+       "\xF0\x9F\x93\x84 \xD0\xB4.txt",
+       {},
+       {}},
       {"ANSI bytes read as Latin-1",
        {.local_base_path = "C:\\caf\xE9.txt", .relative_path = "caf\xE9.txt", .unicode = false},
-       "caf\xC3\xA9.txt", "C:\\caf\xC3\xA9.txt", ""},
+       "caf\xC3\xA9.txt",
+       "C:\\caf\xC3\xA9.txt",
+       ""},
       {"link information switched off", {.local_base_path = "C:\\x", .force_no_link_info = true}, {}, {}, {}},
   };
   for (const auto& c : cases) {

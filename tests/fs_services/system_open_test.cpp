@@ -34,10 +34,8 @@ class SystemOpenTest : public test_support::ViewingCommandsTest {
 
 TEST_F(SystemOpenTest, WebAddressesAndExistingItemsAreOpened) {
   const std::pair<std::string, Opening> cases[] = {
-      {"https://example.com/page?q=1", Opening::WebAddress},
-      {"http://example.com", Opening::WebAddress},
-      {"HTTPS://EXAMPLE.COM/", Opening::WebAddress},
-      {scratch.write("a.txt", "x"), Opening::ExistingItem},
+      {"https://example.com/page?q=1", Opening::WebAddress},  {"http://example.com", Opening::WebAddress},
+      {"HTTPS://EXAMPLE.COM/", Opening::WebAddress},          {scratch.write("a.txt", "x"), Opening::ExistingItem},
       {scratch.make_folder("folder"), Opening::ExistingItem},
   };
   for (const auto& [text, expected] : cases) {
@@ -49,10 +47,10 @@ TEST_F(SystemOpenTest, WebAddressesAndExistingItemsAreOpened) {
 }
 
 TEST_F(SystemOpenTest, OtherTextsAreRefused) {
-  for (const std::string& text : {scratch.path("missing.txt"), std::string("file:///etc/hostname"),
-                                 std::string("javascript:alert(1)"), std::string("mailto:a@example.com"),
-                                 std::string("ftp://example.com/"), std::string("httpx://example.com"),
-                                 std::string("--help"), std::string()}) {
+  for (const std::string& text :
+       {scratch.path("missing.txt"), std::string("file:///etc/hostname"), std::string("javascript:alert(1)"),
+        std::string("mailto:a@example.com"), std::string("ftp://example.com/"), std::string("httpx://example.com"),
+        std::string("--help"), std::string()}) {
     SCOPED_TRACE(text);
     const auto answer = harness.call("open_in_system", Json{{"path", text}});
     ASSERT_FALSE(answer.ok);

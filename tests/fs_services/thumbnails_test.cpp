@@ -35,7 +35,8 @@ TEST_F(ThumbnailsTest, PicturesAreMadeOnceAndAnsweredFromTheCache) {
   // Every picture twice at once: each call answered once, the same file for the same picture.
   std::vector<std::future<test_support::Answer>> calls;
   for (int round = 0; round < 2; ++round) {
-    for (const auto& photo : photos) calls.push_back(std::async(std::launch::async, [&, photo] { return thumbnail(photo, 192); }));
+    for (const auto& photo : photos)
+      calls.push_back(std::async(std::launch::async, [&, photo] { return thumbnail(photo, 192); }));
   }
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const auto answer = calls[i].get();
@@ -59,7 +60,8 @@ TEST_F(ThumbnailsTest, APictureThatCannotBeReadIsNotDecodedAgain) {
   const auto first = thumbnail(broken, 96);
   EXPECT_TRUE(first.error.starts_with("Cannot read the picture: ")) << first.error;
   for (const std::uint64_t size : {96, 96, 400}) {
-    EXPECT_EQ(thumbnail(broken, size).error, "Cannot read the picture: it could not be read before, and it has not changed since");
+    EXPECT_EQ(thumbnail(broken, size).error,
+              "Cannot read the picture: it could not be read before, and it has not changed since");
   }
 }
 
@@ -79,7 +81,8 @@ TEST(ThumbnailLane, WaitingThumbnailsNeverHoldTheThreadsOfListing) {
 
   std::vector<test_support::PendingCall> thumbnails;
   for (int i = 0; i < 4 * static_cast<int>(kThreadsPerLane); ++i) {
-    thumbnails.push_back(harness.send("get_thumbnail", Json{{"path", scratch.path("share/photo " + std::to_string(i) + ".jpg")}, {"size", 96}}));
+    thumbnails.push_back(harness.send(
+        "get_thumbnail", Json{{"path", scratch.path("share/photo " + std::to_string(i) + ".jpg")}, {"size", 96}}));
   }
   const auto listed = harness.call("read_directory", Json{{"path", scratch.path("local")}, {"showHidden", false}});
   ASSERT_TRUE(listed.ok) << listed.error;

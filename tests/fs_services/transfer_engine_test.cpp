@@ -181,7 +181,8 @@ TEST_P(LinkAtTarget, NeverWritesThroughItIntoTheSource) {
   const auto& param = GetParam();
   ScratchFolder scratch;
   const Tree folder_source = {{"src/x/a", "whole a"}, {"src/x/sub/b", "whole b"}};
-  for (const auto& [name, bytes] : param.folder ? folder_source : Tree{{"src/x", "whole x"}}) scratch.write(name, bytes);
+  for (const auto& [name, bytes] : param.folder ? folder_source : Tree{{"src/x", "whole x"}})
+    scratch.write(name, bytes);
   scratch.make_folder("elsewhere/x");
   fs::create_directories(fs::path(scratch.path(param.link)).parent_path());
   fs::create_symlink(param.link_target, scratch.path(param.link));
@@ -199,9 +200,9 @@ TEST_P(LinkAtTarget, NeverWritesThroughItIntoTheSource) {
   EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
 }
 
-const Tree source_folder = {{"src", "<dir>"}, {"src/x", "<dir>"}, {"src/x/a", "whole a"},
-                            {"src/x/sub", "<dir>"}, {"src/x/sub/b", "whole b"}, {"elsewhere", "<dir>"},
-                            {"elsewhere/x", "<dir>"}, {"dst", "<dir>"}};
+const Tree source_folder = {
+    {"src", "<dir>"},           {"src/x", "<dir>"},     {"src/x/a", "whole a"},   {"src/x/sub", "<dir>"},
+    {"src/x/sub/b", "whole b"}, {"elsewhere", "<dir>"}, {"elsewhere/x", "<dir>"}, {"dst", "<dir>"}};
 
 Tree with(Tree tree, const Tree& more) {
   tree.insert(more.begin(), more.end());
@@ -215,33 +216,51 @@ Tree without(Tree tree, const std::vector<std::string>& names) {
 
 INSTANTIATE_TEST_SUITE_P(
     FilesAndFolders, LinkAtTarget,
-    testing::Values(
-        LinkAtTargetCase{"folder_move_onto_link_to_itself", true, true, "dst/x", "../src/x", true,
-                         with(source_folder, {{"dst/x", "-> ../src/x"}})},
-        LinkAtTargetCase{"folder_copy_onto_link_to_itself", true, false, "dst/x", "../src/x", true,
-                         with(source_folder, {{"dst/x", "-> ../src/x"}})},
-        LinkAtTargetCase{"folder_copy_onto_link_into_itself", true, false, "dst/x", "../src/x/sub", true,
-                         with(source_folder, {{"dst/x", "-> ../src/x/sub"}})},
-        LinkAtTargetCase{"folder_move_onto_link_into_itself", true, true, "dst/x", "../src/x/sub", true,
-                         with(source_folder, {{"dst/x", "-> ../src/x/sub"}})},
-        LinkAtTargetCase{"folder_move_merging_into_link_below", true, true, "dst/x/sub", "../../src/x/sub", true,
-                         with(source_folder, {{"dst/x", "<dir>"}, {"dst/x/sub", "-> ../../src/x/sub"}})},
-        LinkAtTargetCase{"folder_copy_merging_into_link_below", true, false, "dst/x/sub", "../../src/x/sub", true,
-                         with(source_folder, {{"dst/x", "<dir>"}, {"dst/x/sub", "-> ../../src/x/sub"}})},
-        // A link to some other folder is merged into, as a folder there would be.
-        LinkAtTargetCase{"folder_move_onto_link_elsewhere", true, true, "dst/x", "../elsewhere/x", false,
-                         with(without(source_folder, {"src/x", "src/x/a", "src/x/sub", "src/x/sub/b"}),
-                              {{"dst/x", "-> ../elsewhere/x"},
-                               {"elsewhere/x/a", "whole a"},
-                               {"elsewhere/x/sub", "<dir>"},
-                               {"elsewhere/x/sub/b", "whole b"}})},
-        // A file replaces the link itself.
-        LinkAtTargetCase{"file_move_onto_link_to_itself", false, true, "dst/x", "../src/x", false,
-                         {{"src", "<dir>"}, {"elsewhere", "<dir>"}, {"elsewhere/x", "<dir>"}, {"dst", "<dir>"},
-                          {"dst/x", "whole x"}}},
-        LinkAtTargetCase{"file_copy_onto_link_to_itself", false, false, "dst/x", "../src/x", false,
-                         {{"src", "<dir>"}, {"src/x", "whole x"}, {"elsewhere", "<dir>"}, {"elsewhere/x", "<dir>"},
-                          {"dst", "<dir>"}, {"dst/x", "whole x"}}}),
+    testing::Values(LinkAtTargetCase{"folder_move_onto_link_to_itself", true, true, "dst/x", "../src/x", true,
+                                     with(source_folder, {{"dst/x", "-> ../src/x"}})},
+                    LinkAtTargetCase{"folder_copy_onto_link_to_itself", true, false, "dst/x", "../src/x", true,
+                                     with(source_folder, {{"dst/x", "-> ../src/x"}})},
+                    LinkAtTargetCase{"folder_copy_onto_link_into_itself", true, false, "dst/x", "../src/x/sub", true,
+                                     with(source_folder, {{"dst/x", "-> ../src/x/sub"}})},
+                    LinkAtTargetCase{"folder_move_onto_link_into_itself", true, true, "dst/x", "../src/x/sub", true,
+                                     with(source_folder, {{"dst/x", "-> ../src/x/sub"}})},
+                    LinkAtTargetCase{"folder_move_merging_into_link_below", true, true, "dst/x/sub", "../../src/x/sub",
+                                     true,
+                                     with(source_folder, {{"dst/x", "<dir>"}, {"dst/x/sub", "-> ../../src/x/sub"}})},
+                    LinkAtTargetCase{"folder_copy_merging_into_link_below", true, false, "dst/x/sub", "../../src/x/sub",
+                                     true,
+                                     with(source_folder, {{"dst/x", "<dir>"}, {"dst/x/sub", "-> ../../src/x/sub"}})},
+                    // A link to some other folder is merged into, as a folder there would be.
+                    LinkAtTargetCase{"folder_move_onto_link_elsewhere", true, true, "dst/x", "../elsewhere/x", false,
+                                     with(without(source_folder, {"src/x", "src/x/a", "src/x/sub", "src/x/sub/b"}),
+                                          {{"dst/x", "-> ../elsewhere/x"},
+                                           {"elsewhere/x/a", "whole a"},
+                                           {"elsewhere/x/sub", "<dir>"},
+                                           {"elsewhere/x/sub/b", "whole b"}})},
+                    // A file replaces the link itself.
+                    LinkAtTargetCase{"file_move_onto_link_to_itself",
+                                     false,
+                                     true,
+                                     "dst/x",
+                                     "../src/x",
+                                     false,
+                                     {{"src", "<dir>"},
+                                      {"elsewhere", "<dir>"},
+                                      {"elsewhere/x", "<dir>"},
+                                      {"dst", "<dir>"},
+                                      {"dst/x", "whole x"}}},
+                    LinkAtTargetCase{"file_copy_onto_link_to_itself",
+                                     false,
+                                     false,
+                                     "dst/x",
+                                     "../src/x",
+                                     false,
+                                     {{"src", "<dir>"},
+                                      {"src/x", "whole x"},
+                                      {"elsewhere", "<dir>"},
+                                      {"elsewhere/x", "<dir>"},
+                                      {"dst", "<dir>"},
+                                      {"dst/x", "whole x"}}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TransferPlanning, SameNamesFromDifferentFoldersNeverReplaceEachOther) {
@@ -304,8 +323,8 @@ TEST(TransferCopy, FileIntoMissingFolderFailsAndLeavesNothing) {
   auto result =
       fs_services::run_transfer({{file}, scratch.path("missing"), false, ConflictMode::Overwrite}, run.tracker());
   ASSERT_FALSE(result);
-  EXPECT_TRUE(test_support::answers_system_error(result.error().text, "Cannot create a.txt: ",
-                                                 "No such file or directory (os error 2)", 3));
+  EXPECT_TRUE(test_support::answers_system_error(result.error().text,
+                                                 "Cannot create a.txt: ", "No such file or directory (os error 2)", 3));
   EXPECT_FALSE(fs::exists(scratch.path("missing")));
 }
 
@@ -515,8 +534,11 @@ TEST(TransferMove, RenamedAfterACopiedSourceEndsAtItsTotals) {
   disk.make_folder("dst");
   TrackedRun run;
   transfer({{across, disk.path("src/tree")}, disk.path("dst"), true, ConflictMode::Overwrite}, run);
-  EXPECT_EQ(tree_of(disk.path("dst")),
-            (Tree{{"across.txt", "across"}, {"tree", "<dir>"}, {"tree/a.txt", "aa"}, {"tree/sub", "<dir>"}, {"tree/sub/b.txt", "bbb"}}));
+  EXPECT_EQ(tree_of(disk.path("dst")), (Tree{{"across.txt", "across"},
+                                             {"tree", "<dir>"},
+                                             {"tree/a.txt", "aa"},
+                                             {"tree/sub", "<dir>"},
+                                             {"tree/sub/b.txt", "bbb"}}));
   const auto last = run.events().back();
   EXPECT_EQ(last["files_done"], 3);
   EXPECT_EQ(last["files_total"], 3);
@@ -544,7 +566,8 @@ TEST(TransferMove, AFailedFileKeepsItsSourceAndWhatStoodAtTheTarget) {
   auto result = fs_services::run_transfer(
       {{scratch.path("src/tree")}, scratch.path("dst"), true, ConflictMode::Overwrite}, run.tracker());
   ASSERT_FALSE(result);
-  EXPECT_TRUE(test_support::answers_system_error(result.error().text, "Cannot create x: ", "Is a directory (os error 21)", 5));
+  EXPECT_TRUE(
+      test_support::answers_system_error(result.error().text, "Cannot create x: ", "Is a directory (os error 21)", 5));
   EXPECT_EQ(test_support::read_file(scratch.path("src/tree/x")), "x");
   EXPECT_EQ(test_support::read_file(scratch.path("dst/tree/x/inside.txt")), "kept");
   EXPECT_FALSE(test_support::has_partial_files(scratch.root()));

@@ -22,9 +22,9 @@
 
 namespace {
 
-using test_support::ScratchFolder;
 using test_support::exists_no_follow;
 using test_support::read_file;
+using test_support::ScratchFolder;
 
 // Leaves the item `name` in the trash folder `root` as another program (or a planted volume)
 // would: files/NAME with `content`, and its info file with the Path= value `path_value`.
@@ -33,8 +33,8 @@ void leave_in_trash(const std::string& root, const std::string& name, const std:
   std::filesystem::create_directories(root + "/files");
   std::filesystem::create_directories(root + "/info");
   std::ofstream(root + "/files/" + name) << content;
-  std::ofstream(root + "/info/" + name + ".trashinfo") << "[Trash Info]\nPath=" << path_value
-                                                        << "\nDeletionDate=" << date << "\n";
+  std::ofstream(root + "/info/" + name + ".trashinfo")
+      << "[Trash Info]\nPath=" << path_value << "\nDeletionDate=" << date << "\n";
 }
 
 // Runs an outside program; its output when it ends with 0, else a failed test.
@@ -195,7 +195,7 @@ TEST_F(HomeTrash, RestoresWhatAnotherProgramTrashed) {
   // As another file manager leaves it: files/NAME and info/NAME.trashinfo.
   scratch.write("data/Trash/files/report.odt", "theirs");
   scratch.write("data/Trash/info/report.odt.trashinfo",
-               "[Trash Info]\nPath=" + scratch.root() + "/gone/report%2Eodt\nDeletionDate=2024-03-05T10:00:00\n");
+                "[Trash Info]\nPath=" + scratch.root() + "/gone/report%2Eodt\nDeletionDate=2024-03-05T10:00:00\n");
   ASSERT_TRUE(fs_services::restore_from_trash({"report.odt"}));
   EXPECT_EQ(read_file(scratch.path("gone/report.odt")), "theirs");  // missing parent folder made again
 }
@@ -208,7 +208,8 @@ class VolumeTrash : public ::testing::Test {
     lock_ = open("/dev/shm/.fs-volume-trash-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(lock_, 0);
     ASSERT_EQ(flock(lock_, LOCK_EX), 0);
-    struct stat here {}, there {};
+    struct stat here {
+    }, there{};
     stat(home.root().c_str(), &here);
     stat("/dev/shm", &there);
     if (here.st_dev == there.st_dev) GTEST_SKIP() << "/dev/shm is on the same device";
@@ -337,7 +338,8 @@ TEST_F(VolumeTrash, NoTrashMeansNoDelete) {
   const std::string file = volume.write("keep.txt", "still here");
   auto sent = fs_services::delete_items({file}, true);
   ASSERT_FALSE(sent);
-  EXPECT_EQ(sent.error().text, "Cannot move to trash: No trash on this volume: " + own_trash + ": Operation not permitted (os error 1)");
+  EXPECT_EQ(sent.error().text,
+            "Cannot move to trash: No trash on this volume: " + own_trash + ": Operation not permitted (os error 1)");
   EXPECT_EQ(read_file(file), "still here");
 }
 

@@ -53,7 +53,8 @@ void write_zip(const std::string& path, const std::vector<ZipEntry>& entries) {
     if (entry.kind == ZipEntry::Link) {
       zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, 0120777u << 16);
     }
-    if (entry.from_windows) zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_DOS, 0);
+    if (entry.from_windows)
+      zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_DOS, 0);
   }
   ASSERT_EQ(zip_close(archive), 0);
 }
@@ -95,7 +96,8 @@ std::set<std::string> names_of(const std::vector<StoredEntry>& entries) {
 }
 
 // Packing and unpacking as the commands run them.
-Result<fs_services::PackReport> pack(const std::vector<std::string>& sources, const std::string& dest, TrackedRun& run) {
+Result<fs_services::PackReport> pack(const std::vector<std::string>& sources, const std::string& dest,
+                                     TrackedRun& run) {
   return fs_services::create_archive_worker({sources, dest, "zip", std::nullopt}, run.tracker());
 }
 
@@ -172,8 +174,8 @@ TEST(ZipPacking, NeverReplacesAnArchiveButTakesTheNextFreeName) {
   const std::string original = read_file(scratch.path("photos.zip"));
   scratch.write("nested/top.txt", "top");
   // Packing the archive itself reads it intact; packing anything else under its name as well.
-  for (const auto& [source, expected_name] : {std::pair{scratch.path("photos.zip"), "photos (2).zip"},
-                                             std::pair{scratch.path("nested"), "photos (3).zip"}}) {
+  for (const auto& [source, expected_name] :
+       {std::pair{scratch.path("photos.zip"), "photos (2).zip"}, std::pair{scratch.path("nested"), "photos (3).zip"}}) {
     TrackedRun run;
     ASSERT_TRUE(pack({source}, scratch.path("photos.zip"), run));
     EXPECT_EQ(read_file(scratch.path("photos.zip")), original);
@@ -215,10 +217,12 @@ TEST(ZipPacking, MissingSourceOrFolderGivesTheSystemText) {
   TrackedRun run;
   auto missing_source = pack({scratch.path("nothing")}, scratch.path("x.zip"), run);
   ASSERT_FALSE(missing_source);
-  EXPECT_TRUE(test_support::answers_system_error(missing_source.error().text, "", "No such file or directory (os error 2)", 2));
+  EXPECT_TRUE(
+      test_support::answers_system_error(missing_source.error().text, "", "No such file or directory (os error 2)", 2));
   auto missing_folder = pack({file}, scratch.path("no/such/x.zip"), run);
   ASSERT_FALSE(missing_folder);
-  EXPECT_TRUE(test_support::answers_system_error(missing_folder.error().text, "", "No such file or directory (os error 2)", 2));
+  EXPECT_TRUE(
+      test_support::answers_system_error(missing_folder.error().text, "", "No such file or directory (os error 2)", 2));
 }
 
 TEST(ZipUnpacking, WritesOnlyBelowTheDestination) {
@@ -394,7 +398,8 @@ TEST(ZipUnpacking, ChoosesByTheNameAndReportsBrokenArchives) {
 
   auto missing = unpack(scratch.path("missing.zip"), scratch.path("e"), run);
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(test_support::answers_system_error(missing.error().text, "", "No such file or directory (os error 2)", 2));
+  EXPECT_TRUE(
+      test_support::answers_system_error(missing.error().text, "", "No such file or directory (os error 2)", 2));
 }
 
 }  // namespace

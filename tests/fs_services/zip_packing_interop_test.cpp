@@ -72,12 +72,13 @@ TEST(ZipPackingInterop, LinksStayLinksAndModesStayAsTheReadersShow) {
   EXPECT_EQ(packed->path(), archive);
   EXPECT_EQ(packed->left_out(), 0u);
 
-  const Names modes = {{"src/", "drwxr-xr-x"},      {"src/a.txt", "-rw-r--r--"},   {"src/run.sh", "-rwxr-xr-x"},
-                       {"src/ro.txt", "-r--r--r--"}, {"src/d/", "drwxr-x---"},      {"src/link", "lrwxrwxrwx"},
+  const Names modes = {{"src/", "drwxr-xr-x"},         {"src/a.txt", "-rw-r--r--"}, {"src/run.sh", "-rwxr-xr-x"},
+                       {"src/ro.txt", "-r--r--r--"},   {"src/d/", "drwxr-x---"},    {"src/link", "lrwxrwxrwx"},
                        {"src/d/uplink", "lrwxrwxrwx"}, {"src/dlink", "lrwxrwxrwx"}, {"src/dangling", "lrwxrwxrwx"}};
   EXPECT_EQ(zipinfo_modes(archive), modes);
   Names without_slash;
-  for (const auto& [name, mode] : modes) without_slash[name.ends_with('/') ? name.substr(0, name.size() - 1) : name] = mode;
+  for (const auto& [name, mode] : modes)
+    without_slash[name.ends_with('/') ? name.substr(0, name.size() - 1) : name] = mode;
   EXPECT_EQ(sevenzip_modes(archive), without_slash);
   auto links = bsdtar_links(archive);
   std::sort(links.begin(), links.end());
@@ -130,8 +131,9 @@ TEST(ZipPackingInterop, PipesDevicesAndSocketsAreLeftOutByName) {
 
   auto alone = pack({scratch.path("dir/fifo"), scratch.path("dir/null")}, scratch.path("alone.zip"));
   ASSERT_FALSE(alone);
-  EXPECT_EQ(alone.error().text,
-            "Nothing to pack: pipes (FIFOs), which hold no data to store: fifo; devices, which hold no data to store: null");
+  EXPECT_EQ(
+      alone.error().text,
+      "Nothing to pack: pipes (FIFOs), which hold no data to store: fifo; devices, which hold no data to store: null");
   EXPECT_FALSE(fs::exists(scratch.path("alone.zip")));
   EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
 
@@ -146,8 +148,9 @@ TEST(ZipPackingInterop, PipesDevicesAndSocketsAreLeftOutByName) {
   EXPECT_EQ(answer["path"], archive);
   EXPECT_EQ(answer["left_out"], 3);
   const std::map<std::string, Json> expected = {
-      {"pipes (FIFOs), which hold no data to store",
-       Json{{"reason", "pipes (FIFOs), which hold no data to store"}, {"count", 1}, {"names", Json::array({"dir/fifo"})}}},
+      {"pipes (FIFOs), which hold no data to store", Json{{"reason", "pipes (FIFOs), which hold no data to store"},
+                                                          {"count", 1},
+                                                          {"names", Json::array({"dir/fifo"})}}},
       {"devices, which hold no data to store",
        Json{{"reason", "devices, which hold no data to store"}, {"count", 1}, {"names", Json::array({"dir/null"})}}},
       {"sockets, which hold no data to store",

@@ -13,15 +13,15 @@
 namespace {
 
 using fs_services::LeftOutReason;
+using test_support::mode_of;
+using test_support::numbered_lines;
 using test_support::quoted;
 using test_support::read_file;
 using test_support::run_in;
 using test_support::ScratchFolder;
+using test_support::Umask;
 using test_support::unpack;
 using test_support::write_raw;
-using test_support::mode_of;
-using test_support::numbered_lines;
-using test_support::Umask;
 
 struct ModeTool {
   const char* label;
@@ -61,12 +61,12 @@ TEST_P(FileModes, AreKeptLessTheUmaskAndNeverSetuid) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, FileModes,
-                         testing::Values(ModeTool{"InfoZip", "zip -qr t.zip src"},
-                                         ModeTool{"SevenZip", "7zz a -tzip -bso0 t.zip src"},
-                                         ModeTool{"Bsdtar", "bsdtar -cf t.zip --format zip src"},
-                                         ModeTool{"Python", "python3 -c \"import shutil; shutil.make_archive('t', 'zip', '.', 'src')\""}),
-                         [](const auto& info) { return info.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    Tools, FileModes,
+    testing::Values(ModeTool{"InfoZip", "zip -qr t.zip src"}, ModeTool{"SevenZip", "7zz a -tzip -bso0 t.zip src"},
+                    ModeTool{"Bsdtar", "bsdtar -cf t.zip --format zip src"},
+                    ModeTool{"Python", "python3 -c \"import shutil; shutil.make_archive('t', 'zip', '.', 'src')\""}),
+    [](const auto& info) { return info.param.label; });
 
 // An entry made on Windows has no mode of its own: the system's default, less the umask.
 TEST(FileModes, AnEntryMadeOnWindowsGetsTheDefault) {
@@ -110,17 +110,21 @@ TEST_P(OtherMethods, AreUnpackedWithTheEntriesAroundThem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tools, OtherMethods,
-    testing::Values(MixedArchive{"PythonLzma", "python3 -c " R"("
+    testing::Values(MixedArchive{"PythonLzma",
+                                 "python3 -c "
+                                 R"("
 import zipfile
 with zipfile.ZipFile('t.zip', 'w') as z:
     z.write('first.txt', compress_type=zipfile.ZIP_DEFLATED)
     z.write('middle.txt', compress_type=zipfile.ZIP_LZMA)
     z.write('last.txt', compress_type=zipfile.ZIP_DEFLATED)
 ")"},
-                    MixedArchive{"SevenZipLzma", "7zz a -tzip -bso0 t.zip first.txt && 7zz a -tzip -mm=LZMA -bso0 t.zip "
-                                                 "middle.txt && 7zz a -tzip -bso0 t.zip last.txt"},
-                    MixedArchive{"SevenZipXz", "7zz a -tzip -bso0 t.zip first.txt && 7zz a -tzip -mm=XZ -bso0 t.zip "
-                                               "middle.txt && 7zz a -tzip -bso0 t.zip last.txt"}),
+                    MixedArchive{"SevenZipLzma",
+                                 "7zz a -tzip -bso0 t.zip first.txt && 7zz a -tzip -mm=LZMA -bso0 t.zip "
+                                 "middle.txt && 7zz a -tzip -bso0 t.zip last.txt"},
+                    MixedArchive{"SevenZipXz",
+                                 "7zz a -tzip -bso0 t.zip first.txt && 7zz a -tzip -mm=XZ -bso0 t.zip "
+                                 "middle.txt && 7zz a -tzip -bso0 t.zip last.txt"}),
     [](const auto& info) { return info.param.label; });
 
 // No archiver here writes Zstandard entries (method 93): Python stores what zstd made of the
@@ -158,8 +162,9 @@ TEST(OtherMethods, AnEntryThatCannotBeReadIsNamedAndTheOthersAreUnpacked) {
   scratch.write("ppmd.txt", numbered_lines(5000));
   scratch.write("secret.txt", "secret");
   scratch.write("last.txt", "last");
-  run_in(scratch.root(), "7zz a -tzip -bso0 t.zip first.txt && 7zz a -tzip -mm=PPMd -bso0 t.zip ppmd.txt && "
-                         "7zz a -tzip -psecret -bso0 t.zip secret.txt && 7zz a -tzip -bso0 t.zip last.txt");
+  run_in(scratch.root(),
+         "7zz a -tzip -bso0 t.zip first.txt && 7zz a -tzip -mm=PPMd -bso0 t.zip ppmd.txt && "
+         "7zz a -tzip -psecret -bso0 t.zip secret.txt && 7zz a -tzip -bso0 t.zip last.txt");
   auto unpacked = unpack(scratch.path("t.zip"), scratch.path("out"));
   ASSERT_TRUE(unpacked) << unpacked.error().text;
   EXPECT_EQ(read_file(scratch.path("out/first.txt")), "first");

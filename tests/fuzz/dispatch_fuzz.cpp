@@ -27,7 +27,8 @@ struct Fixture {
   test_support::FakeShell shell;
   dispatch::DetachPaths detach_paths;
   dispatch::TransferOps transfer_ops;
-  dispatch::Dispatcher dispatcher{test_support::probe_table(probe), dispatch::AppHandle{detach_paths, transfer_ops, shell}};
+  dispatch::Dispatcher dispatcher{test_support::probe_table(probe),
+                                  dispatch::AppHandle{detach_paths, transfer_ops, shell}};
   Fixture() {
     shell.add_window("main");
     // A panic's report would go to the error log; here it only has to leave one answer.

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)fs_services::is_folder_entry_name(name, backslash);
   if (!parts) return 0;
   if (parts->empty()) __builtin_trap();
-  const std::string_view forbidden = backslash == Backslash::Letter ? std::string_view("/\0", 2) : std::string_view("/\\\0", 3);
+  const std::string_view forbidden =
+      backslash == Backslash::Letter ? std::string_view("/\0", 2) : std::string_view("/\\\0", 3);
   for (const auto& part : *parts) {
     // No component may climb, stay in place, be empty or hide a separator or a NUL.
     if (part.empty() || part == "." || part == "..") __builtin_trap();
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++climbs;
     rest.remove_prefix(rest.size() >= 3 ? 3 : 2);
   }
-  if (climbs > parts->size() - 1 || rest.starts_with("/") || rest.find('\0') != std::string_view::npos) __builtin_trap();
+  if (climbs > parts->size() - 1 || rest.starts_with("/") || rest.find('\0') != std::string_view::npos)
+    __builtin_trap();
   for (std::size_t at = 0; at <= rest.size();) {
     const std::size_t end = std::min(rest.find('/', at), rest.size());
     const std::string_view part = rest.substr(at, end - at);

@@ -18,8 +18,7 @@ TEST(AppSettings, EnvironmentOverridesTheFileAndAbsentKeysAreNone) {
   host_test::FreshHome home;
   EXPECT_EQ(read("update_publisher"), std::nullopt) << "no file at all";
 
-  host_test::write_bytes(home.data_dir() / "settings.json",
-                         R"({"update_publisher":"from-file","other":null})");
+  host_test::write_bytes(home.data_dir() / "settings.json", R"({"update_publisher":"from-file","other":null})");
   EXPECT_EQ(read("update_publisher"), std::optional<std::string>{"from-file"});
   EXPECT_EQ(read("other"), std::nullopt);
   EXPECT_EQ(read("missing"), std::nullopt);
@@ -51,10 +50,12 @@ TEST(AppSettings, MalformedFileOrValueFailsWithItsReason) {
 
 TEST(AppSettings, NestingBeyondAnyRecordsIsRefusedBeforeAValueIsLookedAt) {
   host_test::FreshHome home;
-  host_test::write_bytes(home.data_dir() / "settings.json", R"({"key":)" + std::string(100, '[') + std::string(100, ']') + "}");
+  host_test::write_bytes(home.data_dir() / "settings.json",
+                         R"({"key":)" + std::string(100, '[') + std::string(100, ']') + "}");
   auto value = host::settings::read("key");
   ASSERT_FALSE(value);
-  EXPECT_NE(value.error().text.find("is not a JSON object: nested deeper than 64 levels"), std::string::npos) << value.error().text;
+  EXPECT_NE(value.error().text.find("is not a JSON object: nested deeper than 64 levels"), std::string::npos)
+      << value.error().text;
 }
 
 TEST(AppSettings, EnvironmentNameIsPrefixedUpperCase) {

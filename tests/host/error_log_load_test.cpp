@@ -25,7 +25,8 @@
 namespace {
 
 constexpr int processes = 4, writers_per_process = 2, writers = processes * writers_per_process;
-constexpr int rounds_per_writer = 11, entries_per_round = 10, entries_per_writer = rounds_per_writer * entries_per_round;
+constexpr int rounds_per_writer = 11, entries_per_round = 10,
+              entries_per_writer = rounds_per_writer * entries_per_round;
 
 // Lets the writers of every process go one round of entries further at a time: each byte in
 // the pipe is one round for whichever writer reads it.
@@ -73,7 +74,8 @@ void write_entries(int process, const Rounds& rounds) {
     threads.emplace_back([process, w, &rounds] {
       for (int n = 0; n < entries_per_writer; ++n) {
         if (n % entries_per_round == 0 && !rounds.wait_for_round()) return;
-        host::append_error_log("js", "p" + std::to_string(process) + "-w" + std::to_string(w) + "-" + std::to_string(n));
+        host::append_error_log("js",
+                               "p" + std::to_string(process) + "-w" + std::to_string(w) + "-" + std::to_string(n));
       }
     });
   }

@@ -27,7 +27,9 @@ std::vector<Json> log_entries(const fs::path& log) {
   return entries;
 }
 
-std::size_t line_count(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t line_count(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 class ErrorLogTest : public ::testing::Test {
  protected:
@@ -123,8 +125,8 @@ TEST_F(ErrorLogTest, InvalidUtf8LogIsAppendedToButNeverReadOrTrimmed) {
 // rewrites the whole file: a trim racing an append would lose it.
 void append_numbered(int writer, int count) {
   for (int i = 0; i < count; ++i) {
-    host::append_error_log("js", "writer " + std::to_string(writer) + " entry " + std::to_string(i) + " " +
-                                     std::string(2000, 'p'));
+    host::append_error_log(
+        "js", "writer " + std::to_string(writer) + " entry " + std::to_string(i) + " " + std::string(2000, 'p'));
   }
 }
 
@@ -178,7 +180,7 @@ TEST_F(ErrorLogTest, DiscardingSentTextKeepsLaterLines) {
       {"a\nb\n", "a\nb\nc\n", "c\n"},
       {"a\nb\n", "a\nb\n", ""},
       {"a\r\nb\r\n", "b\nc\n", "c\n"},  // a trim since the read dropped "a" and the CRs
-      {"a\nb\n", "c\n", "c\n"},          // cleared and written again since
+      {"a\nb\n", "c\n", "c\n"},         // cleared and written again since
   };
   for (const auto& c : cases) {
     write_bytes(home.log_file(), c.current);
@@ -231,7 +233,8 @@ std::string desktop_with_folder_opener() {
     write_bytes(fs::path(desktop.path("applications/folders.desktop")),
                 "[Desktop Entry]\nType=Application\nName=Folders\nExec=/bin/true %U\nMimeType=inode/directory;\n");
     // As update-desktop-database writes it: where the system's programs are looked up by type.
-    write_bytes(fs::path(desktop.path("applications/mimeinfo.cache")), "[MIME Cache]\ninode/directory=folders.desktop;\n");
+    write_bytes(fs::path(desktop.path("applications/mimeinfo.cache")),
+                "[MIME Cache]\ninode/directory=folders.desktop;\n");
     return true;
   }();
   (void)written;

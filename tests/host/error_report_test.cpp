@@ -20,8 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using host_test::ReportServer;
 using host_test::read_bytes;
+using host_test::ReportServer;
 using host_test::write_bytes;
 
 // The Windows build has no OpenSSL to make a certificate or serve TLS with.

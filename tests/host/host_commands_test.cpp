@@ -25,15 +25,15 @@ class HostCommandsTest : public ::testing::Test {
 TEST_F(HostCommandsTest, EveryCommandIsRegisteredWithItsRunKind) {
   const dispatch::CommandTable table = host_test::host_table();
   const std::pair<const char*, dispatch::Runs> commands[] = {
-      {"load_session", dispatch::Runs::Stores},       {"save_session", dispatch::Runs::Stores},
-      {"load_bookmarks", dispatch::Runs::Stores},     {"save_bookmarks", dispatch::Runs::Stores},
-      {"log_js_error", dispatch::Runs::Stores},       {"read_logs", dispatch::Runs::Stores},
-      {"get_log_path", dispatch::Runs::Stores},       {"clear_logs", dispatch::Runs::Stores},
-      {"open_logs_folder", dispatch::Runs::Stores},   {"check_unclean_exit", dispatch::Runs::Stores},
-      {"mark_clean_exit", dispatch::Runs::Stores},    {"send_error_reports", dispatch::Runs::Request},
-      {"store_detach_path", dispatch::Runs::OnLoop},  {"get_detach_path", dispatch::Runs::OnLoop},
-      {"discard_detach_path", dispatch::Runs::OnLoop},
-      {"get_cli_target", dispatch::Runs::FileWork},     {"get_cli_path", dispatch::Runs::FileWork},
+      {"load_session", dispatch::Runs::Stores},        {"save_session", dispatch::Runs::Stores},
+      {"load_bookmarks", dispatch::Runs::Stores},      {"save_bookmarks", dispatch::Runs::Stores},
+      {"log_js_error", dispatch::Runs::Stores},        {"read_logs", dispatch::Runs::Stores},
+      {"get_log_path", dispatch::Runs::Stores},        {"clear_logs", dispatch::Runs::Stores},
+      {"open_logs_folder", dispatch::Runs::Stores},    {"check_unclean_exit", dispatch::Runs::Stores},
+      {"mark_clean_exit", dispatch::Runs::Stores},     {"send_error_reports", dispatch::Runs::Request},
+      {"store_detach_path", dispatch::Runs::OnLoop},   {"get_detach_path", dispatch::Runs::OnLoop},
+      {"discard_detach_path", dispatch::Runs::OnLoop}, {"get_cli_target", dispatch::Runs::FileWork},
+      {"get_cli_path", dispatch::Runs::FileWork},
   };
   for (const auto& [name, runs] : commands) {
     const dispatch::CommandRow* row = table.find(name);
@@ -50,8 +50,7 @@ TEST_F(HostCommandsTest, ArgumentsAreReadByTheirKeysInOrder) {
   } cases[] = {
       {"save_session", Json::object(),
        "invalid args `data` for command `save_session`: command save_session missing required key data"},
-      {"save_bookmarks", Json{{"data", 5}},
-       "invalid args `data` for command `save_bookmarks`: invalid type: "},
+      {"save_bookmarks", Json{{"data", 5}}, "invalid args `data` for command `save_bookmarks`: invalid type: "},
       {"log_js_error", Json{{"msg", "x"}},
        "invalid args `message` for command `log_js_error`: command log_js_error missing required key message"},
       {"store_detach_path", Json{{"path", "/x"}},

@@ -46,9 +46,7 @@ TEST_P(UserStoresTest, MissingFileAnswersTheDefaultTextAndCreatesNothing) {
 
 TEST_P(UserStoresTest, TextsComeBackByteForByte) {
   const std::string texts[] = {
-      R"({"tabs":[{"path":"/home/ана/Документы"}],"active":0})",
-      "not json at all {",
-      "line one\r\nline two\n",
+      R"({"tabs":[{"path":"/home/ана/Документы"}],"active":0})", "not json at all {", "line one\r\nline two\n",
       // as the page's JSON.stringify writes names
       R"([{"path":"/x/bad\udcff\udcfe","name":"bad\ufffd\ufffd"},{"path":"/x/\u00e9�"}])",
       "",  // an empty file loads as the empty text, not the default
@@ -116,11 +114,13 @@ TEST_P(UserStoresTest, SaveFailuresNameTheirStep) {
 TEST(UserStoresLimit, TextsLargerThanIsReadBackAreNotSaved) {
   host_test::FreshHome home;
   const std::string too_large(std::size_t{64} << 20 | 1, ' ');
-  for (const auto& [save, noun] : {std::pair{&host::save_session, "session"}, std::pair{&host::save_bookmarks, "bookmarks"}}) {
+  for (const auto& [save, noun] :
+       {std::pair{&host::save_session, "session"}, std::pair{&host::save_bookmarks, "bookmarks"}}) {
     ASSERT_TRUE(save("[]"));
     auto saved = save(too_large);
     ASSERT_FALSE(saved) << noun;
-    EXPECT_EQ(saved.error().text, std::string("Cannot save ") + noun + ": the text is larger than 64 MiB, the most that is read back");
+    EXPECT_EQ(saved.error().text,
+              std::string("Cannot save ") + noun + ": the text is larger than 64 MiB, the most that is read back");
   }
   EXPECT_EQ(host::load_session().value(), "[]");
   EXPECT_EQ(host::load_bookmarks().value(), "[]");
@@ -129,11 +129,13 @@ TEST(UserStoresLimit, TextsLargerThanIsReadBackAreNotSaved) {
 // A call's lone surrogates are bytes of names: a text holding them raw would not read back.
 TEST(UserStoresLimit, TextsThatAreNotUtf8AreNotSaved) {
   host_test::FreshHome home;
-  for (const auto& [save, noun] : {std::pair{&host::save_session, "session"}, std::pair{&host::save_bookmarks, "bookmarks"}}) {
+  for (const auto& [save, noun] :
+       {std::pair{&host::save_session, "session"}, std::pair{&host::save_bookmarks, "bookmarks"}}) {
     ASSERT_TRUE(save("[]"));
     auto saved = save("[\"/x/bad\xFF\"]");
     ASSERT_FALSE(saved) << noun;
-    EXPECT_EQ(saved.error().text, std::string("Cannot save ") + noun + ": the text is not valid UTF-8, as it is read back");
+    EXPECT_EQ(saved.error().text,
+              std::string("Cannot save ") + noun + ": the text is not valid UTF-8, as it is read back");
   }
   EXPECT_EQ(host::load_session().value(), "[]");
   EXPECT_EQ(host::load_bookmarks().value(), "[]");

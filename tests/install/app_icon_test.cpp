@@ -25,8 +25,9 @@ std::pair<int, int> png_size(std::span<const std::uint8_t> png) {
 TEST(AppIconTest, VariantsAreComparedExactly) {
   using install::IconVariant;
   const std::pair<const char*, IconVariant> cases[] = {
-      {"folder", IconVariant::Folder},   {"folder-mascot", IconVariant::FolderMascot}, {"mascot", IconVariant::Mascot},
-      {"Folder", IconVariant::Mascot},   {"FOLDER", IconVariant::Mascot},              {"", IconVariant::Mascot},
+      {"folder", IconVariant::Folder},  {"folder-mascot", IconVariant::FolderMascot},
+      {"mascot", IconVariant::Mascot},  {"Folder", IconVariant::Mascot},
+      {"FOLDER", IconVariant::Mascot},  {"", IconVariant::Mascot},
       {"folder ", IconVariant::Mascot},
   };
   for (const auto& [text, variant] : cases) EXPECT_EQ(install::choose_variant(text), variant) << text;
@@ -36,7 +37,8 @@ TEST(AppIconTest, VariantsAreComparedExactly) {
 }
 
 TEST(AppIconTest, ShortcutNamesOfTheProgram) {
-  for (const char* name : {"Zemrath Tovimark.LNK", "tovimark.lnk", "Zemrath.lnk", "Tovimark notes.lnk", "ZEMRATH.Lnk"}) {
+  for (const char* name :
+       {"Zemrath Tovimark.LNK", "tovimark.lnk", "Zemrath.lnk", "Tovimark notes.lnk", "ZEMRATH.Lnk"}) {
     EXPECT_TRUE(install::names_our_shortcut(name)) << name;
   }
   for (const char* name : {"zemrath.lnk.bak", "Zemrath Tovimark.url", "Notepad.lnk", "Tovimark", ".lnk", ""}) {
@@ -77,7 +79,7 @@ TEST_F(LauncherIconTest, OnlyLaunchersThatStartThisProgramChange) {
   launcher(apps / "ours.desktop", quoted + " %f");
   launcher(desktop / "ours-on-desktop.desktop", exe.string());
   launcher(apps / "zemrath-tovimark-notes.desktop", "/usr/bin/notes %f");  // a name is not enough
-  launcher(apps / "sub" / "ours-deeper.desktop", exe.string());           // not listed flat
+  launcher(apps / "sub" / "ours-deeper.desktop", exe.string());            // not listed flat
   launcher(apps / "ours.desktop.bak", exe.string());
   fs::permissions(desktop / "ours-on-desktop.desktop", fs::perms(0755));
   auto window = harness.shell.add_window("main");

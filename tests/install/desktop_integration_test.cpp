@@ -28,9 +28,8 @@ class DesktopIntegrationTest : public ::testing::Test {
     return answer.value;
   }
   void expect_status(bool context_menu, bool default_handler) {
-    EXPECT_EQ(status().dump(), Json({{"context_menu", context_menu}, {"default_handler", default_handler},
-                                     {"win_e", false}})
-                                   .dump());
+    EXPECT_EQ(status().dump(),
+              Json({{"context_menu", context_menu}, {"default_handler", default_handler}, {"win_e", false}}).dump());
   }
   std::optional<std::string> folder_default() const {
     return install::KeyFile(read_bytes(mimeapps)).get("Default Applications", "inode/directory");
@@ -77,8 +76,9 @@ TEST_F(DesktopIntegrationTest, RewritingTheEntryKeepsWhatOthersAdded) {
 }
 
 TEST_F(DesktopIntegrationTest, DefaultHandlerPutsTheEntryFirstAndGivesThePreviousDefaultBack) {
-  const std::string before = "# mine\n[Default Applications]\ntext/plain=gedit.desktop;\n"
-                             "inode/directory=org.gnome.Nautilus.desktop;thunar.desktop;\n\n[Added Associations]\n";
+  const std::string before =
+      "# mine\n[Default Applications]\ntext/plain=gedit.desktop;\n"
+      "inode/directory=org.gnome.Nautilus.desktop;thunar.desktop;\n\n[Added Associations]\n";
   write_bytes(mimeapps, before);
   ASSERT_TRUE(set("default_handler", true).ok);
   EXPECT_EQ(folder_default(), std::string(desktop::kFolderEntryId) + ";");
@@ -121,19 +121,23 @@ TEST_F(DesktopIntegrationTest, DefaultIsWrittenWhereItWinsAndTakenBackByteForByt
     std::optional<std::string> before;
     std::string enabled;
   } cases[] = {
-      {"the desktop's own list names another", "ubuntu:GNOME", "gnome-mimeapps.list", nautilus, "[Default Applications]\n" + ours + "\n"},
+      {"the desktop's own list names another", "ubuntu:GNOME", "gnome-mimeapps.list", nautilus,
+       "[Default Applications]\n" + ours + "\n"},
       {"the first desktop's list comes first", "ubuntu:GNOME", "ubuntu-mimeapps.list",
        "[Default Applications]\r\ninode/directory=nemo.desktop;\r\n", "[Default Applications]\r\n" + ours + "\r\n"},
-      {"a CRLF line replaced", nullptr, "mimeapps.list", "[Default Applications]\r\ninode/directory=a.desktop;\r\ntext/plain=b;\r\n",
+      {"a CRLF line replaced", nullptr, "mimeapps.list",
+       "[Default Applications]\r\ninode/directory=a.desktop;\r\ntext/plain=b;\r\n",
        "[Default Applications]\r\n" + ours + "\r\ntext/plain=b;\r\n"},
       {"a CRLF line added", nullptr, "mimeapps.list", "[Default Applications]\r\ntext/plain=b;\r\n",
        "[Default Applications]\r\ntext/plain=b;\r\n" + ours + "\r\n"},
-      {"no final line break", nullptr, "mimeapps.list", "[Default Applications]\ntext/plain=b;", "[Default Applications]\ntext/plain=b;\n" + ours},
+      {"no final line break", nullptr, "mimeapps.list", "[Default Applications]\ntext/plain=b;",
+       "[Default Applications]\ntext/plain=b;\n" + ours},
       {"the group added", nullptr, "mimeapps.list", "[Added Associations]\nx/y=z;\n",
        "[Added Associations]\nx/y=z;\n[Default Applications]\n" + ours + "\n"},
       {"the group added to CRLF without a final break", nullptr, "mimeapps.list", "[Added Associations]\r\nx/y=z;",
        "[Added Associations]\r\nx/y=z;\r\n[Default Applications]\r\n" + ours},
-      {"the user's empty group stays", nullptr, "mimeapps.list", "[Default Applications]\n", "[Default Applications]\n" + ours + "\n"},
+      {"the user's empty group stays", nullptr, "mimeapps.list", "[Default Applications]\n",
+       "[Default Applications]\n" + ours + "\n"},
       {"no list at all", "GNOME", "mimeapps.list", std::nullopt, "[Default Applications]\n" + ours + "\n"},
   };
   const auto config = home.root() / "config";
@@ -151,7 +155,8 @@ TEST_F(DesktopIntegrationTest, DefaultIsWrittenWhereItWinsAndTakenBackByteForByt
     EXPECT_EQ(read_bytes(config / c.list), c.enabled);
     expect_status(true, true);
     std::size_t lists = 0;
-    for (const auto& file : std::filesystem::directory_iterator(config)) lists += file.path().filename() != "velmora-labs";
+    for (const auto& file : std::filesystem::directory_iterator(config))
+      lists += file.path().filename() != "velmora-labs";
     EXPECT_EQ(lists, 1u) << "no other list is written";
 
     ASSERT_TRUE(set("default_handler", false).ok);
@@ -174,7 +179,8 @@ TEST_F(DesktopIntegrationTest, ListTooLargeToReadIsNamedAndLeftAlone) {
   std::filesystem::resize_file(huge, std::uintmax_t{100} << 20);
   const auto answer = set("default_handler", true);
   ASSERT_FALSE(answer.ok);
-  EXPECT_EQ(answer.error, "Cannot read " + huge.string() + ", which may decide the folder handler: the file is larger than 4 MiB");
+  EXPECT_EQ(answer.error,
+            "Cannot read " + huge.string() + ", which may decide the folder handler: the file is larger than 4 MiB");
   EXPECT_EQ(std::filesystem::file_size(huge), std::uintmax_t{100} << 20);
   EXPECT_FALSE(std::filesystem::exists(mimeapps));
   expect_status(true, false);

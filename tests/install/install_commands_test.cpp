@@ -12,10 +12,10 @@ namespace {
 TEST(InstallCommandsTest, EveryCommandIsRegisteredWithItsRunKind) {
   const dispatch::CommandTable table = test_support::table_of(install::add_install_commands);
   const std::pair<const char*, dispatch::Runs> commands[] = {
-      {"check_for_updates", dispatch::Runs::Request}, {"download_update", dispatch::Runs::Download},
+      {"check_for_updates", dispatch::Runs::Request},  {"download_update", dispatch::Runs::Download},
       {"install_update", dispatch::Runs::FileWork},    {"uninstall_app", dispatch::Runs::FileWork},
       {"set_win_integration", dispatch::Runs::Stores}, {"get_win_integration", dispatch::Runs::Stores},
-      {"set_app_icon", dispatch::Runs::Stores},       {"get_outside_address", dispatch::Runs::Stores},
+      {"set_app_icon", dispatch::Runs::Stores},        {"get_outside_address", dispatch::Runs::Stores},
   };
   for (const auto& [name, runs] : commands) {
     const dispatch::CommandRow* row = table.find(name);
@@ -28,9 +28,12 @@ TEST(InstallCommandsTest, MissingOrMistypedArgumentsAreRejectedBeforeTheBody) {
   test_support::CommandHarness harness{test_support::table_of(install::add_install_commands)};
   harness.shell.add_window("main");
   const std::pair<const char*, Json> cases[] = {
-      {"check_for_updates", Json{{"url", 5}}},          {"download_update", Json::object()},
-      {"install_update", Json{{"path", nullptr}}},      {"uninstall_app", Json{{"purge", "yes"}}},
-      {"set_win_integration", Json{{"feature", "win_e"}}}, {"set_app_icon", Json::object()},
+      {"check_for_updates", Json{{"url", 5}}},
+      {"download_update", Json::object()},
+      {"install_update", Json{{"path", nullptr}}},
+      {"uninstall_app", Json{{"purge", "yes"}}},
+      {"set_win_integration", Json{{"feature", "win_e"}}},
+      {"set_app_icon", Json::object()},
   };
   for (const auto& [name, args] : cases) {
     auto answer = harness.call(name, args);

@@ -83,7 +83,12 @@ TEST_F(InstallerLaunchTest, EveryFlawRefusesAndStartsNothing) {
     std::string answer;                 // the whole answer, or empty for any system text
     const char* max_bytes = nullptr;    // the size limit's setting; null for none
   } cases[] = {
-      {"no signature", [&] { fs::remove(good + ".sig"); return good; }, nullptr, kBadSignature},
+      {"no signature",
+       [&] {
+         fs::remove(good + ".sig");
+         return good;
+       },
+       nullptr, kBadSignature},
       {"another publisher's signature", [&] { return signed_installer("foreign", stranger); }, nullptr, kBadSignature},
       {"changed after signing",
        [&] {
@@ -215,7 +220,8 @@ TEST_F(InstallerLaunchTest, FileChangedAfterTheCheckIsNotWhatStarts) {
 }
 
 TEST_F(InstallerLaunchTest, UncheckedFileIsNeverStarted) {
-  auto installer = platform::installer::InstallerFile::open(signed_installer("setup", publisher), install::kDefaultInstallerMaxBytes);
+  auto installer = platform::installer::InstallerFile::open(signed_installer("setup", publisher),
+                                                            install::kDefaultInstallerMaxBytes);
   ASSERT_TRUE(installer);
   EXPECT_FALSE(installer->start());
   EXPECT_FALSE(installer->verify_publisher("c2hvcnQ="));
@@ -225,7 +231,8 @@ TEST_F(InstallerLaunchTest, UncheckedFileIsNeverStarted) {
 
 TEST_F(InstallerLaunchTest, PackagesGoToTheInstallerServiceWhichThisDesktopLacks) {
   for (const char* name : {"a.msi", "B.MSI", "c.Msi", ".msi"}) EXPECT_TRUE(install::is_installer_package(name)) << name;
-  for (const char* name : {"a.msix", "a.msi.exe", "a.ms", "msi", ""}) EXPECT_FALSE(install::is_installer_package(name)) << name;
+  for (const char* name : {"a.msix", "a.msi.exe", "a.ms", "msi", ""})
+    EXPECT_FALSE(install::is_installer_package(name)) << name;
   const auto answer = install::install_update(signed_installer("Setup.MSI", publisher));
   ASSERT_FALSE(answer);
   EXPECT_EQ(answer.error().text, "program not found");

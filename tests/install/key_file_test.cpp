@@ -22,7 +22,8 @@ TEST(KeyFileTest, EditsKeepEverythingElse) {
 }
 
 TEST(KeyFileTest, ExecArgumentsReadBackAsWritten) {
-  for (const std::string path : {"/opt/plain/fm", "/opt/with space/fm", "/o\"q`$\\/fm", "/100%/fm", "/a'b/fm", "~/fm"}) {
+  for (const std::string path :
+       {"/opt/plain/fm", "/opt/with space/fm", "/o\"q`$\\/fm", "/100%/fm", "/a'b/fm", "~/fm"}) {
     const std::string exec = install::quote_exec_argument(path) + " %f";
     // The line on disk is a string value, escaped once more.
     const auto back = install::split_exec(install::unescape_value(install::escape_value(exec)));

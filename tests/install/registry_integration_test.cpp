@@ -30,7 +30,8 @@ TEST(RegistryIntegrationTest, VerbUnderThreeRootsWithItsPlaceholders) {
   ASSERT_TRUE(reg::set_context_menu(registry, kExe, true));
   ASSERT_TRUE(reg::set_context_menu(registry, kExe, true)) << "twice is once";
   const std::string quoted = "\"" + kExe + "\"";
-  EXPECT_EQ(registry.values(kFolderVerb), (Values{{"", "Открыть в Tovimark"}, {"Extra", "someone else's"}, {"Icon", kExe}}));
+  EXPECT_EQ(registry.values(kFolderVerb),
+            (Values{{"", "Открыть в Tovimark"}, {"Extra", "someone else's"}, {"Icon", kExe}}));
   EXPECT_EQ(registry.values(kFolderVerb + "\\command"), (Values{{"", quoted + " \"%1\""}}));
   EXPECT_EQ(registry.values(kBackgroundVerb + "\\command"), (Values{{"", quoted + " \"%V\""}}));
   EXPECT_EQ(registry.values(kDriveVerb + "\\command"), (Values{{"", quoted + " \"%1\""}}));
@@ -38,7 +39,8 @@ TEST(RegistryIntegrationTest, VerbUnderThreeRootsWithItsPlaceholders) {
 
   registry.put(kDriveVerb + "\\other", "", "added by others");
   ASSERT_TRUE(reg::set_context_menu(registry, kExe, false));
-  for (const auto& verb : {kFolderVerb, kBackgroundVerb, kDriveVerb}) EXPECT_EQ(registry.values(verb), std::nullopt) << verb;
+  for (const auto& verb : {kFolderVerb, kBackgroundVerb, kDriveVerb})
+    EXPECT_EQ(registry.values(verb), std::nullopt) << verb;
   EXPECT_EQ(registry.values(kDriveVerb + "\\other"), std::nullopt);
   EXPECT_TRUE(registry.values(reg::kDriveRoot)) << "the root stays";
   EXPECT_TRUE(reg::set_context_menu(registry, kExe, false)) << "removing nothing succeeds";

@@ -14,9 +14,10 @@ TEST(UninstallTest, ProductCodeIsAWholeGuidInBraces) {
   for (const char* code : {"{6F1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8}", "{6f1a2b3c-4d5e-6f70-8192-a3b4c5d6e7f8}"}) {
     EXPECT_TRUE(install::is_product_code(code)) << code;
   }
-  for (const char* code : {"{Zemrath Tovimark}", "{6F1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8", "6F1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8",
-                           "{6F1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8} ", "{6F1A2B3C-4D5E-6F70-8192-A3B4C5D6E7FG}",
-                           "{6F1A2B3C4D5E-6F70-8192-A3B4C5D6E7F8-}", "{ /x C:\\evil.msi }", ""}) {
+  for (const char* code :
+       {"{Zemrath Tovimark}", "{6F1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8", "6F1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8",
+        "{6F1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8} ", "{6F1A2B3C-4D5E-6F70-8192-A3B4C5D6E7FG}",
+        "{6F1A2B3C4D5E-6F70-8192-A3B4C5D6E7F8-}", "{ /x C:\\evil.msi }", ""}) {
     EXPECT_FALSE(install::is_product_code(code)) << code;
   }
 }
@@ -47,9 +48,12 @@ TEST(UninstallTest, ProductCodeLookupWalksTheMachineRootFirst) {
       {"both roots: the machine's wins",
        {{Root::CurrentUser, kUser, "Zemrath Tovimark"}, {Root::LocalMachine, kSecond, "Zemrath Tovimark 1.10.22"}},
        kSecond},
-      {"two under one root: the first in order", {{Root::LocalMachine, kSecond, "Tovimark"}, {Root::LocalMachine, kFirst, "Tovimark"}},
+      {"two under one root: the first in order",
+       {{Root::LocalMachine, kSecond, "Tovimark"}, {Root::LocalMachine, kFirst, "Tovimark"}},
        kFirst},
-      {"named after the product, not a code", {{Root::LocalMachine, "Zemrath Tovimark", "Zemrath Tovimark"}}, std::nullopt},
+      {"named after the product, not a code",
+       {{Root::LocalMachine, "Zemrath Tovimark", "Zemrath Tovimark"}},
+       std::nullopt},
       {"the word in lower case", {{Root::LocalMachine, kFirst, "zemrath tovimark"}}, std::nullopt},
       {"inside a longer text", {{Root::CurrentUser, kUser, "The Zemrath Tovimark suite (x64)"}}, kUser},
       {"no DisplayName, then the user's",

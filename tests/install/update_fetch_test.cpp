@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test_support::LoopbackServer;
-using test_support::serve_pieces;
 using test_support::read_file;
+using test_support::serve_pieces;
 
 std::vector<std::string> folder_names(const std::string& dir) {
   std::vector<std::string> names;
@@ -29,19 +29,31 @@ std::vector<std::string> folder_names(const std::string& dir) {
 
 TEST(UpdateCheckTest, AnswersTheBodyWhateverTheStatus) {
   LoopbackServer server([](httplib::Server& s) {
-    s.Get("/version.json", [](const auto&, auto& res) { res.set_content("{\"version\": \"1.10.23\"}\n", "application/json"); });
+    s.Get("/version.json",
+          [](const auto&, auto& res) { res.set_content("{\"version\": \"1.10.23\"}\n", "application/json"); });
     s.Get("/missing", [](const auto&, auto& res) {
       res.status = 404;
       res.set_content("<html>gone</html>", "text/html");
     });
     s.Get("/empty", [](const auto&, auto& res) { res.status = 204; });
-    s.Get("/bytes", [](const auto&, auto& res) { res.set_content("a\xff" "b", "text/plain; charset=latin1"); });
+    s.Get("/bytes", [](const auto&, auto& res) {
+      res.set_content(
+          "a\xff"
+          "b",
+          "text/plain; charset=latin1");
+    });
     s.Get("/bom", [](const auto&, auto& res) { res.set_content("\xef\xbb\xbf{}", "application/json"); });
     s.Get("/moved", [](const auto&, auto& res) { res.set_redirect("/version.json"); });
   });
   const std::pair<const char*, std::string> cases[] = {
-      {"/version.json", "{\"version\": \"1.10.23\"}\n"}, {"/missing", "<html>gone</html>"}, {"/empty", ""},
-      {"/bytes", "a\xef\xbf\xbd" "b"},                    {"/bom", "\xef\xbb\xbf{}"},       {"/moved", "{\"version\": \"1.10.23\"}\n"},
+      {"/version.json", "{\"version\": \"1.10.23\"}\n"},
+      {"/missing", "<html>gone</html>"},
+      {"/empty", ""},
+      {"/bytes",
+       "a\xef\xbf\xbd"
+       "b"},
+      {"/bom", "\xef\xbb\xbf{}"},
+      {"/moved", "{\"version\": \"1.10.23\"}\n"},
   };
   for (const auto& [path, body] : cases) {
     auto answer = install::check_for_updates(server.url(path));
@@ -61,8 +73,10 @@ TEST(UpdateCheckTest, RefusesBeforeSendingAndReportsTheClientsFailure) {
   auto redirected = install::check_for_updates(server.url("/version.json"));
   ASSERT_FALSE(redirected);
   EXPECT_EQ(redirected.error().text,
-            "The redirect to http://192.0.2.1/version.json was refused: Only https addresses, or http to this computer, are allowed");
-  auto closed = install::check_for_updates("http://127.0.0.1:" + std::to_string(test_support::closed_loopback_port()) + "/v");
+            "The redirect to http://192.0.2.1/version.json was refused: Only https addresses, or http to this "
+            "computer, are allowed");
+  auto closed =
+      install::check_for_updates("http://127.0.0.1:" + std::to_string(test_support::closed_loopback_port()) + "/v");
   ASSERT_FALSE(closed);
   EXPECT_FALSE(closed.error().text.empty());
 }
@@ -89,24 +103,27 @@ class UpdateDownloadTest : public ::testing::Test {
   std::atomic<std::size_t> endless_sent = 0;
   LoopbackServer server{[this](httplib::Server& s) {
     s.Get("/thirds/setup.run", [](const auto&, auto& res) { serve_pieces(res, {29, 28, 43}, 100); });
-    s.Get("/thirds/setup.run.sig", [](const auto&, auto& res) { res.set_content(std::string(64, 's'), "application/octet-stream"); });
+    s.Get("/thirds/setup.run.sig",
+          [](const auto&, auto& res) { res.set_content(std::string(64, 's'), "application/octet-stream"); });
     s.Get("/one/setup.run", [](const auto&, auto& res) { serve_pieces(res, {100}, 100); });
     s.Get("/cut/setup.run", [](const auto&, auto& res) { serve_pieces(res, {50}, 100); });
     s.Get("/chunked/setup.run", [](const auto&, auto& res) {
-      res.set_chunked_content_provider("application/octet-stream", [sent = 0](std::size_t, httplib::DataSink& sink) mutable {
-        if (sent++ == 3) {
-          sink.done();
-          return true;
-        }
-        return sink.write("abc", 3);
-      });
+      res.set_chunked_content_provider("application/octet-stream",
+                                       [sent = 0](std::size_t, httplib::DataSink& sink) mutable {
+                                         if (sent++ == 3) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         return sink.write("abc", 3);
+                                       });
     });
     s.Get("/empty/setup.run", [](const auto&, auto& res) { res.set_content("", "application/octet-stream"); });
     s.Get("/status/404/setup.run", [](const auto&, auto& res) { res.status = 404; });
     s.Get("/status/599/setup.run", [](const auto&, auto& res) { res.status = 599; });
     s.Get("/away/setup.run", [](const auto&, auto& res) { res.set_redirect("http://192.0.2.1/setup.run"); });
     s.Get("/trickle/setup.run", [](const auto&, auto& res) { serve_pieces(res, {100}, 100); });
-    s.Get("/trickle/setup.run.sig", [](const auto&, auto& res) { serve_pieces(res, std::vector<std::size_t>(64, 1), 64); });
+    s.Get("/trickle/setup.run.sig",
+          [](const auto&, auto& res) { serve_pieces(res, std::vector<std::size_t>(64, 1), 64); });
     // Far more than any limit below, in pieces of 64 KiB, counted as the client takes them.
     s.Get("/endless/setup.run", [this](const auto&, auto& res) {
       res.set_chunked_content_provider("application/octet-stream", [this](std::size_t, httplib::DataSink& sink) {
@@ -119,7 +136,6 @@ class UpdateDownloadTest : public ::testing::Test {
       });
     });
   }};
-
 };
 
 TEST_F(UpdateDownloadTest, PercentsFollowTheBytesWrittenAndThePathIsAnswered) {
@@ -148,7 +164,8 @@ TEST_F(UpdateDownloadTest, OnePieceSendsOneHundredAndNoLengthSendsNothing) {
 // The signature's bytes come slower than its deadline allows: the download answers all the same,
 // without one.
 TEST_F(UpdateDownloadTest, ASignatureThatTricklesInCountsAsNone) {
-  auto answer = install::download_update(server.url("/trickle/setup.run"), [](std::uint32_t) {}, std::chrono::seconds(1));
+  auto answer = install::download_update(
+      server.url("/trickle/setup.run"), [](std::uint32_t) {}, std::chrono::seconds(1));
   ASSERT_TRUE(answer) << answer.error().text;
   EXPECT_EQ(*answer, temp.path("setup.run"));
   EXPECT_EQ(folder_names(temp.root()), (std::vector<std::string>{"setup.run"}));
@@ -177,8 +194,8 @@ TEST_F(UpdateDownloadTest, FailuresLeaveTheFolderAsItWas) {
 TEST_F(UpdateDownloadTest, ABodyPastTheSizeLimitIsRefusedAsItArrives) {
   temp.write("setup.run", "the earlier download");
   const std::pair<const char*, const char*> cases[] = {
-      {"/thirds/setup.run", "99"},    // announced above the limit
-      {"/chunked/setup.run", "8"},    // no length announced: refused once it grows past
+      {"/thirds/setup.run", "99"},  // announced above the limit
+      {"/chunked/setup.run", "8"},  // no length announced: refused once it grows past
       {"/endless/setup.run", "100000"},
   };
   for (const auto& [path, limit] : cases) {
@@ -201,7 +218,8 @@ TEST_F(UpdateDownloadTest, RefusedNamesAndAddressesSendNothing) {
   }
   EXPECT_FALSE(harness.call("download_update", Json{{"url", "http://example.com/setup.run"}}).ok);
   EXPECT_EQ(download("/away/setup.run").error,
-            "The redirect to http://192.0.2.1/setup.run was refused: Only https addresses, or http to this computer, are allowed");
+            "The redirect to http://192.0.2.1/setup.run was refused: Only https addresses, or http to this computer, "
+            "are allowed");
   EXPECT_TRUE(folder_names(temp.root()).empty());
 }
 

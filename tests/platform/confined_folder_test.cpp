@@ -61,7 +61,8 @@ TEST(PrivateFolder, WhatAlreadyStandsThereIsTakenOnlyWhenItIsTheUsersAlone) {
     std::function<void(const ScratchFolder&, const std::string&)> prepare;
     const char* why;  // what the refusal says after the path; empty: taken
   } cases[] = {
-      {"the user's own 0700 folder", [](const ScratchFolder&, const std::string& path) { ::mkdir(path.c_str(), 0700); }, ""},
+      {"the user's own 0700 folder", [](const ScratchFolder&, const std::string& path) { ::mkdir(path.c_str(), 0700); },
+       ""},
       {"a folder anyone may write to",
        [](const ScratchFolder&, const std::string& path) {
          ::mkdir(path.c_str(), 0700);
@@ -137,10 +138,12 @@ TEST(PrivateFolder, TheWayToItIsTakenOnlyWhenNoOtherAccountCanChangeIt) {
          return s.path("cache/Drive");
        },
        "cache", "is open to changes by other accounts"},
-      {"a sticky parent anyone may write to", [](const ScratchFolder& s) {
+      {"a sticky parent anyone may write to",
+       [](const ScratchFolder& s) {
          ::chmod(s.path("cache").c_str(), 01777);
          return s.path("cache/Drive");
-       }, nullptr, ""},
+       },
+       nullptr, ""},
       {"another account's folder in a sticky one",
        [](const ScratchFolder& s) {
          ::chmod(s.path("cache").c_str(), 01777);
@@ -208,8 +211,8 @@ void make_folder_as(const std::string& path, mode_t mode, uid_t owner) {
 // The same rule held three ways: refused when open to others, taken when only the user owns it
 // (a trash's bins), closed to others when the program made it itself.
 TEST(PrivateFolder, EachRuleTakesRefusesOrMendsWhatStandsThere) {
-  using platform::confined_folder::PrivateRule;
   using platform::confined_folder::private_folder_objection;
+  using platform::confined_folder::PrivateRule;
   constexpr const char* kLink = "is a link or something other than a folder";
   constexpr const char* kTheirs = "belongs to another account";
   const uid_t user = geteuid();
@@ -224,10 +227,12 @@ TEST(PrivateFolder, EachRuleTakesRefusesOrMendsWhatStandsThere) {
     unsigned mode_after;
   } cases[] = {
       {"the user's 0700 folder, refusing", folder(0700, user), PrivateRule::RefuseOpen, "", 0700},
-      {"the user's 0755 folder, refusing", folder(0755, user), PrivateRule::RefuseOpen, "is open to other accounts (mode 0755)", 0755},
+      {"the user's 0755 folder, refusing", folder(0755, user), PrivateRule::RefuseOpen,
+       "is open to other accounts (mode 0755)", 0755},
       {"the user's 0755 folder, owned is enough", folder(0755, user), PrivateRule::AcceptOwned, "", 0755},
       {"the user's 0775 folder, mended", folder(0775, user), PrivateRule::RepairOpen, "", 0700},
-      {"another account's 0700 folder, owned is enough", folder(0700, kOtherAccount), PrivateRule::AcceptOwned, kTheirs, 0700},
+      {"another account's 0700 folder, owned is enough", folder(0700, kOtherAccount), PrivateRule::AcceptOwned, kTheirs,
+       0700},
       {"another account's 0755 folder, mended", folder(0755, kOtherAccount), PrivateRule::RepairOpen, kTheirs, 0755},
       {"a link to the user's 0700 folder, owned is enough",
        [](const ScratchFolder& scratch, const std::string&) {
@@ -235,8 +240,8 @@ TEST(PrivateFolder, EachRuleTakesRefusesOrMendsWhatStandsThere) {
          scratch.make_link("Drive", scratch.path("elsewhere"));
        },
        PrivateRule::AcceptOwned, kLink, 0777},
-      {"a file, mended", [](const ScratchFolder& scratch, const std::string&) { scratch.write("Drive", "x"); }, PrivateRule::RepairOpen,
-       kLink, 0644},
+      {"a file, mended", [](const ScratchFolder& scratch, const std::string&) { scratch.write("Drive", "x"); },
+       PrivateRule::RepairOpen, kLink, 0644},
   };
   for (const auto& c : cases) {
     const ScratchFolder scratch;
@@ -247,7 +252,8 @@ TEST(PrivateFolder, EachRuleTakesRefusesOrMendsWhatStandsThere) {
     EXPECT_EQ(why.value_or(""), c.why) << c.label;
     EXPECT_EQ(status_of(path).mode, c.mode_after) << c.label;
   }
-  EXPECT_TRUE(private_folder_objection(ScratchFolder().path("missing"), PrivateRule::AcceptOwned)->starts_with("cannot be looked at: "));
+  EXPECT_TRUE(private_folder_objection(ScratchFolder().path("missing"), PrivateRule::AcceptOwned)
+                  ->starts_with("cannot be looked at: "));
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ struct Seen {
     std::lock_guard lock(mutex);
     ++requests;
     method = request.method;
-    authorizations.push_back(request.has_header("Authorization") ? request.get_header_value("Authorization") : "(none)");
+    authorizations.push_back(request.has_header("Authorization") ? request.get_header_value("Authorization")
+                                                                 : "(none)");
     body = request.body;
     content_type = request.get_header_value("Content-Type");
   }
@@ -150,8 +151,12 @@ TEST(HttpClient, RedirectsAreFollowedWithinTheRule) {
         response.set_redirect("/hops/" + std::to_string(left - 1));
       }
     });
-    s.Get("/plain-http", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("http://192.0.2.1/landing"); });
-    s.Get("/ftp", [](const httplib::Request&, httplib::Response& response) { response.set_redirect("ftp://127.0.0.1/landing"); });
+    s.Get("/plain-http", [](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect("http://192.0.2.1/landing");
+    });
+    s.Get("/ftp", [](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect("ftp://127.0.0.1/landing");
+    });
     // The trailing-dot form is resolved by DNS, not as this computer.
     s.Get("/dotted", [&](const httplib::Request&, httplib::Response& response) {
       response.set_redirect("http://localhost.:" + std::to_string(elsewhere.port()) + "/token");
@@ -183,13 +188,19 @@ TEST(HttpClient, RedirectsAreFollowedWithinTheRule) {
   } cases[] = {
       {http::get_request(origin.url("/hops/10")), "arrived", true, "", ""},
       {http::get_request(origin.url("/hops/11")), "Maximum (10) redirects followed", false, "", ""},
-      {http::get_request(origin.url("/plain-http")), "Only https addresses, or http to this computer, are allowed", false, "", ""},
-      {http::get_request(origin.url("/ftp")), "Only https addresses, or http to this computer, are allowed", false, "", ""},
-      {http::get_request(origin.url("/dotted")), "Only https addresses, or http to this computer, are allowed", false, "", ""},
+      {http::get_request(origin.url("/plain-http")), "Only https addresses, or http to this computer, are allowed",
+       false, "", ""},
+      {http::get_request(origin.url("/ftp")), "Only https addresses, or http to this computer, are allowed", false, "",
+       ""},
+      {http::get_request(origin.url("/dotted")), "Only https addresses, or http to this computer, are allowed", false,
+       "", ""},
       {http::get_request(origin.url("/named")), "landed", true, "GET", ""},
-      {http::form_post(origin.url("/away/307"), secrets), "A POST is not sent on to another origin: " + away, false, "", ""},
-      {http::form_post(origin.url("/away/308"), secrets), "A POST is not sent on to another origin: " + away, false, "", ""},
-      {http::form_post(origin.url("/away/303"), secrets), "A POST is not sent on to another origin: " + away, false, "", ""},
+      {http::form_post(origin.url("/away/307"), secrets), "A POST is not sent on to another origin: " + away, false, "",
+       ""},
+      {http::form_post(origin.url("/away/308"), secrets), "A POST is not sent on to another origin: " + away, false, "",
+       ""},
+      {http::form_post(origin.url("/away/303"), secrets), "A POST is not sent on to another origin: " + away, false, "",
+       ""},
       {http::form_post(origin.url("/near/307"), secrets), "landed", true, "POST", "client_secret=S&refresh_token=R"},
       {http::form_post(origin.url("/near/302"), secrets), "landed", true, "GET", ""},
       {http::form_post(origin.url("/near/303"), secrets), "landed", true, "GET", ""},
@@ -217,11 +228,12 @@ TEST(HttpClient, StalledExchangesEndWithTheReadTimeOut) {
   LoopbackServer server([&](httplib::Server& s) {
     s.Get("/no-head", [&](const httplib::Request&, httplib::Response&) { stall.wait(); });
     s.Get("/half-body", [&](const httplib::Request&, httplib::Response& response) {
-      response.set_content_provider(100, "application/octet-stream", [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-        if (offset == 0) return sink.write("0123456789", 10);
-        stall.wait();
-        return false;
-      });
+      response.set_content_provider(100, "application/octet-stream",
+                                    [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      if (offset == 0) return sink.write("0123456789", 10);
+                                      stall.wait();
+                                      return false;
+                                    });
     });
   });
 
@@ -235,12 +247,13 @@ TEST(HttpClient, StalledExchangesEndWithTheReadTimeOut) {
 
   // The head and the first piece must come within the limit, so it is a generous one.
   std::string received;
-  const auto outcome = http::stream(with_read_limit(http::get_request(server.url("/half-body")), std::chrono::seconds(5)),
-                                    {[](const http::ResponseHead& head) { return head.status == 200; },
-                                     [&](std::string_view chunk) {
-                                       received += chunk;
-                                       return true;
-                                     }});
+  const auto outcome =
+      http::stream(with_read_limit(http::get_request(server.url("/half-body")), std::chrono::seconds(5)),
+                   {[](const http::ResponseHead& head) { return head.status == 200; },
+                    [&](std::string_view chunk) {
+                      received += chunk;
+                      return true;
+                    }});
   stall.release();
   EXPECT_EQ(outcome.end, http::StreamEnd::Failed);
   ASSERT_TRUE(outcome.failure);
@@ -254,13 +267,15 @@ TEST(HttpClient, CancelFlagAndHandlersStopTheExchange) {
   std::atomic<bool> cancel{false};
   LoopbackServer server([&](httplib::Server& s) {
     s.Get("/slow", [&](const httplib::Request&, httplib::Response& response) {
-      response.set_content_provider(100, "application/octet-stream", [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-        if (offset == 0) return sink.write("abc", 3);
-        stall.wait();
-        return false;
-      });
+      response.set_content_provider(100, "application/octet-stream",
+                                    [&](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                      if (offset == 0) return sink.write("abc", 3);
+                                      stall.wait();
+                                      return false;
+                                    });
     });
-    s.Get("/small", [](const httplib::Request&, httplib::Response& response) { response.set_content("abc", "text/plain"); });
+    s.Get("/small",
+          [](const httplib::Request&, httplib::Response& response) { response.set_content("abc", "text/plain"); });
   });
 
   // Long time-outs: only the flag can end this one soon.
@@ -274,11 +289,12 @@ TEST(HttpClient, CancelFlagAndHandlersStopTheExchange) {
   EXPECT_EQ(cancelled.end, http::StreamEnd::Cancelled);
 
   int chunks = 0;
-  const auto refused_head = http::stream(http::get_request(server.url("/small")),
-                                         {[](const http::ResponseHead&) { return false; }, [&](std::string_view) {
-                                            ++chunks;
-                                            return true;
-                                          }});
+  const auto refused_head =
+      http::stream(http::get_request(server.url("/small")), {[](const http::ResponseHead&) { return false; },
+                                                             [&](std::string_view) {
+                                                               ++chunks;
+                                                               return true;
+                                                             }});
   EXPECT_EQ(refused_head.end, http::StreamEnd::Stopped);
   EXPECT_EQ(chunks, 0);
 }

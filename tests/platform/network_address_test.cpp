@@ -89,7 +89,8 @@ TEST(NetworkAddress, AnOriginIsSchemeHostAndPort) {
     ASSERT_TRUE(one && other) << c.one << " " << c.other;
     EXPECT_EQ(*one == *other, c.same) << c.one << " " << c.other;
   }
-  EXPECT_EQ(platform::network::origin_of("file:///etc/passwd").error().text, "Only https addresses, or http to this computer, are allowed");
+  EXPECT_EQ(platform::network::origin_of("file:///etc/passwd").error().text,
+            "Only https addresses, or http to this computer, are allowed");
   EXPECT_EQ(platform::network::origin_of("https://[::1/").error().text, "URL rejected: Bad IPv6 address");
 }
 

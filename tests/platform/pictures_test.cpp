@@ -70,7 +70,8 @@ TEST(PicturesTest, PicturesAreFittedIntoTheEdgeAndNeverEnlarged) {
     EXPECT_EQ(png_size(*png), c.expected);
   }
   const auto broken = pictures::image_as_png(scratch.write("broken.jpg", "no picture"), 100);
-  EXPECT_TRUE(!broken && broken.error().text.starts_with("Cannot read the picture: ")) << (broken ? "" : broken.error().text);
+  EXPECT_TRUE(!broken && broken.error().text.starts_with("Cannot read the picture: "))
+      << (broken ? "" : broken.error().text);
   // Refused at once: a pipe under a picture's name would hold the decoder for good.
   const std::string pipe = scratch.path("pipe.jpg");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
@@ -93,13 +94,16 @@ TEST(PicturesTest, ThumbnailsAreKeptAsTheDesktopKeepsThem) {
   const auto made = pictures::make_thumbnail(photo, 200);
   ASSERT_TRUE(made) << made.error().text;
   const std::string uri = "file://" + scratch.path("photo%20with%20space.jpg");
-  EXPECT_EQ(*made, scratch.path("cache/thumbnails/large/") + output_of("printf %s '" + uri + "' | md5sum | cut -c1-32") + ".png");
+  EXPECT_EQ(*made, scratch.path("cache/thumbnails/large/") +
+                       output_of("printf %s '" + uri + "' | md5sum | cut -c1-32") + ".png");
   const auto mtime = std::filesystem::last_write_time(photo);
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::file_clock::to_sys(mtime).time_since_epoch()).count();
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(mtime).time_since_epoch())
+          .count();
   EXPECT_EQ(output_of("identify -format '%w %h %[Thumb::URI] %[Thumb::MTime]' '" + *made + "'"),
             "256 171 " + uri + " " + std::to_string(seconds));
-  EXPECT_EQ(std::filesystem::status(*made).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(std::filesystem::status(*made).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_EQ(cache_answer(photo, 256), *made);
 
   // A changed picture gets a new thumbnail.
@@ -200,7 +204,8 @@ TEST(PicturesTest, TheCacheIsWrittenOnlyInFoldersNoOtherAccountCanEnter) {
     const auto made = pictures::make_thumbnail(photo, 100);
     if (*c.refusal != '\0') {
       ASSERT_FALSE(made);
-      EXPECT_TRUE(made.error().text.starts_with("Cannot use the thumbnail folder: " + scratch.path("cache/thumbnails"))) << made.error().text;
+      EXPECT_TRUE(made.error().text.starts_with("Cannot use the thumbnail folder: " + scratch.path("cache/thumbnails")))
+          << made.error().text;
       EXPECT_TRUE(made.error().text.ends_with(c.refusal)) << made.error().text;
       EXPECT_EQ(cache_answer(photo, 100), "failed: " + made.error().text);
     } else {
@@ -227,7 +232,8 @@ TEST(PicturesTest, PicturesThatCannotBeReadAreNotedUntilTheyChange) {
   const std::string uri = "file://" + broken;
   const std::string digest = output_of("printf %s '" + uri + "' | md5sum | cut -c1-32");
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::file_clock::to_sys(std::filesystem::last_write_time(broken)).time_since_epoch()).count();
+                           std::chrono::file_clock::to_sys(std::filesystem::last_write_time(broken)).time_since_epoch())
+                           .count();
 
   EXPECT_EQ(cache_answer(broken, 128), "none");
   const auto first = pictures::make_thumbnail(broken, 128);
@@ -245,7 +251,8 @@ TEST(PicturesTest, PicturesThatCannotBeReadAreNotedUntilTheyChange) {
             "1 1 " + uri + " " + std::to_string(seconds));
   EXPECT_EQ(file_mode(noted[0]), "0600");
   EXPECT_EQ(file_mode(failures), "0700");
-  const std::string known = "failed: Cannot read the picture: it could not be read before, and it has not changed since";
+  const std::string known =
+      "failed: Cannot read the picture: it could not be read before, and it has not changed since";
   EXPECT_EQ(cache_answer(broken, 256), known);
 
   // Changed, it is tried again.
@@ -256,11 +263,14 @@ TEST(PicturesTest, PicturesThatCannotBeReadAreNotedUntilTheyChange) {
   // Another program's note is honoured, even for a picture this program could read.
   const std::string photo = make_picture(scratch, "photo.jpg", "300x200");
   const std::string photo_uri = "file://" + photo;
-  const auto photo_seconds = std::chrono::duration_cast<std::chrono::seconds>(
-      std::chrono::file_clock::to_sys(std::filesystem::last_write_time(photo)).time_since_epoch()).count();
+  const auto photo_seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(
+          std::chrono::file_clock::to_sys(std::filesystem::last_write_time(photo)).time_since_epoch())
+          .count();
   std::filesystem::create_directories(failures + "/another-viewer-3.1");
-  output_of("convert -size 1x1 xc:none -set Thumb::URI '" + photo_uri + "' -set Thumb::MTime " + std::to_string(photo_seconds) +
-            " '" + failures + "/another-viewer-3.1/" + output_of("printf %s '" + photo_uri + "' | md5sum | cut -c1-32") + ".png'");
+  output_of("convert -size 1x1 xc:none -set Thumb::URI '" + photo_uri + "' -set Thumb::MTime " +
+            std::to_string(photo_seconds) + " '" + failures + "/another-viewer-3.1/" +
+            output_of("printf %s '" + photo_uri + "' | md5sum | cut -c1-32") + ".png'");
   EXPECT_EQ(cache_answer(photo, 128), known);
 }
 

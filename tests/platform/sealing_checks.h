@@ -38,8 +38,8 @@ inline void expect_sealed_round_trips_and_refuses_tampering() {
   last_flipped.back() = static_cast<char>(last_flipped.back() ^ 0x01);
   std::string other_version = sealed;
   other_version[0] = '{';
-  for (const std::string& damaged : {flipped, last_flipped, sealed.substr(0, 20), sealed.substr(0, sealed.size() - 1), other_version,
-                                     std::string(1, protection::kSealedFormVersion), std::string()}) {
+  for (const std::string& damaged : {flipped, last_flipped, sealed.substr(0, 20), sealed.substr(0, sealed.size() - 1),
+                                     other_version, std::string(1, protection::kSealedFormVersion), std::string()}) {
     EXPECT_FALSE(protection::unprotect(damaged)) << damaged.size();
   }
 }

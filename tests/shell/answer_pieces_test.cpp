@@ -25,8 +25,8 @@ Json joined(const std::vector<std::string>& pieces) {
 TEST(AnswerPieces, CutsAnArrayAfterWholeElements) {
   // Texts that hold the separators a cut must not fall between: commas, brackets, braces,
   // quotes after backslashes and backslashes before quotes.
-  const std::vector<std::string> awkward = {
-      "a,b", "[x]", "{y}", "say \"hi\", then]", "ends in a backslash \\", "\\\"", "ünï,cödé 😀", ""};
+  const std::vector<std::string> awkward = {"a,b",  "[x]",        "{y}", "say \"hi\", then]", "ends in a backslash \\",
+                                            "\\\"", "ünï,cödé 😀", ""};
   Json list = Json::array();
   for (int i = 0; i < 400; ++i) {
     const Json inner = Json::array({i, "]", {{"k", ","}}});

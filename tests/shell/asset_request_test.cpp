@@ -41,10 +41,10 @@ TEST(MediaTypes, OnlyImagesVideosAndSounds) {
     const char* path;
     std::optional<std::string_view> type;
   } cases[] = {
-      {"/a/photo.PNG", "image/png"},      {"/a/p.jfif", "image/jpeg"},     {"/a/v.webm", "video/webm"},
-      {"/a/v.mkv", "video/x-matroska"},   {"/a/v.MP4", "video/mp4"},       {"/a/s.mp3", "audio/mpeg"},
-      {"/a/i.svg", "image/svg+xml"},      {"/a/notes.txt", std::nullopt},  {"/a/page.html", std::nullopt},
-      {"/a/id_rsa", std::nullopt},        {"/a/.png", "image/png"},        {"/a.png/id_rsa", std::nullopt},
+      {"/a/photo.PNG", "image/png"},    {"/a/p.jfif", "image/jpeg"},    {"/a/v.webm", "video/webm"},
+      {"/a/v.mkv", "video/x-matroska"}, {"/a/v.MP4", "video/mp4"},      {"/a/s.mp3", "audio/mpeg"},
+      {"/a/i.svg", "image/svg+xml"},    {"/a/notes.txt", std::nullopt}, {"/a/page.html", std::nullopt},
+      {"/a/id_rsa", std::nullopt},      {"/a/.png", "image/png"},       {"/a.png/id_rsa", std::nullopt},
       {"/a/data.json", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(context::media_type_for_path(c.path), c.type) << c.path;

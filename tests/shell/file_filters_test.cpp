@@ -14,8 +14,9 @@ TEST(FileFilters, ExtensionsBecomeCaseBlindPatterns) {
     const char* extension;
     const char* pattern;
   } cases[] = {
-      {"png", "*.[pP][nN][gG]"},     {"JPG", "*.[jJ][pP][gG]"},  {"mp3", "*.[mM][pP]3"},
-      {"tar.gz", "*.[tT][aA][rR].[gG][zZ]"}, {"c++", "*.[cC]++"}, {"7z", "*.7[zZ]"},
+      {"png", "*.[pP][nN][gG]"},     {"JPG", "*.[jJ][pP][gG]"},
+      {"mp3", "*.[mM][pP]3"},        {"tar.gz", "*.[tT][aA][rR].[gG][zZ]"},
+      {"c++", "*.[cC]++"},           {"7z", "*.7[zZ]"},
       {"a-b_c", "*.[aA]-[bB]_[cC]"}, {"*", "*"},
   };
   for (const auto& c : cases) {

@@ -44,13 +44,14 @@ TEST(IpcMessage, KeepsTheCallerOfAnUnreadableMessageWhenItCan) {
   const std::vector<Case> cases = {
       {R"({"id":7,"cmd":"read_directory","args":{"path":"\ud800","showHidden":false}})", 7},  // lone surrogate
       {R"({"id":8,"cmd":"x","args":{"path":"\udc00x"}})", 8},
-      {R"({"id":15,"cmd":"read_directory","args":{"path":"/v/j\udcc3\udca9","showHidden":false}})", 15},  // "é" as bytes
+      {R"({"id":15,"cmd":"read_directory","args":{"path":"/v/j\udcc3\udca9","showHidden":false}})",
+       15},                                  // "é" as bytes
       {R"({"id":9,"cmd":"x","args":{)", 9},  // cut short
       {R"({"id":10,"cmd":"x","args":{"a":"b" "c"}})", 10},
-      {"{\"id\":11,\"cmd\":\"x\xff\"}", 11},  // not UTF-8
+      {"{\"id\":11,\"cmd\":\"x\xff\"}", 11},                 // not UTF-8
       {R"({"id":14,"cmd":"x","args":{"size":1e400}})", 14},  // a number beyond any double
       {R"({"id":,"cmd":"x"})", std::nullopt},
-      {R"({"id":12})", 12},                     // readable, but no command name
+      {R"({"id":12})", 12},  // readable, but no command name
       {R"({"id":13,"cmd":7})", 13},
       {R"({"id":-1,"cmd":"x"})", std::nullopt},
       {R"({"id":1.5,"cmd":"x"})", std::nullopt},
@@ -86,8 +87,8 @@ TEST(IpcMessage, RefusesMessagesNestedDeeperThanTheLimitAndKeepsTheirCaller) {
     EXPECT_EQ(request.error().message, "invalid IPC message: nested deeper than 256 levels");
   }
   // A string that ends in an escaped backslash ends there: what follows counts.
-  const std::string deep_after_backslash = R"({"id":23,"cmd":"x","args":{"a":"\\","b":)" + std::string(300, '[') +
-                                           std::string(300, ']') + "}}";
+  const std::string deep_after_backslash =
+      R"({"id":23,"cmd":"x","args":{"a":"\\","b":)" + std::string(300, '[') + std::string(300, ']') + "}}";
   EXPECT_FALSE(parse_ipc_message(deep_after_backslash).has_value());
   // Brackets inside strings, escaped quotes included, are text and do not count.
   const std::string brackets = std::string(1000, '[') + "\\\"" + std::string(1000, '{');

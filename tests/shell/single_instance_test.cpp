@@ -82,7 +82,9 @@ class RawClient {
   ~RawClient() { close(fd_); }
 
   bool connected() const { return connected_; }
-  bool send_bytes(std::string_view bytes) { return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size()); }
+  bool send_bytes(std::string_view bytes) {
+    return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
   // True when the server closed the connection within `wait`.
   bool closed_within(std::chrono::milliseconds wait) {
     pollfd watched{fd_, POLLIN, 0};
@@ -104,7 +106,8 @@ TEST(HandoverFrame, KeepsEveryArgumentWhole) {
       {{}, ""},
       {{"/usr/bin/app"}, "/"},
       {{"/usr/bin/app", "a|b|c", "", "two words", "/select,C:\\a\\b.txt"}, "/home/user"},
-      {{"app", std::string("nul\0inside", 10), "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0", "\xff\xfe"}, "/tmp/\xC3\xA9"},
+      {{"app", std::string("nul\0inside", 10), "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0", "\xff\xfe"},
+       "/tmp/\xC3\xA9"},
   };
   for (const Handover& handover : cases) {
     auto decoded = shell::decode_handover(shell::encode_handover(handover));
@@ -123,7 +126,10 @@ TEST(HandoverFrame, RefusesBrokenBodies) {
   EXPECT_FALSE(shell::decode_handover(body + "x").has_value());
   // A count or a length larger than what follows is not believed (and allocates nothing).
   EXPECT_FALSE(shell::decode_handover(std::string("\xff\xff\xff\xff", 4)).has_value());
-  EXPECT_FALSE(shell::decode_handover(std::string("\x00\x00\x00\x01\x7f\xff\xff\xff" "abc", 11)).has_value());
+  EXPECT_FALSE(shell::decode_handover(std::string("\x00\x00\x00\x01\x7f\xff\xff\xff"
+                                                  "abc",
+                                                  11))
+                   .has_value());
 }
 
 TEST(InstanceDir, IsAPrivateFolderOfThisUser) {

@@ -52,7 +52,8 @@ class BusMonitor {
 
   // Waits until the monitor has shown what was sent on the bus before this call.
   bool mark() {
-    std::system("dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.Peer.Ping >/dev/null");
+    std::system(
+        "dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.Peer.Ping >/dev/null");
     return wait_for("member=Ping", ++marks_);
   }
   // Waits until `count` shown lines hold `text`.

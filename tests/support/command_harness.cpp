@@ -54,21 +54,22 @@ PendingCall CommandHarness::send(const std::string& name, const std::optional<Js
     window = shell.find_window(label);
     if (!window) window = shell.add_window(label);
   }
-  shell::CommandCall call{name, args, window,
-                         [shared, signal = std::make_shared<ReleaseSignal>(shared)](Result<Json> result) {
-                           std::lock_guard lock(shared->mutex);
-                           ++shared->answer.times;
-                           shared->answer.answered_on = std::this_thread::get_id();
-                           shared->answer.ok = result.has_value();
-                           if (result) {
-                             // A carried text reaches the page as the JSON it spells.
-                             shared->answer.value =
-                                 common::carries_raw_json(*result) ? *common::parse_json(common::to_compact_json(*result), SIZE_MAX) : std::move(*result);
-                           } else {
-                             shared->answer.error = result.error().text;
-                           }
-                           shared->changed.notify_all();
-                         }};
+  shell::CommandCall call{
+      name, args, window, [shared, signal = std::make_shared<ReleaseSignal>(shared)](Result<Json> result) {
+        std::lock_guard lock(shared->mutex);
+        ++shared->answer.times;
+        shared->answer.answered_on = std::this_thread::get_id();
+        shared->answer.ok = result.has_value();
+        if (result) {
+          // A carried text reaches the page as the JSON it spells.
+          shared->answer.value = common::carries_raw_json(*result)
+                                     ? *common::parse_json(common::to_compact_json(*result), SIZE_MAX)
+                                     : std::move(*result);
+        } else {
+          shared->answer.error = result.error().text;
+        }
+        shared->changed.notify_all();
+      }};
   const bool taken = dispatcher_.dispatch(std::move(call));
   if (known != nullptr) *known = taken;
   return PendingCall(shared);

@@ -22,9 +22,9 @@ inline dispatch::CommandTable table_of(void (*add)(dispatch::CommandTable&)) {
 
 struct Answer {
   bool ok = false;
-  Json value;         // the result when ok
-  std::string error;  // the rejection text otherwise
-  int times = 0;      // how often the call was answered
+  Json value;                   // the result when ok
+  std::string error;            // the rejection text otherwise
+  int times = 0;                // how often the call was answered
   std::thread::id answered_on;  // the thread of the (last) answer
 };
 
@@ -45,7 +45,8 @@ class PendingCall {
 class CommandHarness {
  public:
   // `max_threads` bounds each side-by-side lane of the dispatcher.
-  explicit CommandHarness(dispatch::CommandTable table, std::size_t max_threads = common::TaskRuntime::kDefaultMaxThreads)
+  explicit CommandHarness(dispatch::CommandTable table,
+                          std::size_t max_threads = common::TaskRuntime::kDefaultMaxThreads)
       : dispatcher_(std::move(table), dispatch::AppHandle{detach_paths, transfer_ops, shell}, max_threads) {}
 
   // Sends `name` with `args` from the window `label` (null window when `label` is empty) and

@@ -16,7 +16,8 @@ class HungMount {
   explicit HungMount(std::string target) : target_(std::move(target)) {
     connection_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
     if (connection_ < 0) return;
-    const std::string options = "fd=" + std::to_string(connection_) + ",rootmode=40000,user_id=" + std::to_string(getuid()) +
+    const std::string options = "fd=" + std::to_string(connection_) +
+                                ",rootmode=40000,user_id=" + std::to_string(getuid()) +
                                 ",group_id=" + std::to_string(getgid());
     mounted_ = ::mount("hung", target_.c_str(), "fuse.hung", 0, options.c_str()) == 0;
   }

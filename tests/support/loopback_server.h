@@ -50,13 +50,14 @@ class LoopbackServer {
 // between them so that each reaches the client as a piece of its own; fewer bytes than
 // announced cut the body short.
 inline void serve_pieces(httplib::Response& response, std::vector<std::size_t> pieces, std::size_t announced) {
-  response.set_content_provider(announced, "application/octet-stream",
-                                [pieces, index = std::size_t{0}](std::size_t, std::size_t, httplib::DataSink& sink) mutable {
-                                  if (index == pieces.size()) return false;
-                                  if (index > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                                  const std::string piece(pieces[index++], 'x');
-                                  return sink.write(piece.data(), piece.size());
-                                });
+  response.set_content_provider(
+      announced, "application/octet-stream",
+      [pieces, index = std::size_t{0}](std::size_t, std::size_t, httplib::DataSink& sink) mutable {
+        if (index == pieces.size()) return false;
+        if (index > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string piece(pieces[index++], 'x');
+        return sink.write(piece.data(), piece.size());
+      });
 }
 
 // A loopback port that nothing listens on: bound for a moment, never listened on, closed.

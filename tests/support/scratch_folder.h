@@ -41,8 +41,7 @@ class ScratchFolder {
   // Under the temporary folder, or under `parent` when given. `leaf`, when given, is a fixed
   // name for the folder itself (inside a random one), for tests whose outcome would depend on
   // random letters in the folder's name.
-  explicit ScratchFolder(const std::string& parent = temporary_folder(),
-                         const std::string& leaf = "") {
+  explicit ScratchFolder(const std::string& parent = temporary_folder(), const std::string& leaf = "") {
     std::random_device seed;
     std::mt19937 random(seed());
     const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";

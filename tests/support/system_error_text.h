@@ -14,8 +14,8 @@ inline ::testing::AssertionResult answers_system_error(const std::string& answer
 #ifdef _WIN32
   (void)posix_text;
   const std::string number = " (os error " + std::to_string(windows_error) + ")";
-  const bool matches = answer.size() > own_words.size() + number.size() && answer.starts_with(own_words) &&
-                       answer.ends_with(number);
+  const bool matches =
+      answer.size() > own_words.size() + number.size() && answer.starts_with(own_words) && answer.ends_with(number);
   const std::string expected = own_words + "…" + number;
 #else
   (void)windows_error;

@@ -63,7 +63,8 @@ std::string base64url(const unsigned char* bytes, std::size_t size) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   std::string out;
   for (std::size_t i = 0; i < size; i += 3) {
-    const unsigned chunk = (bytes[i] << 16) | (i + 1 < size ? bytes[i + 1] << 8 : 0) | (i + 2 < size ? bytes[i + 2] : 0);
+    const unsigned chunk =
+        (bytes[i] << 16) | (i + 1 < size ? bytes[i + 1] << 8 : 0) | (i + 2 < size ? bytes[i + 2] : 0);
     out += kAlphabet[(chunk >> 18) & 63];
     out += kAlphabet[(chunk >> 12) & 63];
     if (i + 1 < size) out += kAlphabet[(chunk >> 6) & 63];
@@ -81,7 +82,8 @@ std::string s256(const std::string& verifier) {
 // The folder id inside "'<id>' in parents and trashed = false", its escapes undone.
 std::optional<std::string> folder_of_query(const std::string& q) {
   const std::string tail = "' in parents and trashed = false";
-  if (q.size() < tail.size() + 1 || q.front() != '\'' || q.compare(q.size() - tail.size(), tail.size(), tail) != 0) return std::nullopt;
+  if (q.size() < tail.size() + 1 || q.front() != '\'' || q.compare(q.size() - tail.size(), tail.size(), tail) != 0)
+    return std::nullopt;
   std::string id;
   const std::string quoted = q.substr(1, q.size() - 1 - tail.size());
   for (std::size_t i = 0; i < quoted.size(); ++i) {
@@ -134,15 +136,16 @@ class Provider {
     log(request, "");
     const std::string redirect = request.get_param_value("redirect_uri");
     if (request.get_param_value("client_id") != client_id_ || request.get_param_value("response_type") != "code" ||
-        request.get_param_value("code_challenge_method") != "S256" || request.get_param_value("code_challenge").size() != 43 ||
-        redirect.rfind("http://localhost:", 0) != 0) {
+        request.get_param_value("code_challenge_method") != "S256" ||
+        request.get_param_value("code_challenge").size() != 43 || redirect.rfind("http://localhost:", 0) != 0) {
       response.status = 400;
       response.set_content("<html><body>Bad consent request</body></html>", "text/html");
       return;
     }
     const std::string code = "code-" + std::to_string(++issued_);
     challenges_[code] = {request.get_param_value("code_challenge"), redirect};
-    response.set_redirect(redirect + "?code=" + code + "&state=" + httplib::detail::encode_query_param(request.get_param_value("state")) +
+    response.set_redirect(redirect + "?code=" + code +
+                          "&state=" + httplib::detail::encode_query_param(request.get_param_value("state")) +
                           "&scope=drive.readonly");
   }
 
@@ -151,13 +154,15 @@ class Provider {
     const std::string grant = request.get_param_value("grant_type");
     log(request, grant);
     const Json refused = {{"error", "invalid_grant"}, {"error_description", "Bad Request"}};
-    if (request.get_param_value("client_id") != client_id_ || request.get_param_value("client_secret") != client_secret_) {
+    if (request.get_param_value("client_id") != client_id_ ||
+        request.get_param_value("client_secret") != client_secret_) {
       return json_error(response, 401, {{"error", "invalid_client"}, {"error_description", "Unauthorized"}});
     }
     const std::string access = "access-" + std::to_string(++issued_);
     if (grant == "authorization_code") {
       const auto found = challenges_.find(request.get_param_value("code"));
-      if (std::exchange(refuse_next_code_, false) || found == challenges_.end() || s256(request.get_param_value("code_verifier")) != found->second.first ||
+      if (std::exchange(refuse_next_code_, false) || found == challenges_.end() ||
+          s256(request.get_param_value("code_verifier")) != found->second.first ||
           request.get_param_value("redirect_uri") != found->second.second) {
         return json_error(response, 400, refused);
       }
@@ -165,14 +170,19 @@ class Provider {
       const std::string refresh = "refresh-" + std::to_string(issued_);
       valid_access_.insert(access);
       valid_refresh_.insert(refresh);
-      response.set_content(Json{{"access_token", access}, {"expires_in", 3599}, {"refresh_token", refresh},
-                                {"scope", "drive.readonly"}, {"token_type", "Bearer"}}.dump(),
+      response.set_content(Json{{"access_token", access},
+                                {"expires_in", 3599},
+                                {"refresh_token", refresh},
+                                {"scope", "drive.readonly"},
+                                {"token_type", "Bearer"}}
+                               .dump(),
                            "application/json");
       return;
     }
     if (grant == "refresh_token" && valid_refresh_.count(request.get_param_value("refresh_token")) != 0) {
       valid_access_.insert(access);
-      response.set_content(Json{{"access_token", access}, {"expires_in", 3599}, {"token_type", "Bearer"}}.dump(), "application/json");
+      response.set_content(Json{{"access_token", access}, {"expires_in", 3599}, {"token_type", "Bearer"}}.dump(),
+                           "application/json");
       return;
     }
     json_error(response, 400, refused);
@@ -181,7 +191,8 @@ class Provider {
   bool authorized(const httplib::Request& request, httplib::Response& response) {
     const std::string header = request.get_header_value("Authorization");
     if (header.rfind("Bearer ", 0) == 0 && valid_access_.count(header.substr(7)) != 0) return true;
-    json_error(response, 401, {{"error", {{"code", 401}, {"message", "Request had invalid authentication credentials."}}}});
+    json_error(response, 401,
+               {{"error", {{"code", 401}, {"message", "Request had invalid authentication credentials."}}}});
     return false;
   }
 
@@ -214,7 +225,8 @@ class Provider {
     log(request, "");
     if (!authorized(request, response)) return;
     const std::string id = request.matches[1];
-    const auto found = std::find_if(items_.begin(), items_.end(), [&](const Item& item) { return item.id == id && !item.is_folder(); });
+    const auto found = std::find_if(items_.begin(), items_.end(),
+                                    [&](const Item& item) { return item.id == id && !item.is_folder(); });
     if (found == items_.end() || request.get_param_value("alt") != "media") {
       return json_error(response, 404, {{"error", {{"code", 404}, {"message", "File not found: " + id}}}});
     }
@@ -223,7 +235,8 @@ class Provider {
     response.set_content_provider(content.size(), "application/octet-stream",
                                   [content](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                                     const std::size_t piece = std::min<std::size_t>(64 * 1024, content.size() - offset);
-                                    if (content.size() > 64 * 1024) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                                    if (content.size() > 64 * 1024)
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(25));
                                     return sink.write(content.data() + offset, piece);
                                   });
   }

@@ -4,6 +4,8 @@
 
 namespace install {
 
-std::optional<std::string> installed_product_code() { return find_msi_product_code(platform::registry::system_registry()); }
+std::optional<std::string> installed_product_code() {
+  return find_msi_product_code(platform::registry::system_registry());
+}
 
 }  // namespace install

@@ -46,14 +46,10 @@ std::string error_text(archive* reader) {
 EntryType type_of(archive_entry* entry) {
   if (archive_entry_hardlink(entry) != nullptr) return EntryType::HardLink;
   switch (archive_entry_filetype(entry)) {
-    case AE_IFREG:
-      return EntryType::File;
-    case AE_IFDIR:
-      return EntryType::Folder;
-    case AE_IFLNK:
-      return EntryType::SymbolicLink;
-    default:
-      return EntryType::Other;
+    case AE_IFREG: return EntryType::File;
+    case AE_IFDIR: return EntryType::Folder;
+    case AE_IFLNK: return EntryType::SymbolicLink;
+    default: return EntryType::Other;
   }
 }
 
@@ -62,7 +58,8 @@ Header header_of(archive_entry* entry) {
   if (const char* name = archive_entry_pathname(entry)) header.name = name;
   header.type = type_of(entry);
   header.permissions = static_cast<unsigned>(archive_entry_perm(entry)) & 07777;
-  const char* target = header.type == EntryType::HardLink ? archive_entry_hardlink(entry) : archive_entry_symlink(entry);
+  const char* target =
+      header.type == EntryType::HardLink ? archive_entry_hardlink(entry) : archive_entry_symlink(entry);
   if (target != nullptr) header.link_target = target;
   if (archive_entry_size_is_set(entry)) header.size = static_cast<std::uint64_t>(archive_entry_size(entry));
   header.encrypted = archive_entry_is_data_encrypted(entry) != 0;

@@ -36,12 +36,9 @@ la_ssize_t read_compressed(archive* reader, void* context, const void** buffer) 
 
 int filter_of(Compression compression) {
   switch (compression) {
-    case Compression::Xz:
-      return ARCHIVE_FILTER_XZ;
-    case Compression::LzmaAlone:
-      return ARCHIVE_FILTER_LZMA;
-    case Compression::Zstandard:
-      return ARCHIVE_FILTER_ZSTD;
+    case Compression::Xz: return ARCHIVE_FILTER_XZ;
+    case Compression::LzmaAlone: return ARCHIVE_FILTER_LZMA;
+    case Compression::Zstandard: return ARCHIVE_FILTER_ZSTD;
   }
   return ARCHIVE_FILTER_NONE;
 }

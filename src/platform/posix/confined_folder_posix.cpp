@@ -64,7 +64,8 @@ Result<Entry> enter(Handle& folder, const std::string& name) {
 }
 
 Result<void> make_folder(const Handle& folder, const std::string& name, Access access) {
-  if (mkdirat(folder.fd.get(), name.c_str(), folder_mode(access)) != 0 && errno != EEXIST) return fail(common::last_system_error_text());
+  if (mkdirat(folder.fd.get(), name.c_str(), folder_mode(access)) != 0 && errno != EEXIST)
+    return fail(common::last_system_error_text());
   return {};
 }
 
@@ -106,11 +107,13 @@ Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size)
 
 Result<Placed> place(const Handle& folder, Handle& file, const std::string& temporary, const std::string& name) {
   if (file.fd.reset() != 0) return fail(common::last_system_error_text());
-  if (renameat2(folder.fd.get(), temporary.c_str(), folder.fd.get(), name.c_str(), RENAME_NOREPLACE) == 0) return Placed::New;
+  if (renameat2(folder.fd.get(), temporary.c_str(), folder.fd.get(), name.c_str(), RENAME_NOREPLACE) == 0)
+    return Placed::New;
   // File systems without the flag answer EINVAL: those are taken to replace, as before.
   if (errno != EEXIST && errno != EINVAL) return fail(common::last_system_error_text());
   const bool taken = errno == EEXIST;
-  if (renameat(folder.fd.get(), temporary.c_str(), folder.fd.get(), name.c_str()) != 0) return fail(common::last_system_error_text());
+  if (renameat(folder.fd.get(), temporary.c_str(), folder.fd.get(), name.c_str()) != 0)
+    return fail(common::last_system_error_text());
   return taken ? Placed::ReplacedAnother : Placed::New;
 }
 
@@ -171,13 +174,16 @@ std::vector<std::string> components_of(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> way_not_private(const std::string& path) {
-  const auto refused = [](const std::string& where, const std::string& why) { return "lies below " + where + ", which " + why; };
+  const auto refused = [](const std::string& where, const std::string& why) {
+    return "lies below " + where + ", which " + why;
+  };
   std::vector<std::string> ahead = components_of(path);
   std::reverse(ahead.begin(), ahead.end());  // the next one at the back
   std::string walked = "/";
   UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat info {};
-  if (!folder.valid() || fstat(folder.get(), &info) != 0) return refused(walked, "cannot be looked at: " + common::last_system_error_text());
+  if (!folder.valid() || fstat(folder.get(), &info) != 0)
+    return refused(walked, "cannot be looked at: " + common::last_system_error_text());
   int links = 0;
   // Below a folder of the user's that no one else may even enter, nothing is in others' reach
   // (a group-writable folder there, as a umask of 002 makes, included): until the way climbs
@@ -195,14 +201,17 @@ std::optional<std::string> way_not_private(const std::string& path) {
     if (name == "..") shielded = false;
     const std::string next = walked == "/" ? "/" + name : walked + "/" + name;
     struct stat entry {};
-    if (fstatat(folder.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) return refused(next, "cannot be looked at: " + common::last_system_error_text());
+    if (fstatat(folder.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
+      return refused(next, "cannot be looked at: " + common::last_system_error_text());
     // In a sticky folder open to all, another account's entry is theirs to change.
-    if (sticky_open && name != ".." && !is_users_or_administrators(entry.st_uid)) return refused(next, "belongs to another account");
+    if (sticky_open && name != ".." && !is_users_or_administrators(entry.st_uid))
+      return refused(next, "belongs to another account");
     if (S_ISLNK(entry.st_mode)) {
       if (++links > kMaxLinksOnTheWay) return refused(next, "takes too many links");
       std::string target(static_cast<std::size_t>(entry.st_size) + 1, '\0');
       const ssize_t length = readlinkat(folder.get(), name.c_str(), target.data(), target.size());
-      if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return refused(next, "cannot be read as a link");
+      if (length < 0 || static_cast<std::size_t>(length) >= target.size())
+        return refused(next, "cannot be read as a link");
       target.resize(static_cast<std::size_t>(length));
       std::vector<std::string> parts = components_of(target);
       ahead.insert(ahead.end(), parts.rbegin(), parts.rend());
@@ -211,7 +220,8 @@ std::optional<std::string> way_not_private(const std::string& path) {
         std::swap(folder, top);
         walked = "/";
         shielded = false;
-        if (!folder.valid() || fstat(folder.get(), &info) != 0) return refused(walked, "cannot be looked at: " + common::last_system_error_text());
+        if (!folder.valid() || fstat(folder.get(), &info) != 0)
+          return refused(walked, "cannot be looked at: " + common::last_system_error_text());
       }
       continue;
     }

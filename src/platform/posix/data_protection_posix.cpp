@@ -25,10 +25,18 @@ constexpr auto kReadDeadline = std::chrono::seconds(10);
 constexpr auto kSaveDeadline = std::chrono::minutes(10);
 
 const SecretSchema* key_schema() {
-  static const SecretSchema schema = {"org.velmora-labs.DataProtection",
-                                      SECRET_SCHEMA_NONE,
-                                      {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema schema = {
+      "org.velmora-labs.DataProtection",
+      SECRET_SCHEMA_NONE,
+      {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   return &schema;
 }
 constexpr const char* kPurpose = "user-data-key";
@@ -85,8 +93,8 @@ Result<std::optional<StoredKey>> look_up_key(GCancellable* cancellable, Unlock u
   GHashTable* attributes = secret_attributes_build(key_schema(), "purpose", kPurpose, nullptr);
   raw_error = nullptr;
   const int flags = SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS | (unlock == Unlock::Ask ? SECRET_SEARCH_UNLOCK : 0);
-  ItemsPtr items(secret_service_search_sync(service.get(), key_schema(), attributes, static_cast<SecretSearchFlags>(flags),
-                                            cancellable, &raw_error));
+  ItemsPtr items(secret_service_search_sync(service.get(), key_schema(), attributes,
+                                            static_cast<SecretSearchFlags>(flags), cancellable, &raw_error));
   g_hash_table_unref(attributes);
   error.reset(raw_error);
   if (error) {
@@ -137,8 +145,9 @@ Result<bool> has_default_collection(GCancellable* cancellable) {
 Result<void> store_key(const std::string& key, GCancellable* cancellable) {
   gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(key.data()), key.size());
   GError* raw_error = nullptr;
-  const gboolean stored = secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, "Zemrath Tovimark data key", encoded,
-                                                     cancellable, &raw_error, "purpose", kPurpose, nullptr);
+  const gboolean stored =
+      secret_password_store_sync(key_schema(), SECRET_COLLECTION_DEFAULT, "Zemrath Tovimark data key", encoded,
+                                 cancellable, &raw_error, "purpose", kPurpose, nullptr);
   ErrorPtr error(raw_error);
   OPENSSL_cleanse(encoded, std::strlen(encoded));
   g_free(encoded);
@@ -166,8 +175,8 @@ Result<std::string> seal(const std::string& key, std::string_view plain) {
   const auto* key_bytes = reinterpret_cast<const unsigned char*>(key.data());
   if (!context || EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key_bytes, out + 1) != 1 ||
       EVP_EncryptUpdate(context.get(), nullptr, &written, out, 1) != 1 ||
-      EVP_EncryptUpdate(context.get(), out + 1 + kNonceBytes, &written, reinterpret_cast<const unsigned char*>(plain.data()),
-                        static_cast<int>(plain.size())) != 1 ||
+      EVP_EncryptUpdate(context.get(), out + 1 + kNonceBytes, &written,
+                        reinterpret_cast<const unsigned char*>(plain.data()), static_cast<int>(plain.size())) != 1 ||
       EVP_EncryptFinal_ex(context.get(), out + 1 + kNonceBytes + written, &tail) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, out + 1 + kNonceBytes + plain.size()) != 1) {
     return fail("The cipher failed");
@@ -188,7 +197,8 @@ Result<std::string> open_sealed(const std::string& key, std::string_view sealed)
   int tail = 0;
   std::string tag(sealed.substr(1 + kNonceBytes + cipher_size));
   if (!context ||
-      EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), in + 1) != 1 ||
+      EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                         in + 1) != 1 ||
       EVP_DecryptUpdate(context.get(), nullptr, &written, in, 1) != 1 ||
       EVP_DecryptUpdate(context.get(), out, &written, in + 1 + kNonceBytes, static_cast<int>(cipher_size)) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) != 1 ||
@@ -212,10 +222,12 @@ Result<std::optional<std::string>> protect_now(const std::string& plain, GCancel
     if (!has_default) return fail(has_default.error().within("The keyring failed: "));
     if (!*has_default) return fail(kNoKeyringSetUp);
     key.assign(kKeyBytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1) return fail("No random bytes for a key");
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), kKeyBytes) != 1)
+      return fail("No random bytes for a key");
     if (auto kept = store_key(key, cancellable); !kept) {
       OPENSSL_cleanse(key.data(), key.size());
-      return fail(kept.error().is(FailureKind::KeyringLocked) ? kept.error() : kept.error().within("The keyring failed: "));
+      return fail(kept.error().is(FailureKind::KeyringLocked) ? kept.error()
+                                                              : kept.error().within("The keyring failed: "));
     }
   }
   auto sealed = seal(key, plain);
@@ -248,7 +260,8 @@ template <typename T>
 Result<T> keyring_call(std::chrono::seconds deadline, const std::string& too_late,
                        std::function<Result<T>(GCancellable*)> work) {
   CancellablePtr cancellable(g_cancellable_new(), g_object_unref);
-  auto answer = common::call_within<Result<T>>(deadline, [cancellable, work = std::move(work)] { return work(cancellable.get()); });
+  auto answer = common::call_within<Result<T>>(
+      deadline, [cancellable, work = std::move(work)] { return work(cancellable.get()); });
   if (answer) return std::move(*answer);
   g_cancellable_cancel(cancellable.get());
   return fail(too_late);

@@ -69,8 +69,8 @@ void free_chooser_state(gpointer data, GClosure* /*closure*/) { delete static_ca
 
 // The content type of `path` from its contents when it can be read, else from its name.
 std::string content_type_of(GFile* file, const std::string& path) {
-  GObjectPtr<GFileInfo> info(g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-                                               G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+  GObjectPtr<GFileInfo> info(
+      g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
   if (info && g_file_info_get_content_type(info.get()) != nullptr) return g_file_info_get_content_type(info.get());
   GCharPtr guessed(g_content_type_guess(path.c_str(), nullptr, 0, nullptr));
   return guessed.get();
@@ -133,7 +133,7 @@ Result<void> open_with_chooser(const std::string& path) {
   auto state = std::make_unique<ChooserState>(ChooserState{GObjectPtr<GFile>(g_file_new_for_path(path.c_str()))});
   const std::string content_type = content_type_of(state->file.get(), path);
   GtkWidget* dialog = gtk_app_chooser_dialog_new_for_content_type(active_window(), GTK_DIALOG_DESTROY_WITH_PARENT,
-                                                                   content_type.c_str());
+                                                                  content_type.c_str());
   GCharPtr name(g_file_get_basename(state->file.get()));
   gtk_window_set_title(GTK_WINDOW(dialog), name.get());
   gtk_app_chooser_widget_set_show_all(

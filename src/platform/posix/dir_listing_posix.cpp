@@ -99,8 +99,7 @@ std::vector<Result<FileInfo>> Directory::info_of_all(const std::vector<DirEntryN
     for (std::size_t i = begin; i < end; ++i) infos[i] = info_of(entries[i].name);
   };
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads =
-      std::min<std::size_t>({max_threads, hardware, entries.size() / entries_per_thread + 1});
+  const std::size_t threads = std::min<std::size_t>({max_threads, hardware, entries.size() / entries_per_thread + 1});
   if (threads <= 1) {
     query_range(0, entries.size());
     return infos;

@@ -13,7 +13,8 @@
 namespace platform::drives {
 namespace {
 
-constexpr std::array<std::string_view, 7> network_types{"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "9p", "fuse.rclone"};
+constexpr std::array<std::string_view, 7> network_types{"nfs",        "nfs4", "cifs",       "smb3",
+                                                        "fuse.sshfs", "9p",   "fuse.rclone"};
 
 bool is_below(std::string_view path, std::string_view folder) {
   return path.size() > folder.size() && path.substr(0, folder.size()) == folder && path[folder.size()] == '/';

@@ -65,7 +65,9 @@ bool link_unnamed(int fd, const std::string& path) {
 // failure nothing of it is left under any name. An unnamed file goes straight to a free
 // target; one that replaces an entry takes a hidden name first, so the replacing is a rename.
 tl::expected<void, Failure> put_in_place(PendingFile& pending, const std::string& target) {
-  const auto failure = [](Stage stage, int error) { return tl::unexpected(Failure{stage, common::system_error_text(error)}); };
+  const auto failure = [](Stage stage, int error) {
+    return tl::unexpected(Failure{stage, common::system_error_text(error)});
+  };
   if (pending.temporary.empty()) {
     if (link_unnamed(pending.fd.get(), target)) {
       // A failed close may mean lost data: the new entry goes again.
@@ -122,7 +124,8 @@ tl::expected<Outcome, Failure> copy_by_buffer(int source, int target, std::uint6
       const ssize_t put = write(target, buffer.get() + written, static_cast<std::size_t>(got - written));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0)
-        return tl::unexpected(Failure{Stage::Write, put < 0 ? common::last_system_error_text() : common::system_error_text(EIO)});
+        return tl::unexpected(
+            Failure{Stage::Write, put < 0 ? common::last_system_error_text() : common::system_error_text(EIO)});
       written += put;
     }
     copied += static_cast<std::uint64_t>(got);
@@ -162,8 +165,10 @@ tl::expected<Outcome, Failure> copy_sparse(int source, int target, std::uint64_t
     if (data < 0 || data >= end) break;  // only a hole is left
     off_t hole = lseek(source, data, SEEK_HOLE);
     if (hole < 0 || hole > end) hole = end;
-    if (lseek(source, data, SEEK_SET) < 0) return tl::unexpected(Failure{Stage::Read, common::last_system_error_text()});
-    if (lseek(target, data, SEEK_SET) < 0) return tl::unexpected(Failure{Stage::Write, common::last_system_error_text()});
+    if (lseek(source, data, SEEK_SET) < 0)
+      return tl::unexpected(Failure{Stage::Read, common::last_system_error_text()});
+    if (lseek(target, data, SEEK_SET) < 0)
+      return tl::unexpected(Failure{Stage::Write, common::last_system_error_text()});
     if (data > at) observer.chunk_written(static_cast<std::uint64_t>(data - at));
     auto copied = copy_span(source, target, static_cast<std::uint64_t>(hole - data), observer);
     if (!copied || *copied != Outcome::Completed) return copied;
@@ -176,7 +181,9 @@ tl::expected<Outcome, Failure> copy_sparse(int source, int target, std::uint64_t
 }
 
 // A file whose blocks hold fewer bytes than its size has holes.
-bool has_holes(const struct stat& info) { return static_cast<std::uint64_t>(info.st_blocks) * 512 < static_cast<std::uint64_t>(info.st_size); }
+bool has_holes(const struct stat& info) {
+  return static_cast<std::uint64_t>(info.st_blocks) * 512 < static_cast<std::uint64_t>(info.st_size);
+}
 
 // The file systems that refused to clone, so that each is asked once while the program runs:
 // one that cannot clone at all (EOPNOTSUPP comes only when both files are on it), or a pair
@@ -187,7 +194,8 @@ class CloneRefusals {
     {
       std::lock_guard lock(mutex_);
       if (std::find(sources_.begin(), sources_.end(), source) != sources_.end()) return true;
-      if (std::none_of(pairs_.begin(), pairs_.end(), [&](const auto& pair) { return pair.first == source; })) return false;
+      if (std::none_of(pairs_.begin(), pairs_.end(), [&](const auto& pair) { return pair.first == source; }))
+        return false;
     }
     struct stat info {};
     if (fstat(target, &info) != 0) return false;
@@ -216,7 +224,8 @@ CloneRefusals& clone_refusals() {
 
 // A clone where the file system offers one (instant, and holes kept), else an in-kernel copy
 // of the data alone.
-tl::expected<Outcome, Failure> copy_contents(int source, const struct stat& info, int target, const Observer& observer) {
+tl::expected<Outcome, Failure> copy_contents(int source, const struct stat& info, int target,
+                                             const Observer& observer) {
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (size > 0 && !clone_refusals().refused(info.st_dev, target)) {
     if (ioctl(target, FICLONE, source) == 0) {
@@ -233,7 +242,9 @@ tl::expected<Outcome, Failure> copy_contents(int source, const struct stat& info
 bool changed_since(int fd, const struct stat& before) {
   struct stat now {};
   if (fstat(fd, &now) != 0) return true;
-  const auto same_time = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  const auto same_time = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
   return now.st_size != before.st_size || !same_time(now.st_mtim, before.st_mtim) ||
          !same_time(now.st_ctim, before.st_ctim);
 }

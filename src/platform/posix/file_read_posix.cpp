@@ -44,7 +44,8 @@ Result<ReadStream> open_regular_file(const std::string& path) {
   if (S_ISDIR(info.st_mode)) return fail(common::system_error_text(EISDIR));
   if (!S_ISREG(info.st_mode)) return fail(kNotARegularFile);
   // Reads of a file never wait anyway; the stream's reader need not know the flag was set.
-  if (::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK) != 0) return fail(common::last_system_error_text());
+  if (::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+    return fail(common::last_system_error_text());
   std::FILE* stream = ::fdopen(file.get(), "rb");
   if (stream == nullptr) return fail(common::last_system_error_text());
   (void)file.release();

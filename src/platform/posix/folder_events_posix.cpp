@@ -19,8 +19,8 @@ namespace platform {
 namespace {
 
 // What a folder listing shows changes with; the folder's own removal or move ends the watch.
-constexpr std::uint32_t watched_events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
-                                         IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+constexpr std::uint32_t watched_events = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB |
+                                         IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 std::optional<FolderChange::Kind> entry_change_kind(std::uint32_t mask) {
   if ((mask & IN_CREATE) != 0) return FolderChange::Kind::created;

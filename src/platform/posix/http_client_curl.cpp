@@ -130,7 +130,9 @@ int on_progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_
 
 long seconds_at_least_one(std::chrono::seconds limit) { return std::max<long>(1, static_cast<long>(limit.count())); }
 
-StreamOutcome failed(FailedAt at, std::string text) { return StreamOutcome{StreamEnd::Failed, Failure{at, std::move(text)}}; }
+StreamOutcome failed(FailedAt at, std::string text) {
+  return StreamOutcome{StreamEnd::Failed, Failure{at, std::move(text)}};
+}
 
 // The headers of one hop as curl takes them, or nothing when memory ran out.
 std::optional<CurlList> header_list(const Hop& hop) {
@@ -155,7 +157,8 @@ std::optional<CurlList> pinned_localhost(const Hop& hop) {
   CurlList list(nullptr, &curl_slist_free_all);
   const auto origin = network::origin_of(hop.url);
   if (!origin || !network::is_localhost_name(origin->host)) return list;
-  list.reset(curl_slist_append(nullptr, (origin->host + ":" + std::to_string(origin->port) + ":127.0.0.1,[::1]").c_str()));
+  list.reset(
+      curl_slist_append(nullptr, (origin->host + ":" + std::to_string(origin->port) + ":127.0.0.1,[::1]").c_str()));
   if (!list) return std::nullopt;
   return list;
 }

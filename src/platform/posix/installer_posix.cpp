@@ -45,8 +45,8 @@ using PublicKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 // The setting holds the publisher's key as PEM, or as base64 of its 32 raw bytes.
 PublicKey publisher_key(const std::string& publisher) {
   if (publisher.find("-----BEGIN") != std::string::npos) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> text(BIO_new_mem_buf(publisher.data(), static_cast<int>(publisher.size())),
-                                                   &BIO_free);
+    std::unique_ptr<BIO, decltype(&BIO_free)> text(
+        BIO_new_mem_buf(publisher.data(), static_cast<int>(publisher.size())), &BIO_free);
     EVP_PKEY* key = text ? PEM_read_bio_PUBKEY(text.get(), nullptr, nullptr, nullptr) : nullptr;
     if (key != nullptr && EVP_PKEY_id(key) != EVP_PKEY_ED25519) {
       EVP_PKEY_free(key);
@@ -127,14 +127,20 @@ class SealedBytes {
     if (start == MAP_FAILED) return fail(common::last_system_error_text());
     return SealedBytes(static_cast<const unsigned char*>(start), size);
   }
-  SealedBytes(SealedBytes&& other) noexcept : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  SealedBytes(SealedBytes&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
   SealedBytes& operator=(SealedBytes&&) = delete;
   ~SealedBytes() {
     if (data_ != nullptr) ::munmap(const_cast<unsigned char*>(data_), size_);
   }
   const unsigned char* data() const { return data_; }
   std::size_t size() const { return size_; }
-  bool is_elf_program() const { return size_ >= 4 && std::memcmp(data_, "\x7f" "ELF", 4) == 0; }
+  bool is_elf_program() const {
+    return size_ >= 4 && std::memcmp(data_,
+                                     "\x7f"
+                                     "ELF",
+                                     4) == 0;
+  }
 
  private:
   SealedBytes(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
@@ -203,10 +209,9 @@ Result<void> check_publisher(InstallerFile::Handle& handle, const std::string& f
   auto bytes = SealedBytes::map(sealed->get());
   if (!bytes) return fail(bytes.error());
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  const bool valid =
-      context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-      EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->data()), signature->size(),
-                       bytes->data(), bytes->size()) == 1;
+  const bool valid = context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+                     EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->data()),
+                                      signature->size(), bytes->data(), bytes->size()) == 1;
   // A well-formed signature that this key does not confirm was made by someone else, or over
   // other bytes: the two cannot be told apart.
   if (!valid) return fail(kBadSignature);

@@ -97,7 +97,8 @@ Result<std::string> private_dir(std::string_view identifier) {
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
     return fail("Cannot create " + dir + ": " + common::system_error_text(errno));
   }
-  if (auto why = confined_folder::private_folder_objection(dir, confined_folder::PrivateRule::RepairOpen)) return fail(dir + " " + *why);
+  if (auto why = confined_folder::private_folder_objection(dir, confined_folder::PrivateRule::RepairOpen))
+    return fail(dir + " " + *why);
   return dir;
 }
 

@@ -113,7 +113,8 @@ Result<bool> wait(std::vector<Interest>& interests, const Wakeup& wakeup, std::c
   for (const Interest& interest : interests) {
     polled.push_back({interest.socket->handle().fd.get(), static_cast<short>(interest.write ? POLLOUT : POLLIN), 0});
   }
-  const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, std::numeric_limits<int>::max());
+  const auto milliseconds =
+      std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, std::numeric_limits<int>::max());
   const int count = ::poll(polled.data(), polled.size(), static_cast<int>(milliseconds));
   if (count < 0 && errno != EINTR) return fail(common::last_system_error_text());
   for (std::size_t i = 0; i < interests.size(); ++i) interests[i].ready = count > 0 && polled[i + 1].revents != 0;

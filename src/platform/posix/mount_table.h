@@ -11,7 +11,7 @@ struct Mount {
   std::string root;         // the folder of the file system mounted here ("/" unless a bind of a part)
   std::string mount_point;  // unescaped
   std::string fs_type;
-  std::string source;       // e.g. "/dev/sda1"
+  std::string source;  // e.g. "/dev/sda1"
 };
 
 // Every mount, in the table's order; empty when the table cannot be read.

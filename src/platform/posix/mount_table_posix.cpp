@@ -53,9 +53,9 @@ std::vector<Mount> read_mount_table() {
 
 bool is_pseudo_file_system(const std::string& fs_type) {
   static constexpr std::array<std::string_view, 23> pseudo{
-      "autofs",   "binfmt_misc", "bpf",     "cgroup",   "cgroup2",  "configfs", "debugfs", "devpts",
-      "devtmpfs", "efivarfs",    "fusectl", "hugetlbfs", "mqueue",  "nsfs",     "proc",
-      "pstore",   "ramfs",       "rpc_pipefs", "securityfs", "squashfs", "sysfs", "tracefs", "selinuxfs"};
+      "autofs",   "binfmt_misc", "bpf",        "cgroup",    "cgroup2", "configfs", "debugfs",  "devpts",
+      "devtmpfs", "efivarfs",    "fusectl",    "hugetlbfs", "mqueue",  "nsfs",     "proc",     "pstore",
+      "ramfs",    "rpc_pipefs",  "securityfs", "squashfs",  "sysfs",   "tracefs",  "selinuxfs"};
   for (auto name : pseudo) {
     if (fs_type == name) return true;
   }

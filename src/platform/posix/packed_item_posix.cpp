@@ -39,7 +39,8 @@ Item inspect(const std::string& path) {
   if (lstat(path.c_str(), &info) != 0) return {};
   Item item{kind_of(info.st_mode), static_cast<std::uint32_t>(info.st_mode), 0, {}, false};
   if (item.kind == Kind::File) item.size = static_cast<std::uint64_t>(info.st_size);
-  if (item.kind == Kind::Link && !read_target(path, static_cast<std::size_t>(info.st_size), item.link_target)) return {};
+  if (item.kind == Kind::Link && !read_target(path, static_cast<std::size_t>(info.st_size), item.link_target))
+    return {};
   return item;
 }
 

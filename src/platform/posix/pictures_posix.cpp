@@ -32,7 +32,8 @@ constexpr CacheFolder kCacheFolders[] = {{128, "normal"}, {256, "large"}, {512, 
 constexpr std::uint64_t kMostThumbnailBytes = 16 << 20;
 
 constexpr const char* kFailuresFolder = "fail";
-constexpr const char* kFailedBefore = "Cannot read the picture: it could not be read before, and it has not changed since";
+constexpr const char* kFailedBefore =
+    "Cannot read the picture: it could not be read before, and it has not changed since";
 
 struct GFreeText {
   void operator()(gchar* text) const { g_free(text); }
@@ -176,7 +177,10 @@ Result<std::string> png_of(GdkPixbuf* picture, const std::vector<std::pair<std::
 // The thumbnail's PNG, with what the standard has it say about the file.
 Result<std::string> thumbnail_png(GdkPixbuf* picture, const ThumbnailPlace& place) {
   return png_of(picture,
-                {{"Thumb::URI", place.uri}, {"Thumb::MTime", place.mtime}, {"Thumb::Size", place.size}, {"Software", "Zemrath Tovimark"}},
+                {{"Thumb::URI", place.uri},
+                 {"Thumb::MTime", place.mtime},
+                 {"Thumb::Size", place.size},
+                 {"Software", "Zemrath Tovimark"}},
                 "Cannot write the thumbnail: ");
 }
 
@@ -186,7 +190,8 @@ Result<void> store(confined_folder::Folder& folder, const std::string& name, con
   auto pending = folder.create_file({name});
   if (!pending) return fail(pending.error().within("Cannot write the thumbnail: "));
   if (!*pending) return fail("Cannot write the thumbnail: something else has its name");
-  if (auto written = (*pending)->write(png.data(), png.size()); !written) return fail(written.error().within("Cannot write the thumbnail: "));
+  if (auto written = (*pending)->write(png.data(), png.size()); !written)
+    return fail(written.error().within("Cannot write the thumbnail: "));
   if (auto placed = (*pending)->commit(); !placed) return fail(placed.error().within("Cannot write the thumbnail: "));
   return {};
 }
@@ -221,7 +226,8 @@ Result<std::optional<std::string>> cached_thumbnail(const std::string& path, int
   if (is_in_thumbnail_cache(path)) return path;
   const auto place = place_of(path, edge);
   if (!place) return fail(place.error());
-  if (auto folder = posix::open_thumbnail_folder(place->cache, {place->size_folder}); !folder) return fail(folder.error());
+  if (auto folder = posix::open_thumbnail_folder(place->cache, {place->size_folder}); !folder)
+    return fail(folder.error());
   if (describes(place->file, *place)) return place->file;
   if (failure_recorded(*place)) return fail(kFailedBefore);
   return std::nullopt;

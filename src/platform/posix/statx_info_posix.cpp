@@ -12,9 +12,8 @@ namespace platform::posix {
 namespace {
 
 std::chrono::system_clock::time_point to_time_point(const struct statx_timestamp& stamp) {
-  return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(
-          std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
+  return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+      std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
 }
 
 FileKind kind_of(unsigned mode) {

@@ -54,8 +54,8 @@ std::optional<DecodedText> decode_legacy_text(std::string_view bytes, bool cut) 
   UChar* target = units.data();
   const char* source = bytes.data();
   // Without a flush, the bytes of a character cut by the end stay in the converter, unread.
-  ucnv_toUnicode(converter.get(), &target, units.data() + units.size(), &source, bytes.data() + bytes.size(),
-                 nullptr, !cut, &status);
+  ucnv_toUnicode(converter.get(), &target, units.data() + units.size(), &source, bytes.data() + bytes.size(), nullptr,
+                 !cut, &status);
   if (U_FAILURE(status)) return std::nullopt;
   DecodedText decoded{{}, *encoding};
   icu::UnicodeString(units.data(), static_cast<int32_t>(target - units.data())).toUTF8String(decoded.text);

@@ -218,7 +218,8 @@ void list_folder(const TrashFolder& trash, std::vector<ListedItem>& out) {
     listed.item.deleted_at = parse_local_date(date).value_or(0);
     listed.item.handle = trash.root + "/info/" + file;
     if (auto info = info_folder->info_of(file)) {
-      listed.info_written_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(info->modified.time_since_epoch()).count();
+      listed.info_written_ns =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(info->modified.time_since_epoch()).count();
     }
     out.push_back(std::move(listed));
   }
@@ -293,7 +294,8 @@ Result<std::vector<Item>> list() {
 Result<void> restore(const std::vector<Item>& items) {
   for (const auto& item : items) {
     struct stat data {};
-    if (lstat(item.original_path.c_str(), &data) == 0) return fail(item.original_path + ": " + common::system_error_text(EEXIST));
+    if (lstat(item.original_path.c_str(), &data) == 0)
+      return fail(item.original_path + ": " + common::system_error_text(EEXIST));
   }
   for (const auto& item : items) {
     const KeptItem kept = kept_item(item);

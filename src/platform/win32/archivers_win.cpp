@@ -13,9 +13,10 @@ struct Candidates {
   const char* values[2];
 };
 
-constexpr Candidates kWinRar = {{"C:\\Program Files\\WinRAR\\WinRAR.exe", "C:\\Program Files (x86)\\WinRAR\\WinRAR.exe"},
-                                "SOFTWARE\\WinRAR",
-                                {"exe64", "exe32"}};
+constexpr Candidates kWinRar = {
+    {"C:\\Program Files\\WinRAR\\WinRAR.exe", "C:\\Program Files (x86)\\WinRAR\\WinRAR.exe"},
+    "SOFTWARE\\WinRAR",
+    {"exe64", "exe32"}};
 constexpr Candidates kSevenZip = {{"C:\\Program Files\\7-Zip\\7z.exe", "C:\\Program Files (x86)\\7-Zip\\7z.exe"},
                                   "SOFTWARE\\7-Zip",
                                   {"Path64", "Path"}};

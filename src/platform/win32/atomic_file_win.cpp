@@ -62,7 +62,8 @@ Result<void> write_file_atomically(const std::string& requested_path, std::strin
   for (int attempt = 1;; ++attempt) {
     if (MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
     const DWORD code = GetLastError();
-    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == kMoveAttempts) return give_up(code);
+    if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) || attempt == kMoveAttempts)
+      return give_up(code);
     Sleep(10);
   }
 }

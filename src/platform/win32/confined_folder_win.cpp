@@ -40,7 +40,9 @@ bool blocked(DWORD code) { return code == ERROR_CANT_RESOLVE_FILENAME || code ==
 
 bool missing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
 
-std::wstring child_path(const Handle& folder, const std::string& name) { return folder.path + L"\\" + win32::to_wide(name); }
+std::wstring child_path(const Handle& folder, const std::string& name) {
+  return folder.path + L"\\" + win32::to_wide(name);
+}
 
 Result<HandlePtr> open_following(std::wstring path) {
   auto folder = win32::open_folder(path, false, share_held);
@@ -122,7 +124,8 @@ Result<bool> remove_empty_file(const Handle& folder, const std::string& name) {
     return fail(win32::error_text(code));
   }
   constexpr DWORD not_a_plain_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-  if ((info.dwFileAttributes & not_a_plain_file) != 0 || info.nFileSizeLow != 0 || info.nFileSizeHigh != 0) return false;
+  if ((info.dwFileAttributes & not_a_plain_file) != 0 || info.nFileSizeLow != 0 || info.nFileSizeHigh != 0)
+    return false;
   if (!DeleteFileW(path.c_str())) return fail(win32::last_error_text());
   return true;
 }
@@ -198,8 +201,9 @@ std::optional<std::string> objection_of(const std::wstring& path, PrivateRule ru
   PSID owner = nullptr;
   PACL access = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const DWORD read = GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                           &owner, nullptr, &access, nullptr, &descriptor);
+  const DWORD read =
+      GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                            &owner, nullptr, &access, nullptr, &descriptor);
   if (read != ERROR_SUCCESS) return "cannot be looked at: " + win32::error_text(read);
   LocalMemory owned(descriptor);
   const auto user = win32::current_user_sid();
@@ -236,8 +240,8 @@ std::optional<std::string> close_to_others(const std::wstring& path) {
   PACL access = nullptr;
   GetSecurityDescriptorDacl(descriptor, &present, &access, &defaulted);
   const DWORD set = SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
-                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                          access, nullptr);
+                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                          nullptr, access, nullptr);
   if (set != ERROR_SUCCESS) return "cannot be closed to other accounts: " + win32::error_text(set);
   return std::nullopt;
 }
@@ -245,7 +249,9 @@ std::optional<std::string> close_to_others(const std::wstring& path) {
 }  // namespace
 
 // Held open, the folder is the one its path names while it is looked at.
-std::optional<std::string> not_private(const Handle& folder) { return objection_of(folder.path, PrivateRule::RefuseOpen); }
+std::optional<std::string> not_private(const Handle& folder) {
+  return objection_of(folder.path, PrivateRule::RefuseOpen);
+}
 
 // The folder's access list, inherited from the user's profile, keeps other accounts out of
 // the way to it as well.
@@ -261,7 +267,8 @@ std::optional<std::string> private_folder_objection(const std::string& path, Pri
     return "cannot be looked at: " + win32::error_text(folder.error());
   }
   if (auto why = system::objection_of(wide, rule)) return why;
-  if (rule == PrivateRule::RepairOpen && system::objection_of(wide, PrivateRule::RefuseOpen)) return system::close_to_others(wide);
+  if (rule == PrivateRule::RepairOpen && system::objection_of(wide, PrivateRule::RefuseOpen))
+    return system::close_to_others(wide);
   return std::nullopt;
 }
 

@@ -36,7 +36,8 @@ Result<std::optional<std::string>> protect(std::string_view plain) {
 }
 
 Result<std::string> unprotect(std::string_view sealed) {
-  if (sealed.empty() || sealed.front() != kSealedFormVersion) return fail("The protected data is cut short or of an unknown version");
+  if (sealed.empty() || sealed.front() != kSealedFormVersion)
+    return fail("The protected data is cut short or of an unknown version");
   DATA_BLOB in = blob_of(sealed.substr(1));
   DATA_BLOB out{};
   if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {

@@ -24,7 +24,8 @@ std::vector<std::string> volumes_of(const std::vector<std::string>& paths) {
   std::vector<std::string> volumes;
   for (const auto& path : paths) {
     std::string root = common::path_rules::root_of(path);
-    if (!root.empty() && std::find(volumes.begin(), volumes.end(), root) == volumes.end()) volumes.push_back(std::move(root));
+    if (!root.empty() && std::find(volumes.begin(), volumes.end(), root) == volumes.end())
+      volumes.push_back(std::move(root));
   }
   return volumes;
 }

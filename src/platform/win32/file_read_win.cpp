@@ -26,7 +26,8 @@ Result<std::string> read_file(const std::string& path, std::uint64_t max_bytes) 
   std::string bytes;
   LARGE_INTEGER size{};
   if (GetFileSizeEx(file.get(), &size)) {
-    bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes, static_cast<std::uint64_t>(size.QuadPart))));
+    bytes.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes, static_cast<std::uint64_t>(size.QuadPart))));
   }
   constexpr DWORD chunk_size = 1 << 16;
   std::string chunk(chunk_size, '\0');
@@ -50,8 +51,9 @@ Result<ReadStream> open_regular_file(const std::string& path) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     return fail(win32::error_text(ERROR_DIRECTORY));
   }
-  win32::UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win32::UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return fail(win32::last_error_text());
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return fail(kNotARegularFile);
   const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_RDONLY | _O_BINARY);

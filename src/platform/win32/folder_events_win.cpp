@@ -112,8 +112,8 @@ class Watch {
 
 win32::UniqueHandle open_watched(const std::wstring& path) {
   return win32::UniqueHandle(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
 }
 
 }  // namespace
@@ -140,7 +140,8 @@ struct FolderEvents::Handles {
     // The request fails once the folder is deleted.
     if (!records) return end(changes);
     if (overflowed) changes.push_back({FolderChange::Kind::overflow, {}});
-    for (const auto& record : *records) changes.push_back({kind_of_action(record.action), win32::name_to_utf8(record.name)});
+    for (const auto& record : *records)
+      changes.push_back({kind_of_action(record.action), win32::name_to_utf8(record.name)});
     if (!own->start()) end(changes);
   }
 

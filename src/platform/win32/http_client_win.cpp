@@ -71,8 +71,10 @@ tl::expected<Target, std::string> crack(const std::string& url) {
   const std::wstring wide = win32::to_wide(url.substr(0, url.find('#')));
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
-  parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts)) return tl::unexpected(winhttp_error_text(GetLastError()));
+  parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength =
+      static_cast<DWORD>(-1);
+  if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts))
+    return tl::unexpected(winhttp_error_text(GetLastError()));
   if (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) {
     return tl::unexpected(winhttp_error_text(ERROR_WINHTTP_UNRECOGNIZED_SCHEME));
   }
@@ -126,30 +128,25 @@ void CALLBACK on_status(HINTERNET, DWORD_PTR context, DWORD status, LPVOID info,
   std::lock_guard lock(state.mutex);
   switch (status) {
     case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-      break;
-    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE:
-      state.bytes = *static_cast<DWORD*>(info);
-      break;
-    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-      state.bytes = length;
-      break;
-    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
-      state.error = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError;
-      break;
-    default:
-      return;
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: break;
+    case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE: state.bytes = *static_cast<DWORD*>(info); break;
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE: state.bytes = length; break;
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR: state.error = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError; break;
+    default: return;
   }
   state.done = true;
   state.changed.notify_all();
 }
 
-StreamOutcome failed(FailedAt at, std::string text) { return StreamOutcome{StreamEnd::Failed, Failure{at, std::move(text)}}; }
+StreamOutcome failed(FailedAt at, std::string text) {
+  return StreamOutcome{StreamEnd::Failed, Failure{at, std::move(text)}};
+}
 
 // One request handle, closed (and any call in flight on it abandoned) when this goes.
 class PendingRequest {
  public:
-  PendingRequest(const Request& request, std::optional<Clock::time_point> deadline) : request_(request), deadline_(deadline) {}
+  PendingRequest(const Request& request, std::optional<Clock::time_point> deadline)
+      : request_(request), deadline_(deadline) {}
   PendingRequest(const PendingRequest&) = delete;
   PendingRequest& operator=(const PendingRequest&) = delete;
   ~PendingRequest() {
@@ -157,13 +154,15 @@ class PendingRequest {
   }
 
   bool open(HINTERNET connection, const Target& target, Method method) {
-    handle_ = WinHttpOpenRequest(connection, method == Method::Post ? L"POST" : L"GET", target.object.c_str(), nullptr,
-                                 WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, target.secure ? WINHTTP_FLAG_SECURE : 0);
+    handle_ =
+        WinHttpOpenRequest(connection, method == Method::Post ? L"POST" : L"GET", target.object.c_str(), nullptr,
+                           WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, target.secure ? WINHTTP_FLAG_SECURE : 0);
     if (handle_ == nullptr) return false;
     DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
     if (!WinHttpSetOption(handle_, WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects, sizeof no_redirects) ||
-        WinHttpSetStatusCallback(handle_, &on_status, WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES, 0) ==
-            WINHTTP_INVALID_STATUS_CALLBACK) {
+        WinHttpSetStatusCallback(handle_, &on_status,
+                                 WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
+                                 0) == WINHTTP_INVALID_STATUS_CALLBACK) {
       return false;
     }
     auto* share = new CallShare(state_);
@@ -201,7 +200,8 @@ class PendingRequest {
       const auto now = Clock::now();
       if (deadline_ && now >= *deadline_) return failed(at, winhttp_error_text(ERROR_WINHTTP_TIMEOUT));
       if (now >= silence_end) {
-        return failed(at, "No data arrived for " + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(silence).count()) +
+        return failed(at, "No data arrived for " +
+                              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(silence).count()) +
                               " seconds");
       }
       state.changed.wait_for(lock, kWaitSlice);
@@ -225,12 +225,12 @@ ResponseHead read_head(HINTERNET request) {
   ResponseHead head;
   DWORD status = 0;
   DWORD size = sizeof status;
-  WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX, &status, &size,
-                      WINHTTP_NO_HEADER_INDEX);
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                      &status, &size, WINHTTP_NO_HEADER_INDEX);
   head.status = static_cast<int>(status);
   size = 0;
-  WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
-                      WINHTTP_NO_HEADER_INDEX);
+  WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                      &size, WINHTTP_NO_HEADER_INDEX);
   std::wstring raw(size / sizeof(wchar_t), L'\0');
   if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(), &size,
                            WINHTTP_NO_HEADER_INDEX)) {
@@ -250,8 +250,9 @@ ResponseHead read_head(HINTERNET request) {
     }
     start = end;
   }
-  if (const auto length = head.header("Content-Length"); length && !length->empty() &&
-                                                         std::all_of(length->begin(), length->end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (const auto length = head.header("Content-Length");
+      length && !length->empty() &&
+      std::all_of(length->begin(), length->end(), [](char c) { return c >= '0' && c <= '9'; })) {
     head.content_length = std::stoull(*length);
   }
   return head;
@@ -278,8 +279,8 @@ StreamOutcome stream(const Request& request, const BodyStream& stream) {
   const auto connect_limit = std::chrono::milliseconds(milliseconds_at_least_one_second(request.timeouts.connect));
   const auto read_limit = std::chrono::milliseconds(milliseconds_at_least_one_second(request.timeouts.read));
 
-  InternetHandle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS,
-                                     WINHTTP_FLAG_ASYNC));
+  InternetHandle session(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                     WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
   if (session.get() == nullptr) return failed(FailedAt::Request, winhttp_error_text(GetLastError()));
   // The waits below name a stall themselves; WinHTTP's own receive limit, a little later, is the
   // backstop (at the same limit it won the race and answered a bare time-out).
@@ -293,24 +294,29 @@ StreamOutcome stream(const Request& request, const BodyStream& stream) {
     InternetHandle connection(WinHttpConnect(session.get(), target->host.c_str(), target->port, 0));
     if (connection.get() == nullptr) return failed(FailedAt::Request, winhttp_error_text(GetLastError()));
     PendingRequest pending(request, deadline);
-    if (!pending.open(connection.get(), *target, hop.method)) return failed(FailedAt::Request, winhttp_error_text(GetLastError()));
+    if (!pending.open(connection.get(), *target, hop.method))
+      return failed(FailedAt::Request, winhttp_error_text(GetLastError()));
     CallState& call = pending.state();
     call.headers = header_block(hop.headers);
     call.body = hop.body;
 
     if (auto ended = pending.run(FailedAt::Request, connect_limit + read_limit, [&] {
-          return WinHttpSendRequest(pending.get(), call.headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : call.headers.c_str(),
-                                    static_cast<DWORD>(call.headers.size()), call.body.data(), static_cast<DWORD>(call.body.size()),
-                                    static_cast<DWORD>(call.body.size()), 0);
+          return WinHttpSendRequest(pending.get(),
+                                    call.headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : call.headers.c_str(),
+                                    static_cast<DWORD>(call.headers.size()), call.body.data(),
+                                    static_cast<DWORD>(call.body.size()), static_cast<DWORD>(call.body.size()), 0);
         })) {
       return *ended;
     }
-    if (auto ended = pending.run(FailedAt::Request, read_limit, [&] { return WinHttpReceiveResponse(pending.get(), nullptr); })) return *ended;
+    if (auto ended =
+            pending.run(FailedAt::Request, read_limit, [&] { return WinHttpReceiveResponse(pending.get(), nullptr); }))
+      return *ended;
     const ResponseHead head = read_head(pending.get());
 
     const auto location = head.header("Location");
     if (location && is_followed_redirect(request, head.status)) {
-      if (auto followed = follow_redirect(hop, head.status, resolve_location(*target, *location), redirects + 1); !followed) {
+      if (auto followed = follow_redirect(hop, head.status, resolve_location(*target, *location), redirects + 1);
+          !followed) {
         return failed(FailedAt::Request, followed.error().text);
       }
       continue;
@@ -327,16 +333,21 @@ StreamOutcome stream(const Request& request, const BodyStream& stream) {
       return StreamOutcome{};
     };
     for (;;) {
-      if (auto ended = pending.run(FailedAt::Body, read_limit, [&] { return WinHttpQueryDataAvailable(pending.get(), nullptr); })) return *ended;
+      if (auto ended = pending.run(FailedAt::Body, read_limit,
+                                   [&] { return WinHttpQueryDataAvailable(pending.get(), nullptr); }))
+        return *ended;
       const DWORD available = std::min(pending.bytes(), kChunkSize);
       if (available == 0) return body_end();
-      if (auto ended = pending.run(FailedAt::Body, read_limit, [&] { return WinHttpReadData(pending.get(), call.chunk.data(), available, nullptr); })) {
+      if (auto ended = pending.run(FailedAt::Body, read_limit, [&] {
+            return WinHttpReadData(pending.get(), call.chunk.data(), available, nullptr);
+          })) {
         return *ended;
       }
       const DWORD read = pending.bytes();
       if (read == 0) return body_end();
       received += read;
-      if (stream.on_chunk && !stream.on_chunk(std::string_view(call.chunk.data(), read))) return StreamOutcome{StreamEnd::Stopped, std::nullopt};
+      if (stream.on_chunk && !stream.on_chunk(std::string_view(call.chunk.data(), read)))
+        return StreamOutcome{StreamEnd::Stopped, std::nullopt};
       if (request.should_stop && request.should_stop()) return StreamOutcome{StreamEnd::Cancelled, std::nullopt};
     }
   }

@@ -24,7 +24,9 @@ void InstallerFile::HandleRelease::operator()(Handle* handle) const noexcept { d
 
 namespace {
 
-bool exists(const std::string& path) { return GetFileAttributesW(win32::to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool exists(const std::string& path) {
+  return GetFileAttributesW(win32::to_wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // The signer's name, as the certificate's subject shows it, of a verification that succeeded.
 std::optional<std::wstring> signer_name(HANDLE state) {

@@ -55,7 +55,6 @@ std::optional<std::wstring> process_user(HANDLE process) {
   return token_user(token);
 }
 
-
 // Waits for an overlapped read or write to end, cancelling it after `timeout`; the bytes moved.
 std::optional<DWORD> finish_io(HANDLE handle, OVERLAPPED& overlapped, BOOL started, DWORD timeout_ms) {
   if (!started && GetLastError() != ERROR_IO_PENDING) return std::nullopt;
@@ -77,7 +76,8 @@ bool write_all(HANDLE pipe, std::string_view bytes) {
     OVERLAPPED overlapped{};
     overlapped.hEvent = event.get();
     const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kPipeBuffer));
-    const auto written = finish_io(pipe, overlapped, WriteFile(pipe, bytes.data(), size, nullptr, &overlapped), send_timeout_ms());
+    const auto written =
+        finish_io(pipe, overlapped, WriteFile(pipe, bytes.data(), size, nullptr, &overlapped), send_timeout_ms());
     if (!written || *written == 0) return false;
     bytes.remove_prefix(*written);
   }
@@ -118,8 +118,6 @@ struct PipeSecurity {
   }
 };
 
-
-
 }  // namespace
 }  // namespace platform::instance_channel
 
@@ -147,7 +145,8 @@ Result<std::string> private_dir(std::string_view identifier) {
   if (!CreateDirectoryW(wide.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
     return fail("Cannot create " + dir + ": " + win32::last_error_text());
   }
-  if (auto why = confined_folder::private_folder_objection(dir, confined_folder::PrivateRule::RepairOpen)) return fail(dir + " " + *why);
+  if (auto why = confined_folder::private_folder_objection(dir, confined_folder::PrivateRule::RepairOpen))
+    return fail(dir + " " + *why);
   return dir;
 }
 
@@ -183,7 +182,8 @@ Delivery send_frame(const std::string& dir, std::string_view body) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - Clock::now()).count();
     if (error != ERROR_PIPE_BUSY || left <= 0) return Delivery::unanswered;
     // Every instance is busy with a sender: wait for one to be free.
-    if (!WaitNamedPipeW(name.c_str(), static_cast<DWORD>(left)) && GetLastError() != ERROR_FILE_NOT_FOUND) return Delivery::unanswered;
+    if (!WaitNamedPipeW(name.c_str(), static_cast<DWORD>(left)) && GetLastError() != ERROR_FILE_NOT_FOUND)
+      return Delivery::unanswered;
   }
   if (!server_is_user(pipe.get(), *user)) return Delivery::unanswered;
   std::string frame;
@@ -233,7 +233,8 @@ Result<std::unique_ptr<Listener>> Listener::open(const std::string& dir, OnFrame
   const auto user = win32::current_user_sid();
   if (!user) return fail("Cannot tell the current user: " + win32::last_error_text());
   PipeSecurity security(*user);
-  if (security.descriptor == nullptr) return fail("Cannot describe the instance pipe's access: " + win32::last_error_text());
+  if (security.descriptor == nullptr)
+    return fail("Cannot describe the instance pipe's access: " + win32::last_error_text());
 
   auto loop = std::make_unique<Loop>();
   loop->name = win32::instance_pipe_name(dir, *user);
@@ -245,7 +246,8 @@ Result<std::unique_ptr<Listener>> Listener::open(const std::string& dir, OnFrame
     const DWORD first = index == 0 ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0;
     instance->pipe.reset(CreateNamedPipeW(loop->name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | first,
                                           PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS,
-                                          static_cast<DWORD>(kMaxClients), kPipeBuffer, kPipeBuffer, 0, &security.attributes));
+                                          static_cast<DWORD>(kMaxClients), kPipeBuffer, kPipeBuffer, 0,
+                                          &security.attributes));
     instance->event.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!instance->pipe.valid() || !instance->event.valid() || !loop->stop.valid()) {
       return fail("Cannot listen on the instance pipe: " + win32::last_error_text());
@@ -328,7 +330,8 @@ void Listener::Loop::run() {
   for (;;) {
     watched.assign({stop.get()});
     for (const auto& instance : instances) watched.push_back(instance->event.get());
-    const DWORD woke = WaitForMultipleObjects(static_cast<DWORD>(watched.size()), watched.data(), FALSE, wait_timeout());
+    const DWORD woke =
+        WaitForMultipleObjects(static_cast<DWORD>(watched.size()), watched.data(), FALSE, wait_timeout());
     if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED) return;
     const auto now = Clock::now();
     for (auto& instance : instances) {
@@ -384,7 +387,8 @@ void Listener::Loop::take_bytes(Instance& instance) {
   OVERLAPPED ack{};
   UniqueHandle ack_event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   ack.hEvent = ack_event.get();
-  if (!finish_io(instance.pipe.get(), ack, WriteFile(instance.pipe.get(), &kAckByte, 1, &written, &ack), 0)) return recycle(instance);
+  if (!finish_io(instance.pipe.get(), ack, WriteFile(instance.pipe.get(), &kAckByte, 1, &written, &ack), 0))
+    return recycle(instance);
   instance.state = Instance::State::acknowledged;
   start_read(instance);
 }

@@ -142,9 +142,11 @@ Result<bool> wait(std::vector<Interest>& interests, const Wakeup& wakeup, std::c
   polled.reserve(interests.size() + 1);
   polled.push_back({wakeup.handle().socket, POLLRDNORM, 0});
   for (const Interest& interest : interests) {
-    polled.push_back({interest.socket->handle().socket, static_cast<SHORT>(interest.write ? POLLWRNORM : POLLRDNORM), 0});
+    polled.push_back(
+        {interest.socket->handle().socket, static_cast<SHORT>(interest.write ? POLLWRNORM : POLLRDNORM), 0});
   }
-  const auto milliseconds = std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, std::numeric_limits<INT>::max());
+  const auto milliseconds =
+      std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, std::numeric_limits<INT>::max());
   const int count = WSAPoll(polled.data(), static_cast<ULONG>(polled.size()), static_cast<INT>(milliseconds));
   if (count == SOCKET_ERROR) return fail(last_socket_error_text());
   for (std::size_t i = 0; i < interests.size(); ++i) interests[i].ready = count > 0 && polled[i + 1].revents != 0;

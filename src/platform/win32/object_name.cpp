@@ -14,7 +14,8 @@ std::wstring folded_path_digest(const std::wstring& path) {
     hash *= 1099511628211ull;
   }
   std::wstring digits(16, L'0');
-  for (int i = 15; i >= 0; --i, hash >>= 4) digits[static_cast<std::size_t>(i)] = static_cast<wchar_t>(common::lower_hex_digits[hash & 0xf]);
+  for (int i = 15; i >= 0; --i, hash >>= 4)
+    digits[static_cast<std::size_t>(i)] = static_cast<wchar_t>(common::lower_hex_digits[hash & 0xf]);
   return digits;
 }
 

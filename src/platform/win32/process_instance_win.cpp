@@ -32,8 +32,8 @@ Instance current() {
 // With no boot tag, a process missing here may have been a clone's with the same computer name.
 Liveness liveness_of(const Instance& instance) {
   if (instance.machine != current().machine || instance.id > MAXDWORD) return Liveness::MayBeRunning;
-  win32::UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE,
-                                          static_cast<DWORD>(instance.id)));
+  win32::UniqueHandle process(
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, static_cast<DWORD>(instance.id)));
   // No such process id; any other refusal (another user's process) leaves it be.
   if (!process.valid()) {
     return GetLastError() == ERROR_INVALID_PARAMETER ? Liveness::EndedUnlessCloned : Liveness::MayBeRunning;

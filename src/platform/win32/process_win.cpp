@@ -73,8 +73,8 @@ Result<UniqueHandle> start(const std::vector<std::string>& argv, HANDLE output, 
   std::wstring line = win32::to_wide(*written);
 
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  UniqueHandle no_input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                    OPEN_EXISTING, 0, nullptr));
+  UniqueHandle no_input(
+      CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0, nullptr));
   if (!no_input.valid()) return fail(win32::last_error_text());
   std::vector<HANDLE> handles{no_input.get()};
   if (output != nullptr) handles.push_back(output);

@@ -64,7 +64,8 @@ std::vector<std::string> shortcut_folders() {
     }
   }
   if (auto all_users = environment(L"ProgramData")) {
-    for (const char* below : {kStartMenuPrograms, kOwnStartMenuFolder}) folders.push_back(common::path_rules::join(*all_users, below));
+    for (const char* below : {kStartMenuPrograms, kOwnStartMenuFolder})
+      folders.push_back(common::path_rules::join(*all_users, below));
   }
   if (auto desktop = known_folders::path_of(Folder::Desktop)) folders.push_back(*desktop);
   if (auto shared = environment(L"PUBLIC")) folders.push_back(common::path_rules::join(*shared, "Desktop"));

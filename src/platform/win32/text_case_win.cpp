@@ -12,7 +12,8 @@ void unicode_lower_case_into(std::string_view text, std::string& out) {
   // mapping keeps the length, so it is done in place.
   const int length = static_cast<int>(wide.size());
   if (length > 0) {
-    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), length, wide.data(), length, nullptr, nullptr, 0);
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), length, wide.data(), length, nullptr, nullptr,
+                  0);
   }
   out = win32::to_utf8(wide);
 }

@@ -15,8 +15,8 @@ std::string error_text(unsigned long code) {
   if (buffer != nullptr) LocalFree(buffer);
   // Only the trailing white space goes: the message's own full stop stays, as the other
   // build's texts keep theirs.
-  while (!message.empty() && (message.back() == ' ' || message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == '\t')) {
+  while (!message.empty() &&
+         (message.back() == ' ' || message.back() == '\n' || message.back() == '\r' || message.back() == '\t')) {
     message.pop_back();
   }
   return message + " (os error " + std::to_string(code) + ")";

@@ -23,7 +23,7 @@ namespace shell::gtk {
 // What a window tells its owner.
 struct WindowEvents {
   std::function<void(const std::string& message)> on_message;  // a call posted by the page
-  std::function<void()> on_destroyed;                           // the window is gone
+  std::function<void()> on_destroyed;                          // the window is gone
 };
 
 class AppWindow {

@@ -95,9 +95,9 @@ void on_asset_request(WebKitURISchemeRequest* request, gpointer data) {
 
 void register_asset_scheme(WebKitWebContext* web_context, AssetViewCheck may_load, std::string media_base) {
   const std::string scheme(context::kAssetScheme);
-  webkit_web_context_register_uri_scheme(
-      web_context, scheme.c_str(), on_asset_request, new AssetScheme{std::move(may_load), std::move(media_base)},
-      [](gpointer data) { delete static_cast<AssetScheme*>(data); });
+  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), on_asset_request,
+                                         new AssetScheme{std::move(may_load), std::move(media_base)},
+                                         [](gpointer data) { delete static_cast<AssetScheme*>(data); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

@@ -40,9 +40,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 void allow_automation(WebKitWebContext* web_context, std::string name, std::string version, DrivenView driven_view) {
   webkit_web_context_set_automation_allowed(web_context, TRUE);
-  g_signal_connect_data(web_context, "automation-started", G_CALLBACK(on_automation_started),
-                        new Automation{std::move(name), std::move(version), std::move(driven_view)},
-                        [](gpointer data, GClosure*) { delete static_cast<Automation*>(data); }, GConnectFlags{});
+  g_signal_connect_data(
+      web_context, "automation-started", G_CALLBACK(on_automation_started),
+      new Automation{std::move(name), std::move(version), std::move(driven_view)},
+      [](gpointer data, GClosure*) { delete static_cast<Automation*>(data); }, GConnectFlags{});
 }
 
 }  // namespace shell::gtk

@@ -33,7 +33,7 @@ gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* context, gint x, gint y
 }
 
 void on_drag_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* selection, guint,
-             guint time, gpointer data) {
+                  guint time, gpointer data) {
   if (!from_outside(context)) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   std::vector<std::string> paths;
@@ -59,7 +59,8 @@ void on_drag_leave(GtkWidget* widget, GdkDragContext* context, guint, gpointer) 
 
 void take_external_drops(WebKitWebView* view, DropHandler on_drop) {
   auto* state = new DropState{std::move(on_drop)};
-  g_object_set_data_full(G_OBJECT(view), "external-drop", state, [](gpointer data) { delete static_cast<DropState*>(data); });
+  g_object_set_data_full(G_OBJECT(view), "external-drop", state,
+                         [](gpointer data) { delete static_cast<DropState*>(data); });
   g_signal_connect(view, "drag-motion", G_CALLBACK(on_drag_motion), state);
   g_signal_connect(view, "drag-drop", G_CALLBACK(on_drag_drop), state);
   g_signal_connect(view, "drag-data-received", G_CALLBACK(on_drag_data), state);

@@ -12,8 +12,8 @@ namespace {
 struct FileSliceStream {
   GInputStream parent;
   platform::UniqueFd file;  // built in place by the instance init, destroyed by finalize
-  guint64 offset;     // where the next read starts
-  guint64 remaining;  // bytes of the slice not read yet
+  guint64 offset;           // where the next read starts
+  guint64 remaining;        // bytes of the slice not read yet
 };
 
 struct FileSliceStreamClass {
@@ -26,7 +26,9 @@ G_DEFINE_TYPE(FileSliceStream, file_slice_stream, G_TYPE_INPUT_STREAM)
 
 namespace {
 
-FileSliceStream* slice_of(gpointer stream) { return G_TYPE_CHECK_INSTANCE_CAST(stream, file_slice_stream_get_type(), FileSliceStream); }
+FileSliceStream* slice_of(gpointer stream) {
+  return G_TYPE_CHECK_INSTANCE_CAST(stream, file_slice_stream_get_type(), FileSliceStream);
+}
 
 // Runs on a GIO worker thread: the stream has no asynchronous reads of its own.
 gssize read_slice(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError** error) {

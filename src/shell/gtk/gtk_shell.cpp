@@ -64,8 +64,9 @@ Result<void> GtkShell::start_display() {
   } else {
     std::fprintf(stderr, "videos cannot be streamed: %s\n", media.error().text.c_str());
   }
-  register_asset_scheme(web_context_, [this](WebKitWebView* view) { return view_shows_app_origin(view); },
-                        media_server_ ? media_server_->base() : std::string());
+  register_asset_scheme(
+      web_context_, [this](WebKitWebView* view) { return view_shows_app_origin(view); },
+      media_server_ ? media_server_->base() : std::string());
 
   if (options_.automation) {
     // A session drives the program's own first window.
@@ -80,7 +81,8 @@ Result<void> GtkShell::start_display() {
 
 Result<void> GtkShell::open_window(const context::WindowSpec& spec) {
   if (spec.label.empty()) return fail("a window needs a label");
-  if (!is_name_text(spec.label)) return fail("a window label holds only letters, digits and - / : _, not `" + spec.label + "`");
+  if (!is_name_text(spec.label))
+    return fail("a window label holds only letters, digits and - / : _, not `" + spec.label + "`");
   if (windows_.contains(spec.label)) return fail("a window with label `" + spec.label + "` already exists");
 
   // Command bodies on other threads may hold the window last (through its handle).
@@ -90,9 +92,10 @@ Result<void> GtkShell::open_window(const context::WindowSpec& spec) {
   auto handle = std::make_shared<WindowHandle>(spec.label, weak);
   // The window calls back only on the main thread and never after it is destroyed.
   window->set_events(WindowEvents{
-      .on_message = [this, weak, handle](const std::string& text) {
-        if (auto caller = weak.lock()) route_page_call(*this, hooks_.dispatch, caller, handle, text);
-      },
+      .on_message =
+          [this, weak, handle](const std::string& text) {
+            if (auto caller = weak.lock()) route_page_call(*this, hooks_.dispatch, caller, handle, text);
+          },
       .on_destroyed = [this, label = spec.label] { post_to_main_loop([this, label] { forget_window(label); }); },
   });
   windows_[spec.label] = window;

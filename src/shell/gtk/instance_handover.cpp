@@ -24,12 +24,11 @@ InstanceStart start_single_instance(const context::AppContext& context, const st
     std::fprintf(stderr, "single instance unavailable: %s\n", dir.error().text.c_str());
     return {};
   }
-  auto claim = claim_instance(*dir, Handover{argv, current_dir()},
-                              [on_handover = std::move(on_handover)](Handover handover) {
-                                post_to_main_loop([on_handover, handover = std::move(handover)]() mutable {
-                                  on_handover(std::move(handover));
-                                });
-                              });
+  auto claim =
+      claim_instance(*dir, Handover{argv, current_dir()}, [on_handover = std::move(on_handover)](Handover handover) {
+        post_to_main_loop(
+            [on_handover, handover = std::move(handover)]() mutable { on_handover(std::move(handover)); });
+      });
   if (!claim) {
     std::fprintf(stderr, "single instance unavailable: %s\n", claim.error().text.c_str());
     return {};

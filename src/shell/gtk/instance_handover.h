@@ -14,7 +14,7 @@
 namespace shell::gtk {
 
 struct InstanceStart {
-  std::optional<int> exit_code = std::nullopt;      // set: this launch ends here, with this code
+  std::optional<int> exit_code = std::nullopt;       // set: this launch ends here, with this code
   std::unique_ptr<InstanceServer> server = nullptr;  // this launch is the instance: later ones reach it while kept
 };
 

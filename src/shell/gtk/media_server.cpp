@@ -120,9 +120,8 @@ MediaServer::~MediaServer() {
 gboolean MediaServer::on_incoming(GSocketService*, GSocketConnection* stream, GObject*, gpointer self) {
   guarded([&] {
     auto* media = static_cast<MediaServer*>(self);
-    std::erase_if(media->connections_, [](const auto& connection) {
-      return g_io_stream_is_closed(G_IO_STREAM(connection->stream));
-    });
+    std::erase_if(media->connections_,
+                  [](const auto& connection) { return g_io_stream_is_closed(G_IO_STREAM(connection->stream)); });
     GSocketAddress* local = g_socket_connection_get_local_address(stream, nullptr);
     GSocketAddress* remote = g_socket_connection_get_remote_address(stream, nullptr);
     if (media->connections_.size() < max_open_connections && local != nullptr && remote != nullptr) {
@@ -187,8 +186,8 @@ void MediaServer::on_request(SoupServer*, SoupServerMessage* message, const char
       return;
     }
     const char* range = soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Range");
-    MediaAnswer answer = answer_media_request(*path, range != nullptr ? std::optional<std::string_view>(range) : std::nullopt,
-                                              app_origin);
+    MediaAnswer answer = answer_media_request(
+        *path, range != nullptr ? std::optional<std::string_view>(range) : std::nullopt, app_origin);
     if (answer.file.valid() && answer.slice.length > 0 && method == "GET") {
       GBytes* bytes = mapped_slice(answer.file.get(), answer.slice);
       if (bytes == nullptr) {  // the file shrank or cannot be mapped since it was opened

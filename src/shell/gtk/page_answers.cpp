@@ -21,8 +21,9 @@ namespace {
 // `piece` over without copying it.
 GVariant* answer_arguments(std::uint64_t id, bool ok, std::string piece, std::size_t part, bool more) {
   auto* owned = new std::string(std::move(piece));
-  GVariant* text = g_variant_new_from_data(G_VARIANT_TYPE_STRING, owned->c_str(), owned->size() + 1, TRUE,
-                                           [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+  GVariant* text = g_variant_new_from_data(
+      G_VARIANT_TYPE_STRING, owned->c_str(), owned->size() + 1, TRUE,
+      [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(id)));

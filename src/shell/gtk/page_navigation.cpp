@@ -18,9 +18,7 @@ PageNavigation::PageNavigation(const WindowWidgets& widgets, const WindowClose& 
   g_signal_connect(view, "create", G_CALLBACK(on_create), this);
 }
 
-PageNavigation::~PageNavigation() {
-  widgets_.disconnect(this);
-}
+PageNavigation::~PageNavigation() { widgets_.disconnect(this); }
 
 bool PageNavigation::shows_app_origin() const { return widgets_.view() != nullptr && is_app_address(committed_uri_); }
 
@@ -29,8 +27,8 @@ void PageNavigation::document_committed() {
   committed_uri_ = uri != nullptr ? uri : "";
 }
 
-gboolean PageNavigation::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                          WebKitPolicyDecisionType type, gpointer self) {
+gboolean PageNavigation::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                          gpointer self) {
   gboolean handled = FALSE;
   guarded([&] {
     auto* navigation = static_cast<PageNavigation*>(self);
@@ -46,8 +44,8 @@ gboolean PageNavigation::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* 
     std::string_view target = uri != nullptr ? uri : "";
     // Only the application's pages are ever shown, so no other page can reach the commands;
     // the blank page is where a closing window unloads to.
-    const bool allowed = navigation->close_.closing() ? target == "about:blank"
-                                                      : (is_app_address(target) || target == "about:blank");
+    const bool allowed =
+        navigation->close_.closing() ? target == "about:blank" : (is_app_address(target) || target == "about:blank");
     if (!allowed) {
       webkit_policy_decision_ignore(decision);
       handled = TRUE;

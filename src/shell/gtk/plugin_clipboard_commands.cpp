@@ -13,7 +13,9 @@ namespace {
 
 using Answer = std::function<void(Result<Json>)>;
 
-GtkClipboard* system_clipboard() { return gtk_clipboard_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD); }
+GtkClipboard* system_clipboard() {
+  return gtk_clipboard_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD);
+}
 
 Result<Json> write_text(PluginCall& call) {
   auto text = text_arg(call.args, "text");

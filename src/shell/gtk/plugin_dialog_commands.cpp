@@ -214,12 +214,9 @@ Json chosen_paths(GtkFileChooser* chooser, bool multiple) {
 
 const char* accept_label(GtkFileChooserAction action) {
   switch (action) {
-    case GTK_FILE_CHOOSER_ACTION_SAVE:
-      return "_Save";
-    case GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER:
-      return "_Select";
-    default:
-      return "_Open";
+    case GTK_FILE_CHOOSER_ACTION_SAVE: return "_Save";
+    case GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER: return "_Select";
+    default: return "_Open";
   }
 }
 

@@ -11,9 +11,7 @@ WindowDragging::WindowDragging(const WindowWidgets& widgets, bool resize_edges) 
   if (resize_edges) take_resize_edges(GTK_WINDOW(widgets_.window()), widgets_.view());
 }
 
-WindowDragging::~WindowDragging() {
-  widgets_.disconnect(this);
-}
+WindowDragging::~WindowDragging() { widgets_.disconnect(this); }
 
 Result<void> WindowDragging::start() {
   if (widgets_.window() == nullptr) return fail("window not found");

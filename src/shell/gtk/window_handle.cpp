@@ -56,8 +56,8 @@ Result<void> WindowHandle::set_icon_png(std::span<const std::uint8_t> png) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (loader == nullptr) return fail("Cannot decode icon: no PNG loader");
   GError* error = nullptr;
-  const bool decoded = gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) &&
-                       gdk_pixbuf_loader_close(loader, &error);
+  const bool decoded =
+      gdk_pixbuf_loader_write(loader, png.data(), png.size(), &error) && gdk_pixbuf_loader_close(loader, &error);
   if (!decoded) {
     std::string reason = error != nullptr ? error->message : "unknown error";
     if (error != nullptr) g_error_free(error);

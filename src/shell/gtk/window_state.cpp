@@ -19,9 +19,7 @@ WindowState::WindowState(const WindowWidgets& widgets, const WindowClose& close,
   apply_spec(spec);
 }
 
-WindowState::~WindowState() {
-  widgets_.disconnect(this);
-}
+WindowState::~WindowState() { widgets_.disconnect(this); }
 
 void WindowState::apply_spec(const context::WindowSpec& spec) {
   GtkWindow* window = GTK_WINDOW(widgets_.window());

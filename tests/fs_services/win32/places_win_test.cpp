@@ -13,7 +13,8 @@ namespace {
 void add_place_commands(dispatch::CommandTable& table) {
   using dispatch::ArgReader;
   using dispatch::Runs;
-  table.add("get_drives", Runs::FileWork, [](ArgReader& a) { return a.answer([] { return fs_services::get_drives(); }); });
+  table.add("get_drives", Runs::FileWork,
+            [](ArgReader& a) { return a.answer([] { return fs_services::get_drives(); }); });
   table.add("get_quick_access", Runs::FileWork,
             [](ArgReader& a) { return a.answer([] { return fs_services::get_quick_access(); }); });
 }
@@ -26,7 +27,10 @@ TEST(PlacesWin, DrivesAnswerAsThePageExpects) {
   bool has_c = false;
   for (const auto& drive : answer.value) {
     EXPECT_EQ(drive.dump().find("{\"name\":\"Disk ("), 0u) << drive.dump();
-    has_c = has_c || drive == Json{{"name", "Disk (C:)"}, {"path", "C:\\"}, {"total_space", 0}, {"free_space", 0},
+    has_c = has_c || drive == Json{{"name", "Disk (C:)"},
+                                   {"path", "C:\\"},
+                                   {"total_space", 0},
+                                   {"free_space", 0},
                                    {"drive_type", "local"}};
   }
   EXPECT_TRUE(has_c) << answer.value.dump();

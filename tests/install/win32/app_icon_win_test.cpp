@@ -84,7 +84,8 @@ class AppIconWin : public ::testing::Test {
  protected:
   AppIconWin()
       : exe_(win32_test::own_program()),
-        start_menu_(known(platform::known_folders::Folder::RoamingAppData) / L"Microsoft\\Windows\\Start Menu\\Programs"),
+        start_menu_(known(platform::known_folders::Folder::RoamingAppData) /
+                    L"Microsoft\\Windows\\Start Menu\\Programs"),
         recording_(scratch_) {}
   ~AppIconWin() override {
     std::error_code ignored;
@@ -122,9 +123,9 @@ TEST_F(AppIconWin, OurShortcutsInTheListedFoldersGetTheVariantsIconFile) {
       link_at(environment(L"PUBLIC") / L"Desktop" / L"Zemrath Tovimark.lnk", exe_),
   };
   const fs::path left_alone[] = {
-      link_at(desktop / L"Tovimark notes.lnk", notepad),       // another program's, by name only
+      link_at(desktop / L"Tovimark notes.lnk", notepad),              // another program's, by name only
       link_at(start_menu_ / L"Sub" / L"Zemrath Tovimark.lnk", exe_),  // a sub-folder is not visited
-      link_at(start_menu_ / L"Program of ours.lnk", exe_),   // not named for the program
+      link_at(start_menu_ / L"Program of ours.lnk", exe_),            // not named for the program
   };
   fs::copy_file(ours[0], start_menu_ / L"zemrath.lnk.bak");
   made_.push_back(start_menu_ / L"zemrath.lnk.bak");

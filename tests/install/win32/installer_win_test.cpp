@@ -108,8 +108,9 @@ TEST_F(InstallerWin, TheCheckedFileCannotBeSwappedBeforeItsStart) {
   EXPECT_FALSE(MoveFileExW(to_wide(other).c_str(), to_wide(path).c_str(), MOVEFILE_REPLACE_EXISTING)) << "replaced";
   EXPECT_FALSE(MoveFileExW(to_wide(path).c_str(), to_wide(path + ".old").c_str(), 0)) << "renamed";
   EXPECT_FALSE(DeleteFileW(to_wide(path).c_str())) << "deleted";
-  HANDLE writer = CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE writer =
+      CreateFileW(to_wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
   EXPECT_EQ(writer, INVALID_HANDLE_VALUE) << "opened for writing";
   if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
   EXPECT_EQ(scratch_.read("setup.exe"), "first");

@@ -17,7 +17,8 @@ using test_support::serve_pieces;
 
 TEST(UpdateFetchWin, TheManifestIsAnsweredWhateverTheStatus) {
   LoopbackServer server([](httplib::Server& s) {
-    s.Get("/version.json", [](const auto&, auto& res) { res.set_content("{\"version\": \"1.10.23\"}", "application/json"); });
+    s.Get("/version.json",
+          [](const auto&, auto& res) { res.set_content("{\"version\": \"1.10.23\"}", "application/json"); });
     s.Get("/missing", [](const auto&, auto& res) {
       res.status = 404;
       res.set_content("<html>gone</html>", "text/html");
@@ -49,7 +50,8 @@ class UpdateDownloadWin : public ::testing::Test {
     s.Get("/cut/setup.msi", [](const auto&, auto& res) { serve_pieces(res, {50}, 100); });
     s.Get("/status/404/setup.msi", [](const auto&, auto& res) { res.status = 404; });
     s.Get("/trickle/setup.msi", [](const auto&, auto& res) { serve_pieces(res, {100}, 100); });
-    s.Get("/trickle/setup.msi.sig", [](const auto&, auto& res) { serve_pieces(res, std::vector<std::size_t>(64, 1), 64); });
+    s.Get("/trickle/setup.msi.sig",
+          [](const auto&, auto& res) { serve_pieces(res, std::vector<std::size_t>(64, 1), 64); });
   }};
 };
 
@@ -65,7 +67,8 @@ TEST_F(UpdateDownloadWin, PercentsFollowTheBytesAndThePathIsAnswered) {
 // The signature's bytes come slower than its deadline allows: the download answers all the same,
 // without one.
 TEST_F(UpdateDownloadWin, ASignatureThatTricklesInCountsAsNone) {
-  const auto answer = install::download_update(server_.url("/trickle/setup.msi"), [](std::uint32_t) {}, std::chrono::seconds(1));
+  const auto answer = install::download_update(
+      server_.url("/trickle/setup.msi"), [](std::uint32_t) {}, std::chrono::seconds(1));
   ASSERT_TRUE(answer) << answer.error().text;
   EXPECT_EQ(*answer, scratch_.path("setup.msi"));
   EXPECT_FALSE(std::filesystem::exists(scratch_.fs_path("setup.msi.sig")));
@@ -74,8 +77,11 @@ TEST_F(UpdateDownloadWin, ASignatureThatTricklesInCountsAsNone) {
 TEST_F(UpdateDownloadWin, FailuresAndRefusedNamesLeaveWhatWasThere) {
   scratch_.write("setup.msi", "the earlier download");
   const std::pair<const char*, const char*> cases[] = {
-      {"/status/404/setup.msi", "HTTP 404 Not Found"}, {"/cut/setup.msi", nullptr}, {"/thirds/", nullptr},
-      {"/thirds/con", nullptr},                        {"/thirds/a:b", nullptr},
+      {"/status/404/setup.msi", "HTTP 404 Not Found"},
+      {"/cut/setup.msi", nullptr},
+      {"/thirds/", nullptr},
+      {"/thirds/con", nullptr},
+      {"/thirds/a:b", nullptr},
   };
   for (const auto& [path, error] : cases) {
     const auto answer = download(path);

@@ -44,7 +44,8 @@ std::optional<Values> values_of(const std::string& path) {
     DWORD size = sizeof data;
     DWORD type = 0;
     if (RegEnumValueW(key, index, name, &name_length, nullptr, &type, data, &size) != ERROR_SUCCESS) break;
-    values[std::wstring(name, name_length)] = {type, std::wstring(reinterpret_cast<wchar_t*>(data), size / sizeof(wchar_t))};
+    values[std::wstring(name, name_length)] = {type,
+                                               std::wstring(reinterpret_cast<wchar_t*>(data), size / sizeof(wchar_t))};
   }
   RegCloseKey(key);
   return values;
@@ -52,8 +53,9 @@ std::optional<Values> values_of(const std::string& path) {
 
 void put(const std::string& path, const std::wstring& name, DWORD type, const std::wstring& units) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, to_wide(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegCreateKeyExW(HKEY_CURRENT_USER, to_wide(path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+      ERROR_SUCCESS);
   ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(units.data()),
                            static_cast<DWORD>(units.size() * sizeof(wchar_t))),
             ERROR_SUCCESS);
@@ -189,7 +191,8 @@ TEST_F(WinIntegrationWin, TheCommandsAnswerThroughTheDispatcher) {
   EXPECT_EQ(set.times, 1);
   EXPECT_EQ(harness.call("get_win_integration", Json::object()).value.dump(),
             "{\"context_menu\":false,\"default_handler\":false,\"win_e\":true}");
-  EXPECT_EQ(harness.call("set_win_integration", Json{{"feature", "Win_e"}, {"enable", false}}).error, "Unknown feature");
+  EXPECT_EQ(harness.call("set_win_integration", Json{{"feature", "Win_e"}, {"enable", false}}).error,
+            "Unknown feature");
 }
 
 TEST_F(WinIntegrationWin, OtherFeatureNamesWriteNothing) {

@@ -15,8 +15,8 @@ namespace {
 using platform::win32::to_wide;
 
 std::size_t entries_in(const std::filesystem::path& folder) {
-  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
-                                                std::filesystem::directory_iterator()));
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
 }
 
 TEST(AtomicFileWin, ReplacesTheContentAndLeavesNoTemporary) {
@@ -33,8 +33,8 @@ TEST(AtomicFileWin, ReplacesTheContentAndLeavesNoTemporary) {
 TEST(AtomicFileWin, FileHeldOpenByAnotherProgramIsLeftAsItWas) {
   const win32_test::Scratch scratch;
   const std::string path = scratch.write("store.json", "old");
-  platform::win32::UniqueHandle holder(CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                                   OPEN_EXISTING, 0, nullptr));
+  platform::win32::UniqueHandle holder(
+      CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   ASSERT_TRUE(holder.valid());
   EXPECT_FALSE(platform::write_file_atomically(path, "new content"));
   holder.reset();

@@ -33,7 +33,8 @@ inline platform::win32::UniqueHandle start_child_role(const wchar_t* variable, c
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};
-  const BOOL ok = CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started);
+  const BOOL ok =
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started);
   SetEnvironmentVariableW(variable, nullptr);
   if (!ok) return platform::win32::UniqueHandle();
   CloseHandle(started.hThread);

@@ -122,14 +122,15 @@ void set_access(const std::string& path, std::wstring sddl) {
   ASSERT_TRUE(user);
   for (std::size_t at; (at = sddl.find(L"<user>")) != std::wstring::npos;) sddl.replace(at, 6, *user);
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr));
+  ASSERT_TRUE(
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr));
   BOOL present = FALSE;
   BOOL defaulted = FALSE;
   PACL access = nullptr;
   GetSecurityDescriptorDacl(descriptor, &present, &access, &defaulted);
   const DWORD set = SetNamedSecurityInfoW(const_cast<wchar_t*>(to_wide(path).c_str()), SE_FILE_OBJECT,
-                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr, access,
-                                          nullptr);
+                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                          nullptr, access, nullptr);
   LocalFree(descriptor);
   ASSERT_EQ(set, DWORD{ERROR_SUCCESS});
 }
@@ -138,8 +139,8 @@ void set_access(const std::string& path, std::wstring sddl) {
 // write to (Everyone given full access) against one made as usual; another account's folder it
 // cannot make.
 TEST(ConfinedFolderWin, EachPrivateRuleHoldsTheFoldersOwnerAndAccessList) {
-  using platform::confined_folder::PrivateRule;
   using platform::confined_folder::private_folder_objection;
+  using platform::confined_folder::PrivateRule;
   const std::string open = "is open to changes by other accounts";
   const struct Case {
     const char* label;
@@ -150,7 +151,8 @@ TEST(ConfinedFolderWin, EachPrivateRuleHoldsTheFoldersOwnerAndAccessList) {
   } cases[] = {
       {"made as usual, refusing", nullptr, PrivateRule::RefuseOpen, "", ""},
       {"Everyone may write, refusing", L"D:P(A;OICI;FA;;;<user>)(A;OICI;FA;;;WD)", PrivateRule::RefuseOpen, open, open},
-      {"Everyone may write, owned is enough", L"D:P(A;OICI;FA;;;<user>)(A;OICI;FA;;;WD)", PrivateRule::AcceptOwned, "", open},
+      {"Everyone may write, owned is enough", L"D:P(A;OICI;FA;;;<user>)(A;OICI;FA;;;WD)", PrivateRule::AcceptOwned, "",
+       open},
       {"Everyone may write, mended", L"D:P(A;OICI;FA;;;<user>)(A;OICI;FA;;;WD)", PrivateRule::RepairOpen, "", ""},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,8 @@
 
 namespace {
 
-TEST(DataProtectionWin, SealedBytesRoundTripAndRefuseTampering) { test_support::expect_sealed_round_trips_and_refuses_tampering(); }
+TEST(DataProtectionWin, SealedBytesRoundTripAndRefuseTampering) {
+  test_support::expect_sealed_round_trips_and_refuses_tampering();
+}
 
 }  // namespace

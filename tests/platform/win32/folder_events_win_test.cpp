@@ -79,8 +79,8 @@ TEST(FolderEventsWin, FolderRemovedOrMovedEndsTheWatch) {
         FILE_STANDARD_INFO standard{};
         const HANDLE probe = CreateFileW(to_wide(scratch.path(folder)).c_str(), FILE_READ_ATTRIBUTES, 7, nullptr,
                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        const bool marked = GetFileInformationByHandleEx(probe, FileStandardInfo, &standard, sizeof standard) &&
-                            standard.DeletePending;
+        const bool marked =
+            GetFileInformationByHandleEx(probe, FileStandardInfo, &standard, sizeof standard) && standard.DeletePending;
         CloseHandle(probe);
         if (!marked) {
           events->reset();
@@ -124,7 +124,8 @@ TEST(FolderEventsWin, OpeningSomethingElseFails) {
   EXPECT_EQ(on_file.error().text, "not a folder: " + file);
   const auto missing = FolderEvents::open(scratch.path("missing"));
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().text.starts_with("cannot watch " + scratch.path("missing") + ": ")) << missing.error().text;
+  EXPECT_TRUE(missing.error().text.starts_with("cannot watch " + scratch.path("missing") + ": "))
+      << missing.error().text;
 }
 
 }  // namespace

@@ -49,8 +49,21 @@ const bool held_child_ran = win32_test::run_child_role(kHoldVariable, [](const s
 });
 
 const std::vector<std::string> kTrickyArguments = {
-    "plain", "with space", "quote\"inside", "trail\\", "C:\\dir with space\\", "", "é中😀", "a\\\\\"b", "\\\\server\\share",
-    "a\tb", "say \"hi\"", "/x", "{6F1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8}", "C:\\Users\\Ann Lee\\Temp\\setup.msi", "PURGEDATA=1",
+    "plain",
+    "with space",
+    "quote\"inside",
+    "trail\\",
+    "C:\\dir with space\\",
+    "",
+    "é中😀",
+    "a\\\\\"b",
+    "\\\\server\\share",
+    "a\tb",
+    "say \"hi\"",
+    "/x",
+    "{6F1A2B3C-4D5E-6F70-8192-A3B4C5D6E7F8}",
+    "C:\\Users\\Ann Lee\\Temp\\setup.msi",
+    "PURGEDATA=1",
 };
 
 TEST(ProcessWin, CommandLineSplitsBackIntoTheArguments) {
@@ -97,7 +110,8 @@ TEST(ProcessWin, AChildStartedMeanwhileDoesNotHoldAnotherJobsPipe) {
   const std::string name = "fm-process-test-" + std::to_string(GetCurrentProcessId());
   HoldEvents events(name);
   SetEnvironmentVariableW(kHoldVariable, to_wide(name).c_str());
-  auto held = std::async(std::launch::async, [] { return platform::process::run_and_wait({to_utf8(win32_test::own_program())}); });
+  auto held = std::async(std::launch::async,
+                         [] { return platform::process::run_and_wait({to_utf8(win32_test::own_program())}); });
   const bool started = WaitForSingleObject(events.started.get(), 60'000) == WAIT_OBJECT_0;
   SetEnvironmentVariableW(kHoldVariable, nullptr);
   EXPECT_TRUE(started);

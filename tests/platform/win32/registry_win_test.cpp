@@ -54,8 +54,8 @@ TEST_F(RegistryWin, CreatedKeysHoldStringsWrittenAsTheShellReadsThem) {
   DWORD type = 0;
   wchar_t data[64] = {};
   DWORD size = sizeof data;
-  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, to_wide(path("a\\b\\c")).c_str(), L"", RRF_RT_ANY | RRF_NOEXPAND, &type, data,
-                         &size),
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, to_wide(path("a\\b\\c")).c_str(), L"", RRF_RT_ANY | RRF_NOEXPAND, &type,
+                         data, &size),
             ERROR_SUCCESS);
   EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
   EXPECT_EQ(std::wstring(data), to_wide(text));
@@ -81,8 +81,13 @@ TEST_F(RegistryWin, StringTypesAndTheirNulsAreRead) {
   const std::wstring long_text(5000, L'x');
   put_units("k", L"long", REG_SZ, long_text + L'\0');
   const std::pair<const char*, std::string> cases[] = {
-      {"expand", "%SystemRoot%\\x"}, {"multi", "one\ntwo"}, {"extra nuls", "ZemrathTovimark"}, {"no nul", "bare"},
-      {"empty", ""},                 {"lone surrogate", "a\xEF\xBF\xBDz"}, {"long", std::string(5000, 'x')},
+      {"expand", "%SystemRoot%\\x"},
+      {"multi", "one\ntwo"},
+      {"extra nuls", "ZemrathTovimark"},
+      {"no nul", "bare"},
+      {"empty", ""},
+      {"lone surrogate", "a\xEF\xBF\xBDz"},
+      {"long", std::string(5000, 'x')},
   };
   for (const auto& [name, text] : cases) EXPECT_EQ(read("k", name), text) << name;
 }
@@ -94,7 +99,8 @@ TEST_F(RegistryWin, FailuresCarryTheSystemErrorCode) {
   const auto missing_key = registry().open_key(Root::CurrentUser, path("absent"));
   ASSERT_FALSE(missing_key);
   // The system's own message, its full stop kept, then the code.
-  EXPECT_TRUE(missing_key.error().text.ends_with(". (os error 2)") && missing_key.error().text.size() > 16) << missing_key.error().text;
+  EXPECT_TRUE(missing_key.error().text.ends_with(". (os error 2)") && missing_key.error().text.size() > 16)
+      << missing_key.error().text;
   const std::pair<const char*, const char*> cases[] = {
       {"absent value", "(os error 2)"}, {"number", "(os error 222)"}, {"binary", "(os error 222)"}};
   for (const auto& [name, code] : cases) {
@@ -110,7 +116,8 @@ TEST_F(RegistryWin, FailuresCarryTheSystemErrorCode) {
 }
 
 TEST_F(RegistryWin, TreesGoWholeAndValuesOneByOne) {
-  for (const char* key : {"t\\one\\deep", "t\\two", "t\\three"}) ASSERT_TRUE(registry().create_key(Root::CurrentUser, path(key)));
+  for (const char* key : {"t\\one\\deep", "t\\two", "t\\three"})
+    ASSERT_TRUE(registry().create_key(Root::CurrentUser, path(key)));
   auto two = registry().create_key(Root::CurrentUser, path("t\\two"));
   ASSERT_TRUE(registry().set_string(**two, "v", "x"));
   ASSERT_TRUE(registry().set_string(**two, "w", "y"));
@@ -132,8 +139,8 @@ TEST_F(RegistryWin, SubkeyWalkGivesEachNameThenTheEnd) {
   for (const char* key : {"w\\{B}", "w\\A", "w\\é中"}) ASSERT_TRUE(registry().create_key(Root::CurrentUser, path(key)));
   // A name that is not valid UTF-16: an error item, and the walk goes on past it.
   HKEY odd = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (to_wide(path("w")) + L"\\z\xDC00").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                            nullptr, &odd, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (to_wide(path("w")) + L"\\z\xDC00").c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &odd, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(odd);
   auto walk = registry().open_key(Root::CurrentUser, path("w"));

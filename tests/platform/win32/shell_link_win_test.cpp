@@ -45,7 +45,8 @@ TEST(ShellLinkWin, OurReaderAgreesWithTheShell) {
   for (const char* name : {"target.txt", "folder with space", "deep\\inner file.doc"}) {
     std::filesystem::create_directories(scratch.fs_path(name).parent_path());
     const std::string target = scratch.write(name, "x");
-    const std::string lnk = scratch.path(std::string("shortcut-") + std::to_string(std::hash<std::string>()(name)) + ".lnk");
+    const std::string lnk =
+        scratch.path(std::string("shortcut-") + std::to_string(std::hash<std::string>()(name)) + ".lnk");
     const auto link = new_shell_link();
     ASSERT_TRUE(link);
     ASSERT_TRUE(SUCCEEDED(link->SetPath(to_wide(target).c_str())));

@@ -21,7 +21,8 @@ using shell::ClaimOutcome;
 using shell::Handover;
 
 constexpr const wchar_t* kSecondLaunch = L"FM_SECOND_LAUNCH_DIR";
-const Handover kSecondHandover{{"C:\\Program Files\\app.exe", "C:\\Users\\\xC3\xA9\\a b", "", "/select,\"x\""}, "C:\\work"};
+const Handover kSecondHandover{{"C:\\Program Files\\app.exe", "C:\\Users\\\xC3\xA9\\a b", "", "/select,\"x\""},
+                               "C:\\work"};
 
 // The second launch: claims the instance in the folder and answers with what came of it.
 const bool second_launch_ran = win32_test::run_child_role(kSecondLaunch, [](const std::string& dir) {
@@ -56,21 +57,26 @@ struct Received {
   }
 };
 
-std::wstring pipe_of(const std::string& dir) { return platform::win32::instance_pipe_name(dir, platform::win32::current_user_sid().value()); }
+std::wstring pipe_of(const std::string& dir) {
+  return platform::win32::instance_pipe_name(dir, platform::win32::current_user_sid().value());
+}
 
 // A sender that is not a launch: it connects and announces a frame of 1 MiB, with `sent` of it.
 UniqueHandle announce_large_frame(const std::string& dir, std::string_view sent) {
-  UniqueHandle pipe(CreateFileW(pipe_of(dir).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueHandle pipe(
+      CreateFileW(pipe_of(dir).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   const std::string bytes = std::string("\x00\x10\x00\x00", 4) + std::string(sent);
   DWORD written = 0;
-  if (pipe.valid() && !WriteFile(pipe.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)) pipe.reset();
+  if (pipe.valid() && !WriteFile(pipe.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+    pipe.reset();
   return pipe;
 }
 
 // This process as the running instance.
 class RunningInstance {
  public:
-  explicit RunningInstance(const std::string& dir) : claim_(shell::claim_instance(dir, {{"app"}, "C:\\"}, received_.callback())) {}
+  explicit RunningInstance(const std::string& dir)
+      : claim_(shell::claim_instance(dir, {{"app"}, "C:\\"}, received_.callback())) {}
   bool serving() const { return claim_ && claim_->outcome == ClaimOutcome::serving; }
   std::vector<Handover> handovers() {
     std::lock_guard lock(received_.mutex);
@@ -107,7 +113,8 @@ TEST(SingleInstanceWin, TheChannelGoesWithTheRunningInstance) {
 // someone else, or an instance that hangs): neither is taken over.
 TEST(SingleInstanceWin, ALiveListenerIsNeverTakenOver) {
   const win32_test::Scratch declining_dir;
-  auto declining = platform::instance_channel::Listener::open(declining_dir.path(), [](std::string_view) { return false; });
+  auto declining =
+      platform::instance_channel::Listener::open(declining_dir.path(), [](std::string_view) { return false; });
   ASSERT_TRUE(declining) << declining.error().text;
   Received unused;
   auto claim = shell::claim_instance(declining_dir.path(), {{"app"}, "C:\\"}, unused.callback());
@@ -119,7 +126,8 @@ TEST(SingleInstanceWin, ALiveListenerIsNeverTakenOver) {
   // (measured with a pipe of unlimited instances), so this one allows a single instance: the
   // listener cannot be opened beside it either way.
   const win32_test::Scratch silent_dir;
-  UniqueHandle silent(CreateNamedPipeW(pipe_of(silent_dir.path()).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr));
+  UniqueHandle silent(CreateNamedPipeW(pipe_of(silent_dir.path()).c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096,
+                                       4096, 0, nullptr));
   ASSERT_TRUE(silent.valid());
   EXPECT_EQ(run_second_launch(silent_dir.path()), 1u);
   EXPECT_FALSE(platform::instance_channel::Listener::open(silent_dir.path(), [](std::string_view) { return true; }));

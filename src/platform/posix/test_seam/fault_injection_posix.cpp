@@ -48,16 +48,11 @@ thread_local bool inside_seam = false;
 
 int error_code(Error error) {
   switch (error) {
-    case Error::NoSpace:
-      return ENOSPC;
-    case Error::AccessDenied:
-      return EACCES;
-    case Error::NotFound:
-      return ENOENT;
-    case Error::Unsupported:
-      return EOPNOTSUPP;
-    case Error::IoError:
-      break;
+    case Error::NoSpace: return ENOSPC;
+    case Error::AccessDenied: return EACCES;
+    case Error::NotFound: return ENOENT;
+    case Error::Unsupported: return EOPNOTSUPP;
+    case Error::IoError: break;
   }
   return EIO;
 }
@@ -68,7 +63,9 @@ std::string link_text(const std::string& link) {
   return length < 0 ? std::string() : std::string(target, static_cast<std::size_t>(length));
 }
 
-std::string path_of_fd(int fd) { return fd == AT_FDCWD ? link_text("/proc/self/cwd") : link_text("/proc/self/fd/" + std::to_string(fd)); }
+std::string path_of_fd(int fd) {
+  return fd == AT_FDCWD ? link_text("/proc/self/cwd") : link_text("/proc/self/fd/" + std::to_string(fd));
+}
 
 std::string path_at(int dir, const char* name) {
   if (name == nullptr) return {};
@@ -233,13 +230,15 @@ int openat64(int dir, const char* path, int flags, ...) {
 
 FILE* fopen(const char* path, const char* mode) {
   static const auto next = real<FILE* (*)(const char*, const char*)>("fopen");
-  if (const int code = check_path(platform::fault_injection::call_of_mode(mode), path)) return failed<FILE*>(code, nullptr);
+  if (const int code = check_path(platform::fault_injection::call_of_mode(mode), path))
+    return failed<FILE*>(code, nullptr);
   return next(path, mode);
 }
 
 FILE* fopen64(const char* path, const char* mode) {
   static const auto next = real<FILE* (*)(const char*, const char*)>("fopen64");
-  if (const int code = check_path(platform::fault_injection::call_of_mode(mode), path)) return failed<FILE*>(code, nullptr);
+  if (const int code = check_path(platform::fault_injection::call_of_mode(mode), path))
+    return failed<FILE*>(code, nullptr);
   return next(path, mode);
 }
 
@@ -309,8 +308,7 @@ size_t fwrite(const void* buffer, size_t size, size_t count, FILE* stream) {
   return next(buffer, size, count, stream);
 }
 
-ssize_t copy_file_range(int from, off64_t* from_offset, int to, off64_t* to_offset, size_t count,
-                        unsigned int flags) {
+ssize_t copy_file_range(int from, off64_t* from_offset, int to, off64_t* to_offset, size_t count, unsigned int flags) {
   static const auto next = real<ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned int)>("copy_file_range");
   if (const int code = check_fd(Call::Read, from)) return failed<ssize_t>(code, -1);
   if (const int code = check_fd(Call::Write, to)) return failed<ssize_t>(code, -1);
