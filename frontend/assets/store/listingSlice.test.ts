@@ -1,5 +1,6 @@
 import type { FileEntry } from '../lib/records';
 import { callsOf, fileEntry, gate, readyStore, scriptShell, settle, storeAt } from './testSupport';
+import { COMPARISONS_PER_SLICE, sortFiles } from './sortFiles';
 
 function activeTab(store: ReturnType<typeof readyStore>) {
   const state = store.getState();
@@ -191,5 +192,39 @@ describe('the sorted list', () => {
     expect(store.getState().getSortedFiles()).toBe(before);
     change(store);
     expect(names(store)).toEqual(expected);
+  });
+
+  // Longer than a slice: sorted at once, such a list would hold the page for one long task.
+  const long = Array.from({ length: 2 * COMPARISONS_PER_SLICE }, (_, i) => fileEntry(`/a/f${i}.txt`, { size: i % 7 }));
+
+  it.each<[string, (store: ReturnType<typeof storeAt>) => void, (store: ReturnType<typeof storeAt>) => boolean]>([
+    ['the sort key', (store) => store.getState().setSortBy('size'), (store) => store.getState().sortBy === 'size'],
+    ['the filter', (store) => store.getState().setFilter('images'), (store) => store.getState().filter === 'images'],
+    ['folders first', (store) => store.getState().toggleFoldersFirst(), (store) => !store.getState().foldersFirst],
+  ])('of a long list, after a change of %s, is made in slices with the page let in, then shown', async (_, change, changed) => {
+    scriptShell();
+    const store = storeAt('/a', long);
+    store.getState().getSortedFiles();
+    const order: string[] = [];
+    setTimeout(() => order.push('timer'), 0);
+    change(store);
+    expect(changed(store)).toBe(false);
+    await vi.waitFor(() => expect(changed(store)).toBe(true));
+    order.push('shown');
+    expect(order).toEqual(['timer', 'shown']);
+    const { filter, sortBy, sortAsc, foldersFirst } = store.getState();
+    expect(store.getState().getSortedFiles()).toEqual(sortFiles(long, { filter, sortBy, sortAsc, foldersFirst }));
+  });
+
+  it('of a long list takes the newest of two quick changes, the second made on the first', async () => {
+    scriptShell();
+    const store = storeAt('/a', long);
+    store.getState().setSortBy('size');
+    store.getState().setSortBy('size');
+    await vi.waitFor(() => expect(store.getState().sortBy).toBe('size'));
+    expect(store.getState().sortAsc).toBe(false);
+    await new Promise((resume) => setTimeout(resume, 0));
+    expect(store.getState().sortAsc).toBe(false);
+    expect(store.getState().getSortedFiles().map((entry) => entry.size)).toEqual(long.map((entry) => entry.size).sort((a, b) => b - a));
   });
 });

@@ -4,7 +4,7 @@ import { defaultDetailColumns, defaultView, isCloudPath, isListable } from './de
 import { DirectoryReader } from './directoryReader';
 import { activeTab, activeTabShows, visibleSelection } from './helpers';
 import type { StoreRequests } from './latestRequest';
-import { type SortSettings, sortFiles, sortFilesInSlices } from './sortFiles';
+import { COMPARISONS_PER_SLICE, type SortSettings, sortFiles, sortFilesInSlices } from './sortFiles';
 import type { GetState, GroupBy, SetState, SortKey, ViewFields, ViewMode } from './types';
 
 export interface DetailColumn {
@@ -92,7 +92,7 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
     save();
   };
 
-  const flip = (key: 'foldersFirst' | 'showExtensions' | 'showThumbnails') => {
+  const flip = (key: 'showExtensions' | 'showThumbnails') => {
     set({ [key]: !get()[key] });
     save();
   };
@@ -117,6 +117,39 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
       const list = await sortFilesInSlices(files, settings, wanted);
       if (list) sorted = { from: sortedFrom(files, settings), list };
     };
+  };
+
+  // A change of how the list is sorted waits for its list where the sort would hold the page
+  // longer than a slice: that list is made in slices first, then the change is made. The newest
+  // change wins; the next one starts from the settings of the one still being sorted.
+  type Sorting = Pick<ListingState, 'filter' | 'sortBy' | 'sortAsc' | 'foldersFirst'>;
+  let resort: { ticket: number; settings: Sorting } | null = null;
+  let resortTickets = 0;
+  const settingsNow = (): Sorting => {
+    if (resort) return resort.settings;
+    const { filter, sortBy, sortAsc, foldersFirst } = get();
+    return { filter, sortBy, sortAsc, foldersFirst };
+  };
+  const show = ({ foldersFirst, ...view }: Sorting) => {
+    set({ foldersFirst });
+    setView(view);
+  };
+  const sortThen = (settings: Sorting) => {
+    const ticket = ++resortTickets;
+    const { files } = get();
+    if (files.length <= COMPARISONS_PER_SLICE) {
+      resort = null;
+      show(settings);
+      return;
+    }
+    resort = { ticket, settings };
+    const current = () => resort?.ticket === ticket;
+    void sortFilesInSlices(files, settings, current).then((list) => {
+      if (!list || !current()) return;
+      resort = null;
+      if (get().files === files) sorted = { from: sortedFrom(files, settings), list };
+      show(settings);
+    });
   };
 
   // Shares its tickets with the cloud listing: whichever the tab asked for last is shown.
@@ -169,11 +202,13 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
     },
 
     setSortBy(key) {
-      setView(get().sortBy === key ? { sortAsc: !get().sortAsc } : { sortBy: key, sortAsc: true });
+      const settings = settingsNow();
+      const change = settings.sortBy === key ? { sortAsc: !settings.sortAsc } : { sortBy: key, sortAsc: true };
+      sortThen({ ...settings, ...change });
     },
 
     setIconSize: (size) => setView({ iconSize: size, viewMode: viewModeForIconSize(size) }),
-    setFilter: (value) => setView({ filter: value }),
+    setFilter: (value) => sortThen({ ...settingsNow(), filter: value }),
     setGroupBy: (value) => setView({ groupBy: value }),
 
     _saveViewToTab() {
@@ -208,7 +243,10 @@ export function createListingSlice(set: SetState, get: GetState, requests: Store
       save();
     },
 
-    toggleFoldersFirst: () => flip('foldersFirst'),
+    toggleFoldersFirst() {
+      const settings = settingsNow();
+      sortThen({ ...settings, foldersFirst: !settings.foldersFirst });
+    },
     toggleShowExtensions: () => flip('showExtensions'),
     toggleThumbnails: () => flip('showThumbnails'),
 
