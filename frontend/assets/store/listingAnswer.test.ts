@@ -2,6 +2,7 @@ import { FileTimes } from '../lib/fileTimes';
 import type { ListingAnswer, ListingHeader, ListingRow } from '../lib/records';
 import { DirectoryReader } from './directoryReader';
 import { ListingRecords } from './listingAnswer';
+import { entryFields } from './testSupport';
 
 // The back end formats in the zone of the process; so does the page.
 const zone = process.env.TZ;
@@ -39,7 +40,7 @@ describe('the records of a listing', () => {
   const recordsOf = (pieces: ListingAnswer[number][][]) => {
     const records = new ListingRecords();
     for (const piece of pieces) records.take(piece);
-    return records.entries;
+    return records.entries.map(entryFields);
   };
 
   it('makes each row an entry record', () => {

@@ -5,27 +5,76 @@ import { callInPieces } from '../backend';
 import { FileTimes } from '../lib/fileTimes';
 import { type FileEntry, type ListingHeader, type ListingRow, ROW_FLAGS } from '../lib/records';
 
-// Fields by index, not destructured: this runs for every entry of the largest folders.
-function entryOfRow(header: ListingHeader, row: ListingRow, modifiedTimes: FileTimes, createdTimes: FileTimes): FileEntry {
-  const name = row[0];
-  const flags = row[1];
-  const created = row[4];
-  const kind = header.kinds[row[5]];
-  const modified = row[3];
-  return {
-    name,
-    path: header.folder + name,
-    is_dir: (flags & ROW_FLAGS.folder) !== 0,
-    is_hidden: (flags & ROW_FLAGS.hidden) !== 0,
-    size: row[2],
-    modified: modifiedTimes.display(modified),
-    modified_sort: modifiedTimes.sort(modified),
-    created: created === null ? '' : createdTimes.display(created),
-    extension: kind[0],
-    mime_type: kind[1],
-    is_symlink: (flags & ROW_FLAGS.link) !== 0,
-    readonly: (flags & ROW_FLAGS.readonly) !== 0,
-  };
+/** What the records of one listing share: the folder, the kinds and the formatters of times. */
+interface ListingContext {
+  readonly folder: string;
+  readonly modifiedTimes: FileTimes;
+  readonly createdTimes: FileTimes;
+}
+
+/**
+ * An entry of a listing. A folder may hold a million: the garbage collector's pauses grow with
+ * the cells each record keeps, so a record keeps its name and the row's numbers, and its path,
+ * flags and time texts are made when a view reads them.
+ */
+class ListedEntry implements FileEntry {
+  readonly name: string;
+  readonly size: number;
+  private readonly flags: number;
+  private readonly modifiedSeconds: number;
+  private readonly createdSeconds: number | null;
+  private readonly kind: readonly [extension: string, mimeType: string];
+  private readonly listing: ListingContext;
+
+  constructor(listing: ListingContext, kind: readonly [string, string], row: ListingRow) {
+    this.name = row[0];
+    this.size = row[2];
+    this.flags = row[1];
+    this.modifiedSeconds = row[3];
+    this.createdSeconds = row[4];
+    this.kind = kind;
+    this.listing = listing;
+  }
+
+  get path(): string {
+    return this.listing.folder + this.name;
+  }
+
+  get is_dir(): boolean {
+    return (this.flags & ROW_FLAGS.folder) !== 0;
+  }
+
+  get is_hidden(): boolean {
+    return (this.flags & ROW_FLAGS.hidden) !== 0;
+  }
+
+  get is_symlink(): boolean {
+    return (this.flags & ROW_FLAGS.link) !== 0;
+  }
+
+  get readonly(): boolean {
+    return (this.flags & ROW_FLAGS.readonly) !== 0;
+  }
+
+  get modified(): string {
+    return this.listing.modifiedTimes.display(this.modifiedSeconds);
+  }
+
+  get modified_sort(): string {
+    return this.listing.modifiedTimes.sort(this.modifiedSeconds);
+  }
+
+  get created(): string {
+    return this.createdSeconds === null ? '' : this.listing.createdTimes.display(this.createdSeconds);
+  }
+
+  get extension(): string {
+    return this.kind[0];
+  }
+
+  get mime_type(): string {
+    return this.kind[1];
+  }
 }
 
 /** The records of one listing's answer, taken a piece at a time in the answer's order. */
@@ -33,20 +82,21 @@ export class ListingRecords {
   /** The records so far, in the listing's order. */
   readonly entries: FileEntry[] = [];
   private header: ListingHeader | null = null;
-  private readonly modifiedTimes = new FileTimes();
-  private readonly createdTimes = new FileTimes();
+  private listing: ListingContext | null = null;
 
   /** Takes the next elements of the answer: the header comes first, then the rows. */
   take(elements: readonly (ListingHeader | ListingRow)[]): void {
     let at = 0;
     if (this.header === null && elements.length > 0) {
       this.header = elements[0] as ListingHeader;
+      this.listing = { folder: this.header.folder, modifiedTimes: new FileTimes(), createdTimes: new FileTimes() };
       at = 1;
     }
-    const header = this.header;
-    if (header === null) return;
+    const { header, listing } = this;
+    if (header === null || listing === null) return;
     for (; at < elements.length; at += 1) {
-      this.entries.push(entryOfRow(header, elements[at] as ListingRow, this.modifiedTimes, this.createdTimes));
+      const row = elements[at] as ListingRow;
+      this.entries.push(new ListedEntry(listing, header.kinds[row[5]], row));
     }
   }
 }

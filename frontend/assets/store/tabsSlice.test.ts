@@ -1,4 +1,4 @@
-import { callsOf, fileEntry, folderEntry, gate, readyStore, scriptShell, settle, storeAt } from './testSupport';
+import { callsOf, entryFields, fileEntry, folderEntry, gate, readyStore, scriptShell, settle, storeAt } from './testSupport';
 
 const quickAccess = [
   { name: 'Рабочий стол', path: '/home/ann/Desktop', icon: 'desktop' },
@@ -94,7 +94,7 @@ describe('a typed path', () => {
     expect(await store.getState().goToTypedPath('/srv/share')).toBeNull();
     expect(active(store)).toMatchObject({ path: '/srv/share', title: 'share', history: ['/a', '/srv/share'] });
     expect(store.getState().recentPaths[0]).toBe('/srv/share');
-    expect(store.getState().files).toEqual(listing);
+    expect(store.getState().files.map(entryFields)).toEqual(listing);
     expect(callsOf(calls, 'read_directory')).toEqual([{ path: '/srv/share', showHidden: false }]);
   });
 
@@ -122,7 +122,7 @@ describe('a typed path', () => {
     typedRead.resolve([]);
     await typing;
     expect(callsOf(calls, 'read_directory').map((args) => args.showHidden)).toEqual([false, true]);
-    expect(store.getState().files).toEqual([fileEntry('/typed/.a')]);
+    expect(store.getState().files.map(entryFields)).toEqual([fileEntry('/typed/.a')]);
   });
 
   it('gives way to a folder the user opened while it was being read', async () => {

@@ -163,6 +163,15 @@ export function fileEntry(path: string, overrides: Partial<FileEntry> = {}): Fil
   };
 }
 
+/**
+ * The fields of `entry` that the views read, as a plain record: a listing's records make some of
+ * them when they are read, so they are compared by these.
+ */
+export function entryFields(entry: FileEntry): FileEntry {
+  const { name, path, is_dir, is_hidden, size, modified, modified_sort, created, extension, mime_type, is_symlink, readonly } = entry;
+  return { name, path, is_dir, is_hidden, size, modified, modified_sort, created, extension, mime_type, is_symlink, readonly };
+}
+
 export function folderEntry(path: string): FileEntry {
   return fileEntry(path, { is_dir: true, extension: '' });
 }
