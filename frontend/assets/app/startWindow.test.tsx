@@ -2,6 +2,7 @@ import { act } from 'react';
 import type { Root } from 'react-dom/client';
 import { resetStoreBeforeStart } from '../components/shared/testSupport';
 import { callsOf, gate, removeShell, scriptShell, settle } from '../store/testSupport';
+import { resolveTheme } from '../theme/themes';
 import { startWindow } from './startWindow';
 
 const storedTab = (id: string, path: string) => ({ id, title: path.slice(1), path, history: [path], historyIndex: 0 });
@@ -65,6 +66,35 @@ it('gives the document the stored language before the window is drawn', async ()
   expect(document.documentElement.lang).toBe('en');
   expect(languageSet).toBeGreaterThanOrEqual(0);
   expect(languageSet).toBeLessThan(drawn);
+  act(() => root.unmount());
+  host.remove();
+});
+
+it('gives the document the colours of the stored theme before the window is drawn', async () => {
+  scriptShell({
+    get_quick_access: () => [],
+    get_drives: () => [],
+    load_session: () => JSON.stringify({ tabs: [storedTab('tab-1', '/a')], theme: 'light-warm', onboardingDone: true }),
+    load_bookmarks: () => '[]',
+    read_directory: () => [],
+    get_cli_target: () => null,
+  });
+  document.documentElement.removeAttribute('style');
+  const host = document.body.appendChild(document.createElement('div'));
+  const records: MutationRecord[] = [];
+  const changes = new MutationObserver((seen) => records.push(...seen));
+  changes.observe(document.documentElement, { subtree: true, childList: true, attributes: true, attributeFilter: ['style'] });
+  let root!: Root;
+  await act(async () => {
+    root = await startWindow(host);
+  });
+  records.push(...changes.takeRecords());
+  changes.disconnect();
+  const coloured = records.findIndex((record) => record.type === 'attributes' && record.target === document.documentElement);
+  const drawn = records.findIndex((record) => record.type === 'childList' && record.target === host);
+  expect(document.documentElement.style.getPropertyValue('--bg-primary')).toBe(resolveTheme('light-warm').colors.bgPrimary);
+  expect(coloured).toBeGreaterThanOrEqual(0);
+  expect(coloured).toBeLessThan(drawn);
   act(() => root.unmount());
   host.remove();
 });

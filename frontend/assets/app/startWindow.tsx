@@ -5,6 +5,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { App } from './App';
 import { CrashScreen } from './CrashScreen';
 import { useAppStore } from '../store';
+import { applyTheme } from '../theme/apply_theme';
 
 /** Starts the window in `host`; resolves with its root once the first drawing is under way. */
 export async function startWindow(host: HTMLElement): Promise<Root> {
@@ -13,6 +14,9 @@ export async function startWindow(host: HTMLElement): Promise<Root> {
   // The fonts of the first layout are looked up for the document's language: set now, it is not
   // a second round of them for another language when the language's effect runs.
   document.documentElement.lang = useAppStore.getState().language;
+  // So are its colours: applied once drawn, they restyled the whole document before its first
+  // rows could be laid out.
+  applyTheme(useAppStore.getState().theme);
   root.render(
     <CrashScreen>
       <App />

@@ -75,4 +75,14 @@ describe('applyTheme', () => {
     applyTheme(id);
     expect(document.documentElement.dataset.scheme).toBe(scheme);
   });
+
+  it('writes nothing when the theme shown is applied again, so the document is not restyled', () => {
+    applyTheme('light-warm');
+    const writes = new MutationObserver(() => undefined);
+    writes.observe(document.documentElement, { subtree: true, attributes: true });
+    applyTheme('light-warm');
+    const records = writes.takeRecords();
+    writes.disconnect();
+    expect(records.map((record) => `${(record.target as Element).tagName} ${record.attributeName}`)).toEqual([]);
+  });
 });

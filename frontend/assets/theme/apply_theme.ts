@@ -37,14 +37,24 @@ export function isDarkColour(colour: string): boolean {
   return 0.2126 * red + 0.7152 * green + 0.0722 * blue < 0.5;
 }
 
-/** Recolours the document with the theme `themeId` (unknown ids give the first theme); answers whether it is dark or light. */
+/**
+ * Recolours the document with the theme `themeId` (unknown ids give the first theme); answers
+ * whether it is dark or light. Only what differs is written: the window applies its theme before
+ * it is first drawn and again once it is, and a write on the root restyles the whole document.
+ */
 export function applyTheme(themeId: string): 'dark' | 'light' {
-  const root = document.documentElement.style;
-  for (const [variable, value] of themeVariables(themeId)) root.setProperty(variable, value);
+  const root = document.documentElement;
+  const background = resolveTheme(themeId).colors.bgPrimary;
+  let changed = false;
+  for (const [variable, value] of themeVariables(themeId)) {
+    if (root.style.getPropertyValue(variable) === value) continue;
+    root.style.setProperty(variable, value);
+    changed = true;
+  }
   // The controls the web view draws itself (drop-down lists, date fields) follow light or dark.
-  const scheme = isDarkColour(resolveTheme(themeId).colors.bgPrimary) ? 'dark' : 'light';
-  document.documentElement.dataset.scheme = scheme;
+  const scheme = isDarkColour(background) ? 'dark' : 'light';
+  if (root.dataset.scheme !== scheme) root.dataset.scheme = scheme;
   // The shorthand, so that nothing but the plain colour stays on the body.
-  document.body.style.background = resolveTheme(themeId).colors.bgPrimary;
+  if (changed || !document.body.style.background) document.body.style.background = background;
   return scheme;
 }

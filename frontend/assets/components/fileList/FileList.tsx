@@ -39,7 +39,7 @@ export function FileList({ shown, collapsed, onToggleGroup }: FileListProps) {
   const path = useAppStore(selectActivePath);
 
   const area = useRef<HTMLDivElement>(null);
-  const size = useAreaSize(area);
+  const size = useAreaSize(area, shown);
   const grid = viewMode !== 'details';
   const { layout, itemHeight, columnKeys, template } = useListLayout({ area, areaWidth: size.width, shown, collapsed, grid, iconSize });
   const drawn = useDrawnLines(area, layout, size.height);

@@ -1,4 +1,6 @@
-import { measureScroll } from './useStripScroll';
+import { act, createElement } from 'react';
+import { mount, unmount } from '../shared/testSupport';
+import { measureScroll, useStripScroll } from './useStripScroll';
 
 type Item = [className: string, left: number, right: number];
 
@@ -38,5 +40,23 @@ describe('measuring the strip', () => {
     ['6 px beyond an edge is', strip(6, 312, [['tab', 94, 250], ['tab', 250, 406]]), [true, true, 1, 1]],
   ])('%s', (_, area, [canLeft, canRight, hiddenLeft, hiddenRight]) => {
     expect(measureScroll(area)).toEqual({ canLeft, canRight, hiddenLeft, hiddenRight });
+  });
+});
+
+describe('the strip measured again', () => {
+  it('draws the tab bar again only when what it shows of the scrolling changed', async () => {
+    let renders = 0;
+    let onScroll = () => {};
+    function Strip() {
+      renders += 1;
+      const strip = useStripScroll([], [], '');
+      onScroll = strip.onScroll;
+      return createElement('div', { ref: strip.area });
+    }
+    const container = await mount(createElement(Strip));
+    expect(renders).toBe(1);
+    act(() => onScroll());
+    expect(renders).toBe(1);
+    unmount(container);
   });
 });

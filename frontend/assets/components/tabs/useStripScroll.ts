@@ -35,12 +35,20 @@ export function measureScroll(area: HTMLElement): ScrollState {
   };
 }
 
+function sameScroll(a: ScrollState, b: ScrollState): boolean {
+  return a.canLeft === b.canLeft && a.canRight === b.canRight && a.hiddenLeft === b.hiddenLeft && a.hiddenRight === b.hiddenRight;
+}
+
 export function useStripScroll(tabs: TabEntry[], groups: TabGroup[], activeTabId: string) {
   const [scroll, setScroll] = useState<ScrollState>(NO_SCROLL);
   const area = useRef<HTMLDivElement>(null);
 
   const updateScroll = useCallback(() => {
-    if (area.current) setScroll(measureScroll(area.current));
+    if (!area.current) return;
+    const measured = measureScroll(area.current);
+    // The same state again draws nothing: the strip is measured after every drawing of its
+    // tabs and on every resize, the first of which each start brings.
+    setScroll((old) => (sameScroll(old, measured) ? old : measured));
   }, []);
 
   useLayoutEffect(updateScroll, [tabs, groups, updateScroll]);
