@@ -67,7 +67,8 @@ fi
 locked_keyring='^token_store_test\.LockedKeyring'
 cpp_tests() {
   local jobs=${FM_JOBS:-$(nproc)} rc=0
-  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -E "$locked_keyring" || rc=1
+  # Whole stacks, so that a suppression can name the GLib function that allocated, not just GLib.
+  ASAN_OPTIONS="$asan_options:fast_unwind_on_malloc=0" ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -E "$locked_keyring" || rc=1
   ASAN_OPTIONS="$asan_options:detect_leaks=0" ctest --test-dir "$build_dir" --output-on-failure -R "$locked_keyring" || rc=1
   return $rc
 }
