@@ -46,32 +46,54 @@ function createdKey(created: string): string {
   return match ? `${match[3]}${match[2]}${match[1]}${match[4]}${match[5]}` : '';
 }
 
-function compareBy(key: string, a: FileEntry, b: FileEntry): number {
+/**
+ * `make`'s key of each entry, made on its first comparison and kept: a listing's time texts are
+ * made when read, and a sort compares each entry some 20 times.
+ */
+function keyedOnce<K>(make: (entry: FileEntry) => K): (entry: FileEntry) => K {
+  const keys = new Map<FileEntry, K>();
+  return (entry) => {
+    let key = keys.get(entry);
+    if (key === undefined) {
+      key = make(entry);
+      keys.set(entry, key);
+    }
+    return key;
+  };
+}
+
+function comparisonBy(key: string): (a: FileEntry, b: FileEntry) => number {
   switch (key) {
     case 'name':
-      return compareNames(a.name, b.name);
+      return (a, b) => compareNames(a.name, b.name);
     case 'size':
-      return a.size - b.size;
-    case 'modified':
-      return textCollator.compare(a.modified_sort || a.modified, b.modified_sort || b.modified);
+      return (a, b) => a.size - b.size;
+    case 'modified': {
+      const modifiedKey = keyedOnce((entry) => entry.modified_sort || entry.modified);
+      return (a, b) => textCollator.compare(modifiedKey(a), modifiedKey(b));
+    }
     case 'created': {
-      const left = createdKey(a.created);
-      const right = createdKey(b.created);
-      return left < right ? -1 : left > right ? 1 : 0;
+      const key = keyedOnce((entry) => createdKey(entry.created));
+      return (a, b) => {
+        const left = key(a);
+        const right = key(b);
+        return left < right ? -1 : left > right ? 1 : 0;
+      };
     }
     case 'type':
     case 'ext':
-      return textCollator.compare(a.extension, b.extension);
+      return (a, b) => textCollator.compare(a.extension, b.extension);
     default:
-      return 0;
+      return () => 0;
   }
 }
 
 function comparatorOf(settings: SortSettings): (a: FileEntry, b: FileEntry) => number {
   const direction = settings.sortAsc ? 1 : -1;
+  const compare = comparisonBy(settings.sortBy);
   return (a, b) => {
     if (settings.foldersFirst && a.is_dir !== b.is_dir) return a.is_dir ? -1 : 1;
-    return direction * compareBy(settings.sortBy, a, b);
+    return direction * compare(a, b);
   };
 }
 
