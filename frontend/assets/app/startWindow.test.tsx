@@ -1,9 +1,11 @@
 import { act } from 'react';
 import type { Root } from 'react-dom/client';
+import { vi } from 'vitest';
 import { resetStoreBeforeStart } from '../components/shared/testSupport';
-import { callsOf, gate, removeShell, scriptShell, settle } from '../store/testSupport';
+import type { FileEntry } from '../lib/records';
+import { callsOf, fileEntry, gate, removeShell, scriptShell, settle } from '../store/testSupport';
 import { resolveTheme } from '../theme/themes';
-import { startWindow } from './startWindow';
+import { FIRST_LISTING_WAIT_MS, startWindow } from './startWindow';
 
 const storedTab = (id: string, path: string) => ({ id, title: path.slice(1), path, history: [path], historyIndex: 0 });
 
@@ -97,4 +99,64 @@ it('gives the document the colours of the stored theme before the window is draw
   expect(coloured).toBeLessThan(drawn);
   act(() => root.unmount());
   host.remove();
+});
+
+describe('the first folder', () => {
+  const shellListing = (listing: Promise<FileEntry[]>) =>
+    scriptShell({
+      get_quick_access: () => [],
+      get_drives: () => [],
+      load_session: () => JSON.stringify({ tabs: [storedTab('tab-1', '/a')], onboardingDone: true }),
+      load_bookmarks: () => '[]',
+      read_directory: () => listing,
+      get_cli_target: () => null,
+    });
+  const drawnPaths = (host: HTMLElement) => [...host.querySelectorAll<HTMLElement>('[data-testid="entry"]')].map((row) => row.dataset.path);
+
+  afterEach(() => vi.useRealTimers());
+
+  it('is drawn with its entries: the window is not drawn while they are read', async () => {
+    const listing = gate<FileEntry[]>();
+    shellListing(listing.promise);
+    const host = document.body.appendChild(document.createElement('div'));
+    let started!: Promise<Root>;
+    await act(async () => {
+      started = startWindow(host);
+      await settle();
+    });
+    expect(host.childElementCount).toBe(0);
+
+    let root!: Root;
+    await act(async () => {
+      listing.resolve([fileEntry('/a/one.txt'), fileEntry('/a/two.txt')]);
+      root = await started;
+    });
+    expect(drawnPaths(host)).toEqual(['/a/one.txt', '/a/two.txt']);
+    act(() => root.unmount());
+    host.remove();
+  });
+
+  it('is drawn loading when its entries take long, and its entries come when they are in', async () => {
+    vi.useFakeTimers();
+    const listing = gate<FileEntry[]>();
+    shellListing(listing.promise);
+    const host = document.body.appendChild(document.createElement('div'));
+    let root!: Root;
+    await act(async () => {
+      const started = startWindow(host);
+      await vi.advanceTimersByTimeAsync(FIRST_LISTING_WAIT_MS);
+      root = await started;
+    });
+    expect(host.querySelector('.loading-bar')).not.toBeNull();
+    expect(drawnPaths(host)).toEqual([]);
+
+    await act(async () => {
+      listing.resolve([fileEntry('/a/one.txt')]);
+      await vi.runAllTimersAsync();
+    });
+    expect(host.querySelector('.loading-bar')).toBeNull();
+    expect(drawnPaths(host)).toEqual(['/a/one.txt']);
+    act(() => root.unmount());
+    host.remove();
+  });
 });

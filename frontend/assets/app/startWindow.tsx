@@ -1,11 +1,38 @@
 // The window's start: the stored session is asked for before anything is drawn, and the window
-// is drawn once it is applied. A first frame of the defaults would be laid out and painted only to
-// be redrawn at once, and while the page did that the answers the first rows wait for stood in line.
+// is drawn once it is applied and the first folder's entries are in. A first frame of the defaults,
+// or of the folder still loading, would be laid out only to be laid out again at once, and while
+// the page did that the answers the first rows wait for stood in line.
 import { createRoot, type Root } from 'react-dom/client';
 import { App } from './App';
 import { CrashScreen } from './CrashScreen';
 import { useAppStore } from '../store';
+import { selectFiles, selectLoading } from '../store/listingSlice';
 import { applyTheme } from '../theme/apply_theme';
+
+/** How long the first drawing waits for the first folder's entries: a slower folder is drawn loading. */
+export const FIRST_LISTING_WAIT_MS = 200;
+
+/** Whether the first folder has entries to show, or is not being read (read, failed, or none asked for). */
+function firstListingIn(): boolean {
+  const state = useAppStore.getState();
+  return !selectLoading(state) || selectFiles(state).length > 0;
+}
+
+/** Resolves once the first folder's entries are in, or after `limitMs`. */
+function firstListing(limitMs: number): Promise<void> {
+  if (firstListingIn()) return Promise.resolve();
+  return new Promise((done) => {
+    const finish = () => {
+      clearTimeout(timer);
+      unsubscribe();
+      done();
+    };
+    const timer = setTimeout(finish, limitMs);
+    const unsubscribe = useAppStore.subscribe(() => {
+      if (firstListingIn()) finish();
+    });
+  });
+}
 
 /** Starts the window in `host`; resolves with its root once the first drawing is under way. */
 export async function startWindow(host: HTMLElement): Promise<Root> {
@@ -17,6 +44,7 @@ export async function startWindow(host: HTMLElement): Promise<Root> {
   // So are its colours: applied once drawn, they restyled the whole document before its first
   // rows could be laid out.
   applyTheme(useAppStore.getState().theme);
+  await firstListing(FIRST_LISTING_WAIT_MS);
   root.render(
     <CrashScreen>
       <App />
