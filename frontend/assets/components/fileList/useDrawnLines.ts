@@ -10,6 +10,9 @@ export function useDrawnLines(area: RefObject<HTMLElement | null>, layout: ListL
   // The offset the list is drawn at or about to be: scroll events can come before the redraw.
   const drawnTop = useRef(0);
   const drawAt = useCallback((offset: number) => {
+    // Set again, the same offset still drew the list once more after each new layout (React
+    // bails out only after rendering a component that was just drawn).
+    if (drawnTop.current === offset) return;
     drawnTop.current = offset;
     setScrollTop(offset);
   }, []);

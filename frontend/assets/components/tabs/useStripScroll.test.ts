@@ -57,6 +57,15 @@ describe('the strip measured again', () => {
     expect(renders).toBe(1);
     act(() => onScroll());
     expect(renders).toBe(1);
+
+    // Tabs beyond the right edge: drawn once with the scroll buttons, and not again while that holds.
+    const area = container.firstElementChild!;
+    Object.defineProperty(area, 'clientWidth', { value: 300 });
+    Object.defineProperty(area, 'scrollWidth', { value: 500 });
+    act(() => onScroll());
+    expect(renders).toBe(2);
+    act(() => onScroll());
+    expect(renders).toBe(2);
     unmount(container);
   });
 });

@@ -41,14 +41,18 @@ function sameScroll(a: ScrollState, b: ScrollState): boolean {
 
 export function useStripScroll(tabs: TabEntry[], groups: TabGroup[], activeTabId: string) {
   const [scroll, setScroll] = useState<ScrollState>(NO_SCROLL);
+  const drawnWith = useRef(scroll);
   const area = useRef<HTMLDivElement>(null);
 
   const updateScroll = useCallback(() => {
     if (!area.current) return;
     const measured = measureScroll(area.current);
-    // The same state again draws nothing: the strip is measured after every drawing of its
-    // tabs and on every resize, the first of which each start brings.
-    setScroll((old) => (sameScroll(old, measured) ? old : measured));
+    // The strip is measured after every drawing of its tabs and on every resize, the first of
+    // which each start brings. Set again, the same state still drew the tab bar once more (React
+    // bails out only after rendering a component that was just drawn): it is set only on a change.
+    if (sameScroll(drawnWith.current, measured)) return;
+    drawnWith.current = measured;
+    setScroll(measured);
   }, []);
 
   useLayoutEffect(updateScroll, [tabs, groups, updateScroll]);
