@@ -111,6 +111,25 @@ function contrast(a: string, b: string): number {
   return (light + 0.05) / (dark + 0.05);
 }
 
+// Each positioned element with a z-index is a layer of its own, laid out and painted apart: the
+// list's items stay out of that, and its background picture goes below them instead.
+describe('the file area', () => {
+  const rules = [...allRules.replace(/\/\*[\s\S]*?\*\//g, '').matchAll(/([^{}]+)\{([^}]*)\}/g)];
+  const itemSelector = /\.file-area\s*>\s*\*$|\.file-(row|tile|grid)$/;
+
+  it('makes none of its items a stacking context of its own', () => {
+    const raising = rules.filter(
+      ([, selectors, body]) => /z-index/.test(body) && selectors.split(',').some((one) => itemSelector.test(one.trim())),
+    );
+    expect(raising.map(([, selectors]) => selectors.trim())).toEqual([]);
+  });
+
+  it('draws its background below the items, within the area', () => {
+    expect(declarations(sheets['files.css'], '.file-area').get('isolation')).toBe('isolate');
+    expect(Number(declarations(sheets['files.css'], '.file-area > .file-area-bg').get('z-index'))).toBeLessThan(0);
+  });
+});
+
 describe('the active tab', () => {
   const activeTab = declarations(sheets['frame.css'], '.tab.active');
 
