@@ -5,7 +5,8 @@ import { resetStoreBeforeStart } from '../components/shared/testSupport';
 import type { FileEntry } from '../lib/records';
 import { callsOf, fileEntry, gate, removeShell, scriptShell, settle } from '../store/testSupport';
 import { resolveTheme } from '../theme/themes';
-import { FIRST_LISTING_WAIT_MS, startWindow } from './startWindow';
+import { FIRST_LISTING_WAIT_MS } from '../store/sessionSlice';
+import { startWindow } from './startWindow';
 
 const storedTab = (id: string, path: string) => ({ id, title: path.slice(1), path, history: [path], historyIndex: 0 });
 

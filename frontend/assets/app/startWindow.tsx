@@ -7,10 +7,8 @@ import { App } from './App';
 import { CrashScreen } from './CrashScreen';
 import { useAppStore } from '../store';
 import { selectFiles, selectLoading } from '../store/listingSlice';
+import { FIRST_LISTING_WAIT_MS } from '../store/sessionSlice';
 import { applyTheme } from '../theme/apply_theme';
-
-/** How long the first drawing waits for the first folder's entries: a slower folder is drawn loading. */
-export const FIRST_LISTING_WAIT_MS = 200;
 
 /** Whether the first folder has entries to show, or is not being read (read, failed, or none asked for). */
 function firstListingIn(): boolean {

@@ -1,5 +1,8 @@
+import { vi } from 'vitest';
+import type { FileEntry } from '../lib/records';
 import { createAppStore } from './index';
-import { type Handler, callsOf, emit, fileEntry, listenedEvents, readyStore, scriptShell, settle } from './testSupport';
+import { FIRST_LISTING_WAIT_MS } from './sessionSlice';
+import { type Handler, callsOf, emit, fileEntry, gate, listenedEvents, readyStore, scriptShell, settle } from './testSupport';
 
 const quickAccess = [
   { name: 'Документы', path: '/home/ann/Documents', icon: 'documents' },
@@ -115,6 +118,38 @@ describe('the start action', () => {
     const store = createAppStore();
     await Promise.all([store.getState().init(), store.getState().init()]);
     expect(callsOf(calls, 'load_session')).toHaveLength(1);
+  });
+});
+
+// Asked for beside the first folder's entries, they held up that answer.
+describe('the window icon and the archivers', () => {
+  const putOff = ['set_app_icon', 'detect_archivers'];
+  const asked = (calls: ReturnType<typeof scriptShell>) => putOff.filter((name) => callsOf(calls, name).length > 0);
+
+  afterEach(() => vi.useRealTimers());
+
+  it('are asked for once the first folder\'s entries are in', async () => {
+    const listing = gate<FileEntry[]>();
+    const calls = startBackend({ tabs: [storedTab('tab-1', '/a')] }, { read_directory: () => listing.promise });
+    const store = createAppStore();
+    await store.getState().init();
+    await settle();
+    expect(callsOf(calls, 'read_directory')).toHaveLength(1);
+    expect(asked(calls)).toEqual([]);
+    listing.resolve([fileEntry('/a/one.txt')]);
+    await settle();
+    expect(asked(calls)).toEqual(putOff);
+  });
+
+  it('are asked for all the same when the first folder takes long', async () => {
+    vi.useFakeTimers();
+    const calls = startBackend({ tabs: [storedTab('tab-1', '/a')] }, { read_directory: () => new Promise(() => {}) });
+    const store = createAppStore();
+    await store.getState().init();
+    await vi.advanceTimersByTimeAsync(FIRST_LISTING_WAIT_MS - 1);
+    expect(asked(calls)).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(asked(calls)).toEqual(putOff);
   });
 });
 

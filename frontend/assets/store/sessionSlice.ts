@@ -49,6 +49,21 @@ export type SessionSlice = SessionState & SessionActions;
 /** The stored session has been applied (or could not be), and the window has started. */
 export const selectStarted = (state: SessionState) => state.initialized;
 
+/**
+ * How long the window's first drawing waits for the first folder's entries, and the requests the
+ * start can put off wait for them: a folder slower than this is drawn loading.
+ */
+export const FIRST_LISTING_WAIT_MS = 200;
+
+/** Resolves when `listing` has, or after the first drawing stopped waiting for it. */
+function firstListingOrTimeout(listing: Promise<void>): Promise<void> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const waited = new Promise<void>((done) => {
+    timer = setTimeout(done, FIRST_LISTING_WAIT_MS);
+  });
+  return Promise.race([listing.catch(() => undefined), waited]).finally(() => clearTimeout(timer));
+}
+
 /** Remembered for the life of the page's process: the command-line target was taken. */
 const CLI_TARGET_TAKEN = 'cli-target-taken';
 /** Remembered for the life of a further window's page: the folder it was opened for. */
@@ -148,7 +163,8 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
     if (windowLabel() === 'main') handedTargets.start();
   };
 
-  const applyStoredSession = async () => {
+  /** Applies the stored session; resolves with the first listing under way, wrapped: a bare promise would be waited for. */
+  const applyStoredSession = async (): Promise<{ firstListing: Promise<void> }> => {
     const [quickAccess, drives, sessionText, bookmarksText, windowFolder] = await Promise.all([
       call('get_quick_access'),
       call('get_drives'),
@@ -165,34 +181,37 @@ export function createSessionSlice(set: SetState, get: GetState): SessionSlice {
       // The settings are the program's; the tabs are this window's own.
       const folder = windowFolder || startFolder(quickAccess);
       set({ ...loaded, ...furtherWindowTabs(folder) });
-      if (isListable(folder)) void get().loadDirectory(folder);
-      return;
+      return { firstListing: isListable(folder) ? get().loadDirectory(folder) : Promise.resolve() };
     }
     if (!('tabs' in restored)) {
       set(loaded);
       const folder = startFolder(quickAccess);
-      if (folder) void get().navigateTo(folder);
-      return;
+      return { firstListing: folder ? get().navigateTo(folder) : Promise.resolve() };
     }
     // A stored active id that names no tab falls back to the first tab.
     const active = restored.tabs.find((tab) => tab.id === restored.activeTabId) ?? restored.tabs[0];
     set({ ...loaded, activeTabId: active.id, ...viewFieldsOf(active) });
-    if (isListable(active.path)) void get().loadDirectory(active.path);
+    return { firstListing: isListable(active.path) ? get().loadDirectory(active.path) : Promise.resolve() };
   };
 
   const runStart = async () => {
+    let firstListing: Promise<void>;
     try {
-      await applyStoredSession();
+      ({ firstListing } = await applyStoredSession());
     } catch (error) {
       logError('Init error:', error);
       set({ initialized: true });
       return;
     }
     set({ initialized: true });
-    call('set_app_icon', { variant: get().appIcon }).catch(() => undefined);
     void takeCliTarget();
     void get().googleInit();
-    void get().detectArchivers();
+    // The window's icon (decoded on the window's loop) and the archivers' search, asked for
+    // beside the first folder's entries, held up their answer by half.
+    void firstListingOrTimeout(firstListing).then(() => {
+      call('set_app_icon', { variant: get().appIcon }).catch(() => undefined);
+      void get().detectArchivers();
+    });
   };
 
   /** What a save writes: a further window writes the stored main window's keys back as they are. */
