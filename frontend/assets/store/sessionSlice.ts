@@ -50,8 +50,8 @@ export type SessionSlice = SessionState & SessionActions;
 export const selectStarted = (state: SessionState) => state.initialized;
 
 /**
- * How long the window's first drawing waits for the first folder's entries, and the requests the
- * start can put off wait for them: a folder slower than this is drawn loading.
+ * How long the window's first drawing waits for the first folder's entries (a slower folder is
+ * drawn loading); the requests the start puts off wait no longer than this either.
  */
 export const FIRST_LISTING_WAIT_MS = 200;
 
