@@ -4,8 +4,29 @@
 import { createRoot, type Root } from 'react-dom/client';
 import { App } from './App';
 import { CrashScreen } from './CrashScreen';
-import { useAppStore } from '../store';
+import { loadDeferredViews, loadViewsDrawnAtStart } from '../components/shared/deferredView';
+import { useAppStore, type AppStore } from '../store';
 import { applyTheme } from '../theme/apply_theme';
+
+const startSettled = (state: AppStore) => state.initialized && !state.loading;
+
+/**
+ * Calls `then` once the start's listing is in and drawn: what is loaded then does not stand in
+ * the way of the first rows.
+ */
+function afterStartDrawn(then: () => void) {
+  // The first frame callback comes before the frame that draws the listing, the second after it.
+  const drawn = () => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(then)));
+  if (startSettled(useAppStore.getState())) {
+    drawn();
+    return;
+  }
+  const stop = useAppStore.subscribe((state) => {
+    if (!startSettled(state)) return;
+    stop();
+    drawn();
+  });
+}
 
 /** Starts the window in `host`; resolves with its root once the first drawing is under way. */
 export async function startWindow(host: HTMLElement): Promise<Root> {
@@ -17,10 +38,15 @@ export async function startWindow(host: HTMLElement): Promise<Root> {
   // So are its colours: applied once drawn, they restyled the whole document before its first
   // rows could be laid out.
   applyTheme(useAppStore.getState().theme);
+  // A view in a chunk of its own that the first frame draws is in before it: drawn later, the
+  // frame would show the room it takes empty. A chunk that fails to load is tried again as the
+  // view is drawn, whose failure the crash screen shows; the rest of the window is drawn still.
+  await loadViewsDrawnAtStart(useAppStore.getState()).catch(() => undefined);
   root.render(
     <CrashScreen>
       <App />
     </CrashScreen>,
   );
+  afterStartDrawn(() => void loadDeferredViews());
   return root;
 }
