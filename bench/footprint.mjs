@@ -139,7 +139,11 @@ async function main() {
     }
     const row = (label, values, unit) => `${label.padEnd(46)} ${median(values).toFixed(1).padStart(9)} ${unit}   [${values.map((v) => v.toFixed(0)).join(' ')}]`;
     const mb = (runsOf) => runsOf.map((run) => run.pss.total / 1024);
-    const parts = (run) => Object.entries(run.pss.byProgram).map(([name, kb]) => `${name} ${(kb / 1024).toFixed(1)}`).join(', ');
+    // Each process's median over the runs of one side.
+    const parts = (runsOf) => {
+      const names = [...new Set(runsOf.flatMap((run) => Object.keys(run.pss.byProgram)))];
+      return names.map((name) => `${name} ${(median(runsOf.map((run) => run.pss.byProgram[name] ?? 0)) / 1024).toFixed(1)}`).join(', ');
+    };
     const startOurs = median(ours.map((run) => run.start));
     const startTheirs = median(theirs.map((run) => run.start));
     const startBefore = before ? median(earlier.map((run) => run.start)) : 0;
@@ -160,8 +164,9 @@ async function main() {
       ...(before ? [row(`before, ${TABS} tabs open: PSS of its processes`, mb(earlier), 'MB')] : []),
       row(`program, ${TABS} tabs open: PSS of its processes`, mb(ours), 'MB'),
       `ratio memory / bare window                     ${(median(mb(ours)) / median(mb(theirs))).toFixed(2)}x   (goal: at most 1.30x)`,
-      `  last bare window, MB by process:  ${parts(theirs[theirs.length - 1])}`,
-      `  last program run, MB by process:  ${parts(ours[ours.length - 1])}`,
+      `  bare window, median MB by process:  ${parts(theirs)}`,
+      ...(before ? [`  before, median MB by process:       ${parts(earlier)}`] : []),
+      `  program, median MB by process:      ${parts(ours)}`,
     ];
     process.stdout.write(`${lines.join('\n')}\n`);
   } finally {
