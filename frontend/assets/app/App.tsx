@@ -4,6 +4,7 @@ import { useGlobalShortcuts } from './useGlobalShortcuts';
 import { useMainWindowDuties } from './useMainWindowDuties';
 import { useResizeDrag } from './useResizeDrag';
 import { useStartAndTheme } from './useStartAndTheme';
+import { useViewsLoadedAfterStart } from './useViewsLoadedAfterStart';
 import { useWindowBehaviour } from './useWindowBehaviour';
 import { useAppStore } from '../store';
 import {
@@ -62,6 +63,7 @@ export function App() {
   useWindowBehaviour();
   useFolderWatch();
   useGlobalShortcuts(() => setDeleteForever(true));
+  useViewsLoadedAfterStart(started, loading);
 
   const handle = (drag: 'sidebar' | 'preview') => (
     <div

@@ -4,29 +4,9 @@
 import { createRoot, type Root } from 'react-dom/client';
 import { App } from './App';
 import { CrashScreen } from './CrashScreen';
-import { loadDeferredViews, loadViewsDrawnAtStart } from '../components/shared/deferredView';
-import { useAppStore, type AppStore } from '../store';
+import { loadViewsDrawnAtStart } from '../components/shared/deferredView';
+import { useAppStore } from '../store';
 import { applyTheme } from '../theme/apply_theme';
-
-const startSettled = (state: AppStore) => state.initialized && !state.loading;
-
-/**
- * Calls `then` once the start's listing is in and drawn: what is loaded then does not stand in
- * the way of the first rows.
- */
-function afterStartDrawn(then: () => void) {
-  // The first frame callback comes before the frame that draws the listing, the second after it.
-  const drawn = () => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(then)));
-  if (startSettled(useAppStore.getState())) {
-    drawn();
-    return;
-  }
-  const stop = useAppStore.subscribe((state) => {
-    if (!startSettled(state)) return;
-    stop();
-    drawn();
-  });
-}
 
 /** Starts the window in `host`; resolves with its root once the first drawing is under way. */
 export async function startWindow(host: HTMLElement): Promise<Root> {
@@ -47,6 +27,5 @@ export async function startWindow(host: HTMLElement): Promise<Root> {
       <App />
     </CrashScreen>,
   );
-  afterStartDrawn(() => void loadDeferredViews());
   return root;
 }
