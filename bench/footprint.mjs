@@ -3,9 +3,10 @@
 // on the same display in the same run: the time from start to the first rows of Downloads
 // painted against the bare window's first paint, and the memory (proportional set size, PSS) of
 // all the processes of each, the program with ten tabs open (each shown once) on a folder of
-// 2,000 entries. Prints both sides and the ratios.
+// 2,000 entries. Prints both sides and the ratios. With --before, another build of the program
+// (the one before a change) is started in each round too, between the bare window and this one.
 //
-//   node bench/footprint.mjs [--runs N] [--entries N]
+//   node bench/footprint.mjs [--runs N] [--entries N] [--before BINARY]
 //
 // The program is $FM_BINARY (default build-bench/src/main/zemrath-tovimark beside this folder),
 // the bare window $FM_BUILD_DIR/bench/bare_webview; both are started through WebKitWebDriver as
@@ -31,6 +32,8 @@ function option(name, fallback) {
 }
 
 const runs = option('runs', 3);
+const beforeAt = process.argv.indexOf('--before');
+const before = beforeAt > 0 && beforeAt + 1 < process.argv.length ? resolve(process.argv[beforeAt + 1]) : null;
 const entryCount = option('entries', 2000);
 const TABS = 10;
 const SETTLE_MS = 3000;
@@ -96,12 +99,12 @@ async function bareRun(world) {
  * One start of the program on ten tabs of `folder`: milliseconds to the first rows painted, and
  * its memory once every tab was shown and it settled.
  */
-async function programRun(world, folder) {
+async function programRun(world, folder, program = binary) {
   const tabs = Array.from({ length: TABS }, (_, i) => folderTab(`tab-${i + 1}`, folder, 'Downloads'));
   writeSession(world, sessionDocument({ tabs, activeTabId: 'tab-1', tabCounter: TABS, onboardingDone: true, language: 'en' }));
   const run = await launch(
     world,
-    binary,
+    program,
     ['--automation'],
     `const [mark] = performance.getEntriesByName('first-rows-painted');
      return mark ? performance.timeOrigin + mark.startTime : null;`,
@@ -120,6 +123,7 @@ async function programRun(world, folder) {
 
 async function main() {
   if (!existsSync(binary)) throw new Error(`build ${binary} first`);
+  if (before && !existsSync(before)) throw new Error(`no program ${before} to compare with`);
   if (!existsSync(bare)) throw new Error(`build ${bare} first (ninja -C ${buildDir} bare_webview)`);
   const world = await createWorld();
   try {
@@ -127,27 +131,42 @@ async function main() {
     makeFolder(downloads, entryCount);
     const ours = [];
     const theirs = [];
+    const earlier = [];
     for (let run = 0; run < runs; run += 1) {
       theirs.push(await bareRun(world));
+      if (before) earlier.push(await programRun(world, downloads, before));
       ours.push(await programRun(world, downloads));
     }
     const row = (label, values, unit) => `${label.padEnd(46)} ${median(values).toFixed(1).padStart(9)} ${unit}   [${values.map((v) => v.toFixed(0)).join(' ')}]`;
     const mb = (runsOf) => runsOf.map((run) => run.pss.total / 1024);
-    const parts = (run) => Object.entries(run.pss.byProgram).map(([name, kb]) => `${name} ${(kb / 1024).toFixed(1)}`).join(', ');
+    // Each process's median over the runs of one side.
+    const parts = (runsOf) => {
+      const names = [...new Set(runsOf.flatMap((run) => Object.keys(run.pss.byProgram)))];
+      return names.map((name) => `${name} ${(median(runsOf.map((run) => run.pss.byProgram[name] ?? 0)) / 1024).toFixed(1)}`).join(', ');
+    };
     const startOurs = median(ours.map((run) => run.start));
     const startTheirs = median(theirs.map((run) => run.start));
+    const startBefore = before ? median(earlier.map((run) => run.start)) : 0;
     const lines = [
-      `${runs} starts each, ${binary}; Downloads holds ${entryCount} entries`,
+      `${runs} starts each, ${binary}${before ? ` (before: ${before})` : ''}; Downloads holds ${entryCount} entries`,
       '',
       row('bare WebKitGTK window: start -> first paint', theirs.map((run) => run.start), 'ms'),
+      ...(before
+        ? [
+            row('before: start -> first rows of Downloads painted', earlier.map((run) => run.start), 'ms'),
+            `ratio before / bare window                     ${(startBefore / startTheirs).toFixed(2)}x`,
+          ]
+        : []),
       row('program: start -> first rows of Downloads painted', ours.map((run) => run.start), 'ms'),
       `ratio start-up / bare window                   ${(startOurs / startTheirs).toFixed(2)}x   (goal: at most 1.50x)`,
       '',
       row('bare WebKitGTK window: PSS of its processes', mb(theirs), 'MB'),
+      ...(before ? [row(`before, ${TABS} tabs open: PSS of its processes`, mb(earlier), 'MB')] : []),
       row(`program, ${TABS} tabs open: PSS of its processes`, mb(ours), 'MB'),
       `ratio memory / bare window                     ${(median(mb(ours)) / median(mb(theirs))).toFixed(2)}x   (goal: at most 1.30x)`,
-      `  last bare window, MB by process:  ${parts(theirs[theirs.length - 1])}`,
-      `  last program run, MB by process:  ${parts(ours[ours.length - 1])}`,
+      `  bare window, median MB by process:  ${parts(theirs)}`,
+      ...(before ? [`  before, median MB by process:       ${parts(earlier)}`] : []),
+      `  program, median MB by process:      ${parts(ours)}`,
     ];
     process.stdout.write(`${lines.join('\n')}\n`);
   } finally {

@@ -18,6 +18,8 @@ export default defineConfig(({ mode }) => {
       outDir: 'dist',
       emptyOutDir: true,
       assetsInlineLimit: 0,
+      // The web view preloads modules itself: a polyfill would be one more request before the start.
+      modulePreload: { polyfill: false },
       rollupOptions: {
         input: {
           index: resolve(import.meta.dirname, 'index.html'),
@@ -32,7 +34,7 @@ export default defineConfig(({ mode }) => {
       // A limit for a test that waits, not a measure: a busy machine takes many times as long.
       testTimeout: 60_000,
       hookTimeout: 60_000,
-      setupFiles: ['./randomSeed.setup.ts', './translations.setup.ts'],
+      setupFiles: ['./randomSeed.setup.ts', './translations.setup.ts', './deferredViews.setup.ts'],
       // One worker per core but one, and two at the least: on two cores the runner's own process
       // mostly waits, and one worker left a core idle.
       maxWorkers: Math.max(availableParallelism() - 1, 2),

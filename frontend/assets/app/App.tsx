@@ -4,6 +4,7 @@ import { useGlobalShortcuts } from './useGlobalShortcuts';
 import { useMainWindowDuties } from './useMainWindowDuties';
 import { useResizeDrag } from './useResizeDrag';
 import { useStartAndTheme } from './useStartAndTheme';
+import { useViewsLoadedAfterStart } from './useViewsLoadedAfterStart';
 import { useWindowBehaviour } from './useWindowBehaviour';
 import { useAppStore } from '../store';
 import {
@@ -18,19 +19,29 @@ import { selectLoading } from '../store/listingSlice';
 import { selectStarted } from '../store/sessionSlice';
 import { selectOnSettingsPage } from '../store/tabsSlice';
 import { ConflictDialog } from '../components/dialogs/ConflictDialog';
-import { ContextMenu } from '../components/contextMenu/ContextMenu';
-import { DeleteForeverDialog } from '../components/dialogs/DeleteForeverDialog';
 import { FileView } from '../components/fileList/FileView';
 import { NavBar } from '../components/navigation/NavBar';
 import { OnboardingHost } from '../components/onboarding/OnboardingHost';
-import { PreviewPanel } from '../components/preview/PreviewPanel';
 import { PropertiesHost } from '../components/dialogs/PropertiesHost';
-import { SecondPane } from '../components/secondPane/SecondPane';
+import { deferredView } from '../components/shared/deferredView';
 import { Sidebar } from '../components/sidebar/Sidebar';
 import { StatusBar } from '../components/statusBar/StatusBar';
 import { TabBar } from '../components/tabs/TabBar';
 import { Toast } from '../components/dialogs/Toast';
 import { Toolbar } from '../components/toolbar/Toolbar';
+
+const ContextMenu = deferredView(() => import('../components/contextMenu/ContextMenu').then((module) => module.ContextMenu));
+const DeleteForeverDialog = deferredView(() =>
+  import('../components/dialogs/DeleteForeverDialog').then((module) => module.DeleteForeverDialog),
+);
+const PreviewPanel = deferredView(
+  () => import('../components/preview/PreviewPanel').then((module) => module.PreviewPanel),
+  (state) => selectShowPreview(state) && !selectOnSettingsPage(state),
+);
+const SecondPane = deferredView(
+  () => import('../components/secondPane/SecondPane').then((module) => module.SecondPane),
+  (state) => selectDualPane(state) && !selectOnSettingsPage(state),
+);
 
 /** The window: bars, the body with its panels, the status bar and the overlays. */
 export function App() {
@@ -52,6 +63,7 @@ export function App() {
   useWindowBehaviour();
   useFolderWatch();
   useGlobalShortcuts(() => setDeleteForever(true));
+  useViewsLoadedAfterStart(started, loading);
 
   const handle = (drag: 'sidebar' | 'preview') => (
     <div

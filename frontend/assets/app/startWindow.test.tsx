@@ -161,3 +161,75 @@ describe('the first folder', () => {
     host.remove();
   });
 });
+
+it('draws a stored settings page, a view of a chunk of its own, in the first frame', async () => {
+  // A page of its own, whose views are not loaded yet, with the settings page's chunk held back.
+  vi.resetModules();
+  const chunk = gate<void>();
+  vi.doMock('../components/settings/SettingsPage', async () => {
+    await chunk.promise;
+    return { SettingsPage: () => <div data-testid="settings-page" /> };
+  });
+  const fresh = await import('./startWindow');
+  const { SETTINGS_PATH } = await import('../store/defaults');
+  scriptShell({
+    get_quick_access: () => [],
+    get_drives: () => [],
+    load_session: () => JSON.stringify({ tabs: [storedTab('tab-1', SETTINGS_PATH)], language: 'en', onboardingDone: true }),
+    load_bookmarks: () => '[]',
+    get_cli_target: () => null,
+  });
+  const host = document.body.appendChild(document.createElement('div'));
+  let started!: Promise<Root>;
+  await act(async () => {
+    started = fresh.startWindow(host);
+    await settle();
+  });
+  expect(host.childElementCount).toBe(0);
+
+  let root!: Root;
+  await act(async () => {
+    chunk.resolve();
+    root = await started;
+  });
+  expect(host.querySelector('[data-testid="settings-page"]')).not.toBeNull();
+  // The rest of this page's chunks are in before the next test mocks one of them.
+  const { loadDeferredViews } = await import('../components/shared/deferredView');
+  await act(() => loadDeferredViews());
+  act(() => root.unmount());
+  host.remove();
+  vi.doUnmock('../components/settings/SettingsPage');
+});
+
+it('loads the views of chunks of their own once the first listing is in and drawn, not before', async () => {
+  vi.resetModules();
+  const loaded = vi.fn();
+  vi.doMock('../components/contextMenu/ContextMenu', () => {
+    loaded();
+    return { ContextMenu: () => null };
+  });
+  const fresh = await import('./startWindow');
+  const listing = gate<never[]>();
+  scriptShell({
+    get_quick_access: () => [],
+    get_drives: () => [],
+    load_session: () => JSON.stringify({ tabs: [storedTab('tab-1', '/a')], language: 'en', onboardingDone: true }),
+    load_bookmarks: () => '[]',
+    read_directory: () => listing.promise,
+    get_cli_target: () => null,
+  });
+  const host = document.body.appendChild(document.createElement('div'));
+  let root!: Root;
+  await act(async () => {
+    root = await fresh.startWindow(host);
+  });
+  // Frames come and go while the listing is out: the chunks wait for it.
+  await act(() => new Promise((drawn) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(drawn)))));
+  expect(loaded).not.toHaveBeenCalled();
+
+  await act(async () => listing.resolve([]));
+  await vi.waitFor(() => expect(loaded).toHaveBeenCalledTimes(1));
+  act(() => root.unmount());
+  host.remove();
+  vi.doUnmock('../components/contextMenu/ContextMenu');
+});

@@ -5,6 +5,7 @@
 import { createRoot, type Root } from 'react-dom/client';
 import { App } from './App';
 import { CrashScreen } from './CrashScreen';
+import { loadViewsDrawnAtStart } from '../components/shared/deferredView';
 import { useAppStore } from '../store';
 import { selectFiles, selectLoading } from '../store/listingSlice';
 import { FIRST_LISTING_WAIT_MS } from '../store/sessionSlice';
@@ -42,7 +43,13 @@ export async function startWindow(host: HTMLElement): Promise<Root> {
   // So are its colours: applied once drawn, they restyled the whole document before its first
   // rows could be laid out.
   applyTheme(useAppStore.getState().theme);
-  await firstListing(FIRST_LISTING_WAIT_MS);
+  // A view in a chunk of its own that the first frame draws is in before it: drawn later, the
+  // frame would show the room it takes empty. A chunk that fails to load is tried again as the
+  // view is drawn, whose failure the crash screen shows; the rest of the window is drawn still.
+  await Promise.all([
+    firstListing(FIRST_LISTING_WAIT_MS),
+    loadViewsDrawnAtStart(useAppStore.getState()).catch(() => undefined),
+  ]);
   root.render(
     <CrashScreen>
       <App />

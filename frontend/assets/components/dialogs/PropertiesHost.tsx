@@ -1,7 +1,9 @@
 import { useEffect, useState } from 'react';
 import type { FileEntry } from '../../lib/records';
 import { onWindowEvent } from '../../lib/windowEvents';
-import { PropertiesDialog } from './PropertiesDialog';
+import { deferredView } from '../shared/deferredView';
+
+const PropertiesDialog = deferredView(() => import('./PropertiesDialog').then((module) => module.PropertiesDialog));
 
 /** Shows the properties of the entry the last "show-properties" event named, until closed. */
 export function PropertiesHost() {

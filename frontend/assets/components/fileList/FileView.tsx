@@ -14,7 +14,12 @@ import {
 import { selectSearching, selectSearchResults } from '../../store/selectionSlice';
 import { selectOnSettingsPage } from '../../store/tabsSlice';
 import { FileList } from './FileList';
-import { SettingsPage } from '../settings/SettingsPage';
+import { deferredView } from '../shared/deferredView';
+
+const SettingsPage = deferredView(
+  () => import('../settings/SettingsPage').then((module) => module.SettingsPage),
+  selectOnSettingsPage,
+);
 
 function EmptyFolder() {
   const t = useTranslator();

@@ -8,9 +8,11 @@ import { SETTINGS_PATH } from '../../store/defaults';
 import { Breadcrumb } from './Breadcrumb';
 import { ClosedTabsMenu } from './ClosedTabsMenu';
 import { SearchBox } from './SearchBox';
-import { SearchFilterPanel } from './SearchFilterPanel';
 import { anyFilterField, breadcrumbOf, buildSearchFilters, emptyFilterFields, filtersSet, type FilterFields } from './navLogic';
+import { deferredView } from '../shared/deferredView';
 import { tooltip } from '../shared/tooltip';
+
+const SearchFilterPanel = deferredView(() => import('./SearchFilterPanel').then((module) => module.SearchFilterPanel));
 
 /** The row under the tab strip: history buttons, the address and the search of the active tab. */
 export function NavBar() {

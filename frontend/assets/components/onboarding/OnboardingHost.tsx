@@ -1,6 +1,8 @@
 import { useAppStore } from '../../store';
 import { selectOnboardingDue } from '../../store/configSlice';
-import { OnboardingDialog } from './OnboardingDialog';
+import { deferredView } from '../shared/deferredView';
+
+const OnboardingDialog = deferredView(() => import('./OnboardingDialog').then((module) => module.OnboardingDialog), selectOnboardingDue);
 
 /** Shows the welcome dialog once the window has started and until the user has been through it. */
 export function OnboardingHost() {

@@ -11,9 +11,8 @@ import { SETTINGS_PATH } from '../../store/defaults';
 import { activeTab } from '../../store/helpers';
 import type { AppStore } from '../../store/types';
 import { ACCENT_TEXT } from '../shared/accent';
-import { CreateDialog } from '../dialogs/CreateDialog';
+import { deferredView } from '../shared/deferredView';
 import { firstUnder, setDragCursor, trackDrag } from '../shared/pointerDrag';
-import { CreateMenu, FilterMenu, SortMenu, ViewMenu } from './ToolbarMenus';
 import { LEFT_ITEMS, createItem, filterName, toolbarGroups, type DialogKind } from './toolbarLogic';
 import { tooltip } from '../shared/tooltip';
 import { useEscapeFirst } from '../shared/useEscapeFirst';
@@ -26,6 +25,14 @@ interface DialogRequest {
 }
 
 const REORDER_THRESHOLD_PX = 8;
+
+// The dialog and the menus are drawn only once asked for.
+const CreateDialog = deferredView(() => import('../dialogs/CreateDialog').then((module) => module.CreateDialog));
+const menus = () => import('./ToolbarMenus');
+const CreateMenu = deferredView(() => menus().then((module) => module.CreateMenu));
+const FilterMenu = deferredView(() => menus().then((module) => module.FilterMenu));
+const SortMenu = deferredView(() => menus().then((module) => module.SortMenu));
+const ViewMenu = deferredView(() => menus().then((module) => module.ViewMenu));
 
 function pickToolbarState(state: AppStore) {
   return {
