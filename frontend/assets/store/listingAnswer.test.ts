@@ -97,6 +97,30 @@ describe('the records of a listing', () => {
     expect(recordsOf(pieces)).toEqual(recordsOf([answer]));
     expect(recordsOf(pieces).map((entry) => entry.name)).toEqual(rows.map((row) => row[0]));
   });
+
+  // Past the room its columns start with, a listing's columns grow: no row may lose a field then.
+  it('keeps every field of each row of a listing longer than its first columns hold', () => {
+    const count = 3000;
+    const rows = Array.from({ length: count }, (_, i): ListingRow => [`f${i}`, i % 16, 2 ** 40 + i, 1709208000 + 60 * i, i % 5 ? 1709208000 - i : null, i % 2]);
+    const entries = recordsOf([[header, ...rows.slice(0, 1000)], rows.slice(1000, 2500), rows.slice(2500)]);
+    const times = new FileTimes();
+    expect(entries).toEqual(
+      rows.map(([name, flags, size, modified, created, kind]) => ({
+        name,
+        path: `/d/${name}`,
+        is_dir: (flags & 1) !== 0,
+        is_hidden: (flags & 2) !== 0,
+        is_symlink: (flags & 4) !== 0,
+        readonly: (flags & 8) !== 0,
+        size,
+        modified: times.display(modified),
+        modified_sort: times.sort(modified),
+        created: created === null ? '' : times.display(created),
+        extension: header.kinds[kind][0],
+        mime_type: header.kinds[kind][1],
+      })),
+    );
+  });
 });
 
 describe('a listing read while a newer read begins', () => {

@@ -5,35 +5,71 @@ import { callInPieces } from '../backend';
 import { FileTimes } from '../lib/fileTimes';
 import { type FileEntry, type ListingHeader, type ListingRow, ROW_FLAGS } from '../lib/records';
 
-/** What the records of one listing share: the folder, the kinds and the formatters of times. */
-interface ListingContext {
-  readonly folder: string;
-  readonly modifiedTimes: FileTimes;
-  readonly createdTimes: FileTimes;
-}
+/** Rows the columns have room for before they first grow. */
+const FIRST_CAPACITY = 1024;
 
 /**
- * An entry of a listing. A folder may hold a million: the garbage collector's pauses grow with
- * the cells each record keeps, so a record keeps its name and the row's numbers, and its path,
- * flags and time texts are made when a view reads them.
+ * The rows of one listing, column by column. A folder may hold a million entries, and the
+ * garbage collector's pauses grow with the cells the page keeps: numbers kept in typed arrays
+ * are no cells at all, so an entry's name is the only cell of a row besides its record.
  */
-class ListedEntry implements FileEntry {
-  readonly name: string;
-  readonly size: number;
-  private readonly flags: number;
-  private readonly modifiedSeconds: number;
-  private readonly createdSeconds: number | null;
-  private readonly kind: readonly [extension: string, mimeType: string];
-  private readonly listing: ListingContext;
+class ListingColumns {
+  readonly names: string[] = [];
+  flags = new Uint8Array(FIRST_CAPACITY);
+  sizes = new Float64Array(FIRST_CAPACITY);
+  modifiedSeconds = new Float64Array(FIRST_CAPACITY);
+  /** NaN where the file system keeps no creation time. */
+  createdSeconds = new Float64Array(FIRST_CAPACITY);
+  kinds = new Uint32Array(FIRST_CAPACITY);
+  readonly modifiedTimes = new FileTimes();
+  readonly createdTimes = new FileTimes();
 
-  constructor(listing: ListingContext, kind: readonly [string, string], row: ListingRow) {
-    this.name = row[0];
-    this.size = row[2];
-    this.flags = row[1];
-    this.modifiedSeconds = row[3];
-    this.createdSeconds = row[4];
-    this.kind = kind;
-    this.listing = listing;
+  constructor(
+    readonly folder: string,
+    readonly kindTable: readonly (readonly [extension: string, mimeType: string])[],
+  ) {}
+
+  /** Adds `row` and answers its place. */
+  add(row: ListingRow): number {
+    const at = this.names.length;
+    if (at === this.flags.length) this.grow();
+    this.names.push(row[0]);
+    this.flags[at] = row[1];
+    this.sizes[at] = row[2];
+    this.modifiedSeconds[at] = row[3];
+    this.createdSeconds[at] = row[4] ?? Number.NaN;
+    this.kinds[at] = row[5];
+    return at;
+  }
+
+  private grow(): void {
+    const capacity = 2 * this.flags.length;
+    const larger = <T extends Uint8Array | Float64Array | Uint32Array>(column: T, make: (length: number) => T) => {
+      const copy = make(capacity);
+      copy.set(column);
+      return copy;
+    };
+    this.flags = larger(this.flags, (length) => new Uint8Array(length));
+    this.sizes = larger(this.sizes, (length) => new Float64Array(length));
+    this.modifiedSeconds = larger(this.modifiedSeconds, (length) => new Float64Array(length));
+    this.createdSeconds = larger(this.createdSeconds, (length) => new Float64Array(length));
+    this.kinds = larger(this.kinds, (length) => new Uint32Array(length));
+  }
+}
+
+/** An entry of a listing: its listing and its place there, every field read from the columns. */
+class ListedEntry implements FileEntry {
+  constructor(
+    private readonly listing: ListingColumns,
+    private readonly at: number,
+  ) {}
+
+  get name(): string {
+    return this.listing.names[this.at];
+  }
+
+  get size(): number {
+    return this.listing.sizes[this.at];
   }
 
   get path(): string {
@@ -41,31 +77,32 @@ class ListedEntry implements FileEntry {
   }
 
   get is_dir(): boolean {
-    return (this.flags & ROW_FLAGS.folder) !== 0;
+    return this.flag(ROW_FLAGS.folder);
   }
 
   get is_hidden(): boolean {
-    return (this.flags & ROW_FLAGS.hidden) !== 0;
+    return this.flag(ROW_FLAGS.hidden);
   }
 
   get is_symlink(): boolean {
-    return (this.flags & ROW_FLAGS.link) !== 0;
+    return this.flag(ROW_FLAGS.link);
   }
 
   get readonly(): boolean {
-    return (this.flags & ROW_FLAGS.readonly) !== 0;
+    return this.flag(ROW_FLAGS.readonly);
   }
 
   get modified(): string {
-    return this.listing.modifiedTimes.display(this.modifiedSeconds);
+    return this.listing.modifiedTimes.display(this.listing.modifiedSeconds[this.at]);
   }
 
   get modified_sort(): string {
-    return this.listing.modifiedTimes.sort(this.modifiedSeconds);
+    return this.listing.modifiedTimes.sort(this.listing.modifiedSeconds[this.at]);
   }
 
   get created(): string {
-    return this.createdSeconds === null ? '' : this.listing.createdTimes.display(this.createdSeconds);
+    const seconds = this.listing.createdSeconds[this.at];
+    return Number.isNaN(seconds) ? '' : this.listing.createdTimes.display(seconds);
   }
 
   get extension(): string {
@@ -75,28 +112,34 @@ class ListedEntry implements FileEntry {
   get mime_type(): string {
     return this.kind[1];
   }
+
+  private get kind(): readonly [string, string] {
+    return this.listing.kindTable[this.listing.kinds[this.at]];
+  }
+
+  private flag(bit: number): boolean {
+    return (this.listing.flags[this.at] & bit) !== 0;
+  }
 }
 
 /** The records of one listing's answer, taken a piece at a time in the answer's order. */
 export class ListingRecords {
   /** The records so far, in the listing's order. */
   readonly entries: FileEntry[] = [];
-  private header: ListingHeader | null = null;
-  private listing: ListingContext | null = null;
+  private listing: ListingColumns | null = null;
 
   /** Takes the next elements of the answer: the header comes first, then the rows. */
   take(elements: readonly (ListingHeader | ListingRow)[]): void {
     let at = 0;
-    if (this.header === null && elements.length > 0) {
-      this.header = elements[0] as ListingHeader;
-      this.listing = { folder: this.header.folder, modifiedTimes: new FileTimes(), createdTimes: new FileTimes() };
+    if (this.listing === null && elements.length > 0) {
+      const header = elements[0] as ListingHeader;
+      this.listing = new ListingColumns(header.folder, header.kinds);
       at = 1;
     }
-    const { header, listing } = this;
-    if (header === null || listing === null) return;
+    const { listing } = this;
+    if (listing === null) return;
     for (; at < elements.length; at += 1) {
-      const row = elements[at] as ListingRow;
-      this.entries.push(new ListedEntry(listing, header.kinds[row[5]], row));
+      this.entries.push(new ListedEntry(listing, listing.add(elements[at] as ListingRow)));
     }
   }
 }
