@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "platform/thread_priority.h"
+#include "platform/usable_cores.h"
 
 namespace fs_services {
 
 // How many chunks `for_each_chunk` uses: one per `min_per_thread` items, at most one per core
-// and at most eight.
+// the process may run on and at most eight.
 inline std::size_t chunk_count(std::size_t count, std::size_t min_per_thread) {
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t cores = platform::usable_cores();
   return std::clamp<std::size_t>(count / std::max<std::size_t>(1, min_per_thread), 1, std::min<std::size_t>(8, cores));
 }
 

@@ -13,6 +13,7 @@
 #include "common/system_error.h"
 #include "platform/posix/posix_fd.h"
 #include "platform/posix/statx_info.h"
+#include "platform/usable_cores.h"
 
 namespace platform {
 namespace {
@@ -98,8 +99,8 @@ std::vector<Result<FileInfo>> Directory::info_of_all(const std::vector<DirEntryN
   auto query_range = [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) infos[i] = info_of(entries[i].name);
   };
-  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads = std::min<std::size_t>({max_threads, hardware, entries.size() / entries_per_thread + 1});
+  const std::size_t threads =
+      std::min<std::size_t>({max_threads, usable_cores(), entries.size() / entries_per_thread + 1});
   if (threads <= 1) {
     query_range(0, entries.size());
     return infos;
