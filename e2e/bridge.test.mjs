@@ -366,6 +366,42 @@ describe('the command bridge', () => {
         assert.deepEqual(answers[4], { ok: true, length: COUNT });
       }));
 
+    it('tells the shell after each piece whether the call takes more of its answer', () =>
+      step(world, 'bridge-large-more', async () => {
+        // Pieces handed to the call right after it is posted, as in the test before; the
+        // shell's own answer then finds the call settled.
+        const told = await app.session.executeAsync(
+          `const [path, done] = arguments;
+           const handler = window.webkit.messageHandlers.shellIpc;
+           const post = handler.postMessage.bind(handler);
+           let told = null;
+           handler.postMessage = (text) => {
+             post(text);
+             const id = JSON.parse(text.slice(text.indexOf('{'))).id;
+             told = [0, 1, 2].map((part) => window.__shell.__answerText(id, 1, '[' + part + ']', part, part < 2 ? 1 : 0));
+           };
+           const stopsAtTheSecond = () => {
+             let taken = 0;
+             return () => ++taken < 2;
+           };
+           (async () => {
+             const results = [];
+             for (const take of [undefined, () => true, stopsAtTheSecond()]) {
+               await window.__shell.invoke('read_directory', { path, showHidden: false }, take);
+               results.push(told);
+             }
+             delete handler.postMessage;
+             done(results);
+           })().catch((error) => done(String(error)));`,
+          [folder],
+        );
+        assert.deepEqual(told, [
+          [true, true, false],
+          [true, true, false],
+          [true, false, false],
+        ]);
+      }));
+
     it('gives a reloaded page none of the pieces its old document asked for', () =>
       step(world, 'bridge-large-reload', async () => {
         const oldIds = await app.session.execute(

@@ -91,19 +91,21 @@ constexpr std::string_view script_body = R"js(
 
   // An answer comes whole or in pieces, each an array of the next elements of the answer's.
   // A piece out of turn means one went missing: the call fails once and the rest is dropped.
+  // Answers whether the call takes further pieces, so that the shell sends no more once it
+  // is settled or its taker stopped.
   function answerText(id, ok, text, part, more) {
     var call = pending.get(id);
-    if (!call) return;
+    if (!call) return false;
     if (part !== call.parts) {
       answer(id, false, 'a piece of the answer went missing');
-      return;
+      return false;
     }
     var value;
     try {
       value = JSON.parse(text);
     } catch (error) {
       answer(id, false, errorText(error));
-      return;
+      return false;
     }
     call.parts += 1;
     if (call.take && ok) {
@@ -112,18 +114,19 @@ constexpr std::string_view script_body = R"js(
         going = call.take(value) !== false;
       } catch (error) {
         answer(id, false, errorText(error));
-        return;
+        return false;
       }
       if (!going || !more) answer(id, true, going);
-      return;
+      return going && !!more;
     }
     if (part > 0 || more) {
       var whole = call.value || (call.value = []);
       for (var i = 0; i < value.length; i++) whole.push(value[i]);
-      if (more) return;
+      if (more) return true;
       value = whole;
     }
     answer(id, !!ok, value);
+    return false;
   }
 
   // A handler's error is reported on its own, so that it stops neither the shell's script nor

@@ -48,9 +48,10 @@ std::string to_script_literal(const Json& value);
 // call's number), `ok` (1 when it succeeded, else 0), `text` (`answer_text`, or one of its
 // `answer_pieces`), which the page reads with its JSON parser (far faster than a script literal
 // in an expression like this one), `part` (the piece's number, from 0) and `more` (1 when
-// further pieces follow).
+// further pieces follow). It answers false when the page takes none of the answer's further
+// pieces (the call is settled, or its taker stopped).
 inline constexpr std::string_view answer_function_body =
-    "window.__shell&&window.__shell.__answerText(id,ok,text,part,more);";
+    "return window.__shell?window.__shell.__answerText(id,ok,text,part,more):false;";
 
 // The JSON text of `answer`: its value, or the text of its failure (invalid UTF-8 there replaced
 // with U+FFFD). Views `answer` (a carried

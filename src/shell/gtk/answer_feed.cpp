@@ -25,8 +25,9 @@ AnswerFeed::~AnswerFeed() {
 }
 
 void AnswerFeed::push(std::vector<GVariant*> pieces, std::function<void()> after) {
+  const std::uint64_t answer = ++state_->answers;
   for (std::size_t at = 0; at < pieces.size(); ++at) {
-    state_->queued.push_back({g_variant_ref_sink(pieces[at]), at + 1 == pieces.size() ? after : nullptr});
+    state_->queued.push_back({g_variant_ref_sink(pieces[at]), answer, at + 1 == pieces.size() ? after : nullptr});
   }
   pump(state_);
 }
@@ -36,15 +37,27 @@ void AnswerFeed::clear() {
   state_->queued.clear();
 }
 
+void AnswerFeed::drop(State& state, std::uint64_t answer) {
+  std::function<void()> after;
+  std::erase_if(state.queued, [&](Piece& piece) {
+    if (piece.answer != answer) return false;
+    if (piece.after) after = std::move(piece.after);
+    g_variant_unref(piece.arguments);
+    return true;
+  });
+  if (after) after();
+}
+
 void AnswerFeed::pump(const std::shared_ptr<State>& state) {
   while (state->call_page && state->in_flight < pieces_in_flight && !state->queued.empty()) {
     Piece piece = std::move(state->queued.front());
     state->queued.pop_front();
     ++state->in_flight;
     // The page may call back after the feed is gone (its window closed): the state stays until then.
-    state->call_page(piece.arguments, [state, after = std::move(piece.after)] {
+    state->call_page(piece.arguments, [state, answer = piece.answer, after = std::move(piece.after)](bool takes_more) {
       --state->in_flight;
       if (after) after();
+      if (!takes_more) drop(*state, answer);
       pump(state);
     });
     g_variant_unref(piece.arguments);

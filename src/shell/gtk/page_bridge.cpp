@@ -13,22 +13,27 @@ namespace shell::gtk {
 namespace {
 
 // A page function that could not run leaves its caller waiting: say so where it can be seen.
-void report_call_failure(GObject* view, GAsyncResult* result, gpointer) {
+// Answers whether the function answered false (and not that it failed or answered otherwise).
+bool report_call_failure(GObject* view, GAsyncResult* result) {
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (error != nullptr) {
     std::fprintf(stderr, "a call into the page failed: %s\n", error->message);
     g_error_free(error);
   }
+  const bool answered_false = value != nullptr && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value);
   if (value != nullptr) g_object_unref(value);
+  return answered_false;
 }
 
-// The same, then the call's `done` (a std::function<void()> of its own).
+void report_call(GObject* view, GAsyncResult* result, gpointer) { report_call_failure(view, result); }
+
+// The same, then the call's `done` (a std::function<void(bool)> of its own), told whether the
+// function did not answer false.
 void report_call_then_done(GObject* view, GAsyncResult* result, gpointer data) {
   guarded([&] {
-    std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
-    report_call_failure(view, result, nullptr);
-    (*done)();
+    std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
+    (*done)(!report_call_failure(view, result));
   });
 }
 
@@ -41,7 +46,7 @@ PageBridge::PageBridge(const WindowWidgets& widgets, const WindowClose& close, c
       key_(random_secret()),
       on_message_(std::move(on_message)),
       events_([this](const std::string& script) { run_script(script); }),
-      pieces_([this](GVariant* arguments, std::function<void()> done) {
+      pieces_([this](GVariant* arguments, std::function<void(bool)> done) {
         call_function(answer_function_body, arguments, std::move(done));
       }) {
   WebKitUserContentManager* content_manager = widgets_.content_manager();
@@ -68,19 +73,19 @@ void PageBridge::call_function(std::string_view body, GVariant* arguments) {
   GVariant* owned = g_variant_ref_sink(arguments);
   if (widgets_.view() != nullptr && !close_.closing()) {
     webkit_web_view_call_async_javascript_function(widgets_.view(), body.data(), static_cast<gssize>(body.size()),
-                                                   owned, nullptr, nullptr, nullptr, report_call_failure, nullptr);
+                                                   owned, nullptr, nullptr, nullptr, report_call, nullptr);
   }
   g_variant_unref(owned);
 }
 
-void PageBridge::call_function(std::string_view body, GVariant* arguments, std::function<void()> done) {
+void PageBridge::call_function(std::string_view body, GVariant* arguments, std::function<void(bool)> done) {
   GVariant* owned = g_variant_ref_sink(arguments);
   if (widgets_.view() != nullptr && !close_.closing()) {
     webkit_web_view_call_async_javascript_function(widgets_.view(), body.data(), static_cast<gssize>(body.size()),
                                                    owned, nullptr, nullptr, nullptr, report_call_then_done,
-                                                   new std::function<void()>(std::move(done)));
+                                                   new std::function<void(bool)>(std::move(done)));
   } else {
-    done();
+    done(false);
   }
   g_variant_unref(owned);
 }

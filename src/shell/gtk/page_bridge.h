@@ -34,9 +34,9 @@ class PageBridge {
   // Calls the function `body` in the page with the named `arguments` (a floating a{sv}
   // variant, taken); like `run_script`, nothing is awaited.
   void call_function(std::string_view body, GVariant* arguments);
-  // The same, and `done` once the page has run it or could not; a page that is closing calls
-  // nothing, and `done` runs at once.
-  void call_function(std::string_view body, GVariant* arguments, std::function<void()> done);
+  // The same, and `done` once the page has run it or could not, told whether the function did
+  // not answer false; a page that is closing calls nothing, and `done(false)` runs at once.
+  void call_function(std::string_view body, GVariant* arguments, std::function<void(bool)> done);
   // Calls the page's answer function with each of `pieces` in order (floating variants, taken),
   // paced by the page (answer_feed.h); `after` runs once the page has had the last.
   void answer_in_pieces(std::vector<GVariant*> pieces, std::function<void()> after);

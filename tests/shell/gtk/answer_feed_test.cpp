@@ -1,5 +1,6 @@
 // The pieces of large answers go to the page two at a time, each once the page is through with
-// all but one of those before it, in order; a page that is gone gets none of the rest.
+// all but one of those before it, in order; a page that is gone gets none of the rest, and an
+// answer the page stopped taking none of its rest.
 #include "shell/gtk/answer_feed.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,19 @@ namespace {
 // A page that notes the pieces it was handed and finishes them when the test says.
 struct RecordingPage {
   std::vector<std::string> handed;
-  std::vector<std::function<void()>> unfinished;
+  std::vector<std::function<void(bool)>> unfinished;
 
   AnswerFeed::CallPage caller() {
-    return [this](GVariant* arguments, std::function<void()> done) {
+    return [this](GVariant* arguments, std::function<void(bool)> done) {
       handed.emplace_back(g_variant_get_string(arguments, nullptr));
       unfinished.push_back(std::move(done));
     };
   }
-  void finish_oldest() {
+  // `takes_more` false: the page takes none of that answer's further pieces.
+  void finish_oldest(bool takes_more = true) {
     auto done = std::move(unfinished.front());
     unfinished.erase(unfinished.begin());
-    done();
+    done(takes_more);
   }
 };
 
@@ -72,6 +74,23 @@ TEST(AnswerFeed, GivesAGonePageNoneOfTheRest) {
   page.finish_oldest();
   EXPECT_EQ(page.handed, (std::vector<std::string>{"a0", "a1", "b0", "b1"}));
   EXPECT_FALSE(after_ran);
+}
+
+TEST(AnswerFeed, HandsOverNoMoreOfAnAnswerThePageStoppedTaking) {
+  RecordingPage page;
+  AnswerFeed feed(page.caller());
+  std::vector<std::string> afters;
+  feed.push(pieces({"a0", "a1", "a2", "a3", "a4"}), [&] { afters.emplace_back("a"); });
+  feed.push(pieces({"b0", "b1"}), [&] { afters.emplace_back("b"); });
+  page.finish_oldest();       // a0
+  page.finish_oldest(false);  // a1: the page's taker stopped; a2 is under way already
+  EXPECT_EQ(afters, (std::vector<std::string>{"a"}));
+  page.finish_oldest(false);  // a2, to a settled call
+  page.finish_oldest();
+  page.finish_oldest();
+  EXPECT_EQ(page.handed, (std::vector<std::string>{"a0", "a1", "a2", "b0", "b1"}));
+  EXPECT_EQ(afters, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(page.unfinished.empty());
 }
 
 }  // namespace
