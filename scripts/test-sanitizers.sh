@@ -80,12 +80,20 @@ memory_test=$root/e2e/answer_memory.test.mjs
 # mount that stopped answering cannot be stopped, so the program never ends. The hung share's
 # programs run without it.
 hung_share_test=$root/e2e/hung_share.test.mjs
+# These tests start the desktop's default application, where GIO now and then loses memory of
+# its own: they record whole stacks, so that the suppression names GIO's function. Every test
+# cannot: the open dialog's tests time out when each allocation walks its whole stack.
+default_application_test=$root/e2e/safe_changes.test.mjs
 e2e_tests() {
   local binary=$build_dir/src/main/zemrath-tovimark rc=0 others=()
   for test in "$root"/e2e/*.test.mjs; do
-    [ "$test" = "$memory_test" ] || [ "$test" = "$hung_share_test" ] || others+=("$test")
+    case "$test" in
+      "$memory_test" | "$hung_share_test" | "$default_application_test") ;;
+      *) others+=("$test") ;;
+    esac
   done
   FM_BINARY=$binary node --test --test-concurrency=1 "${others[@]}" || rc=1
+  ASAN_OPTIONS="$asan_options:fast_unwind_on_malloc=0" FM_BINARY=$binary node --test "$default_application_test" || rc=1
   ASAN_OPTIONS="$asan_options:quarantine_size_mb=0" FM_BINARY=$binary node --test "$memory_test" || rc=1
   ASAN_OPTIONS="$asan_options:detect_leaks=0" FM_BINARY=$binary node --test "$hung_share_test" || rc=1
   return $rc
