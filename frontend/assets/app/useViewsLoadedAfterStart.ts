@@ -1,5 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { loadDeferredViews } from '../components/shared/deferredView';
+import { afterPaint } from '../lib/afterPaint';
 
 /**
  * Once the start's listing is drawn, loads the views of chunks of their own, so that none waits
@@ -10,7 +11,6 @@ export function useViewsLoadedAfterStart(started: boolean, loading: boolean) {
   useEffect(() => {
     if (!started || loading || asked.current) return;
     asked.current = true;
-    // The first frame callback comes before the frame that shows what was drawn, the second after it.
-    requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(() => void loadDeferredViews())));
+    afterPaint(() => setTimeout(() => void loadDeferredViews()));
   }, [started, loading]);
 }

@@ -14,7 +14,7 @@ namespace {
 
 // A page function that could not run leaves its caller waiting: say so where it can be seen.
 // Answers whether the function answered false (and not that it failed or answered otherwise).
-bool report_call_failure(GObject* view, GAsyncResult* result) {
+bool finish_call(GObject* view, GAsyncResult* result) {
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (error != nullptr) {
@@ -26,14 +26,14 @@ bool report_call_failure(GObject* view, GAsyncResult* result) {
   return answered_false;
 }
 
-void report_call(GObject* view, GAsyncResult* result, gpointer) { report_call_failure(view, result); }
+void report_call(GObject* view, GAsyncResult* result, gpointer) { finish_call(view, result); }
 
 // The same, then the call's `done` (a std::function<void(bool)> of its own), told whether the
 // function did not answer false.
 void report_call_then_done(GObject* view, GAsyncResult* result, gpointer data) {
   guarded([&] {
     std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
-    (*done)(!report_call_failure(view, result));
+    (*done)(!finish_call(view, result));
   });
 }
 
