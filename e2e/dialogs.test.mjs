@@ -77,21 +77,22 @@ describe('native dialogs and the clipboard', () => {
 
   /**
    * Focuses the window `id`, runs each xdotool action ([command, ...arguments]) on it, then
-   * presses `closingKey` until the window has gone.
+   * presses `closingKey`, again until the window has gone.
    */
   async function typeInto(id, actions, closingKey) {
     x11('xdotool', 'windowfocus', '--sync', id);
-    // One run each: "key" and "type" take every argument after them.
-    for (const action of actions) x11('xdotool', ...action);
     // The location entry's completion, arriving just after a quick Return, can take that Return
-    // for itself and leave the dialog open; a person then presses it again.
+    // for itself and leave the dialog open; a person then presses it again. A dialog still busy
+    // opening (a slow build's) can lose the first letters typed; a person then types it again.
     for (let attempt = 1; ; attempt += 1) {
+      // One run each: "key" and "type" take every argument after them.
+      if (attempt % 2 === 1) for (const action of actions) x11('xdotool', ...action);
       x11('xdotool', 'key', closingKey);
       try {
         await waitFor(`${closingKey} to close the dialog`, () => !shownWindows().has(id), 3000);
         return;
       } catch (error) {
-        if (attempt === 3) throw error;
+        if (attempt === 4) throw error;
       }
     }
   }

@@ -43,7 +43,7 @@ timed() {
 
 show_reports() {
   local found=0 report
-  for report in "$reports"/*; do
+  for report in $(find "$reports" -type f | sort); do
     [ -s "$report" ] || continue
     found=1
     echo "--- $report"
@@ -73,29 +73,30 @@ cpp_tests() {
   return $rc
 }
 
-# The memory test measures how much of the program's resident memory is given back; ASan holds
+# Each end-to-end file runs on its own, with reports in a folder named after it, so that a report
+# says which suite it comes from. Allocations are recorded with their whole stacks, so that a
+# suppression names the library function that allocated; the waits of the tests are stretched
+# for that (FM_E2E_PATIENCE), as the open dialog's cases then take several times as long.
+#   The memory test measures how much of the program's resident memory is given back; ASan holds
 # freed blocks in a quarantine (up to 256 MB) to catch late uses, so it runs with none.
-memory_test=$root/e2e/answer_memory.test.mjs
-# The leak check at the end stops every thread of the program first; a thread waiting on a FUSE
+#   The leak check at the end stops every thread of the program first; a thread waiting on a FUSE
 # mount that stopped answering cannot be stopped, so the program never ends. The hung share's
 # programs run without it.
-hung_share_test=$root/e2e/hung_share.test.mjs
-# These tests start the desktop's default application, where GIO now and then loses memory of
-# its own: they record whole stacks, so that the suppression names GIO's function. Every test
-# cannot: the open dialog's tests time out when each allocation walks its whole stack.
-default_application_test=$root/e2e/safe_changes.test.mjs
+e2e_options() {
+  case "$(basename "$1" .test.mjs)" in
+    answer_memory) echo ":quarantine_size_mb=0" ;;
+    hung_share) echo ":detect_leaks=0" ;;
+  esac
+}
 e2e_tests() {
-  local binary=$build_dir/src/main/zemrath-tovimark rc=0 others=()
+  local binary=$build_dir/src/main/zemrath-tovimark rc=0 test suite
   for test in "$root"/e2e/*.test.mjs; do
-    case "$test" in
-      "$memory_test" | "$hung_share_test" | "$default_application_test") ;;
-      *) others+=("$test") ;;
-    esac
+    suite=$(basename "$test" .test.mjs)
+    mkdir -p "$reports/$suite"
+    ASAN_OPTIONS="$asan_options:fast_unwind_on_malloc=0:log_path=$reports/$suite/report$(e2e_options "$test")" \
+      UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/$suite/report" FM_E2E_PATIENCE=4 \
+      FM_BINARY=$binary node --test "$test" || rc=1
   done
-  FM_BINARY=$binary node --test --test-concurrency=1 "${others[@]}" || rc=1
-  ASAN_OPTIONS="$asan_options:fast_unwind_on_malloc=0" FM_BINARY=$binary node --test "$default_application_test" || rc=1
-  ASAN_OPTIONS="$asan_options:quarantine_size_mb=0" FM_BINARY=$binary node --test "$memory_test" || rc=1
-  ASAN_OPTIONS="$asan_options:detect_leaks=0" FM_BINARY=$binary node --test "$hung_share_test" || rc=1
   return $rc
 }
 

@@ -16,9 +16,13 @@ export function freePort() {
   });
 }
 
+// A build that runs slower than the usual one (the sanitizers', recording every allocation's
+// whole stack) stretches every limit by this factor.
+const patience = Number(process.env.FM_E2E_PATIENCE) || 1;
+
 /** Polls `probe` until it answers something truthy; fails with `what` after `timeoutMs`. */
 export async function waitFor(what, probe, timeoutMs = 20000, intervalMs = 100) {
-  const deadline = Date.now() + timeoutMs;
+  const deadline = Date.now() + timeoutMs * patience;
   let lastError;
   while (Date.now() < deadline) {
     try {
