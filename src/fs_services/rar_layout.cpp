@@ -111,8 +111,9 @@ void read(const FileBytes& file, RarLayout& layout) {
       layout.more_volumes = (flags & next_volume) != 0;
       return;
     }
-    if (!body.ok()) return;
-    at += size + data;
+    const std::uint64_t next = at + size + data;
+    if (!body.ok() || next <= at) return;  // a size past any file's
+    at = next;
   }
 }
 
@@ -189,7 +190,9 @@ void read(const FileBytes& file, RarLayout& layout) {
       layout.more_volumes = (body.vint() & not_last_volume) != 0;
       return;
     }
-    at += header_start + size + data;
+    const std::uint64_t next = at + header_start + size + data;
+    if (next <= at) return;  // a size past any file's
+    at = next;
   }
 }
 

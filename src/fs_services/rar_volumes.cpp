@@ -13,7 +13,7 @@ namespace {
 // The digits that end `text`, where they start.
 std::size_t digits_start(std::string_view text) {
   std::size_t at = text.size();
-  while (at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1])) != 0) --at;
+  while (at > 0 && common::is_ascii_digit(text[at - 1])) --at;
   return at;
 }
 
@@ -42,24 +42,19 @@ std::optional<std::string> next_new_style(const std::string& path) {
 std::optional<std::string> next_old_style(const std::string& path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string::npos || path.size() - dot != 4) return std::nullopt;
-  const std::string extension = path.substr(dot + 1);
-  const bool upper = std::isupper(static_cast<unsigned char>(extension[0])) != 0;
-  std::size_t index = 0;
-  if (common::ascii_iends_with(extension, "rar")) {
-    index = 0;
-  } else if (std::isalpha(static_cast<unsigned char>(extension[0])) != 0 &&
-             std::isdigit(static_cast<unsigned char>(extension[1])) != 0 &&
-             std::isdigit(static_cast<unsigned char>(extension[2])) != 0) {
-    const int letter = std::tolower(static_cast<unsigned char>(extension[0])) - 'r';
-    if (letter < 0) return std::nullopt;
-    index = static_cast<std::size_t>(letter) * 100 + static_cast<std::size_t>(std::stoi(extension.substr(1))) + 1;
-  } else {
-    return std::nullopt;
+  const std::string_view extension = std::string_view(path).substr(dot + 1);
+  std::size_t next = 0;  // name.r00 is 0, name.s00 100
+  if (!common::ascii_iequals(extension, "rar")) {
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(extension[0])));
+    if (letter < 'r' || letter > 'z' || !common::is_ascii_digit(extension[1]) || !common::is_ascii_digit(extension[2]))
+      return std::nullopt;
+    next = std::size_t(letter - 'r') * 100 + std::size_t(extension[1] - '0') * 10 + std::size_t(extension[2] - '0') + 1;
   }
-  const char letter = static_cast<char>('r' + index / 100);
+  const char letter = static_cast<char>('r' + next / 100);
   if (letter > 'z') return std::nullopt;
-  const std::string number = std::to_string(100 + index % 100).substr(1);
-  return path.substr(0, dot + 1) + static_cast<char>(upper ? std::toupper(letter) : letter) + number;
+  const bool upper = std::isupper(static_cast<unsigned char>(extension[0])) != 0;
+  return path.substr(0, dot + 1) + static_cast<char>(upper ? std::toupper(letter) : letter) +
+         std::to_string(100 + next % 100).substr(1);
 }
 
 std::string named(const std::string& path) { return common::repair_utf8(common::path_rules::file_name(path)); }
