@@ -1,15 +1,19 @@
 #include "fs_services/archiver_unpacking.h"
 
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
 #include "common/path_rules.h"
+#include "common/system_error.h"
 #include "fs_services/zip_entry_names.h"
 #include "platform/confined_folder.h"
 #include "platform/process.h"
 
 namespace fs_services {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::string_view error_mark = "ERROR: ";
 constexpr std::string_view refused_link = "ERROR: Dangerous link path was ignored : ";
@@ -51,6 +55,31 @@ Result<std::string> remove_stand_in(platform::confined_folder::Folder& folder, c
   return refused.substr(0, refused.find(between));
 }
 
+// 7-Zip makes a link to an absolute target point into `dest_dir` instead (at the folder's path
+// joined with the target). The archive's link pointed outside: it is taken away and named, as
+// such links of zips are. Only such a rewrite leaves an absolute target that leads into the folder.
+Result<void> take_away_repointed_links(const std::string& dest_dir, UnpackReport& report) {
+  std::error_code error;
+  const std::string folder = fs::absolute(dest_dir, error).string();
+  const std::string inside = common::path_rules::join(folder, "");
+  const std::size_t separator = inside.size() - 1;
+  std::vector<std::pair<std::string, std::string>> repointed;  // path, name in the archive
+  fs::recursive_directory_iterator walk(folder, error);
+  for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+    if (!walk->is_symlink(error)) continue;
+    const std::string target = fs::read_symlink(walk->path(), error).string();
+    if (error || (target != folder && !target.starts_with(inside))) continue;
+    const std::string path = walk->path().string();
+    repointed.emplace_back(path, path.substr(separator + 1));
+  }
+  if (error) return fail(common::system_error_text(error));
+  for (const auto& [path, name] : repointed) {
+    if (!fs::remove(path, error) && error) return fail(common::system_error_text(error));
+    report.leave_out(LeftOutReason::LinkOutside, name);
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<UnpackReport> unpack_with_archiver(const Archiver& archiver, const std::string& archive_path,
@@ -81,6 +110,7 @@ Result<UnpackReport> unpack_with_archiver(const Archiver& archiver, const std::s
   const bool only_refused_links =
       finished->exit_code == items_failed && !errors.refused_links.empty() && !errors.others;
   if (finished->exit_code != 0 && !only_refused_links) return fail("Archiver returned an error");
+  if (auto taken = take_away_repointed_links(dest_dir, report); !taken) return fail(taken.error());
   return report;
 }
 

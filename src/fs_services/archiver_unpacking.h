@@ -12,7 +12,9 @@ namespace fs_services {
 // Runs `archiver` to unpack `archive_path` into the existing folder `dest_dir`. 7-Zip refuses
 // links it deems dangerous (with ".." or a root in the target), writing an empty file in their
 // place and ending with status 2: those stand-ins are taken away and the links named in the
-// answer, and when they were its only errors the run succeeds. Otherwise as `run_archiver`.
+// answer, and when they were its only errors the run succeeds. A link to an absolute path,
+// which 7-Zip re-points into the folder, is taken away and named as one that points outside.
+// Otherwise as `run_archiver`.
 Result<UnpackReport> unpack_with_archiver(const Archiver& archiver, const std::string& archive_path,
                                           const std::string& dest_dir);
 

@@ -4,6 +4,8 @@
 
 #include "common/path_rules.h"
 #include "fs_services/archiver_detection.h"
+#include "fs_services/archiver_sources.h"
+#include "platform/atomic_file.h"
 #include "platform/process.h"
 
 namespace fs_services {
@@ -51,10 +53,15 @@ Result<Archiver> installed_archiver(const std::optional<std::string>& tool_path)
 }
 
 std::vector<std::string> packing_arguments(ArchiverKind kind, const std::string& archive_path,
-                                           const std::vector<std::string>& sources) {
-  std::vector<std::string> arguments = kind == ArchiverKind::SevenZip
-                                           ? std::vector<std::string>{"a", "-snl", "-spd", "--"}
-                                           : std::vector<std::string>{"a", "-ep1", "-r", "--"};
+                                           const std::vector<std::string>& sources,
+                                           const std::optional<std::string>& exclusions) {
+  std::vector<std::string> arguments = kind == ArchiverKind::SevenZip ? std::vector<std::string>{"a", "-snl", "-spd"}
+                                                                      : std::vector<std::string>{"a", "-ep1", "-r"};
+  if (exclusions) {
+    arguments.push_back("-scsUTF-16LE");
+    arguments.push_back("-x@" + absolute(*exclusions));
+  }
+  arguments.push_back("--");
   arguments.push_back(absolute(archive_path));
   for (const auto& source : sources) arguments.push_back(absolute(source));
   return arguments;
@@ -81,11 +88,25 @@ Result<std::vector<ArchiverWarning>> run_archiver(const Archiver& archiver, cons
 
 Result<PackReport> pack_with_archiver(const Archiver& archiver, const std::string& archive_path,
                                       const std::vector<std::string>& sources) {
-  auto warnings = run_archiver(archiver, packing_arguments(archiver.kind, archive_path, sources));
+  const bool sevenzip = archiver.kind == ArchiverKind::SevenZip;
+  ArchiverSources sorted = sort_out_special_items(sources, sevenzip);
+  if (sorted.sources.empty()) return fail("Nothing to pack: " + sorted.report.summary());
+  std::optional<std::string> exclusions;
+  if (!sorted.excluded.empty()) {
+    auto text = sevenzip_list_text(sorted.excluded, !common::path_rules::is_windows_form(absolute(archive_path)));
+    if (!text) return fail(text.error());
+    exclusions = archive_path + ".exclusions";
+    if (auto written = platform::write_file_atomically(*exclusions, *text); !written) return fail(written.error());
+  }
+  auto warnings = run_archiver(archiver, packing_arguments(archiver.kind, archive_path, sorted.sources, exclusions));
+  if (exclusions) {
+    std::error_code ignored;
+    fs::remove(*exclusions, ignored);
+  }
   if (!warnings) return fail(warnings.error());
-  PackReport report;
-  for (const auto& warning : *warnings) report.leave_out(warning.cause, name_in_archive(warning.path, sources));
-  return report;
+  for (const auto& warning : *warnings)
+    sorted.report.leave_out(warning.cause, name_in_archive(warning.path, sorted.sources));
+  return std::move(sorted.report);
 }
 
 }  // namespace fs_services

@@ -24,9 +24,10 @@ struct Archiver {
 Result<Archiver> installed_archiver(const std::optional<std::string>& tool_path);
 
 // Arguments (after the executable) that pack `sources` into `archive_path`; 7-Zip stores links as
-// links.
+// links, and leaves out what the list file `exclusions` names (see sevenzip_list_text).
 std::vector<std::string> packing_arguments(ArchiverKind kind, const std::string& archive_path,
-                                           const std::vector<std::string>& sources);
+                                           const std::vector<std::string>& sources,
+                                           const std::optional<std::string>& exclusions = std::nullopt);
 // Arguments (after the executable) that unpack `archive_path` into `dest_dir`.
 std::vector<std::string> unpacking_arguments(ArchiverKind kind, const std::string& archive_path,
                                              const std::string& dest_dir);
@@ -37,8 +38,10 @@ std::vector<std::string> unpacking_arguments(ArchiverKind kind, const std::strin
 // "Archiver failed: " with the cause.
 Result<std::vector<ArchiverWarning>> run_archiver(const Archiver& archiver, const std::vector<std::string>& arguments);
 
-// Packs `sources` into `archive_path` through the archiver; what its warnings name is left out,
-// each under its name in the archive (its path below its source's folder).
+// Packs `sources` into `archive_path` through the archiver. Pipes, devices and sockets are left
+// out before it sees them (with RAR, only those given as sources: its lists know no exact
+// names), and so is what its warnings name; each is named in the answer under its name in the
+// archive (its path below its source's folder). A run left with nothing to pack fails.
 Result<PackReport> pack_with_archiver(const Archiver& archiver, const std::string& archive_path,
                                       const std::vector<std::string>& sources);
 

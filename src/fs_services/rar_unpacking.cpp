@@ -3,6 +3,7 @@
 #include "common/path_rules.h"
 #include "common/utf8.h"
 #include "fs_services/entry_writer.h"
+#include "fs_services/rar_volumes.h"
 #include "platform/archive_reader.h"
 #include "platform/confined_folder.h"
 
@@ -19,6 +20,16 @@ std::optional<std::string> not_unpacked_because(const Header& header) {
   if (header.encrypted) return "Password required to decrypt file";
   if (header.type == EntryType::HardLink) return "hard links are not unpacked";
   if (header.type == EntryType::Other) return "neither a file, a folder nor a link";
+  return std::nullopt;
+}
+
+// Why an archive is not unpacked at all for its password, before anything is written.
+std::optional<std::string> refused_for_password(const RarLayout& layout) {
+  if (layout.names_encrypted) return "encrypted RAR archive: even its names need a password";
+  // Each entry of a solid archive is decompressed on from those before it: none after one
+  // behind a password can be reached.
+  if (layout.solid && layout.data_encrypted)
+    return "encrypted RAR archive: its entries are compressed as one stream that needs a password";
   return std::nullopt;
 }
 
@@ -42,7 +53,10 @@ ArchiveEntry entry_of(const Header& header, Backslash backslash) {
 
 Result<UnpackReport> unpack_rar(const std::string& archive_path, const std::string& dest_dir,
                                 dispatch::ProgressTracker& tracker) {
-  auto reader = platform::archive_reader::Reader::open_rar(archive_path);
+  auto volumes = gather_rar_volumes(archive_path);
+  if (!volumes) return fail(volumes.error());
+  if (auto refused = refused_for_password(volumes->layout)) return fail(*refused);
+  auto reader = platform::archive_reader::Reader::open_rar(volumes->parts);
   if (!reader) return fail(reader.error());
   auto folder = platform::confined_folder::Folder::open(dest_dir);
   if (!folder) return fail(folder.error());
@@ -62,6 +76,8 @@ Result<UnpackReport> unpack_rar(const std::string& archive_path, const std::stri
     auto header = reader->next();
     if (!header) return fail(header.error());
     if (!*header) break;
+    // The reader here does not tell every RAR 5 entry behind a password; its header does.
+    if ((*header)->name && volumes->layout.encrypted.contains(*(*header)->name)) (*header)->encrypted = true;
     if (auto because = not_unpacked_because(**header)) {
       report.leave_out(LeftOutReason::Unreadable, (*header)->name.value_or(""), *because);
       continue;

@@ -14,6 +14,7 @@
 #include "common/system_error.h"
 #include "common/utf8.h"
 #include "fs_services/deflate_ahead.h"
+#include "fs_services/special_items.h"
 #include "fs_services/zip_errors.h"
 #include "platform/file_read.h"
 #include "platform/packed_item.h"
@@ -212,22 +213,16 @@ struct PackItem {
 
 // Why an item of this kind stays out of the archive, or nothing when it goes in.
 const char* left_out_reason(const platform::packed_item::Item& item, bool is_source) {
+  if (const char* special = special_item_reason(item.kind)) return special;
   switch (item.kind) {
-    case Kind::Pipe: return "pipes (FIFOs), which hold no data to store";
-    case Kind::Device: return "devices, which hold no data to store";
-    case Kind::Socket: return "sockets, which hold no data to store";
-    case Kind::Other: return "items that are neither files, folders nor links";
     case Kind::BrokenLink: return "links that lead nowhere, which archives here cannot hold";
     case Kind::Folder:
       // Where archives hold no links, a link to a folder is packed only as a source: inside a
       // folder, one back to an ancestor would make the walk endless.
       if (item.through_link && !is_source) return "links to folders inside a folder, which archives here cannot hold";
       return nullptr;
-    case Kind::Missing:
-    case Kind::File:
-    case Kind::Link: return nullptr;
+    default: return nullptr;
   }
-  return nullptr;
 }
 
 struct Plan {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/result.h"
 
@@ -28,9 +29,9 @@ struct Header {
 
 class Reader {
  public:
-  // A RAR archive at `path` (only a regular file is opened); fails with the reason, where this
-  // system has no reader of the format among them.
-  static Result<Reader> open_rar(const std::string& path);
+  // A RAR archive in the files `parts`, its volumes in order (only regular files are opened);
+  // fails with the reason, where this system has no reader of the format among them.
+  static Result<Reader> open_rar(const std::vector<std::string>& parts);
   Reader(Reader&&) noexcept;
   Reader& operator=(Reader&&) noexcept;
   ~Reader();

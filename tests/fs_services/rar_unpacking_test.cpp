@@ -9,6 +9,7 @@
 
 #include "fs_services/archive_tools.h"
 #include "fs_services/archiver_detection.h"
+#include "fs_services/rar_volumes.h"
 #include "support/scoped_umask.h"
 #include "support/scratch_folder.h"
 
@@ -159,15 +160,138 @@ TEST(RarArchives, ReadOnlyFilesStayReadOnly) {
   EXPECT_EQ(mode_of(scratch.path("out/hidden.txt")), 0644u);
 }
 
-// Entries behind a password are left out by name; the others are unpacked.
+// Entries behind a password are left out by name, as zips' are; the others are unpacked. The
+// reader here flags those of RAR 4, and those of RAR 5 only their headers tell.
 TEST(RarArchives, EncryptedEntriesAreNamedAndTheOthersUnpacked) {
+  for (const char* file : {"test_read_format_rar4_encrypted.rar", "test_read_format_rar5_encrypted.rar"}) {
+    ScratchFolder scratch;
+    auto unpacked = unpack(sample(scratch, file), scratch.path("out"));
+    ASSERT_TRUE(unpacked) << file << ": " << unpacked.error().text;
+    EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"a.txt", "This is from a.txt"}, {"c.txt", "This is from c.txt"}}))
+        << file;
+    EXPECT_EQ(unpacked->names(LeftOutReason::Unreadable), (std::vector<std::string>{"b.txt", "d.txt"})) << file;
+    const Json answer = *unpacked;
+    EXPECT_EQ(answer["reasons"][0]["reason"], "entries that cannot be read (Password required to decrypt file)");
+  }
+}
+
+// Where a password guards the names, or a solid archive (whose every entry is decompressed on
+// from the one before), nothing can be unpacked: the answer says so and nothing is made.
+TEST(RarArchives, ArchivesAPasswordGuardsWholeFailSayingSo) {
+  const std::string names = "encrypted RAR archive: even its names need a password";
+  const std::string solid = "encrypted RAR archive: its entries are compressed as one stream that needs a password";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"test_read_format_rar4_encrypted_filenames.rar", names},
+      {"test_read_format_rar5_encrypted_filenames.rar", names},
+      {"test_read_format_rar4_solid_encrypted.rar", solid},
+      {"test_read_format_rar5_solid_encrypted.rar", solid},
+  };
+  for (const auto& [file, error] : cases) {
+    ScratchFolder scratch;
+    auto unpacked = unpack(sample(scratch, file), scratch.path("out"));
+    ASSERT_FALSE(unpacked) << file;
+    EXPECT_EQ(unpacked.error().text, error) << file;
+    EXPECT_FALSE(fs::exists(scratch.path("out"))) << file;
+  }
+}
+
+struct VolumeSet {
+  const char* label;
+  std::vector<std::string> parts;               // the samples, in order
+  std::map<std::string, std::uintmax_t> files;  // what comes out, by size
+};
+
+const std::string libarchive_bin = "home/antek/temp/build/unrar5/libarchive/bin/";
+
+std::vector<std::string> numbered_parts(const std::string& stem, int count, int width) {
+  std::vector<std::string> parts;
+  for (int part = 1; part <= count; ++part) {
+    std::string number = std::to_string(part);
+    parts.push_back(stem + ".part" + std::string(width - number.size(), '0') + number + ".rar");
+  }
+  return parts;
+}
+
+const std::vector<VolumeSet> volume_sets = {
+    {"Rar5",
+     numbered_parts("test_read_format_rar5_multiarchive", 8, 2),
+     {{libarchive_bin + "bsdcat_test", 144608}, {libarchive_bin + "bsdtar_test", 365672}}},
+    {"Rar4", numbered_parts("test_rar_multivolume_single_file", 3, 1), {{"LibarchiveAddingTest.html", 20111}}},
+};
+
+std::map<std::string, std::uintmax_t> file_sizes(const std::string& folder) {
+  std::map<std::string, std::uintmax_t> sizes;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) sizes[fs::relative(entry.path(), folder).string()] = entry.file_size();
+  }
+  return sizes;
+}
+
+// The first part of a multi-volume set is read with the parts beside it; without one of them,
+// or given a later part, the answer names what is wrong and nothing is made.
+TEST(RarArchives, MultiVolumeSetsAreReadWholeOrNotAtAll) {
+  for (const auto& set : volume_sets) {
+    ScratchFolder scratch;
+    for (const auto& part : set.parts) sample(scratch, part);
+    auto unpacked = unpack(scratch.path(set.parts.front()), scratch.path("out"));
+    ASSERT_TRUE(unpacked) << set.label << ": " << unpacked.error().text;
+    EXPECT_EQ(file_sizes(scratch.path("out")), set.files) << set.label;
+    EXPECT_EQ(unpacked->left_out(), 0u) << set.label;
+
+    auto later = unpack(scratch.path(set.parts[1]), scratch.path("later"));
+    ASSERT_FALSE(later) << set.label;
+    EXPECT_EQ(later.error().text,
+              set.parts[1] + " is a later part of a multi-volume RAR archive: unpack its first part");
+    const std::string& last = set.parts.back();
+    fs::remove(scratch.path(last));
+    auto missing = unpack(scratch.path(set.parts.front()), scratch.path("missing"));
+    ASSERT_FALSE(missing) << set.label;
+    EXPECT_EQ(missing.error().text, "multi-volume RAR archive: its part " + last + " is missing");
+    EXPECT_FALSE(fs::exists(scratch.path("later"))) << set.label;
+    EXPECT_FALSE(fs::exists(scratch.path("missing"))) << set.label;
+  }
+}
+
+// RAR 4 names the parts of a set made the old way name.rar, name.r00, name.r01: the RAR 4 set's
+// main headers are rewritten without their mark of the new naming (the header's check sum made
+// anew), and the parts named so.
+TEST(RarArchives, OldStyleVolumeNamesAreFollowed) {
   ScratchFolder scratch;
-  auto unpacked = unpack(sample(scratch, "test_read_format_rar4_encrypted.rar"), scratch.path("out"));
+  const auto& set = volume_sets[1];
+  const std::vector<std::string> old_names = {"old.rar", "old.r00", "old.r01"};
+  for (std::size_t at = 0; at < set.parts.size(); ++at) {
+    sample(scratch, set.parts[at]);
+    test_support::run_in(scratch.root(), "python3 -c " + test_support::quoted(R"(
+import struct, sys, zlib
+b = bytearray(open(sys.argv[1], 'rb').read())
+at = 7
+flags, size = struct.unpack_from('<HH', b, at + 3)
+assert b[at + 2] == 0x73 and flags & 0x10
+struct.pack_into('<H', b, at + 3, flags & ~0x10)
+struct.pack_into('<H', b, at, zlib.crc32(b[at + 2:at + size]) & 0xffff)
+open(sys.argv[2], 'wb').write(b)
+)") + " " + set.parts[at] + " " + old_names[at]);
+  }
+  auto unpacked = unpack(scratch.path("old.rar"), scratch.path("out"));
   ASSERT_TRUE(unpacked) << unpacked.error().text;
-  EXPECT_EQ(tree_of(scratch.path("out")), (Tree{{"a.txt", "This is from a.txt"}, {"c.txt", "This is from c.txt"}}));
-  EXPECT_EQ(unpacked->names(LeftOutReason::Unreadable), (std::vector<std::string>{"b.txt", "d.txt"}));
-  const Json answer = *unpacked;
-  EXPECT_EQ(answer["reasons"][0]["reason"], "entries that cannot be read (Password required to decrypt file)");
+  EXPECT_EQ(file_sizes(scratch.path("out")), set.files);
+}
+
+TEST(RarVolumeNames, FollowTheNewAndTheOldNaming) {
+  const std::vector<std::tuple<std::string, bool, std::optional<std::string>>> cases = {
+      {"/d/a.part1.rar", true, "/d/a.part2.rar"},
+      {"/d/a.part09.rar", true, "/d/a.part10.rar"},
+      {"/d/a.part99.rar", true, "/d/a.part100.rar"},
+      {"/d/A.PART1.RAR", true, "/d/A.PART2.RAR"},
+      {"/d/a.rar", true, std::nullopt},
+      {"/d/a.rar", false, "/d/a.r00"},
+      {"/d/a.r00", false, "/d/a.r01"},
+      {"/d/a.r99", false, "/d/a.s00"},
+      {"/d/A.RAR", false, "/d/A.R00"},
+      {"/d/a.zip", false, std::nullopt},
+  };
+  for (const auto& [path, new_numbering, next] : cases)
+    EXPECT_EQ(fs_services::next_volume_name(path, new_numbering), next) << path << " " << new_numbering;
 }
 
 // With the user's RAR archiver given, that archiver unpacks; with 7-Zip or none, the reader here.

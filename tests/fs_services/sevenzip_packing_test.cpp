@@ -1,7 +1,10 @@
 // Packing through the real 7-Zip: links stored as links, so a folder holding one that leads
 // nowhere packs; its warnings (status 1) keep the archive and name what it left out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "fs_services/archive_jobs.h"
@@ -9,6 +12,7 @@
 #include "fs_services/transfer_fixtures.h"
 #include "support/archive_listings.h"
 #include "support/scratch_folder.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -67,6 +71,71 @@ TEST(SevenZipPacking, NoSourcesPackNothingInAnyFormat) {
     EXPECT_EQ(packed.error().text, "Nothing to pack") << format;
   }
   EXPECT_TRUE(fs::is_empty(scratch.root()));
+}
+
+using Reasons = std::map<std::string, std::vector<std::string>>;
+
+Reasons reasons_of(const fs_services::PackReport& report) {
+  Reasons reasons;
+  for (const auto& reason : report.reasons()) {
+    auto names = reason.names;
+    std::sort(names.begin(), names.end());
+    reasons[reason.text] = names;
+  }
+  return reasons;
+}
+
+// Pipes, devices and sockets are left out before 7-Zip sees them, which would store each as an
+// empty file, and named as zips name them: given as sources, and below a folder by their exact
+// names, which may hold what 7-Zip reads as wildcards, quotes, spaces at the end and bytes that
+// are not UTF-8; the regular files beside them, whose names those wildcards match, are packed.
+TEST(SevenZipPacking, PipesDevicesAndSocketsAreLeftOutByExactName) {
+  ScratchFolder scratch;
+  const std::string not_utf8 = "bad\xff\xc3";
+  const std::string private_use = "p\xee\xbe\x80";  // U+EF80, which 7-Zip on Unix carries as bytes
+  const std::vector<std::string> fifos = {"fifo",       "sub/fifo2", "st*r",   "q?",
+                                          "\"quoted\"", "trail ",    not_utf8, private_use};
+  const std::vector<std::string> files = {"a.txt", "stXr", "qX", "sub/fifo", "trail"};
+  scratch.make_folder("src/sub");
+  for (const auto& name : files) scratch.write("src/" + name, "kept");
+  for (const auto& name : fifos) ASSERT_EQ(mkfifo(scratch.path("src/" + name).c_str(), 0600), 0) << name;
+  test_support::make_socket(scratch.path("src/sock"));
+  ASSERT_EQ(mknod(scratch.path("src/chardev").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0) << std::strerror(errno);
+  ASSERT_EQ(mknod(scratch.path("src/blockdev").c_str(), S_IFBLK | 0600, makedev(7, 0)), 0) << std::strerror(errno);
+  ASSERT_EQ(mkfifo(scratch.path("alone").c_str(), 0600), 0);
+
+  auto packed = pack_7z({scratch.path("src"), scratch.path("alone")}, scratch.path("sp.7z"));
+  ASSERT_TRUE(packed) << packed.error().text;
+  std::vector<std::string> fifo_names{"alone"};
+  for (const auto& name : fifos) fifo_names.push_back("src/" + name);
+  std::sort(fifo_names.begin(), fifo_names.end());
+  EXPECT_EQ(reasons_of(*packed), (Reasons{{"pipes (FIFOs), which hold no data to store", fifo_names},
+                                          {"sockets, which hold no data to store", {"src/sock"}},
+                                          {"devices, which hold no data to store", {"src/blockdev", "src/chardev"}}}));
+  std::vector<std::string> listed;
+  for (const auto& [path, mode] : sevenzip_modes(packed->path())) listed.push_back(path);
+  EXPECT_EQ(listed, (std::vector<std::string>{"src", "src/a.txt", "src/qX", "src/stXr", "src/sub", "src/sub/fifo",
+                                              "src/trail"}));
+  EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
+}
+
+// What no list of 7-Zip can name fails the run clearly, and so does one that leaves nothing.
+TEST(SevenZipPacking, WhatCannotBeLeftOutOrLeavesNothingFails) {
+  ScratchFolder scratch;
+  scratch.write("src/a.txt", "a");
+  ASSERT_EQ(mkfifo(scratch.path("src/line\nbreak").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(scratch.path("fifo").c_str(), 0600), 0);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"src", "Cannot leave src/line\nbreak out of the archive: the archiver's lists hold no line breaks in names"},
+      {"fifo", "Nothing to pack: pipes (FIFOs), which hold no data to store: fifo"},
+  };
+  for (const auto& [source, error] : cases) {
+    auto packed = pack_7z({scratch.path(source)}, scratch.path("x.7z"));
+    ASSERT_FALSE(packed) << source;
+    EXPECT_EQ(packed.error().text, error);
+  }
+  EXPECT_FALSE(fs::exists(scratch.path("x.7z")));
+  EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
 }
 
 // Outputs as 7-Zip prints them (an unreadable folder while it scans, a file it could not open),

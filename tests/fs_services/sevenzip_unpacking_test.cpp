@@ -38,6 +38,28 @@ TEST(SevenZipUnpacking, RefusedLinksAreNamedAndLeaveNoEmptyFile) {
   EXPECT_EQ(unpacked->left_out(), 2u);
 }
 
+// 7-Zip re-points a link to an absolute path into the folder: the archive's link pointed
+// outside, so it is taken away and named as zips name such links; links within stay.
+TEST(SevenZipUnpacking, LinksToAbsolutePathsAreNamedNotRepointed) {
+  ScratchFolder scratch;
+  scratch.write("src/a.txt", "a");
+  scratch.make_folder("src/d");
+  fs::create_symlink("/etc/passwd", scratch.path("src/passwd"));
+  fs::create_symlink(scratch.path("src/a.txt"), scratch.path("src/d/back"));
+  fs::create_symlink("../a.txt", scratch.path("src/d/up"));
+  fs::create_symlink("a.txt", scratch.path("src/link"));
+  run_in(scratch.root(), "7zz a -snl -bso0 t.7z src");
+
+  auto unpacked = unpack(scratch.path("t.7z"), scratch.path("out"), sevenzip());
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
+  EXPECT_EQ(tree_of(scratch.path("out")),
+            (Tree{{"src", "<dir>"}, {"src/a.txt", "a"}, {"src/d", "<dir>"}, {"src/link", "-> a.txt"}}));
+  auto outside = unpacked->names(LeftOutReason::LinkOutside);
+  std::sort(outside.begin(), outside.end());
+  EXPECT_EQ(outside, (std::vector<std::string>{"src/d/back", "src/passwd"}));
+  EXPECT_EQ(unpacked->names(LeftOutReason::RefusedLink), (std::vector<std::string>{"src/d/up"}));
+}
+
 // Other errors still fail the run.
 TEST(SevenZipUnpacking, ADamagedArchiveStillFails) {
   ScratchFolder scratch;

@@ -2,11 +2,8 @@
 // own mode (zipinfo, bsdtar, 7-Zip, and unzip's unpacking), and pipes, devices and sockets left
 // out by name, never an answer of success without an archive.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -16,11 +13,13 @@
 #include "support/archive_listings.h"
 #include "support/scratch_folder.h"
 #include "support/shell_command.h"
+#include "support/special_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using test_support::bsdtar_links;
+using test_support::make_socket;
 using test_support::quoted;
 using test_support::run_in;
 using test_support::ScratchFolder;
@@ -106,17 +105,6 @@ TEST(ZipPackingInterop, ALinkGivenAloneIsItsOwnArchive) {
     ASSERT_TRUE(packed) << name << ": " << packed.error().text;
     EXPECT_EQ(zipinfo_modes(archive), (Names{{name, "lrwxrwxrwx"}})) << name;
   }
-}
-
-void make_socket(const std::string& path) {
-  const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(socket_fd, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(path.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, path.c_str(), path.size());
-  ASSERT_EQ(bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
-  close(socket_fd);
 }
 
 // Pipes, devices and sockets hold no data an archive could keep: each is named with its reason,

@@ -20,6 +20,8 @@ struct Reader::State {
 
 namespace {
 
+constexpr std::size_t block_size = 64 * 1024;
+
 // libarchive gives names in the thread's locale: UTF-8 here whatever the program's locale is,
 // so that RAR's Unicode names come out as UTF-8 (and bytes stored as bytes stay as they are).
 class Utf8Names {
@@ -75,18 +77,27 @@ Reader::Reader(Reader&&) noexcept = default;
 Reader& Reader::operator=(Reader&&) noexcept = default;
 Reader::~Reader() = default;
 
-Result<Reader> Reader::open_rar(const std::string& path) {
-  auto file = open_regular_file(path);
-  if (!file) return fail(file.error());
+Result<Reader> Reader::open_rar(const std::vector<std::string>& parts) {
+  if (parts.empty()) return fail("No archive to read");
+  // One file is read from the stream checked here; libarchive opens the parts of a set by name,
+  // each checked first.
   auto state = std::make_unique<State>();
-  state->file = std::move(*file);
+  for (const auto& part : parts) {
+    auto file = open_regular_file(part);
+    if (!file) return fail(file.error());
+    if (parts.size() == 1) state->file = std::move(*file);
+  }
   state->reader = archive_read_new();
   if (state->reader == nullptr) return fail("Not enough memory to read the archive");
   archive* reader = state->reader;
-  if (archive_read_support_format_rar(reader) != ARCHIVE_OK || archive_read_support_format_rar5(reader) != ARCHIVE_OK ||
-      archive_read_open_fd(reader, fileno(state->file.get()), 64 * 1024) != ARCHIVE_OK) {
+  if (archive_read_support_format_rar(reader) != ARCHIVE_OK || archive_read_support_format_rar5(reader) != ARCHIVE_OK)
     return fail(error_text(reader));
-  }
+  std::vector<const char*> names;
+  for (const auto& part : parts) names.push_back(part.c_str());
+  names.push_back(nullptr);
+  const int opened = state->file ? archive_read_open_fd(reader, fileno(state->file.get()), block_size)
+                                 : archive_read_open_filenames(reader, names.data(), block_size);
+  if (opened != ARCHIVE_OK) return fail(error_text(reader));
   return Reader(std::move(state));
 }
 

@@ -12,7 +12,7 @@ Reader::Reader(Reader&&) noexcept = default;
 Reader& Reader::operator=(Reader&&) noexcept = default;
 Reader::~Reader() = default;
 
-Result<Reader> Reader::open_rar(const std::string&) { return fail("Archiver not available"); }
+Result<Reader> Reader::open_rar(const std::vector<std::string>&) { return fail("Archiver not available"); }
 Result<std::optional<Header>> Reader::next() { return fail("Archiver not available"); }
 Result<std::size_t> Reader::read(char*, std::size_t) { return fail("Archiver not available"); }
 bool Reader::entry_alone_failed() const { return false; }
