@@ -5,6 +5,7 @@
 #include "cloud_drive/sign_in.h"
 #include "cloud_drive/token_refresh.h"
 #include "cloud_drive/token_store.h"
+#include "platform/drives.h"
 
 namespace cloud_drive {
 namespace {
@@ -15,6 +16,15 @@ auto with_config(Work&& work) -> decltype(work(std::declval<const CloudConfig&>(
   auto config = load_cloud_config();
   if (!config) return fail(config.error());
   return work(*config);
+}
+
+// A download counts against the volumes of the «destPath» it is written to.
+dispatch::ChangeScope written_to(const Json& args) {
+  const auto found = args.find("destPath");
+  if (found == args.end() || !found->is_string()) return {};
+  std::vector<std::string> paths{found->get<std::string>()};
+  auto volumes = platform::drives::volumes_of(paths);
+  return dispatch::ChangeScope{std::move(paths), std::move(volumes), false};
 }
 
 }  // namespace
@@ -56,8 +66,8 @@ void add_cloud_drive_commands(dispatch::CommandTable& table) {
     });
   });
 
-  table.add(
-      "google_download_file", dispatch::Runs::Download,
+  table.add_touching(
+      "google_download_file", dispatch::Runs::Download, written_to,
       [](dispatch::ArgReader& a) {
         auto& app = a.app();
         DownloadRequest download;

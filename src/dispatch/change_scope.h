@@ -1,5 +1,5 @@
-// What a change to the user's items touches, known before it runs: the paths it may create,
-// change or remove, and the volumes they lie on.
+// What a call touches, known before it runs: the paths it may read, create, change or remove,
+// and the volumes they lie on.
 #pragma once
 
 #include <functional>

@@ -8,7 +8,6 @@ CommandLanes::CommandLanes(std::size_t max_threads)
     : item_changes_(max_threads),
       file_work_(max_threads),
       thumbnails_(max_threads),
-      archiver_(max_threads),
       request_(max_threads),
       download_(max_threads) {}
 
@@ -16,6 +15,9 @@ void CommandLanes::spawn(const CommandRow& row, ChangeScope scope, std::function
   switch (row.runs) {
     case Runs::ItemChanges: item_changes_.spawn(std::move(scope), std::move(task)); return;
     case Runs::Stores: spawn_store(row.name, std::move(task)); return;
+    case Runs::FileWork:
+    case Runs::Thumbnails:
+    case Runs::Download: volume_capped_lane(row.runs).spawn(scope.volumes, std::move(task)); return;
     default: lane(row.runs).spawn(std::move(task)); return;
   }
 }
@@ -50,11 +52,24 @@ std::vector<std::string> CommandLanes::finish_stores(std::chrono::milliseconds l
 common::TaskRuntime& CommandLanes::lane(Runs runs) {
   switch (runs) {
     case Runs::Keyring: return keyring_;
+    case Runs::Request: return request_;
+    case Runs::FileWork:
+    case Runs::Thumbnails:
+    case Runs::Download:
+    case Runs::Stores:
+    case Runs::ItemChanges:
+    case Runs::OnLoop: break;
+  }
+  common::panic("a command was sent to a lane not its own");
+}
+
+VolumeCappedRuntime& CommandLanes::volume_capped_lane(Runs runs) {
+  switch (runs) {
     case Runs::FileWork: return file_work_;
     case Runs::Thumbnails: return thumbnails_;
-    case Runs::Archiver: return archiver_;
-    case Runs::Request: return request_;
     case Runs::Download: return download_;
+    case Runs::Keyring:
+    case Runs::Request:
     case Runs::Stores:
     case Runs::ItemChanges:
     case Runs::OnLoop: break;

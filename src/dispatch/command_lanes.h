@@ -1,6 +1,8 @@
 // The runtimes that commands run on off the window's loop: one per lane of `Runs`, each with a
-// bound of its own, so that downloads from a slow server, a sign-in waiting for the browser or
-// a hung archiver never keep a copy, a listing or an update check from starting.
+// bound of its own, so that downloads from a slow server or a sign-in waiting for the browser
+// never keep a copy, a listing or an update check from starting. The lanes that reach the file
+// system also cap what one set of volumes may hold, so that calls stuck on a share that stopped
+// answering hold only their own threads.
 #pragma once
 
 #include <chrono>
@@ -14,6 +16,7 @@
 #include "common/task_runtime.h"
 #include "dispatch/command_table.h"
 #include "dispatch/item_change_lane.h"
+#include "dispatch/volume_capped_runtime.h"
 
 namespace dispatch {
 
@@ -22,8 +25,8 @@ class CommandLanes {
   // `max_threads` bounds each side-by-side lane; the one-at-a-time lanes have one thread.
   explicit CommandLanes(std::size_t max_threads = common::TaskRuntime::kDefaultMaxThreads);
 
-  // Runs `task`, a call of `row` that touches `scope` (an item change's), on the row's lane;
-  // never for Runs::OnLoop. Throws std::system_error when no thread can be had for it.
+  // Runs `task`, a call of `row` that touches `scope`, on the row's lane; never for Runs::OnLoop. Throws
+  // std::system_error when no thread can be had for it.
   void spawn(const CommandRow& row, ChangeScope scope, std::function<void()> task);
 
   // Waits up to `limit` until the stores' lane has written what it was given (at exit, so that
@@ -34,6 +37,7 @@ class CommandLanes {
 
  private:
   common::TaskRuntime& lane(Runs runs);
+  VolumeCappedRuntime& volume_capped_lane(Runs runs);
   void spawn_store(const std::string& name, std::function<void()> task);
 
   std::mutex stores_mutex_;
@@ -41,11 +45,10 @@ class CommandLanes {
   common::TaskRuntime stores_{1};
   ItemChangeLane item_changes_;
   common::TaskRuntime keyring_{1};
-  common::TaskRuntime file_work_;
-  common::TaskRuntime thumbnails_;
-  common::TaskRuntime archiver_;
+  VolumeCappedRuntime file_work_;
+  VolumeCappedRuntime thumbnails_;
   common::TaskRuntime request_;
-  common::TaskRuntime download_;
+  VolumeCappedRuntime download_;
 };
 
 }  // namespace dispatch

@@ -13,6 +13,11 @@ void CommandTable::add_item_change(std::string name, ScopeOf scope, CommandBody 
   insert(CommandRow{std::move(name), Runs::ItemChanges, std::move(body), op, std::move(scope)});
 }
 
+void CommandTable::add_touching(std::string name, Runs runs, ScopeOf scope, CommandBody body, OpRegistration op) {
+  if (runs == Runs::ItemChanges) common::panic("an item change is added as one: " + name);
+  insert(CommandRow{std::move(name), runs, std::move(body), op, std::move(scope)});
+}
+
 void CommandTable::insert(CommandRow row) {
   if (rows_.count(row.name) != 0) common::panic("command added twice: " + row.name);
   std::string key = row.name;

@@ -16,15 +16,15 @@ namespace dispatch {
 // network runs off it, on a lane of its own kind, so that one kind of wait never holds the
 // threads another needs. The one-at-a-time lanes keep the arrival order among their commands
 // (a save before the load that follows it); item changes keep it among those whose paths meet.
+// The side-by-side lanes that reach the file system cap what one set of volumes may hold.
 enum class Runs {
   OnLoop,       // on the window's loop, in arrival order, answered at once
   Stores,       // the data folder's stores and the desktop's settings: one at a time, in arrival order
-  ItemChanges,  // changes to the user's items (create, rename, delete, restore): side by side, in arrival order where
-                // their paths meet
+  ItemChanges,  // what reads or changes the user's items (create, rename, delete, restore, copy, move, pack,
+                // unpack, through child programs too): side by side, in arrival order where their paths meet
   Keyring,      // the stored cloud tokens: one at a time, in arrival order
-  FileWork,     // reading and copying local files, side by side
+  FileWork,     // reading and opening local files (listings, searches, previews), side by side
   Thumbnails,   // thumbnails waiting for their decoders, side by side, never holding FileWork's threads
-  Archiver,     // packing and unpacking, through child programs too, side by side
   Request,      // network requests and the sign-in's wait for the browser, side by side
   Download,     // long network transfers, side by side
 };
@@ -41,7 +41,7 @@ struct CommandRow {
   Runs runs;
   CommandBody body;
   OpRegistration op = OpRegistration::None;
-  ScopeOf scope;  // what a call of an item change touches; none for the other lanes
+  ScopeOf scope;  // what a call touches; none where it names no path or its lane reaches no file system
 };
 
 class CommandTable {
@@ -50,6 +50,10 @@ class CommandTable {
   void add(std::string name, Runs runs, CommandBody body, OpRegistration op = OpRegistration::None);
   // Adds a command of Runs::ItemChanges whose calls touch what `scope` reads from their arguments.
   void add_item_change(std::string name, ScopeOf scope, CommandBody body, OpRegistration op = OpRegistration::None);
+  // Adds a command of another lane that reaches the file system (FileWork, Thumbnails, Download)
+  // whose calls touch what `scope` reads from their arguments: they count against its volumes.
+  void add_touching(std::string name, Runs runs, ScopeOf scope, CommandBody body,
+                    OpRegistration op = OpRegistration::None);
   // Exact, case-sensitive lookup.
   const CommandRow* find(std::string_view name) const;
   std::size_t size() const { return rows_.size(); }

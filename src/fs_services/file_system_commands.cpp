@@ -33,12 +33,13 @@ void add_plain_transfer(dispatch::CommandTable& table, std::string name, PlainTr
 void add_file_system_commands(dispatch::CommandTable& table) {
   using dispatch::ArgReader;
   using dispatch::Runs;
-  table.add("read_directory", Runs::FileWork, [](ArgReader& a) {
+  namespace scopes = item_change_scopes;
+  table.add_touching("read_directory", Runs::FileWork, scopes::at_path, [](ArgReader& a) {
     auto path = a.text("path");
     auto show_hidden = a.boolean("showHidden");
     return a.answer([&] { return read_directory_json(path, show_hidden); });
   });
-  table.add("search_files", Runs::FileWork, [](ArgReader& a) {
+  table.add_touching("search_files", Runs::FileWork, scopes::at_path, [](ArgReader& a) {
     auto path = a.text("path");
     auto query = a.text("query");
     auto max_results = a.size("maxResults");
@@ -50,7 +51,7 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     filters.file_types = a.optional_texts("fileTypes");
     return a.answer([&] { return entry_list_json(search_files(path, query, max_results, filters)); });
   });
-  table.add("calculate_dir_size", Runs::FileWork, [](ArgReader& a) {
+  table.add_touching("calculate_dir_size", Runs::FileWork, scopes::at_path, [](ArgReader& a) {
     auto path = a.text("path");
     return a.answer([&] { return calculate_dir_size(path); });
   });
@@ -61,7 +62,6 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     auto extension = a.text("extension");
     return a.answer([&] { return get_file_icon_type(extension); });
   });
-  namespace scopes = item_change_scopes;
   add_plain_transfer(table, "copy_items", copy_items);
   add_plain_transfer(table, "move_items", move_items);
   table.add_item_change("rename_item", scopes::renamed, [](ArgReader& a) {
@@ -84,7 +84,7 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     auto name = a.text("name");
     return a.answer([&] { return create_folder(path, name); });
   });
-  table.add("check_conflicts", Runs::FileWork, [](ArgReader& a) {
+  table.add_touching("check_conflicts", Runs::FileWork, scopes::transferred, [](ArgReader& a) {
     auto sources = a.texts("sources");
     auto destination = a.text("destination");
     return a.answer([&] { return check_conflicts(sources, destination); });

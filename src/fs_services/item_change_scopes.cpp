@@ -71,4 +71,14 @@ ChangeScope restored(const Json& args) {
   return scope_of(original_paths);
 }
 
+ChangeScope packed(const Json& args) {
+  std::vector<std::string> paths = texts_at(args, "sources");
+  paths.push_back(text_at(args, "destPath"));
+  return scope_of(paths);
+}
+
+ChangeScope unpacked(const Json& args) { return scope_of({text_at(args, "archivePath"), text_at(args, "destDir")}); }
+
+ChangeScope at_path(const Json& args) { return scope_of({text_at(args, "path")}); }
+
 }  // namespace fs_services::item_change_scopes

@@ -2,6 +2,7 @@
 #include "fs_services/archive_jobs.h"
 #include "fs_services/archiver_detection.h"
 #include "fs_services/commands.h"
+#include "fs_services/item_change_scopes.h"
 #include "fs_services/transfer_engine.h"
 
 namespace fs_services {
@@ -27,8 +28,9 @@ void add_transfer_commands(dispatch::CommandTable& table) {
     return a.answer([&] { app.transfer_ops.cancel(op_id); });
   });
 
-  table.add(
-      "transfer_items", dispatch::Runs::FileWork,
+  namespace scopes = item_change_scopes;
+  table.add_item_change(
+      "transfer_items", scopes::transferred,
       [](dispatch::ArgReader& a) {
         auto& app = a.app();
         auto op_id = a.text("opId");
@@ -42,8 +44,8 @@ void add_transfer_commands(dispatch::CommandTable& table) {
       },
       dispatch::OpRegistration::OnReceipt);
 
-  table.add(
-      "create_archive", dispatch::Runs::Archiver,
+  table.add_item_change(
+      "create_archive", scopes::packed,
       [](dispatch::ArgReader& a) {
         auto& app = a.app();
         auto op_id = a.text("opId");
@@ -57,8 +59,8 @@ void add_transfer_commands(dispatch::CommandTable& table) {
       },
       dispatch::OpRegistration::OnReceipt);
 
-  table.add(
-      "extract_archive", dispatch::Runs::Archiver,
+  table.add_item_change(
+      "extract_archive", scopes::unpacked,
       [](dispatch::ArgReader& a) {
         auto& app = a.app();
         auto op_id = a.text("opId");

@@ -4,6 +4,7 @@
 // waits for the stores only so long.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "cloud_drive/cloud_fixture.h"
@@ -28,33 +29,6 @@ Json copy_args(const std::string& op_id, const std::string& source, const std::s
               {"destination", destination},
               {"isMove", false},
               {"conflict", "overwrite"}};
-}
-
-// The copy's cancel flag is there from the command's arrival, not from when it gets a thread.
-TEST(CommandLanes, ACancelReachesATransferStillWaitingForAThread) {
-  Gate gate;
-  dispatch::CommandTable table = test_support::table_of(fs_services::add_transfer_commands);
-  table.add("hold_file_work", dispatch::Runs::FileWork,
-            [&gate](dispatch::ArgReader& a) { return a.answer([&] { gate.pass(); }); });
-  CommandHarness harness(std::move(table), 1);  // one thread of file work, held below
-
-  ScratchFolder scratch;
-  const std::string source = scratch.write("big.bin", std::string(1 << 20, 'b'));
-  const std::string destination = scratch.make_folder("out");
-  const PendingCall held = harness.send("hold_file_work", Json::object());
-  gate.wait_for_waiters(1);
-  const PendingCall copy = harness.send("transfer_items", copy_args("copy-1", source, destination));
-  EXPECT_TRUE(harness.transfer_ops.contains("copy-1"));
-  EXPECT_TRUE(harness.call("cancel_transfer", Json{{"opId", "copy-1"}}).ok);
-  EXPECT_FALSE(copy.answered());
-  gate.open();
-
-  const Answer copied = copy.wait();
-  ASSERT_TRUE(copied.ok) << copied.error;
-  EXPECT_EQ(copied.value["cancelled"], true);
-  EXPECT_FALSE(std::filesystem::exists(scratch.path("out/big.bin")));
-  EXPECT_FALSE(harness.transfer_ops.contains("copy-1"));
-  EXPECT_TRUE(held.wait().ok);
 }
 
 // Every thread a lane may have is taken by downloads from a server that holds them: a local
@@ -131,10 +105,40 @@ TEST(CommandLanes, StoresKeepTheArrivalOrder) {
   for (int i = 0; i < 20; ++i) EXPECT_EQ(loads[i].wait().value, "session " + std::to_string(i));
 }
 
-// A copy or a move of the simple commands that waits behind a change of its destination is
-// cancelled by its «opId» before it starts, and changes nothing.
-TEST(CommandLanes, ACancelStopsACopyOrMoveOfTheSimpleCommands) {
-  for (const char* command : {"copy_items", "move_items"}) {
+// A long operation that waits behind a change of its source is cancelled by its «opId» from
+// the moment its command arrived, before it starts, and makes nothing.
+TEST(CommandLanes, ACancelStopsALongOperationStillWaiting) {
+  const struct {
+    const char* command;
+    std::function<Json(const std::string& source, const std::string& destination)> args;
+    Json answer;  // none: answered as a cancel
+  } cases[] = {
+      {"transfer_items",
+       [](const std::string& source, const std::string& out) { return copy_args("op-1", source, out); },
+       Json{{"cancelled", true}, {"skipped", 0}}},
+      {"copy_items",
+       [](const std::string& source, const std::string& out) {
+         return Json{{"opId", "op-1"}, {"sources", {source}}, {"destination", out}};
+       },
+       nullptr},
+      {"move_items",
+       [](const std::string& source, const std::string& out) {
+         return Json{{"opId", "op-1"}, {"sources", {source}}, {"destination", out}};
+       },
+       nullptr},
+      {"create_archive",
+       [](const std::string& source, const std::string& out) {
+         return Json{{"opId", "op-1"}, {"sources", {source}}, {"destPath", out + "/packed.zip"}, {"format", "zip"}};
+       },
+       nullptr},
+      {"extract_archive",
+       [](const std::string& source, const std::string& out) {
+         return Json{{"opId", "op-1"}, {"archivePath", source}, {"destDir", out + "/unpacked"}};
+       },
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
     Gate gate;
     dispatch::CommandTable table = test_support::table_of(fs_services::add_file_system_commands);
     fs_services::add_transfer_commands(table);
@@ -143,21 +147,32 @@ TEST(CommandLanes, ACancelStopsACopyOrMoveOfTheSimpleCommands) {
     CommandHarness harness(std::move(table));
 
     ScratchFolder scratch;
-    const std::string source = scratch.write("big.bin", std::string(1 << 20, 'b'));
+    const std::string packed = scratch.write("big.bin", std::string(1 << 20, 'b'));
+    const std::string source = scratch.path("big.zip");
+    ASSERT_TRUE(harness
+                    .call("create_archive",
+                          Json{{"opId", "make"}, {"sources", {packed}}, {"destPath", source}, {"format", "zip"}})
+                    .ok);
+    std::filesystem::remove(packed);
     const std::string destination = scratch.make_folder("out");
-    const PendingCall held = harness.send("hold_change", Json{{"path", destination}, {"name", "big.bin"}});
+    const PendingCall held = harness.send("hold_change", Json{{"path", scratch.root()}, {"name", "big.zip"}});
     gate.wait_for_waiters(1);
-    const PendingCall transfer =
-        harness.send(command, Json{{"opId", "plain-1"}, {"sources", {source}}, {"destination", destination}});
-    EXPECT_TRUE(harness.call("cancel_transfer", Json{{"opId", "plain-1"}}).ok);
+    const PendingCall operation = harness.send(c.command, c.args(source, destination));
+    EXPECT_TRUE(harness.transfer_ops.contains("op-1"));
+    EXPECT_TRUE(harness.call("cancel_transfer", Json{{"opId", "op-1"}}).ok);
+    EXPECT_FALSE(operation.answered());
     gate.open();
 
-    const Answer answer = transfer.wait();
-    EXPECT_EQ(answer.error, "CANCELLED") << command;
+    const Answer answer = operation.wait();
     EXPECT_EQ(answer.times, 1);
-    EXPECT_TRUE(std::filesystem::exists(source)) << command;
-    EXPECT_FALSE(std::filesystem::exists(scratch.path("out/big.bin"))) << command;
-    EXPECT_FALSE(harness.transfer_ops.contains("plain-1"));
+    if (c.answer.is_null()) {
+      EXPECT_EQ(answer.error, "CANCELLED");
+    } else {
+      EXPECT_EQ(answer.value, c.answer) << answer.error;
+    }
+    EXPECT_TRUE(std::filesystem::exists(source));
+    EXPECT_TRUE(std::filesystem::is_empty(destination));
+    EXPECT_FALSE(harness.transfer_ops.contains("op-1"));
     EXPECT_TRUE(held.wait().ok);
   }
 }

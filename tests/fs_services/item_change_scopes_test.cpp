@@ -1,5 +1,5 @@
-// What each item change touches, from its call's arguments: the paths another change may not
-// meet while it runs, and the volumes they lie on.
+// What each call on the user's items touches, from its arguments: the paths another change may
+// not meet while it runs, and the volumes they lie on.
 #include "fs_services/item_change_scopes.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,11 @@ TEST(ItemChangeScopes, NameWhatEachChangeTouches) {
        scopes::transferred(Json{{"sources", {"/w/a", "/v/b/"}}, {"destination", "/d"}}),
        {"/w/a", "/v/b", "/d/a", "/d/b"}},
       {"a source without a name", scopes::transferred(Json{{"sources", {"/"}}, {"destination", "/d"}}), {"/", "/d"}},
+      {"a packing",
+       scopes::packed(Json{{"sources", {"/w/a", "/v/b/"}}, {"destPath", "/d/x.zip"}, {"format", "zip"}}),
+       {"/w/a", "/v/b", "/d/x.zip"}},
+      {"an unpacking", scopes::unpacked(Json{{"archivePath", "/w/x.zip"}, {"destDir", "/d/x/"}}), {"/w/x.zip", "/d/x"}},
+      {"a listing", scopes::at_path(Json{{"path", "/w/a/"}, {"showHidden", false}}), {"/w/a"}},
       {"a restore to known places", scopes::restored(Json{{"names", {"a"}}, {"originalPaths", {"/w/a"}}}), {"/w/a"}},
       {"arguments of the wrong kind", scopes::deleted(Json{{"paths", "/w/a"}}), {}},
   };
