@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "common/path_rules.h"
 #include "common/system_error.h"
@@ -12,18 +13,22 @@
 #include "platform/file_identity.h"
 #include "platform/file_info.h"
 #include "platform/file_ops.h"
+#include "platform/item_times.h"
 
 namespace fs_services {
 namespace {
 
 using platform::FileKind;
 using platform::Links;
+using platform::item_times::Kept;
 
-// How a tree is copied: when to stop, and whether links to files give copies of their contents
-// (a copy) or stay links (a move, which gives back what it took).
+// How a tree is copied: when to stop, whether links to files give copies of their contents
+// (a copy) or stay links (a move, which gives back what it took), and which of the sources'
+// times the new entries take.
 struct TreeRun {
   StopAsked stop_asked;
   bool keep_links = false;
+  Kept kept = Kept::Modification;
   bool stopped() const { return stop_asked && stop_asked(); }
 };
 
@@ -37,7 +42,7 @@ Result<void> copy_one_file(const std::string& from, const std::string& to, const
     return fail("Source and destination are the same file");
   }
   const platform::file_copy::Observer observer{[&run] { return run.stopped(); }, [](std::uint64_t) {}};
-  auto copied = platform::file_copy::copy_file(from, to, observer);
+  auto copied = platform::file_copy::copy_file(from, to, observer, run.kept);
   if (!copied) return fail(copied.error().cause);
   if (*copied == platform::file_copy::Outcome::Stopped) return fail(Failure::cancel());
   return {};
@@ -51,6 +56,12 @@ struct CopiedItem {
 
 Result<void> copy_tree(const std::string& source, const std::string& target, std::vector<platform::FileId>& ancestors,
                        std::vector<CopiedItem>& copied_items, const TreeRun& run) {
+  // A folder made here takes its source's times, read before the listing sets the access
+  // time; one that was there already is merged into and keeps its own.
+  std::optional<platform::item_times::Times> source_times;
+  if (!platform::is_folder(target)) {
+    if (auto times = platform::item_times::read(source)) source_times = *times;
+  }
   if (auto made = platform::create_folders(target); !made) return fail(made.error().within("Cannot create dir: "));
   auto folder = platform::Directory::open(source);
   if (!folder) return fail(folder.error().within("Cannot read dir: "));
@@ -74,7 +85,7 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
       if (auto copied = copy_one_file(from, to, run); !copied) return fail(copied.error().within("Cannot copy: "));
     } else if (own->kind == FileKind::Symlink) {
       // A link to a folder (or to nothing) stays a link: following it could lead back up the tree.
-      if (auto copied = platform::file_copy::copy_link(from, to); !copied)
+      if (auto copied = platform::file_copy::copy_link(from, to, run.kept); !copied)
         return fail(copied.error().within("Cannot copy: "));
     } else if (auto copied = copy_one_file(from, to, run); !copied) {
       return fail(copied.error().within("Cannot copy: "));
@@ -82,6 +93,11 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
     copied_items.push_back({from, false});
   }
   ancestors.pop_back();
+  // Once its entries are in, since writing them changes the folder's times; where the file
+  // system lets it, as the folder is there either way.
+  if (source_times) {
+    [[maybe_unused]] auto ignored = platform::item_times::apply(target, *source_times, run.kept);
+  }
   copied_items.push_back({source, true});
   return {};
 }
@@ -116,7 +132,7 @@ Result<void> move_by_copying(const std::string& source, const std::string& targe
     if (auto copied = copy_folder(source, target, copied_items, run); !copied) return copied;
     return remove_copied_sources(copied_items);
   }
-  auto copied = own->kind == FileKind::Symlink ? platform::file_copy::copy_link(source, target)
+  auto copied = own->kind == FileKind::Symlink ? platform::file_copy::copy_link(source, target, run.kept)
                                                : copy_one_file(source, target, run);
   if (!copied) return fail(copied.error().within("Cannot move: "));
   if (auto removed = platform::remove_file(source); !removed) {
@@ -153,7 +169,7 @@ Result<void> copy_items(const std::vector<std::string>& sources, const std::stri
 
 Result<void> move_items(const std::vector<std::string>& sources, const std::string& destination,
                         const StopAsked& stop_asked) {
-  const TreeRun run{stop_asked, true};
+  const TreeRun run{stop_asked, true, Kept::ModificationAndAccess};
   std::vector<std::string> in_the_way;
   for (const auto& source : sources) {
     if (run.stopped()) return fail(Failure::cancel());

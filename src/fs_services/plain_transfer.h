@@ -13,13 +13,14 @@ namespace fs_services {
 // cancelled, leaving what was done before it. None never stops.
 using StopAsked = std::function<bool()>;
 
-// Copies each source into `destination` under its own name, replacing files there.
+// Copies each source into `destination` under its own name, replacing files there; what it
+// makes keeps its source's modification time (a folder merged into keeps its own).
 Result<void> copy_items(const std::vector<std::string>& sources, const std::string& destination,
                         const StopAsked& stop_asked = {});
 
 // Moves each source into `destination` by renaming, else by copying and removing the source;
-// links, inside folders too, arrive as links. A source whose name is taken there stays where
-// it is, and the answer names it.
+// links, inside folders too, arrive as links, and everything keeps its modification and
+// access times. A source whose name is taken there stays where it is, and the answer names it.
 Result<void> move_items(const std::vector<std::string>& sources, const std::string& destination,
                         const StopAsked& stop_asked = {});
 

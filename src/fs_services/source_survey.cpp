@@ -17,6 +17,10 @@ void add_file(const std::string& path, std::uint64_t size, SourceSurvey& survey)
   if (size > small_file_limit) survey.large_files.insert(path);
 }
 
+void note_folder_times(const std::string& path, SourceSurvey& survey) {
+  if (auto times = platform::item_times::read(path)) survey.folder_times.emplace(path, *times);
+}
+
 void survey_folder(const platform::Directory& folder, const std::string& path, const dispatch::ProgressTracker& tracker,
                    SourceSurvey& survey) {
   for (const auto& entry : folder.read_names()) {
@@ -32,6 +36,7 @@ void survey_folder(const platform::Directory& folder, const std::string& path, c
       size = info->size;
     }
     if (*kind == platform::FileKind::Directory) {
+      note_folder_times(below, survey);
       if (auto child = folder.open_child(entry.name)) survey_folder(*child, below, tracker, survey);
     } else if (*kind == platform::FileKind::File) {
       add_file(below, size, survey);
@@ -48,6 +53,7 @@ void survey_source(const std::string& path, const platform::file_identity::Entry
   switch (entry.kind) {
     case Kind::File: add_file(path, entry.size, survey); return;
     case Kind::Folder:
+      note_folder_times(path, survey);
       if (auto folder = platform::Directory::open(path)) survey_folder(*folder, path, tracker, survey);
       return;
     case Kind::Link:

@@ -1,13 +1,16 @@
 // What a transfer learns of its sources before it starts, in one look at each entry: the
-// totals its progress counts to, and which files are large enough to be copied on their own.
+// totals its progress counts to, which files are large enough to be copied on their own, and
+// the times of its folders.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "dispatch/transfer_progress.h"
 #include "platform/file_identity.h"
+#include "platform/item_times.h"
 
 namespace fs_services {
 
@@ -16,6 +19,8 @@ struct SourceSurvey {
   std::uint64_t bytes = 0;
   // Files above the pool's limit: they are limited by bandwidth, not by per-file latency.
   std::unordered_set<std::string> large_files;
+  // Each folder's times as they were before the survey listed it, which sets its access time.
+  std::unordered_map<std::string, platform::item_times::Times> folder_times;
 };
 
 // Adds the source at `path` (of `kind`, `size` bytes when a file) and everything below it,

@@ -158,7 +158,7 @@ Result<TransferResult> run_transfer(const TransferRequest& request, dispatch::Pr
   for (std::size_t i = 0; i < renamed; ++i)
     tracker.advance_forced(1, 0, common::path_rules::file_name((*plan)[i].target));
 
-  TreeCopier copier(tracker, request.is_move, std::move(survey.large_files));
+  TreeCopier copier(tracker, request.is_move, std::move(survey.large_files), std::move(survey.folder_times));
   Result<bool> completed = true;
   if (!rest.empty()) {
     // What an earlier run killed part-way left there goes before new temporaries join it.

@@ -39,6 +39,8 @@ struct TransferRequest {
 // moves by renaming where it can and copies where it must, the sources' small files together
 // (a failure or a cancel stops what is not yet under way). A cancel answers `cancelled`. A
 // move whose sources all go by rename walks no tree: its progress counts each source as one.
+// What a copy makes keeps its source's modification time; what a move copies keeps both the
+// modification and the access time, as a rename does.
 Result<TransferResult> run_transfer(const TransferRequest& request, dispatch::ProgressTracker& tracker);
 
 // True when a path counts as occupied.

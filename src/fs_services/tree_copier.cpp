@@ -42,12 +42,28 @@ std::string failure_text(const platform::file_copy::Failure& failure, const std:
 
 }  // namespace
 
-TreeCopier::TreeCopier(dispatch::ProgressTracker& tracker, bool moving, std::unordered_set<std::string> large_files)
-    : tracker_(tracker), moving_(moving), large_files_(std::move(large_files)) {}
+TreeCopier::TreeCopier(dispatch::ProgressTracker& tracker, bool moving, std::unordered_set<std::string> large_files,
+                       std::unordered_map<std::string, platform::item_times::Times> folder_times)
+    : tracker_(tracker),
+      moving_(moving),
+      large_files_(std::move(large_files)),
+      source_folder_times_(std::move(folder_times)) {}
 
 FileCopyPool& TreeCopier::pool() {
   if (!pool_) pool_ = std::make_unique<FileCopyPool>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
   return *pool_;
+}
+
+platform::item_times::Kept TreeCopier::kept_times() const {
+  return moving_ ? platform::item_times::Kept::ModificationAndAccess : platform::item_times::Kept::Modification;
+}
+
+// A folder that came after the survey is read now, before its listing.
+std::optional<platform::item_times::Times> TreeCopier::times_before_listing(const std::string& folder) const {
+  if (auto found = source_folder_times_.find(folder); found != source_folder_times_.end()) return found->second;
+  auto times = platform::item_times::read(folder);
+  if (!times) return std::nullopt;
+  return *times;
 }
 
 bool TreeCopier::halted() const { return stopped_ || (pool_ && pool_->failed()); }
@@ -62,6 +78,11 @@ Result<void> TreeCopier::start(const std::string& source, const std::string& tar
 
 Result<TreeCopier::Outcome> TreeCopier::finish() {
   auto drained = pool_ ? pool_->wait_idle() : Result<void>();
+  // Where the file system lets it: the folder is there either way.
+  for (const auto& folder : folder_times_) {
+    [[maybe_unused]] auto ignored = platform::item_times::apply(folder.target, folder.source_times, kept_times());
+  }
+  folder_times_.clear();
   // Folders were noted once their entries were handed on, so each comes after the folders
   // below it: in that order every one is empty when its turn comes, unless a file in it was
   // not moved (failed, stopped by a cancel, never seen by the copy), and then it stays.
@@ -98,6 +119,10 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const std::strin
   bool made = fs::create_directory(target, error);
   if (error == std::errc::no_such_file_or_directory) made = fs::create_directories(target, error);
   if (error) return fail("Cannot create dir: " + common::system_error_text(error));
+  // A folder made here takes its source's times (as they were before a move empties it) once
+  // its entries are in; one that was there already is merged into and keeps its own.
+  std::optional<platform::item_times::Times> source_times;
+  if (made) source_times = times_before_listing(source);
   // A copy killed part-way may have left its temporaries in a folder that was there already.
   if (!made) remove_abandoned_temporaries(target);
   auto folder = platform::Directory::open(source);
@@ -108,6 +133,7 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const std::strin
     auto copied = walk(from, common::path_rules::join(target, entry.name), kind_of(entry, from));
     if (!copied) return copied;
   }
+  if (source_times) folder_times_.push_back({target, *source_times});
   if (moving_) emptied_folders_.push_back(source);
   return {};
 }
@@ -121,7 +147,7 @@ Result<void> TreeCopier::copy_file(const std::string& source, const std::string&
   const platform::file_copy::Observer observer{
       [this] { return tracker_.cancelled(); },
       [this, &name](std::uint64_t bytes) { tracker_.advance(0, bytes, name); }};
-  auto outcome = platform::file_copy::copy_file(source, target, observer);
+  auto outcome = platform::file_copy::copy_file(source, target, observer, kept_times());
   if (!outcome) return fail(failure_text(outcome.error(), name));
   if (*outcome == platform::file_copy::Outcome::Stopped) {
     stopped_ = true;
@@ -132,14 +158,14 @@ Result<void> TreeCopier::copy_file(const std::string& source, const std::string&
 
 Result<void> TreeCopier::copy_link(const std::string& source, const std::string& target) {
   const std::string name = common::path_rules::file_name(source);
-  auto copied = platform::file_copy::copy_link(source, target);
+  auto copied = platform::file_copy::copy_link(source, target, kept_times());
   if (!copied) return fail(copied.error().within("Cannot create " + name + ": "));
   return finish_item(source, name);
 }
 
 Result<void> TreeCopier::copy_special(const std::string& source, const std::string& target) {
   const std::string name = common::path_rules::file_name(source);
-  auto copied = platform::file_copy::copy_special(source, target);
+  auto copied = platform::file_copy::copy_special(source, target, kept_times());
   if (!copied) return fail(copied.error().within("Cannot create " + name + ": "));
   if (copied->made) return finish_item(source, name);
   // What stays out also stays at its source: a move leaves it and the folder holding it.

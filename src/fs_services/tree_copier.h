@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "fs_services/file_copy_pool.h"
 #include "fs_services/left_out.h"
 #include "platform/file_identity.h"
+#include "platform/item_times.h"
 
 namespace fs_services {
 
@@ -21,16 +24,19 @@ class TreeCopier {
  public:
   enum class Outcome { Completed, Cancelled };
 
-  // `large_files` are copied one at a time, the rest through the pool.
-  TreeCopier(dispatch::ProgressTracker& tracker, bool moving, std::unordered_set<std::string> large_files);
+  // `large_files` are copied one at a time, the rest through the pool. `folder_times` are the
+  // source folders' times as they were before anything listed them.
+  TreeCopier(dispatch::ProgressTracker& tracker, bool moving, std::unordered_set<std::string> large_files,
+             std::unordered_map<std::string, platform::item_times::Times> folder_times);
 
   // Starts copying `source` (seen as `kind`) to `target`, merging into a folder that is there
   // already; its small files may still be in flight on return. An error text ends the copy at
   // once (the files in flight finish first), and nothing is started after a cancel or a
   // failed file.
   Result<void> start(const std::string& source, const std::string& target, platform::file_identity::Kind kind);
-  // Waits for everything started and answers the first failure of a file in flight. A move
-  // then removes the source folders it emptied. What was finished stays, and no half-written
+  // Waits for everything started and answers the first failure of a file in flight. Each
+  // folder it made then takes its source's times, and a move removes the source folders it
+  // emptied. What was finished stays, and no half-written
   // file is left behind.
   Result<Outcome> finish();
   // A cancel was seen or a file failed: nothing more is started, and `finish` says which.
@@ -46,12 +52,22 @@ class TreeCopier {
   Result<void> copy_special(const std::string& source, const std::string& target);
   Result<void> finish_item(const std::string& source, const std::string& name);
   FileCopyPool& pool();
+  platform::item_times::Kept kept_times() const;
+  std::optional<platform::item_times::Times> times_before_listing(const std::string& folder) const;
+
+  // A folder's times go on once everything in it is in, since writing its entries changes them.
+  struct FolderTimes {
+    std::string target;
+    platform::item_times::Times source_times;
+  };
 
   dispatch::ProgressTracker& tracker_;
   bool moving_;
   std::atomic<bool> stopped_{false};
   std::unordered_set<std::string> large_files_;
+  std::unordered_map<std::string, platform::item_times::Times> source_folder_times_;
   std::vector<std::string> emptied_folders_;
+  std::vector<FolderTimes> folder_times_;  // each folder after the folders below it
   std::vector<LeftOut> left_out_;
   std::unique_ptr<FileCopyPool> pool_;
 };

@@ -11,10 +11,11 @@ constexpr int attempts_while_changing = 3;
 
 }  // namespace
 
-tl::expected<Outcome, Failure> copy_file(const std::string& from, const std::string& to, const Observer& observer) {
+tl::expected<Outcome, Failure> copy_file(const std::string& from, const std::string& to, const Observer& observer,
+                                         item_times::Kept kept) {
   for (int attempt = 0; attempt < attempts_while_changing; ++attempt) {
     bool changed = false;
-    auto outcome = copy_once(from, to, observer, changed);
+    auto outcome = copy_once(from, to, observer, kept, changed);
     if (!changed) return outcome;
   }
   return tl::unexpected(Failure{Stage::Read, "the file kept changing while it was copied"});

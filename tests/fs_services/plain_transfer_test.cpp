@@ -1,7 +1,10 @@
 // Copying and moving without progress: copies that replace, moves that leave taken names
-// alone, links, and the source never lost to its own copy.
+// alone, links, the times they keep, and the source never lost to its own copy.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include "fs_services/dated_entries.h"
+#endif
 #include "fs_services/plain_transfer.h"
 #include "support/scratch_folder.h"
 
@@ -163,3 +166,46 @@ TEST(MoveItems, AcrossDevicesMovesLinksAsLinks) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+namespace {
+
+struct TimesCase {
+  const char* label;
+  bool moving;
+  bool across_disks;  // the sources in memory (/dev/shm), the destination on disk
+};
+
+class PlainTransferTimes : public testing::TestWithParam<TimesCase> {};
+
+// A copy keeps each entry's modification time, a move across disks its access time too: files,
+// folders (set once their entries are in) and links' own times.
+TEST_P(PlainTransferTimes, KeepTheSourcesTimes) {
+  const auto& param = GetParam();
+  ScratchFolder disk;
+  ScratchFolder memory("/dev/shm");
+  const ScratchFolder& source_side = param.across_disks ? memory : disk;
+  source_side.write("src/tree/sub/a.txt", "a");
+  // A link to a folder stays a link in a copy too.
+  source_side.make_link("src/tree/link", "sub");
+  source_side.write("src/top.txt", "top");
+  disk.make_folder("dst");
+  const std::vector<std::string> entries = {"tree", "tree/sub", "tree/sub/a.txt", "tree/link", "top.txt"};
+  test_support::date_entries(source_side.path("src"), entries);
+  const auto expected = test_support::times_at(source_side.path("src"), entries, param.moving);
+
+  const std::vector<std::string> sources = {source_side.path("src/tree"), source_side.path("src/top.txt")};
+  const auto done = param.moving ? fs_services::move_items(sources, disk.path("dst"))
+                                 : fs_services::copy_items(sources, disk.path("dst"));
+  ASSERT_TRUE(done) << done.error().text;
+  EXPECT_EQ(test_support::times_at(disk.path("dst"), entries, param.moving), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(CopiesAndMoves, PlainTransferTimes,
+                         testing::Values(TimesCase{"copy_within_one_disk", false, false},
+                                         TimesCase{"copy_onto_another_disk", false, true},
+                                         TimesCase{"move_onto_another_disk", true, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+#endif

@@ -1,5 +1,5 @@
 // Copying and moving with real files: conflict policies, numbered names, refusals, links,
-// moves across volumes, cancellation and the events a run sends.
+// moves across volumes, the times copies keep, cancellation and the events a run sends.
 #include "fs_services/transfer_engine.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,9 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include "fs_services/dated_entries.h"
+#endif
 #include "fs_services/transfer_fixtures.h"
 #include "support/scratch_folder.h"
 #include "support/system_error_text.h"
@@ -556,6 +559,59 @@ TEST(TransferMove, OntoAnExistingFolderMergesAndRemovesTheSource) {
   EXPECT_EQ(tree_of(scratch.path("dst")), (Tree{{"tree", "<dir>"}, {"tree/a.txt", "new"}, {"tree/keep.txt", "keep"}}));
   EXPECT_EQ(tree_of(scratch.path("src")), Tree{});
 }
+
+#ifndef _WIN32
+struct TimesCase {
+  const char* label;
+  bool moving;
+  bool across_disks;  // the sources in memory (/dev/shm), the destination on disk
+  bool merging;       // a folder of the tree's name waits at the destination: even a move within one disk copies
+};
+
+class TransferTimes : public testing::TestWithParam<TimesCase> {};
+
+// A copy keeps each entry's modification time, a move its access time too: files small and
+// large, folders (set once their entries are in), links' own times, and sources of each kind.
+TEST_P(TransferTimes, KeepTheSourcesTimes) {
+  const auto& param = GetParam();
+  ScratchFolder disk;
+  ScratchFolder memory("/dev/shm");
+  const ScratchFolder& source_side = param.across_disks ? memory : disk;
+  source_side.write("src/tree/sub/a.txt", "a");
+  source_side.write("src/tree/big.bin", std::string(3 * 1024 * 1024 / 2, 'b'));
+  source_side.make_folder("src/tree/empty");
+  source_side.make_link("src/tree/link", "sub/a.txt");
+  source_side.write("src/top.txt", "top");
+  source_side.make_link("src/top-link", "tree");
+  disk.make_folder(param.merging ? "dst/tree" : "dst");
+  std::vector<std::string> entries = {"tree",       "tree/sub",  "tree/sub/a.txt", "tree/big.bin",
+                                      "tree/empty", "tree/link", "top.txt",        "top-link"};
+  test_support::date_entries(source_side.path("src"), entries);
+  // The folder that waited there is merged into and keeps its own times.
+  if (param.merging) entries.erase(entries.begin());
+  const auto expected = test_support::times_at(source_side.path("src"), entries, param.moving);
+
+  TrackedRun run;
+  const auto result =
+      transfer({{source_side.path("src/tree"), source_side.path("src/top.txt"), source_side.path("src/top-link")},
+                disk.path("dst"),
+                param.moving,
+                ConflictMode::Overwrite},
+               run);
+  ASSERT_FALSE(result.cancelled);
+  EXPECT_EQ(test_support::times_at(disk.path("dst"), entries, param.moving), expected);
+  if (param.moving) {
+    EXPECT_EQ(tree_of(source_side.path("src")), Tree{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(CopiesAndMoves, TransferTimes,
+                         testing::Values(TimesCase{"copy_within_one_disk", false, false, false},
+                                         TimesCase{"copy_onto_another_disk", false, true, false},
+                                         TimesCase{"move_onto_another_disk", true, true, false},
+                                         TimesCase{"move_merging_within_one_disk", true, false, true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+#endif
 
 TEST(TransferMove, AFailedFileKeepsItsSourceAndWhatStoodAtTheTarget) {
   ScratchFolder scratch;

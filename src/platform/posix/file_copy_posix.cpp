@@ -17,6 +17,7 @@
 #include "common/system_error.h"
 #include "platform/file_copy.h"
 #include "platform/file_copy_attempt.h"
+#include "platform/posix/kept_times.h"
 #include "platform/posix/posix_fd.h"
 #include "platform/temporary_name.h"
 
@@ -252,7 +253,7 @@ bool changed_since(int fd, const struct stat& before) {
 }  // namespace
 
 tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::string& to, const Observer& observer,
-                                         bool& changed) {
+                                         item_times::Kept kept, bool& changed) {
   changed = false;
   UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (!source.valid()) return tl::unexpected(Failure{Stage::Open, common::last_system_error_text()});
@@ -266,6 +267,9 @@ tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::str
   auto outcome = copy_contents(source.get(), info, pending.fd.get(), observer);
   changed = outcome && *outcome == Outcome::Completed && changed_since(source.get(), info);
   if (outcome && *outcome == Outcome::Completed && !changed) {
+    // Set before the file takes its name, so that it is never seen with other times; a file
+    // system that cannot take them still gets the file.
+    futimens(pending.fd.get(), posix::kept_times(info, kept).data());
     if (auto placed = put_in_place(pending, to); !placed) return tl::unexpected(placed.error());
     return outcome;
   }
@@ -294,7 +298,20 @@ Result<void> make_in_place(const std::string& to, const std::function<int(const 
   }
 }
 
-Result<void> copy_link(const std::string& from, const std::string& to) {
+namespace {
+
+// Gives the entry `to` (a link's own) the `kept` ones of the times in `source` where the file
+// system lets it.
+void keep_times(const std::string& to, const struct stat& source, item_times::Kept kept) {
+  utimensat(AT_FDCWD, to.c_str(), posix::kept_times(source, kept).data(), AT_SYMLINK_NOFOLLOW);
+}
+
+}  // namespace
+
+Result<void> copy_link(const std::string& from, const std::string& to, item_times::Kept kept) {
+  // Before the link is read, which sets its access time.
+  struct stat info {};
+  if (lstat(from.c_str(), &info) != 0) return fail(common::last_system_error_text());
   std::vector<char> target(4096);
   for (;;) {
     const ssize_t length = readlink(from.c_str(), target.data(), target.size());
@@ -306,10 +323,12 @@ Result<void> copy_link(const std::string& from, const std::string& to) {
     target.resize(target.size() * 2);
   }
   const std::string link_target(target.begin(), target.end());
-  return make_in_place(to, [&](const char* path) { return symlink(link_target.c_str(), path); });
+  auto made = make_in_place(to, [&](const char* path) { return symlink(link_target.c_str(), path); });
+  if (made) keep_times(to, info, kept);
+  return made;
 }
 
-Result<SpecialCopy> copy_special(const std::string& from, const std::string& to) {
+Result<SpecialCopy> copy_special(const std::string& from, const std::string& to, item_times::Kept kept) {
   struct stat info {};
   if (lstat(from.c_str(), &info) != 0) return fail(common::last_system_error_text());
   if (S_ISCHR(info.st_mode)) return SpecialCopy{false, "a character device is not copied"};
@@ -319,6 +338,7 @@ Result<SpecialCopy> copy_special(const std::string& from, const std::string& to)
   const mode_t mode = info.st_mode & 0777;
   auto made = make_in_place(to, [&](const char* path) { return mkfifo(path, mode); });
   if (!made) return fail(made.error());
+  keep_times(to, info, kept);
   return SpecialCopy{true, {}};
 }
 

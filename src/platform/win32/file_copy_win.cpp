@@ -1,7 +1,7 @@
 // CopyFileExW does the copying: it takes the fastest way the volume offers (offloaded on
 // network shares, cloned where the file system can), and its progress routine reports each
 // chunk and cancels on a stop. The copy goes to a hidden temporary file that takes the
-// target's place only once complete.
+// target's place only once complete, with the source's modification time.
 #include "platform/file_copy.h"
 #include "platform/file_copy_attempt.h"
 
@@ -71,8 +71,9 @@ bool read_state(HANDLE source, SourceState& state) {
          GetFileInformationByHandleEx(source, FileStandardInfo, &state.standard, sizeof state.standard);
 }
 
-// Fresh times and the source's attributes on the finished copy.
-bool finish(const std::wstring& temporary, DWORD attributes) {
+// The source's attributes and its `kept` times (as they were before the copy read it) on the
+// finished copy; the rest of its times are fresh.
+bool finish(const std::wstring& temporary, const FILE_BASIC_INFO& source, item_times::Kept kept) {
   const win32::UniqueHandle file(CreateFileW(temporary.c_str(), FILE_WRITE_ATTRIBUTES, share_all, nullptr,
                                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid()) return false;
@@ -82,7 +83,10 @@ bool finish(const std::wstring& temporary, DWORD attributes) {
   now.LowPart = now_time.dwLowDateTime;
   now.HighPart = static_cast<LONG>(now_time.dwHighDateTime);
   FILE_BASIC_INFO basic{};
-  basic.CreationTime = basic.LastAccessTime = basic.LastWriteTime = basic.ChangeTime = now;
+  basic.CreationTime = basic.ChangeTime = now;
+  basic.LastWriteTime = source.LastWriteTime;
+  basic.LastAccessTime = kept == item_times::Kept::ModificationAndAccess ? source.LastAccessTime : now;
+  const DWORD attributes = source.FileAttributes & ~DWORD{FILE_ATTRIBUTE_DIRECTORY};
   basic.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
   return SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
 }
@@ -90,7 +94,7 @@ bool finish(const std::wstring& temporary, DWORD attributes) {
 }  // namespace
 
 tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::string& to, const Observer& observer,
-                                         bool& changed) {
+                                         item_times::Kept kept, bool& changed) {
   changed = false;
   const std::wstring source_path = win32::long_path(from);
   // Held through the copy, sharing everything: it proves the source readable and answers
@@ -115,7 +119,7 @@ tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::str
         return outcome;
       };
       if (changed) return discard(Outcome::Completed);
-      if (!finish(temporary, before.basic.FileAttributes & ~DWORD{FILE_ATTRIBUTE_DIRECTORY})) {
+      if (!finish(temporary, before.basic, kept)) {
         return discard(tl::unexpected(Failure{Stage::Write, win32::last_error_text()}));
       }
       if (!MoveFileExW(temporary.c_str(), win32::long_path(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -189,7 +193,9 @@ Result<LinkTarget> read_link(const std::wstring& path) {
 
 }  // namespace
 
-Result<void> copy_link(const std::string& from, const std::string& to) {
+Result<void> copy_link(const std::string& from, const std::string& to, item_times::Kept kept) {
+  auto times = item_times::read(from);
+  if (!times) return fail(times.error());
   auto target = read_link(win32::long_path(from));
   if (!target) return fail(target.error());
   // A junction is made again as a link to its folder: making links needs no privilege in
@@ -207,13 +213,15 @@ Result<void> copy_link(const std::string& from, const std::string& to) {
       target->folder ? RemoveDirectoryW(temporary.c_str()) : DeleteFileW(temporary.c_str());
       return fail(cause);
     }
+    // Where the file system lets it: the link is there either way.
+    [[maybe_unused]] auto ignored = item_times::apply(to, *times, kept);
     return {};
   }
 }
 
 // Windows has no FIFOs in its file systems: whatever is neither a file, a folder nor a link
 // there is a device or a reparse point of another kind.
-Result<SpecialCopy> copy_special(const std::string&, const std::string&) {
+Result<SpecialCopy> copy_special(const std::string&, const std::string&, item_times::Kept) {
   return SpecialCopy{false, "only files, folders and links are copied"};
 }
 

@@ -1,5 +1,5 @@
-// Copies through CopyFileExW: complete bytes in place of the target with fresh times and the
-// source's read-only mark, chunks reported, a stop that leaves the old target, failures by
+// Copies through CopyFileExW: complete bytes in place of the target with the source's
+// modification time and read-only mark, chunks reported, a stop that leaves the old target, failures by
 // stage, and never a temporary file left behind.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -42,13 +42,13 @@ struct CountingObserver {
   }
 };
 
-TEST(FileCopyWin, ReplacesTheTargetWithAllBytesFreshTimesAndTheReadOnlyMark) {
+TEST(FileCopyWin, ReplacesTheTargetWithAllBytesTheModificationTimeAndTheReadOnlyMark) {
   const win32_test::Scratch scratch;
   std::string bytes(3 * 1024 * 1024 + 17, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
   const std::string source = scratch.write("source é.bin", bytes);
   const std::string target = scratch.write("target.bin", "old");
-  // An old modification time on the source: the copy must not take it.
+  // An old modification time on the source, which the copy keeps.
   const auto old_time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
   std::filesystem::last_write_time(scratch.fs_path("source é.bin"), old_time);
   ASSERT_TRUE(SetFileAttributesW(to_wide(source).c_str(), FILE_ATTRIBUTE_READONLY));
@@ -64,7 +64,7 @@ TEST(FileCopyWin, ReplacesTheTargetWithAllBytesFreshTimesAndTheReadOnlyMark) {
   ASSERT_TRUE(copied && original);
   EXPECT_TRUE(copied->readonly);
   EXPECT_FALSE(copied->hidden);
-  EXPECT_GT(copied->modified, original->modified + std::chrono::hours(24));
+  EXPECT_EQ(copied->modified, original->modified);
   EXPECT_EQ(names_in(scratch), (std::vector<std::string>{"source é.bin", "target.bin"}));
   SetFileAttributesW(to_wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
   SetFileAttributesW(to_wide(target).c_str(), FILE_ATTRIBUTE_NORMAL);

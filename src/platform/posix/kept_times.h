@@ -1,0 +1,23 @@
+// The times a new entry takes of its source, as utimensat and futimens take them.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <array>
+
+#include "platform/item_times.h"
+
+namespace platform::posix {
+
+// Access and modification time, the access time left as it is where only the modification
+// time is kept.
+inline std::array<timespec, 2> kept_times(const timespec& accessed, const timespec& modified, item_times::Kept kept) {
+  return {kept == item_times::Kept::ModificationAndAccess ? accessed : timespec{0, UTIME_OMIT}, modified};
+}
+
+// The `kept` ones of the times in `source`.
+inline std::array<timespec, 2> kept_times(const struct stat& source, item_times::Kept kept) {
+  return kept_times(source.st_atim, source.st_mtim, kept);
+}
+
+}  // namespace platform::posix
