@@ -27,10 +27,11 @@ Result<platform::installer::InstallerFile> open_verified(const std::string& path
   }
   auto installer = platform::installer::InstallerFile::open(path, *max_bytes);
   if (!installer) return fail(installer.error());
-  if (auto verified = installer->verify_publisher(publisher); !verified) {
-    return fail(refusal_of(path, verified.error().text));
-  }
-  return installer;
+  auto verified = installer->verify_publisher(publisher);
+  if (verified) return installer;
+  // Closed first: Windows removes no file that is held open.
+  installer = fail(verified.error());
+  return fail(refusal_of(path, verified.error().text));
 }
 
 }  // namespace
