@@ -26,7 +26,10 @@ class TransferRecord {
 };
 
 // For each record of a transfer whose process has ended (under the rules of abandoned
-// temporaries): removes the abandoned temporaries where it wrote, then the record.
+// temporaries): removes the abandoned temporaries where it wrote, then the record. Only a
+// recorded folder that is still the one the transfer began with (the same device and node) is
+// cleared, a tree's levels each reached from the one above without following a link, and only
+// the user's own temporaries go.
 void clear_after_ended_transfers();
 
 }  // namespace fs_services

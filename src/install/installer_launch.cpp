@@ -1,23 +1,20 @@
 #include "install/installer_launch.h"
 
 #include "common/ascii_case.h"
-#include "common/path_rules.h"
 #include "host/app_settings.h"
 #include "install/installed_product.h"
+#include "install/own_downloads.h"
 #include "platform/file_info.h"
-#include "platform/file_ops.h"
 #include "platform/installer.h"
-#include "platform/known_folders.h"
 
 namespace install {
 namespace {
 
-// A download that failed its check goes, with its signature, from where the download put it, so
-// that nobody opens it there by hand; a file elsewhere is not the download's to remove.
-void discard_refused_download(const std::string& path) {
-  if (common::path_rules::parent(path) != platform::known_folders::temp_dir()) return;
-  [[maybe_unused]] auto installer = platform::remove_file(path);
-  [[maybe_unused]] auto signature = platform::remove_file(path + ".sig");
+// A download of ours that failed its check goes, with its signature, so that nobody opens it by
+// hand; any other file is the user's, left as it is, and the refusal says so.
+std::string refusal_of(const std::string& path, const std::string& why) {
+  if (discard_download(path)) return why;
+  return why + ". The file was left in place, as it is not an installer this program downloaded";
 }
 
 // The check of the installer at `path`: its size, then its publisher's signature.
@@ -26,16 +23,15 @@ Result<platform::installer::InstallerFile> open_verified(const std::string& path
   if (!max_bytes) return fail(max_bytes.error());
   if (auto info = platform::query_file_info(path, platform::Links::Follow);
       info && info->kind == platform::FileKind::File && info->size > *max_bytes) {
-    discard_refused_download(path);
-    return fail(platform::installer::too_large(*max_bytes));
+    return fail(refusal_of(path, platform::installer::too_large(*max_bytes)));
   }
   auto installer = platform::installer::InstallerFile::open(path, *max_bytes);
   if (!installer) return fail(installer.error());
-  if (auto verified = installer->verify_publisher(publisher); !verified) {
-    discard_refused_download(path);
-    return fail(verified.error());
-  }
-  return installer;
+  auto verified = installer->verify_publisher(publisher);
+  if (verified) return installer;
+  // Closed first: Windows removes no file that is held open.
+  installer = fail(verified.error());
+  return fail(refusal_of(path, verified.error().text));
 }
 
 }  // namespace

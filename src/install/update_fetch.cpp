@@ -8,6 +8,7 @@
 #include "host/http_status.h"
 #include "install/installer_limit.h"
 #include "install/installer_name.h"
+#include "install/own_downloads.h"
 #include "platform/confined_folder.h"
 #include "platform/file_ops.h"
 #include "platform/http_client.h"
@@ -145,7 +146,9 @@ Result<std::string> download_update(const std::string& url, const ProgressSink& 
     [[maybe_unused]] auto ignored = platform::remove_file(common::path_rules::join(temp, signature_name));
   }
   if (auto committed = file->commit(); !committed) return fail(committed.error());
-  return common::path_rules::join(temp, *name);
+  std::string path = common::path_rules::join(temp, *name);
+  remember_download(path);
+  return path;
 }
 
 }  // namespace install

@@ -24,7 +24,8 @@ inline constexpr std::chrono::seconds kSignatureDeadline{10};
 // path; the signature beside it on the server ("<path>.sig") is saved beside it when there is
 // one whole within `signature_deadline`. Until the body is complete nothing is in place: a
 // failed download leaves no file, and a file of that name stays as it was. A body announced or
-// grown past "update_installer_max_bytes" is refused there and then.
+// grown past "update_installer_max_bytes" is refused there and then. The installer put in place
+// is remembered as this process's own download (own_downloads.h).
 Result<std::string> download_update(const std::string& url, const ProgressSink& progress,
                                     std::chrono::seconds signature_deadline = kSignatureDeadline);
 

@@ -34,7 +34,8 @@ Result<Placed> PendingFile::commit() {
   return placed;
 }
 
-Folder::Folder(HandlePtr root, Access access) : root_(std::move(root)), access_(access) {}
+Folder::Folder(HandlePtr root, Access access, std::string path)
+    : root_(std::move(root)), access_(access), path_(std::move(path)) {}
 Folder::Folder(Folder&&) noexcept = default;
 Folder& Folder::operator=(Folder&&) noexcept = default;
 Folder::~Folder() = default;
@@ -42,10 +43,10 @@ Folder::~Folder() = default;
 Result<Folder> Folder::open(const std::string& path) {
   auto root = system::open_root(path);
   if (!root) return fail(root.error());
-  return Folder(std::move(*root), Access::Shared);
+  return Folder(std::move(*root), Access::Shared, path);
 }
 
-Result<Folder> Folder::open_private(const std::string& path) {
+Result<Folder> Folder::open_private(const std::string& path, PrivateRule rule) {
   const auto parent = common::path_rules::parent(path);
   const std::string name = common::path_rules::file_name(path);
   if (!parent || !system::plain_name(name)) return fail(path + " names no folder inside another one");
@@ -53,12 +54,25 @@ Result<Folder> Folder::open_private(const std::string& path) {
   if (auto why = system::way_not_private(*parent)) return fail(path + " " + *why);
   auto folder = system::open_root(*parent);
   if (!folder) return fail(folder.error());
-  if (auto made = system::make_folder(**folder, name, Access::OwnerOnly); !made) return fail(made.error());
-  auto entered = system::enter(**folder, name);
+  return enter_private(std::move(*folder), name, path, rule);
+}
+
+Result<Folder> Folder::open_private_folder(const std::string& name, PrivateRule rule) const {
+  const std::string path = common::path_rules::join(path_, name);
+  if (!system::plain_name(name)) return fail(path + " names no folder inside another one");
+  auto folder = system::duplicate(*root_);
+  if (!folder) return fail(folder.error());
+  return enter_private(std::move(*folder), name, path, rule);
+}
+
+Result<Folder> Folder::enter_private(HandlePtr parent, const std::string& name, const std::string& path,
+                                     PrivateRule rule) {
+  if (auto made = system::make_folder(*parent, name, Access::OwnerOnly); !made) return fail(made.error());
+  auto entered = system::enter(*parent, name);
   if (!entered) return fail(entered.error());
   if (*entered != system::Entry::Entered) return fail(path + " is a link or something other than a folder");
-  if (auto why = system::not_private(**folder)) return fail(path + " " + *why);
-  return Folder(std::move(*folder), Access::OwnerOnly);
+  if (auto why = system::private_objection(*parent, rule)) return fail(path + " " + *why);
+  return Folder(std::move(parent), Access::OwnerOnly, path);
 }
 
 Result<std::optional<HandlePtr>> Folder::descend(const std::vector<std::string>& parts, std::size_t count, bool make) {

@@ -24,7 +24,8 @@ using HandlePtr = std::unique_ptr<Handle, HandleRelease>;
 enum class Access { Shared, OwnerOnly };
 
 // The ways a folder is held to being the user's alone; every check of that goes through
-// `private_folder_objection` (and `Folder::open_private`, which holds its root to RefuseOpen).
+// `private_folder_objection` (and `Folder::open_private`, which holds its root to RefuseOpen
+// unless told otherwise).
 // Here "others" are the group and everyone else; on Windows, an access list that lets
 // Everyone, Users or Authenticated Users write to it (reading is left to the profile's list).
 enum class PrivateRule {
@@ -76,7 +77,13 @@ class Folder {
   // absent. An existing one is taken only when it is a real folder, not a link, that belongs to
   // the user and lets no one else in, on a way from the top that no other account can change
   // (so that `path` keeps naming it); otherwise fails with a text that names `path` and why.
-  static Result<Folder> open_private(const std::string& path);
+  // Under PrivateRule::RepairOpen, one of the user's own that lets others in is closed to them
+  // first, on the folder opened, once the way to it has been checked.
+  static Result<Folder> open_private(const std::string& path, PrivateRule rule = PrivateRule::RefuseOpen);
+  // The folder `name` in this root, which open_private opened, taken and made as open_private
+  // takes and makes one; it is reached from this root itself, never by a path, so it is the one
+  // inside whatever becomes of the path meanwhile. Texts name it by the root's path.
+  Result<Folder> open_private_folder(const std::string& name, PrivateRule rule = PrivateRule::RefuseOpen) const;
   Folder(Folder&&) noexcept;
   Folder& operator=(Folder&&) noexcept;
   ~Folder();
@@ -99,12 +106,17 @@ class Folder {
   Result<bool> remove_empty_file(const std::vector<std::string>& parts);
 
  private:
-  Folder(HandlePtr root, Access access);
+  Folder(HandlePtr root, Access access, std::string path);
+  // `parent` moved on to the folder `name` in it, made when missing, held to `rule`; failures
+  // name it as `path`.
+  static Result<Folder> enter_private(HandlePtr parent, const std::string& name, const std::string& path,
+                                      PrivateRule rule);
   // The folder `parts` opened without following links, missing ones made when `make`; none when
   // something else is in the way (or, without `make`, nothing).
   Result<std::optional<HandlePtr>> descend(const std::vector<std::string>& parts, std::size_t count, bool make = true);
   HandlePtr root_;
   Access access_;
+  std::string path_;  // as it was opened, for texts
 };
 
 }  // namespace platform::confined_folder

@@ -42,8 +42,10 @@ Result<Placed> place(const Handle& folder, Handle& file, const std::string& temp
 // Deletes the file `temporary` inside `folder`, which `file` holds open.
 void discard(const Handle& folder, HandlePtr file, const std::string& temporary);
 
-// What lets someone else into `folder` under PrivateRule::RefuseOpen, or none.
-std::optional<std::string> not_private(const Handle& folder);
+// What keeps `folder` from being the user's alone under `rule`, or none. Under RepairOpen, one
+// of the user's own that lets others in is closed to them first: through `folder` itself, never
+// by a path that could name another folder by then.
+std::optional<std::string> private_objection(const Handle& folder, PrivateRule rule);
 
 // What lets another account change the way to the folder `path` ("lies below …, which belongs
 // to another account", …), so that the path could come to name another folder; or none. Only

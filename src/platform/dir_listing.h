@@ -47,6 +47,10 @@ class Directory {
   // Metadata of the open folder itself.
   Result<FileInfo> self_info() const;
 
+  // True when the entry `name` itself (a link is not followed) belongs to the user this process
+  // runs as (here: its effective user); false also when that cannot be told.
+  bool is_own(const std::string& name) const;
+
   // False only when the folder lies on a disk of this machine alone; a network or removable
   // file system, or one the system does not name, may be written by other machines too.
   bool may_be_shared() const;

@@ -10,8 +10,10 @@
 #include "host/fresh_home.h"
 #include "install/installer_launch.h"
 #include "install/signing_key.h"
+#include "install/update_fetch.h"
 #include "platform/installer.h"
 #include "support/eventually.h"
+#include "support/loopback_server.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -21,6 +23,9 @@ using test_support::read_file;
 
 using platform::installer::kBadSignature;
 using platform::installer::kNotByPublisher;
+
+// What a refusal adds for a file that this process did not download.
+const std::string kLeftInPlace = ". The file was left in place, as it is not an installer this program downloaded";
 
 std::string tool(const std::string& name) { return std::string(std::getenv("FM_TEST_TOOLS")) + "/" + name; }
 
@@ -88,24 +93,26 @@ TEST_F(InstallerLaunchTest, EveryFlawRefusesAndStartsNothing) {
          fs::remove(good + ".sig");
          return good;
        },
-       nullptr, kBadSignature},
-      {"another publisher's signature", [&] { return signed_installer("foreign", stranger); }, nullptr, kBadSignature},
+       nullptr, kBadSignature + kLeftInPlace},
+      {"another publisher's signature", [&] { return signed_installer("foreign", stranger); }, nullptr,
+       kBadSignature + kLeftInPlace},
       {"changed after signing",
        [&] {
          const std::string path = signed_installer("changed", publisher);
          std::ofstream(path, std::ios::app) << "x";
          return path;
        },
-       nullptr, kBadSignature},
+       nullptr, kBadSignature + kLeftInPlace},
       {"a cut signature",
        [&] {
          const std::string path = signed_installer("cut", publisher);
          fs::resize_file(path + ".sig", 63);
          return path;
        },
-       nullptr, kBadSignature},
+       nullptr, kBadSignature + kLeftInPlace},
       {"empty publisher setting", [&] { return signed_installer("empty", publisher); }, "", kNotByPublisher},
-      {"publisher that is no key", [&] { return signed_installer("nokey", publisher); }, "c2hvcnQ=", kNotByPublisher},
+      {"publisher that is no key", [&] { return signed_installer("nokey", publisher); },
+       "c2hvcnQ=", kNotByPublisher + kLeftInPlace},
       {"relative path", [&] { return std::string("good"); }, nullptr, "The installer's path is not absolute: good"},
       {"no file", [&] { return scratch.path("missing"); }, nullptr, ""},
       {"a folder", [&] { return scratch.make_folder("folder"); }, nullptr, ""},
@@ -125,9 +132,9 @@ TEST_F(InstallerLaunchTest, EveryFlawRefusesAndStartsNothing) {
          fs::resize_file(path, install::kDefaultInstallerMaxBytes + 1);
          return path;
        },
-       nullptr, platform::installer::too_large(install::kDefaultInstallerMaxBytes)},
+       nullptr, platform::installer::too_large(install::kDefaultInstallerMaxBytes) + kLeftInPlace},
       {"a file above the set limit", [&] { return signed_installer("above", publisher); }, nullptr,
-       platform::installer::too_large(1000), "1000"},
+       platform::installer::too_large(1000) + kLeftInPlace, "1000"},
       {"a limit that is no number", [&] { return signed_installer("nonumber", publisher); }, nullptr,
        "Cannot read settings: update_installer_max_bytes is not a number of bytes: 1 GB", "1 GB"},
   };
@@ -146,40 +153,73 @@ TEST_F(InstallerLaunchTest, EveryFlawRefusesAndStartsNothing) {
   EXPECT_FALSE(fs::exists(log)) << read_file(log);
 }
 
-// A download that fails its check is not left where the user may open it by hand; a file the
-// page names elsewhere is not the download's to remove.
-TEST_F(InstallerLaunchTest, ARefusedDownloadGoesWithItsSignature) {
+// A download of ours that fails its check is not left where the user may open it by hand; any
+// other file, in the temporary folder too, is the user's and stays as it is, and so does a
+// download that another file has taken the place of.
+TEST_F(InstallerLaunchTest, ARefusedDownloadGoesWithItsSignatureAndNothingElseDoes) {
   test_support::ScratchFolder downloads;
   test_support::ScopedEnv tmpdir{"TMPDIR", downloads.root().c_str()};
   install_test::SigningKey stranger;
-  const auto downloaded = [&](const std::string& name, const install_test::SigningKey& key) {
-    const std::string path = downloads.path(name);
-    fs::copy_file(tool("installer_stand_in"), path);
-    key.sign(path);
-    return path;
+  const std::string installer = read_file(tool("installer_stand_in"));
+  test_support::LoopbackServer server([&](httplib::Server& s) {
+    s.Get("/(.+)", [&](const httplib::Request& request, httplib::Response& response) {
+      const std::string name = request.matches[1];
+      const auto& key = name.starts_with("foreign") ? stranger : publisher;
+      response.set_content(name.ends_with(".sig") ? key.signature_of(installer) : installer,
+                           "application/octet-stream");
+    });
+  });
+  const auto downloaded = [&](const std::string& name) {
+    const auto path = install::download_update(server.url("/" + name), [](std::uint32_t) {});
+    EXPECT_TRUE(path) << path.error().text;
+    return path.value_or("");
   };
   struct Case {
     const char* what;
-    std::string path;
+    std::function<std::string()> make;  // the path to install
     const char* max_bytes;
+    std::string answer;
     bool removed;
   } cases[] = {
-      {"another publisher's download", downloaded("foreign", stranger), nullptr, true},
-      {"a download above the limit", downloaded("above", publisher), "1000", true},
-      {"another publisher's file elsewhere", signed_installer("elsewhere", stranger), nullptr, false},
-      {"a file elsewhere above the limit", signed_installer("big elsewhere", publisher), "1000", false},
+      {"another publisher's download", [&] { return downloaded("foreign.run"); }, nullptr, kBadSignature, true},
+      {"a download above the limit", [&] { return downloaded("above.run"); }, "1000",
+       platform::installer::too_large(1000), true},
+      {"the user's file in the temporary folder",
+       [&] {
+         downloads.write("notes.txt.sig", "the user's signature");
+         return downloads.write("notes.txt", "the user's notes");
+       },
+       nullptr, kBadSignature + kLeftInPlace, false},
+      {"the user's file in the temporary folder above the limit",
+       [&] {
+         downloads.write("big notes.txt.sig", "the user's signature");
+         return downloads.write("big notes.txt", std::string(1001, 'n'));
+       },
+       "1000", platform::installer::too_large(1000) + kLeftInPlace, false},
+      {"a download that another file took the place of",
+       [&] {
+         const std::string path = downloaded("foreign-swapped.run");
+         fs::rename(downloads.write("other", "the user's notes"), path);
+         return path;
+       },
+       nullptr, kBadSignature + kLeftInPlace, false},
+      {"another publisher's file elsewhere", [&] { return signed_installer("elsewhere", stranger); }, nullptr,
+       kBadSignature + kLeftInPlace, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    const std::string path = c.make();
     std::optional<test_support::ScopedEnv> limit;
     if (c.max_bytes != nullptr) limit.emplace("FM_UPDATE_INSTALLER_MAX_BYTES", c.max_bytes);
-    ASSERT_FALSE(install::install_update(c.path));
-    EXPECT_EQ(fs::exists(c.path), !c.removed);
-    EXPECT_EQ(fs::exists(c.path + ".sig"), !c.removed);
+    const auto answer = install::install_update(path);
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error().text, c.answer);
+    EXPECT_EQ(fs::exists(path), !c.removed);
+    EXPECT_EQ(fs::exists(path + ".sig"), !c.removed);
   }
   {
     test_support::ScopedEnv unset{"FM_UPDATE_PUBLISHER", ""};
-    const std::string unchecked = downloaded("unchecked", publisher);
+    const std::string unchecked = downloaded("unchecked.run");
     ASSERT_FALSE(install::install_update(unchecked));
     EXPECT_TRUE(fs::exists(unchecked)) << "with no publisher set nothing was checked";
   }

@@ -137,10 +137,14 @@ std::optional<std::string> objection_of(const struct stat& info, PrivateRule rul
 
 }  // namespace
 
-std::optional<std::string> not_private(const Handle& folder) {
+std::optional<std::string> private_objection(const Handle& folder, PrivateRule rule) {
   struct stat info {};
   if (fstat(folder.fd.get(), &info) != 0) return "cannot be looked at: " + common::last_system_error_text();
-  return objection_of(info, PrivateRule::RefuseOpen);
+  if (auto why = objection_of(info, rule)) return why;
+  if (rule == PrivateRule::RepairOpen && (info.st_mode & 077) != 0 && fchmod(folder.fd.get(), S_IRWXU) != 0) {
+    return "cannot be closed to other accounts: " + common::last_system_error_text();
+  }
+  return std::nullopt;
 }
 
 namespace {
@@ -240,14 +244,16 @@ std::optional<std::string> way_not_private(const std::string& path) {
 }  // namespace system
 
 std::optional<std::string> private_folder_objection(const std::string& path, PrivateRule rule) {
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return "cannot be looked at: " + common::last_system_error_text();
-  if (!S_ISDIR(info.st_mode)) return std::string("is a link or something other than a folder");
-  if (auto why = system::objection_of(info, rule)) return why;
-  if (rule == PrivateRule::RepairOpen && (info.st_mode & 077) != 0 && ::chmod(path.c_str(), S_IRWXU) != 0) {
-    return "cannot be closed to other accounts: " + common::last_system_error_text();
-  }
-  return std::nullopt;
+  const auto parent = common::path_rules::parent(path);
+  const std::string name = common::path_rules::file_name(path);
+  if (!parent || !system::plain_name(name)) return std::string("names no folder inside another one");
+  auto folder = system::open_root(*parent);
+  if (!folder) return "cannot be looked at: " + folder.error().text;
+  auto entered = system::enter(**folder, name);
+  if (!entered) return "cannot be looked at: " + entered.error().text;
+  if (*entered == system::Entry::Missing) return "cannot be looked at: " + common::system_error_text(ENOENT);
+  if (*entered == system::Entry::Blocked) return std::string("is a link or something other than a folder");
+  return system::private_objection(**folder, rule);
 }
 
 }  // namespace platform::confined_folder

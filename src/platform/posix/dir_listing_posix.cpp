@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -117,6 +118,11 @@ std::vector<Result<FileInfo>> Directory::info_of_all(const std::vector<DirEntryN
 }
 
 Result<FileInfo> Directory::self_info() const { return posix::statx_info(state_->fd.get(), "", false); }
+
+bool Directory::is_own(const std::string& name) const {
+  struct stat info {};
+  return fstatat(state_->fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_uid == geteuid();
+}
 
 bool Directory::may_be_shared() const {
   struct statfs volume {};

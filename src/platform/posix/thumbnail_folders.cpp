@@ -16,27 +16,17 @@ namespace platform::posix {
 using confined_folder::Folder;
 using confined_folder::PrivateRule;
 
-namespace {
-
-Result<Folder> open_closed_to_others(const std::string& path) {
-  // Made by another program under a umask that lets others read (0755): closed again, as the
-  // standard has it. What cannot be mended is refused by the opening, with its reason.
-  (void)confined_folder::private_folder_objection(path, PrivateRule::RepairOpen);
-  return Folder::open_private(path);
-}
-
-}  // namespace
-
 Result<Folder> open_thumbnail_folder(const std::string& cache, const std::vector<std::string>& parts) {
   if (g_mkdir_with_parents(cache.c_str(), 0700) != 0) {
     return fail("Cannot create the cache folder " + cache + ": " + common::system_error_text(errno));
   }
-  std::string path = cache + "/thumbnails";
-  auto folder = open_closed_to_others(path);
+  // Made by another program under a umask that lets others read (0755): closed again, as the
+  // standard has it. Each folder is reached from the one above it, so that what is closed is
+  // the folder that was checked. What cannot be mended is refused, with its reason.
+  auto folder = Folder::open_private(cache + "/thumbnails", PrivateRule::RepairOpen);
   for (const auto& part : parts) {
     if (!folder) break;
-    path += "/" + part;
-    folder = open_closed_to_others(path);
+    folder = folder->open_private_folder(part, PrivateRule::RepairOpen);
   }
   if (!folder) return fail("Cannot use the thumbnail folder: " + folder.error().text);
   return folder;

@@ -248,9 +248,12 @@ std::optional<std::string> close_to_others(const std::wstring& path) {
 
 }  // namespace
 
-// Held open, the folder is the one its path names while it is looked at.
-std::optional<std::string> not_private(const Handle& folder) {
-  return objection_of(folder.path, PrivateRule::RefuseOpen);
+// Held open, the folder is the one its path names while it is looked at and closed.
+std::optional<std::string> private_objection(const Handle& folder, PrivateRule rule) {
+  if (auto why = objection_of(folder.path, rule)) return why;
+  if (rule == PrivateRule::RepairOpen && objection_of(folder.path, PrivateRule::RefuseOpen))
+    return close_to_others(folder.path);
+  return std::nullopt;
 }
 
 // The folder's access list, inherited from the user's profile, keeps other accounts out of
@@ -266,10 +269,7 @@ std::optional<std::string> private_folder_objection(const std::string& path, Pri
     if (system::blocked(folder.error())) return std::string("is a link or something other than a folder");
     return "cannot be looked at: " + win32::error_text(folder.error());
   }
-  if (auto why = system::objection_of(wide, rule)) return why;
-  if (rule == PrivateRule::RepairOpen && system::objection_of(wide, PrivateRule::RefuseOpen))
-    return system::close_to_others(wide);
-  return std::nullopt;
+  return system::private_objection(Handle{std::move(folder->handle), wide, {}}, rule);
 }
 
 }  // namespace platform::confined_folder

@@ -5,11 +5,14 @@
 #include "platform/dir_listing.h"
 
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <unordered_map>
 
 #include "platform/win32/file_attributes.h"
 #include "platform/win32/folder_handle.h"
+#include "platform/win32/instance_pipe.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/unique_handle.h"
 #include "platform/win32/wide_text.h"
@@ -137,6 +140,27 @@ Result<FileInfo> Directory::self_info() const {
   auto record = record_of(state_->handle.get());
   if (!record) return fail(record.error());
   return win32::info_of_record(*record, FileKind::Directory);
+}
+
+bool Directory::is_own(const std::string& name) const {
+  auto path = state_->child_path(name);
+  if (!path) return false;
+  const win32::UniqueHandle entry(CreateFileW(path->c_str(), READ_CONTROL, share_all, nullptr, OPEN_EXISTING,
+                                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!entry.valid()) return false;
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(entry.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                      &descriptor) != ERROR_SUCCESS) {
+    return false;
+  }
+  wchar_t* owner_text = nullptr;
+  const bool converted = owner != nullptr && ConvertSidToStringSidW(owner, &owner_text);
+  const auto user = win32::current_user_sid();
+  const bool own = converted && user && *user == owner_text;
+  if (converted) LocalFree(owner_text);
+  LocalFree(descriptor);
+  return own;
 }
 
 bool Directory::may_be_shared() const {

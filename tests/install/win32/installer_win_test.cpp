@@ -70,6 +70,8 @@ TEST_F(InstallerWin, EveryRefusalStartsNothing) {
   win32_test::SystemStandIn msiexec(L"msiexec.exe");
   using platform::installer::kBadSignature;
   using platform::installer::kNotByPublisher;
+  // What a refusal adds for a file that this process did not download.
+  const std::string kLeftInPlace = ". The file was left in place, as it is not an installer this program downloaded";
   struct Case {
     const char* what;
     std::string path;
@@ -77,13 +79,15 @@ TEST_F(InstallerWin, EveryRefusalStartsNothing) {
     std::string answer;  // the whole answer, or its end after "…"
   };
   const Case cases[] = {
-      {"unsigned", signed_file("unsigned.exe"), kPublisher, kBadSignature},
-      {"altered after signing", signed_file("altered.exe"), kPublisher, kBadSignature},
-      {"another publisher", signed_file("other publisher.exe"), kPublisher, kNotByPublisher},
-      {"publisher in other letter case", signed_file("signed.exe"), "zemrath test publisher", kNotByPublisher},
-      {"publisher with a trailing blank", signed_file("signed.exe"), std::string(kPublisher) + " ", kNotByPublisher},
+      {"unsigned", signed_file("unsigned.exe"), kPublisher, kBadSignature + kLeftInPlace},
+      {"altered after signing", signed_file("altered.exe"), kPublisher, kBadSignature + kLeftInPlace},
+      {"another publisher", signed_file("other publisher.exe"), kPublisher, kNotByPublisher + kLeftInPlace},
+      {"publisher in other letter case", signed_file("signed.exe"), "zemrath test publisher",
+       kNotByPublisher + kLeftInPlace},
+      {"publisher with a trailing blank", signed_file("signed.exe"), std::string(kPublisher) + " ",
+       kNotByPublisher + kLeftInPlace},
       {"no publisher configured", signed_file("signed.exe"), "", kNotByPublisher},
-      {"a package, unsigned", scratch_.write("setup.msi", "not a package"), kPublisher, kBadSignature},
+      {"a package, unsigned", scratch_.write("setup.msi", "not a package"), kPublisher, kBadSignature + kLeftInPlace},
       {"missing file", signed_file("absent.exe"), kPublisher, "…(os error 2)"},
       {"relative path", "signed.exe", kPublisher, "…not absolute: signed.exe"},
   };
