@@ -18,7 +18,7 @@ void for_each_abandoned_temporary(const std::string& folder,
     const auto own = listing->info_of(entry.name);
     if (!own || own->kind == platform::FileKind::Directory) continue;
     if (!shared) shared = listing->may_be_shared();
-    if (platform::is_abandoned_temporary(entry.name, {*shared, own->modified})) found(*listing, entry.name);
+    if (platform::is_abandoned_temporary(entry.name, {*shared, own->modified.seconds})) found(*listing, entry.name);
   }
 }
 

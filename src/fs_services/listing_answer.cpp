@@ -1,7 +1,6 @@
 #include "fs_services/listing_answer.h"
 
 #include <charconv>
-#include <chrono>
 
 #include "fs_services/entry_mime_type.h"
 
@@ -22,9 +21,7 @@ void append_number(Bytes& out, Number value) {
   append(out, std::string_view(digits, end - digits));
 }
 
-std::int64_t seconds_of(std::chrono::system_clock::time_point instant) {
-  return std::chrono::floor<std::chrono::seconds>(instant.time_since_epoch()).count();
-}
+std::int64_t seconds_of(const platform::FileTime& instant) { return instant.seconds.time_since_epoch().count(); }
 
 }  // namespace
 

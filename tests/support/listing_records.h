@@ -14,7 +14,7 @@ namespace test_support {
 inline Json listing_records(const Json& answer) {
   using namespace fs_services;
   const auto instant = [](const Json& seconds) {
-    return std::chrono::system_clock::time_point(std::chrono::seconds(seconds.get<std::int64_t>()));
+    return platform::FileTime{std::chrono::sys_seconds(std::chrono::seconds(seconds.get<std::int64_t>()))};
   };
   const Json& header = answer.at(0);
   Json records = Json::array();
