@@ -9,6 +9,7 @@
 
 #include "common/result.h"
 #include "platform/file_info.h"
+#include "platform/mount_points.h"
 
 namespace platform {
 
@@ -46,6 +47,10 @@ class Directory {
 
   // Metadata of the open folder itself.
   Result<FileInfo> self_info() const;
+
+  // The names of the entries on which a volume of `mounts` is mounted, told without asking
+  // those volumes (their metadata may never come).
+  std::vector<std::string> mounted_entries(const MountPoints& mounts) const;
 
   // False only when the folder lies on a disk of this machine alone; a network or removable
   // file system, or one the system does not name, may be written by other machines too.

@@ -169,8 +169,9 @@ TEST(BuildFileEntry, JsonKeysInDeclaredOrder) {
                       .text())[0];
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"name", "path", "is_dir", "is_hidden", "size", "modified", "modified_sort",
-                                            "created", "extension", "mime_type", "is_symlink", "readonly"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"name", "path", "is_dir", "is_hidden", "size", "modified", "modified_sort",
+                                      "created", "extension", "mime_type", "is_symlink", "readonly", "not_answering"}));
 }
 
 // A zone without summer time, in the form both systems' C libraries read.

@@ -139,6 +139,9 @@ Result<FileInfo> Directory::self_info() const {
   return win32::info_of_record(*record, FileKind::Directory);
 }
 
+// No volume is mounted on a folder here (MountPoints::read).
+std::vector<std::string> Directory::mounted_entries(const MountPoints&) const { return {}; }
+
 bool Directory::may_be_shared() const {
   wchar_t volume[MAX_PATH + 1] = {};
   if (!GetVolumePathNameW(state_->path.c_str(), volume, MAX_PATH)) return true;
