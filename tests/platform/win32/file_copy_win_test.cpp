@@ -64,7 +64,7 @@ TEST(FileCopyWin, ReplacesTheTargetWithAllBytesFreshTimesAndTheReadOnlyMark) {
   ASSERT_TRUE(copied && original);
   EXPECT_TRUE(copied->readonly);
   EXPECT_FALSE(copied->hidden);
-  EXPECT_GT(copied->modified, original->modified + std::chrono::hours(24));
+  EXPECT_GT(copied->modified.seconds, original->modified.seconds + std::chrono::hours(24));
   EXPECT_EQ(names_in(scratch), (std::vector<std::string>{"source é.bin", "target.bin"}));
   SetFileAttributesW(to_wide(source).c_str(), FILE_ATTRIBUTE_NORMAL);
   SetFileAttributesW(to_wide(target).c_str(), FILE_ATTRIBUTE_NORMAL);
