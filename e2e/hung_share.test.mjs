@@ -1,7 +1,8 @@
 // A share whose server stopped answering holds only what touches it: a deletion and a rename of
-// items on it stay pending while a new folder and a rename of local items are answered; and a
-// program whose data folder lies on such a share still ends when its window closes, and says
-// what it could not write.
+// items on it stay pending while a new folder and a rename of local items are answered; the
+// folder that holds its mount point lists, the mount point drawn as a folder that does not
+// answer; and a program whose data folder lies on such a share still ends when its window
+// closes, and says what it could not write.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -9,7 +10,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { App, createWorld } from './lib/app.mjs';
 import { hungMount, noHungMounts } from './lib/hungMount.mjs';
-import { folderTab, sessionDocument, step, waitForRowsIn, writeSession } from './lib/page.mjs';
+import { folderTab, itemSelector, sessionDocument, step, waitForElement, waitForRowsIn, writeSession } from './lib/page.mjs';
 import { isRunning, waitFor } from './lib/processes.mjs';
 
 describe('item changes while a share does not answer', { skip: noHungMounts }, () => {
@@ -69,6 +70,36 @@ describe('item changes while a share does not answer', { skip: noHungMounts }, (
       await waitFor('the changes on the share to fail', async () =>
         Object.values(await held()).every((state) => state.startsWith('failed')),
       );
+    }));
+});
+
+describe('the folder around a share that does not answer', { skip: noHungMounts }, () => {
+  let world;
+  let app;
+  let around;
+  let mount;
+
+  before(async () => {
+    world = await createWorld();
+    around = join(world.folders.home, 'Around');
+    mkdirSync(join(around, 'Share'), { recursive: true });
+    writeFileSync(join(around, 'notes.txt'), 'kept');
+    mount = await hungMount(join(around, 'Share'));
+    writeSession(world, sessionDocument({ tabs: [folderTab('tab-1', around, 'Around')], activeTabId: 'tab-1', tabCounter: 1, onboardingDone: true }));
+    app = await App.launch(world);
+  });
+
+  after(async () => {
+    await mount?.release();
+    await app?.close();
+    await world?.stop();
+  });
+
+  it('lists its other entries and the mount point as a folder that does not answer', { timeout: 120000 }, () =>
+    step(world, 'hung-share-around', async () => {
+      await waitForRowsIn(app, around, 60000);
+      await waitForElement(app, itemSelector(join(around, 'notes.txt')));
+      await waitForElement(app, `${itemSelector(join(around, 'Share'))}[data-is-dir="1"][data-not-answering="1"]`);
     }));
 });
 

@@ -1,8 +1,9 @@
 // The list's menus and what they open: a menu near the window's corner stays inside it, a
-// folder's properties show its real size, items dragged onto a tab move after a question, and
-// Escape closes a menu or drop-down before anything else sees the key.
+// folder's properties show its real size and a file's a date after 2262 as kept, items dragged
+// onto a tab move after a question, and Escape closes a menu or drop-down before anything else
+// sees the key.
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, statSync } from 'node:fs';
+import { existsSync, readdirSync, statSync, utimesSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
@@ -51,6 +52,8 @@ const ALBUM = {
   'Side A/': { 'one.mp3': '1'.repeat(250), 'Notes/': { 'credits.txt': 'credits' } },
   'Empty/': {},
 };
+// The last second ext4 keeps, 2446-05-10 22:38:55 UTC: later than a count of nanoseconds holds.
+const FAR_SECONDS = 15032385535;
 const DESK = { 'one.txt': 'one\n', 'two.txt': 'two\n', 'keep.txt': 'keep\n' };
 // The target's own two.txt brings the conflict question, so the move is recorded for undo.
 const TARGET = { 'old.txt': 'old\n', 'two.txt': 'the target\'s two\n' };
@@ -81,7 +84,8 @@ describe('menus and dialogs of the list', () => {
     desk = join(home, 'Desk');
     target = join(home, 'Target');
     makeTree(many, MANY);
-    makeTree(box, { 'Album/': ALBUM });
+    makeTree(box, { 'Album/': ALBUM, 'far.txt': 'far\n' });
+    utimesSync(join(box, 'far.txt'), FAR_SECONDS, FAR_SECONDS);
     makeTree(desk, DESK);
     makeTree(target, TARGET);
     writeSession(
@@ -176,6 +180,22 @@ describe('menus and dialogs of the list', () => {
       await waitForTexts(app, value('prop.type'), [translation('en', 'file.folder')]);
       await waitForTexts(app, value('prop.location'), [album]);
       captureScreen(world, 'views-properties');
+      await pressKeys(app, KEYS.Escape);
+      await waitForNoElement(app, PROPERTIES);
+    }));
+
+  it('shows a file\'s date after 2262 in its properties as the file keeps it', () =>
+    step(world, 'views-properties-far-date', async () => {
+      const far = join(box, 'far.txt');
+      await openTab(app, 'tab-2', box);
+      const row = await waitFor('the far row', () => boxOf(app, itemSelector(far)));
+      await rightClickAt(app, { x: row.left + 60, y: row.top + row.height / 2 });
+      await clickOn(app, `${MENU} [data-action="properties"]`);
+      await waitForElement(app, PROPERTIES);
+      const at = new Date(FAR_SECONDS * 1000);
+      const two = (n) => String(n).padStart(2, '0');
+      const shown = `${two(at.getDate())}.${two(at.getMonth() + 1)}.${at.getFullYear()} ${two(at.getHours())}:${two(at.getMinutes())}`;
+      await waitForTexts(app, `${PROPERTIES} .properties-row[data-row="prop.modified"] .properties-value`, [shown]);
       await pressKeys(app, KEYS.Escape);
       await waitForNoElement(app, PROPERTIES);
     }));

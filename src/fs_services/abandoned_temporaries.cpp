@@ -17,7 +17,7 @@ void for_each_abandoned_temporary(const platform::Directory& folder,
     const auto own = folder.info_of(entry.name);
     if (!own || own->kind == platform::FileKind::Directory || !folder.is_own(entry.name)) continue;
     if (!shared) shared = folder.may_be_shared();
-    if (platform::is_abandoned_temporary(entry.name, {*shared, own->modified})) found(folder, entry.name);
+    if (platform::is_abandoned_temporary(entry.name, {*shared, own->modified.seconds})) found(folder, entry.name);
   }
 }
 

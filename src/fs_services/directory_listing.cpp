@@ -8,6 +8,7 @@
 
 #include "common/path_rules.h"
 #include "fs_services/listing_answer.h"
+#include "fs_services/mount_point_queries.h"
 #include "fs_services/parallel_chunks.h"
 #include "platform/dir_listing.h"
 
@@ -49,6 +50,9 @@ struct Records {
   void add(const std::string& path, const std::string& name, const platform::FileInfo& own, const EntryLook& look) {
     entries.push_back(build_file_entry(path, name, own, look, times));
   }
+  void add_unanswered(const std::string& path, const std::string& name, const EntryLook& look) {
+    entries.push_back(unanswered_mount_entry(path, name, look));
+  }
 };
 
 // The entries' rows of the answer one after another up to their kinds, where each ends, and the
@@ -65,6 +69,13 @@ struct Rows {
   }
   void add(const std::string&, const std::string& name, const platform::FileInfo& own, const EntryLook& look) {
     append_row_start(text, name, own, look);
+    ended(name);
+  }
+  void add_unanswered(const std::string&, const std::string& name, const EntryLook& look) {
+    append_unanswered_row_start(text, name, look);
+    ended(name);
+  }
+  void ended(std::string_view name) {
     ends.push_back(text.size());
     kind_of.push_back(kinds.number_of(name));
   }
@@ -106,6 +117,8 @@ Result<Listing<Made>> list(const std::string& path, bool show_hidden) {
   if (!folder) return fail(folder.error().within("Cannot read directory: "));
 
   const auto names = folder->read_names();
+  // Asked before the rest, so that the volumes on the entries answer while the others are listed.
+  const MountPointQueries mounted(path, folder->mounted_entries(platform::MountPoints::read()));
   Listing<Made> listing;
   listing.chunks.resize(chunk_count(names.size(), entries_per_thread));
   std::vector<std::vector<SortItem>> runs(listing.chunks.size());
@@ -118,16 +131,27 @@ Result<Listing<Made>> list(const std::string& path, bool show_hidden) {
     std::vector<std::pair<std::size_t, bool>> key_starts;  // and whether each is a folder's
     key_starts.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i) {
-      // The kernel's stat calls dominate a listing; each chunk makes its own, in parallel.
-      const auto info = folder->info_of(names[i].name);
-      if (!info) continue;  // vanished since the listing read it
       const std::string& name = names[i].name;
+      // The kernel's stat calls dominate a listing; each chunk makes its own, in parallel. A mount
+      // point whose volume does not answer is listed as one: its entry is there all the same.
+      std::optional<platform::FileInfo> info;
+      if (mounted.holds(name)) {
+        info = mounted.wait_for(name);
+      } else if (auto own = folder->info_of(name)) {
+        info = std::move(*own);
+      } else {
+        continue;  // vanished since the listing read it
+      }
       const std::string entry_path = common::path_rules::join(path, name);
-      const EntryLook look = look_of_entry(entry_path, name, *info);
+      const EntryLook look = info ? look_of_entry(entry_path, name, *info) : look_of_unanswered_mount(name);
       if (look.is_hidden && !show_hidden) continue;
       key_starts.emplace_back(built.keys.size(), look.is_folder);
       built.keys += sort_key_of_name(name);
-      built.made.add(entry_path, name, *info, look);
+      if (info) {
+        built.made.add(entry_path, name, *info, look);
+      } else {
+        built.made.add_unanswered(entry_path, name, look);
+      }
     }
     auto& items = runs[chunk];
     items.reserve(key_starts.size());

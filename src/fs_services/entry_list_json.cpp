@@ -38,7 +38,7 @@ void append_field(Bytes& out, std::string_view key, std::uint64_t value) {
 // Bytes of one entry's text: its keys, punctuation, longest number and flags, and its texts
 // (more only where a text needs escapes), so that the text is reserved once and no larger.
 std::size_t text_size_of(const FileEntry& e) {
-  constexpr std::size_t keys_and_values = 195;
+  constexpr std::size_t keys_and_values = 217;
   return keys_and_values + e.name.size() + e.path.size() + e.modified.size() + e.modified_sort.size() +
          e.created.size() + e.extension.size() + e.mime_type.size();
 }
@@ -69,6 +69,7 @@ void append_entry_json(Bytes& out, const FileEntry& entry) {
   append_field(out, ",\"mime_type\":", entry.mime_type);
   append_field(out, ",\"is_symlink\":", entry.is_symlink);
   append_field(out, ",\"readonly\":", entry.readonly);
+  append_field(out, ",\"not_answering\":", entry.not_answering);
   out.push_back('}');
 }
 

@@ -85,8 +85,8 @@ std::string format_fields(const LocalDateTime& t, std::string_view pattern) {
 
 }  // namespace
 
-LocalDateTime LocalTimeFormatter::local(std::chrono::system_clock::time_point instant) {
-  const std::int64_t seconds = std::chrono::floor<std::chrono::seconds>(instant.time_since_epoch()).count();
+LocalDateTime LocalTimeFormatter::local(const platform::FileTime& instant) {
+  const std::int64_t seconds = instant.seconds.time_since_epoch().count();
   const std::int64_t quarter = floor_div(seconds, quarter_hour);
   std::int64_t offset;
   if (quarter == cached_quarter_) {
@@ -112,20 +112,16 @@ LocalDateTime LocalTimeFormatter::local(std::chrono::system_clock::time_point in
   return out;
 }
 
-std::string LocalTimeFormatter::display(std::chrono::system_clock::time_point instant) {
+std::string LocalTimeFormatter::display(const platform::FileTime& instant) {
   return format_fields(local(instant), "%d.%m.%Y %H:%M");
 }
 
-std::string LocalTimeFormatter::sort(std::chrono::system_clock::time_point instant) {
+std::string LocalTimeFormatter::sort(const platform::FileTime& instant) {
   return format_fields(local(instant), "%Y-%m-%d %H:%M:%S");
 }
 
-std::string format_display_time(std::chrono::system_clock::time_point instant) {
-  return LocalTimeFormatter().display(instant);
-}
+std::string format_display_time(const platform::FileTime& instant) { return LocalTimeFormatter().display(instant); }
 
-std::string format_sort_time(std::chrono::system_clock::time_point instant) {
-  return LocalTimeFormatter().sort(instant);
-}
+std::string format_sort_time(const platform::FileTime& instant) { return LocalTimeFormatter().sort(instant); }
 
 }  // namespace fs_services

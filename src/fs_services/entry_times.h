@@ -2,9 +2,10 @@
 // path, so a formatter remembers the local offset of the quarter hour it last saw.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <string>
+
+#include "platform/file_info.h"
 
 namespace fs_services {
 
@@ -21,11 +22,11 @@ struct LocalDateTime {
 class LocalTimeFormatter {
  public:
   // `instant` in local time, with the offset in force at that instant.
-  LocalDateTime local(std::chrono::system_clock::time_point instant);
+  LocalDateTime local(const platform::FileTime& instant);
   // "%d.%m.%Y %H:%M"
-  std::string display(std::chrono::system_clock::time_point instant);
+  std::string display(const platform::FileTime& instant);
   // "%Y-%m-%d %H:%M:%S"
-  std::string sort(std::chrono::system_clock::time_point instant);
+  std::string sort(const platform::FileTime& instant);
 
  private:
   std::int64_t cached_quarter_ = INT64_MIN;
@@ -33,8 +34,8 @@ class LocalTimeFormatter {
 };
 
 // `instant` as "%d.%m.%Y %H:%M" in local time (05.03.2024 09:07).
-std::string format_display_time(std::chrono::system_clock::time_point instant);
+std::string format_display_time(const platform::FileTime& instant);
 // `instant` as "%Y-%m-%d %H:%M:%S" in local time (2024-03-05 09:07:42).
-std::string format_sort_time(std::chrono::system_clock::time_point instant);
+std::string format_sort_time(const platform::FileTime& instant);
 
 }  // namespace fs_services

@@ -21,13 +21,40 @@ std::string extension_label(std::string_view name) {
   return extension ? common::repair_utf8(lower_case(*extension)) : std::string();
 }
 
+namespace {
+
+// The hidden mark of a name alone, where no metadata tells.
+bool has_hidden_name(std::string_view name) { return !name.empty() && name[0] == '.' && common::is_valid_utf8(name); }
+
+// The fields of an entry's record that its name and look give.
+FileEntry named_entry(const std::string& path, const std::string& name, const EntryLook& look) {
+  FileEntry entry;
+  entry.name = name;
+  entry.path = path;
+  entry.is_dir = look.is_folder;
+  entry.is_hidden = look.is_hidden;
+  entry.extension = extension_label(name);
+  entry.mime_type = std::string(mime_type_of_extension(entry.extension));
+  return entry;
+}
+
+}  // namespace
+
 EntryLook look_of_entry(const std::string& path, std::string_view name, const platform::FileInfo& own) {
   // Only a link leads elsewhere; for anything else its own metadata is what a followed query gives.
   if (own.kind != platform::FileKind::Symlink) return {own.hidden, own.kind == platform::FileKind::Directory};
   if (auto followed = platform::query_file_info(path, platform::Links::Follow)) {
     return {followed->hidden, followed->kind == platform::FileKind::Directory};
   }
-  return {!name.empty() && name[0] == '.' && common::is_valid_utf8(name), false};
+  return {has_hidden_name(name), false};
+}
+
+EntryLook look_of_unanswered_mount(std::string_view name) { return {has_hidden_name(name), true}; }
+
+FileEntry unanswered_mount_entry(const std::string& path, const std::string& name, const EntryLook& look) {
+  FileEntry entry = named_entry(path, name, look);
+  entry.not_answering = true;
+  return entry;
 }
 
 FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own) {
@@ -37,17 +64,11 @@ FileEntry build_file_entry(const std::string& path, const std::string& name, con
 
 FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own,
                            const EntryLook& look, LocalTimeFormatter& times) {
-  FileEntry entry;
-  entry.name = name;
-  entry.path = path;
-  entry.is_dir = look.is_folder;
-  entry.is_hidden = look.is_hidden;
+  FileEntry entry = named_entry(path, name, look);
   entry.size = own.size;
   entry.modified = times.display(own.modified);
   entry.modified_sort = times.sort(own.modified);
   if (own.created) entry.created = times.display(*own.created);
-  entry.extension = extension_label(entry.name);
-  entry.mime_type = std::string(mime_type_of_extension(entry.extension));
   entry.is_symlink = own.kind == platform::FileKind::Symlink;
   entry.readonly = own.readonly;
   return entry;

@@ -26,6 +26,8 @@ struct FileEntry {
   std::string mime_type;
   bool is_symlink = false;
   bool readonly = false;
+  // A volume is mounted on it that did not answer: its own metadata is unknown.
+  bool not_answering = false;
 };
 
 // The text after the last "." of `name`; none without a "." or when the only one leads.
@@ -44,6 +46,13 @@ struct EntryLook {
 // mark of what `path` leads to (links followed), else a leading "." in `name`. A folder: a
 // folder or a link to one (as a folder link is on Windows); a dangling or looping link is not.
 EntryLook look_of_entry(const std::string& path, std::string_view name, const platform::FileInfo& own);
+
+// The look of the entry `name` on which a volume is mounted that did not answer: a folder,
+// hidden by a leading "." alone.
+EntryLook look_of_unanswered_mount(std::string_view name);
+
+// The record of such an entry at `path`: a folder not answering, of no known size or times.
+FileEntry unanswered_mount_entry(const std::string& path, const std::string& name, const EntryLook& look);
 
 // The entry record of `name` at `path` from its own (not followed) metadata and its look.
 FileEntry build_file_entry(const std::string& path, const std::string& name, const platform::FileInfo& own);

@@ -1,7 +1,6 @@
 #include "fs_services/listing_answer.h"
 
 #include <charconv>
-#include <chrono>
 
 #include "fs_services/entry_mime_type.h"
 
@@ -22,8 +21,19 @@ void append_number(Bytes& out, Number value) {
   append(out, std::string_view(digits, end - digits));
 }
 
-std::int64_t seconds_of(std::chrono::system_clock::time_point instant) {
-  return std::chrono::floor<std::chrono::seconds>(instant.time_since_epoch()).count();
+std::int64_t seconds_of(const platform::FileTime& instant) { return instant.seconds.time_since_epoch().count(); }
+
+unsigned flags_of(const EntryLook& look) {
+  return (look.is_folder ? row_flags::folder : 0) | (look.is_hidden ? row_flags::hidden : 0);
+}
+
+// `["name",flags,`
+void append_name_and_flags(Bytes& out, std::string_view name, unsigned flags) {
+  out.push_back('[');
+  common::append_json_string(out, name);
+  out.push_back(',');
+  append_number(out, flags);
+  out.push_back(',');
 }
 
 }  // namespace
@@ -36,16 +46,10 @@ std::uint32_t ListingKinds::number_of(std::string_view name) {
 }
 
 void append_row_start(Bytes& out, std::string_view name, const platform::FileInfo& own, const EntryLook& look) {
-  unsigned flags = 0;
-  if (look.is_folder) flags |= row_flags::folder;
-  if (look.is_hidden) flags |= row_flags::hidden;
+  unsigned flags = flags_of(look);
   if (own.kind == platform::FileKind::Symlink) flags |= row_flags::link;
   if (own.readonly) flags |= row_flags::readonly;
-  out.push_back('[');
-  common::append_json_string(out, name);
-  out.push_back(',');
-  append_number(out, flags);
-  out.push_back(',');
+  append_name_and_flags(out, name, flags);
   append_number(out, own.size);
   out.push_back(',');
   append_number(out, seconds_of(own.modified));
@@ -55,6 +59,11 @@ void append_row_start(Bytes& out, std::string_view name, const platform::FileInf
   } else {
     append(out, "null");
   }
+}
+
+void append_unanswered_row_start(Bytes& out, std::string_view name, const EntryLook& look) {
+  append_name_and_flags(out, name, flags_of(look) | row_flags::not_answering);
+  append(out, "0,null,null");
 }
 
 void append_row_end(Bytes& out, std::uint32_t kind) {

@@ -6,8 +6,8 @@
 //
 // An entry's path is the folder's text followed by its name; `flags` adds up `row_flags`;
 // `modified` and `created` are whole seconds since 1970 (UTC), `created` null when the file
-// system keeps none; `kind` indexes `kinds`, each an extension (lower case, "" for none) and its
-// MIME type. Elements after the first are the entries in the listing's order.
+// system keeps none, both null (and the size 0) for an entry not answering; `kind` indexes `kinds`, each an extension
+// (lower case, "" for none) and its MIME type. Elements after the first are the entries in the listing's order.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,7 @@ inline constexpr unsigned folder = 1;
 inline constexpr unsigned hidden = 2;
 inline constexpr unsigned link = 4;
 inline constexpr unsigned readonly = 8;
+inline constexpr unsigned not_answering = 16;  // a volume is mounted on it that did not answer
 }  // namespace row_flags
 
 // The kinds met by one part of a listing, numbered in the order first met: one number for each
@@ -47,6 +48,10 @@ class ListingKinds {
 // Appends the row of the entry `name` up to its kind: `["name",flags,size,modified,created`.
 void append_row_start(common::RawJson::Bytes& out, std::string_view name, const platform::FileInfo& own,
                       const EntryLook& look);
+
+// Appends the row of the entry `name` on which a volume is mounted that did not answer, up to its
+// kind: `["name",flags,0,null,null`.
+void append_unanswered_row_start(common::RawJson::Bytes& out, std::string_view name, const EntryLook& look);
 
 // Appends the row's end: `,kind]`.
 void append_row_end(common::RawJson::Bytes& out, std::uint32_t kind);

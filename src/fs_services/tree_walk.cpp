@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/path_rules.h"
+#include "fs_services/mount_point_queries.h"
 #include "fs_services/parallel_chunks.h"
 
 namespace fs_services {
@@ -43,7 +44,7 @@ namespace {
 class Walker {
  public:
   Walker(const WalkOptions& options, const std::function<WalkStep(WalkEntry&)>& visit)
-      : options_(options), visit_(visit) {}
+      : options_(options), visit_(visit), mounts_(platform::MountPoints::read()) {}
 
   // Walks the contents of `folder` (at `path`, depth `depth`); false once the visitor stopped.
   bool walk_folder(const platform::Directory& folder, const std::string& path, unsigned depth) {
@@ -61,12 +62,23 @@ class Walker {
  private:
   bool walk_entries(const platform::Directory& folder, const std::string& path, unsigned depth) {
     const auto names = folder.read_names();
+    const MountPointQueries mounted(path, folder.mounted_entries(mounts_));
     std::vector<std::optional<Result<platform::FileInfo>>> known(names.size());
-    if (options_.prefetch_info) prefetch(folder, names, known);
+    if (options_.prefetch_info) prefetch(folder, names, mounted, known);
     const bool in_parallel = options_.parallel_subtrees && depth == 1;
     std::vector<std::pair<std::string, std::string>> subtrees;  // name and path, walked afterwards
     for (std::size_t i = 0; i < names.size(); ++i) {
-      WalkEntry entry(path, names[i].name, depth, names[i].kind, folder, std::move(known[i]));
+      std::optional<platform::FileKind> kind = names[i].kind;
+      if (mounted.holds(names[i].name)) {
+        // A volume that does not answer is neither entered nor told by its metadata.
+        if (auto info = mounted.wait_for(names[i].name)) {
+          known[i] = Result<platform::FileInfo>(std::move(*info));
+        } else {
+          known[i] = Result<platform::FileInfo>(fail("Not answering: " + names[i].name));
+          kind.reset();
+        }
+      }
+      WalkEntry entry(path, names[i].name, depth, kind, folder, std::move(known[i]));
       if (visit_(entry) == WalkStep::Stop && !in_parallel) return false;
       if (options_.max_depth && depth >= *options_.max_depth) continue;
       if (!entry.is_real_folder()) continue;
@@ -93,11 +105,12 @@ class Walker {
   }
 
   static void prefetch(const platform::Directory& folder, const std::vector<platform::DirEntryName>& names,
+                       const MountPointQueries& mounted,
                        std::vector<std::optional<Result<platform::FileInfo>>>& known) {
     std::vector<platform::DirEntryName> wanted;
     std::vector<std::size_t> positions;
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (names[i].kind == platform::FileKind::Directory) continue;
+      if (names[i].kind == platform::FileKind::Directory || mounted.holds(names[i].name)) continue;
       wanted.push_back(names[i]);
       positions.push_back(i);
     }
@@ -108,6 +121,7 @@ class Walker {
   const WalkOptions& options_;
   const std::function<WalkStep(WalkEntry&)>& visit_;
   std::vector<platform::FileId> ancestors_;
+  platform::MountPoints mounts_;  // read once for the walk
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Depth-first, pre-order walk below a folder, shared by search and folder size. Only real
 // folders are entered (a link is delivered, never followed, except a link given as the start),
-// a folder met again below itself (a bind mount) is not entered twice, and unreadable folders
-// and vanished entries are passed over silently.
+// a folder met again below itself (a bind mount) is not entered twice, and unreadable folders,
+// vanished entries and volumes mounted on entries that do not answer in a while (a share whose
+// server is gone) are passed over silently.
 #pragma once
 
 #include <functional>

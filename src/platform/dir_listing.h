@@ -9,6 +9,7 @@
 
 #include "common/result.h"
 #include "platform/file_info.h"
+#include "platform/mount_points.h"
 
 namespace platform {
 
@@ -50,6 +51,10 @@ class Directory {
   // True when the entry `name` itself (a link is not followed) belongs to the user this process
   // runs as (here: its effective user); false also when that cannot be told.
   bool is_own(const std::string& name) const;
+
+  // The names of the entries on which a volume of `mounts` is mounted, told without asking
+  // those volumes (their metadata may never come).
+  std::vector<std::string> mounted_entries(const MountPoints& mounts) const;
 
   // False only when the folder lies on a disk of this machine alone; a network or removable
   // file system, or one the system does not name, may be written by other machines too.

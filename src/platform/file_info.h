@@ -19,12 +19,20 @@ struct FileId {
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
+// A file's time as file systems keep it: whole seconds since 1970 (UTC) and the nanoseconds past
+// them, apart, as one 64-bit count of nanoseconds ends in 2262 and file systems keep later dates.
+struct FileTime {
+  std::chrono::sys_seconds seconds{};
+  std::uint32_t nanoseconds = 0;  // below one second
+  friend auto operator<=>(const FileTime&, const FileTime&) = default;
+};
+
 struct FileInfo {
   FileKind kind = FileKind::Other;
   std::uint64_t size = 0;
-  std::chrono::system_clock::time_point modified;
+  FileTime modified;
   // None when the file system keeps no creation time.
-  std::optional<std::chrono::system_clock::time_point> created;
+  std::optional<FileTime> created;
   // The system's read-only mark (here: the owner may not write).
   bool readonly = false;
   // The system's hidden mark (here: a name beginning with "."; through a link, the link's own

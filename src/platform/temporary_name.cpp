@@ -91,7 +91,8 @@ bool is_abandoned_temporary(const std::string& name, const TemporarySite& site) 
   switch (process_instance::liveness_of(*writer)) {
     case process_instance::Liveness::Ended: return true;
     case process_instance::Liveness::EndedUnlessCloned:
-      return !site.shared_folder || std::chrono::system_clock::now() - site.modified > kCloneGrace;
+      return !site.shared_folder ||
+             std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) - site.modified > kCloneGrace;
     case process_instance::Liveness::MayBeRunning: return false;
   }
   return false;

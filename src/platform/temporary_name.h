@@ -20,8 +20,8 @@ bool is_hidden_temporary_name(const std::string& name);
 
 // Where a temporary lies, as far as telling whether it is abandoned needs.
 struct TemporarySite {
-  bool shared_folder = true;                       // other machines may write the folder (Directory::may_be_shared)
-  std::chrono::system_clock::time_point modified;  // the temporary's last write
+  bool shared_folder = true;          // other machines may write the folder (Directory::may_be_shared)
+  std::chrono::sys_seconds modified;  // the temporary's last write
 };
 
 // A temporary in a shared folder whose writer ran under this machine's identity but not here

@@ -82,12 +82,12 @@ TEST(AbandonedTemporaries, ACloneMayStillBeWritingAFolderOthersShare) {
   const std::string ended = fs::path(test_support::temporary_of_ended_writer(target)).filename().string();
   const std::string earlier_boot = with_other_tag(live, 1);
   const std::string other_machine = with_other_tag(ended, 0);
-  const auto now = std::chrono::system_clock::now();
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   const auto day_old = now - platform::kCloneGrace - std::chrono::minutes(1);
   struct Case {
     std::string name;
     bool shared;
-    std::chrono::system_clock::time_point modified;
+    std::chrono::sys_seconds modified;
     bool abandoned;
   };
   const Case cases[] = {

@@ -248,6 +248,37 @@ TEST(ReadDirectoryJson, EntriesOfOneExtensionShareAKind) {
   EXPECT_EQ(kind_of["d"], Json::array({"", "application/octet-stream"}));
 }
 
+// Windows: the listing's own conversion of such times is tested in win32/dir_listing_win_test.
+#ifndef _WIN32
+// Dates after 2262, beyond a 64-bit count of nanoseconds, listed as the file system keeps them:
+// the last second ext4 holds, and the last of the year 9999 on tmpfs.
+TEST(ReadDirectoryJson, DatesAfter2262AreListedAsKept) {
+  test_support::ScopedEnv tz("TZ", "UTC0");
+  tzset();
+  struct Case {
+    std::string parent;
+    std::int64_t seconds;
+    const char* display;
+    const char* sort;
+  };
+  const Case cases[] = {
+      {test_support::temporary_folder(), 15032385535, "10.05.2446 22:38", "2446-05-10 22:38:55"},
+      {"/dev/shm", 253402300799, "31.12.9999 23:59", "9999-12-31 23:59:59"},
+  };
+  for (const auto& c : cases) {
+    ScratchFolder scratch(c.parent);
+    test_support::set_mtime(scratch.write("far.txt"), c.seconds);
+    const Json answer = answer_checked_against_records(scratch.root(), false);
+    ASSERT_EQ(answer.size(), 2u) << answer;
+    EXPECT_EQ(answer[1][3], c.seconds) << c.parent;
+    const auto entries = read_directory(scratch.root(), false);
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(entries->at(0).modified, c.display) << c.parent;
+    EXPECT_EQ(entries->at(0).modified_sort, c.sort) << c.parent;
+  }
+}
+#endif
+
 TEST(ReadDirectoryJson, EmptyFolderAndFailures) {
   ScratchFolder scratch;
   scratch.make_folder("empty");

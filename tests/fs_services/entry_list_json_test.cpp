@@ -30,7 +30,8 @@ Json as_json_values(const std::vector<FileEntry>& entries) {
                         {"extension", e.extension},
                         {"mime_type", e.mime_type},
                         {"is_symlink", e.is_symlink},
-                        {"readonly", e.readonly}});
+                        {"readonly", e.readonly},
+                        {"not_answering", e.not_answering}});
   }
   return list;
 }
@@ -132,13 +133,15 @@ TEST(EntryListJson, EveryFieldInOrderWithItsValue) {
   full.mime_type = "text/plain";
   full.is_symlink = true;
   full.readonly = true;
+  full.not_answering = true;
   FileEntry zero = named("b");
   expect_same_text({full, zero});
   expect_same_text({});
   EXPECT_EQ(entry_list_json({}).text(), "[]");
   EXPECT_EQ(entry_list_json({zero}).text(),
             R"([{"name":"b","path":"/x/b","is_dir":false,"is_hidden":false,"size":0,"modified":"",)"
-            R"("modified_sort":"","created":"","extension":"","mime_type":"","is_symlink":false,"readonly":false}])");
+            R"("modified_sort":"","created":"","extension":"","mime_type":"","is_symlink":false,"readonly":false,)"
+            R"("not_answering":false}])");
 }
 
 TEST(EntryListJson, ThePageGetsTheSameAnswerText) {

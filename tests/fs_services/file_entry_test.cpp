@@ -99,11 +99,15 @@ TEST(Extension, TextAfterTheLastDot) {
   }
 }
 
+platform::FileTime utc(std::int64_t seconds, std::uint32_t millis = 0) {
+  return {std::chrono::sys_seconds(std::chrono::seconds(seconds)), millis * 1'000'000};
+}
+
 platform::FileInfo info_of(platform::FileKind kind) {
   platform::FileInfo info;
   info.kind = kind;
   info.size = 42;
-  info.modified = std::chrono::system_clock::from_time_t(1709626062);  // 2024-03-05 08:07:42 UTC
+  info.modified = utc(1709626062);  // 2024-03-05 08:07:42 UTC
   return info;
 }
 
@@ -165,12 +169,9 @@ TEST(BuildFileEntry, JsonKeysInDeclaredOrder) {
                       .text())[0];
   std::vector<std::string> keys;
   for (const auto& item : json.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"name", "path", "is_dir", "is_hidden", "size", "modified", "modified_sort",
-                                            "created", "extension", "mime_type", "is_symlink", "readonly"}));
-}
-
-std::chrono::system_clock::time_point utc(long seconds, int millis = 0) {
-  return std::chrono::system_clock::from_time_t(seconds) + std::chrono::milliseconds(millis);
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"name", "path", "is_dir", "is_hidden", "size", "modified", "modified_sort",
+                                      "created", "extension", "mime_type", "is_symlink", "readonly", "not_answering"}));
 }
 
 // A zone without summer time, in the form both systems' C libraries read.
@@ -196,8 +197,8 @@ TEST(LocalTimes, OffsetInForceAtEachInstant) {
   test_support::ScopedEnv tz("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
   tzset();
   struct Case {
-    long utc_seconds;
-    int millis;
+    std::int64_t utc_seconds;
+    std::uint32_t millis;
     const char* display;
     const char* sort;
   };

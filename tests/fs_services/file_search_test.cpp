@@ -132,6 +132,21 @@ TEST_F(SearchTree, MaxResultsCapsTheWalk) {
   EXPECT_EQ(search("", {.file_types = std::vector<std::string>{"bin"}}, 1), Paths{"target/inner/big.bin"});
 }
 
+#ifndef _WIN32
+// A date after 2262 (ext4's last second) is found by a search of its day and shown as it is.
+TEST(Search, DateAfter2262) {
+  const test_support::ScopedEnv tz("TZ", "UTC0");
+  tzset();
+  ScratchFolder scratch;
+  test_support::set_mtime(scratch.write("far.txt"), 15032385535);
+  const auto found =
+      fs_services::search_files(scratch.root(), "far", 200, {.date_from = "2446-05-10", .date_to = "2446-05-10"});
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].modified, "10.05.2446 22:38");
+  EXPECT_EQ(found[0].modified_sort, "2446-05-10 22:38:55");
+}
+#endif
+
 TEST(Search, DepthFiveIsTheDeepest) {
   ScratchFolder scratch{test_support::temporary_folder(), "start"};
   scratch.write("d1/d2/d3/d4/d5/deep6.txt");

@@ -14,7 +14,7 @@ namespace test_support {
 inline Json listing_records(const Json& answer) {
   using namespace fs_services;
   const auto instant = [](const Json& seconds) {
-    return std::chrono::system_clock::time_point(std::chrono::seconds(seconds.get<std::int64_t>()));
+    return platform::FileTime{std::chrono::sys_seconds(std::chrono::seconds(seconds.get<std::int64_t>()))};
   };
   const Json& header = answer.at(0);
   Json records = Json::array();
@@ -28,13 +28,14 @@ inline Json listing_records(const Json& answer) {
         {"is_dir", (flags & row_flags::folder) != 0},
         {"is_hidden", (flags & row_flags::hidden) != 0},
         {"size", row.at(2)},
-        {"modified", format_display_time(instant(row.at(3)))},
-        {"modified_sort", format_sort_time(instant(row.at(3)))},
+        {"modified", row.at(3).is_null() ? std::string() : format_display_time(instant(row.at(3)))},
+        {"modified_sort", row.at(3).is_null() ? std::string() : format_sort_time(instant(row.at(3)))},
         {"created", row.at(4).is_null() ? std::string() : format_display_time(instant(row.at(4)))},
         {"extension", kind.at(0)},
         {"mime_type", kind.at(1)},
         {"is_symlink", (flags & row_flags::link) != 0},
         {"readonly", (flags & row_flags::readonly) != 0},
+        {"not_answering", (flags & row_flags::not_answering) != 0},
     });
   }
   return records;

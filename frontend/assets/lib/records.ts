@@ -13,6 +13,8 @@ export interface FileEntry {
   mime_type: string;
   is_symlink: boolean;
   readonly: boolean;
+  /** A volume is mounted on it that did not answer: its size and times are unknown. */
+  not_answering?: boolean;
   /** Cloud items only: the drive's id and MIME type. */
   gdriveId?: string;
   gdriveMime?: string;
@@ -30,10 +32,13 @@ export interface ListingHeader {
   kinds: [extension: string, mimeType: string][];
 }
 
-/** Flags add up ROW_FLAGS; times are whole seconds since 1970, created null where none is kept. */
-export type ListingRow = [name: string, flags: number, size: number, modified: number, created: number | null, kind: number];
+/**
+ * Flags add up ROW_FLAGS; times are whole seconds since 1970, created null where none is kept,
+ * both null for an entry not answering.
+ */
+export type ListingRow = [name: string, flags: number, size: number, modified: number | null, created: number | null, kind: number];
 
-export const ROW_FLAGS = { folder: 1, hidden: 2, link: 4, readonly: 8 } as const;
+export const ROW_FLAGS = { folder: 1, hidden: 2, link: 4, readonly: 8, notAnswering: 16 } as const;
 
 export interface DriveInfo {
   name: string;

@@ -77,6 +77,27 @@ describe('the records of a listing', () => {
     ]);
   });
 
+  it('makes a row not answering a folder that shows no size or times', () => {
+    const records = new ListingRecords();
+    records.take([header, ['Share', 1 | 16, 0, null, null, 1]]);
+    const [entry] = records.entries;
+    expect({ ...entryFields(entry), not_answering: entry.not_answering }).toEqual({
+      name: 'Share',
+      path: '/d/Share',
+      is_dir: true,
+      is_hidden: false,
+      size: 0,
+      modified: '',
+      modified_sort: '',
+      created: '',
+      extension: '',
+      mime_type: 'application/octet-stream',
+      is_symlink: false,
+      readonly: false,
+      not_answering: true,
+    });
+  });
+
   // The shell cuts an answer after whole elements: the header may come alone or with rows.
   it.each([
     ['no rows', 0, [1]],
@@ -113,8 +134,8 @@ describe('the records of a listing', () => {
         is_symlink: (flags & 4) !== 0,
         readonly: (flags & 8) !== 0,
         size,
-        modified: times.display(modified),
-        modified_sort: times.sort(modified),
+        modified: modified === null ? '' : times.display(modified),
+        modified_sort: modified === null ? '' : times.sort(modified),
         created: created === null ? '' : times.display(created),
         extension: header.kinds[kind][0],
         mime_type: header.kinds[kind][1],

@@ -17,6 +17,7 @@ class ListingColumns {
   readonly names: string[] = [];
   flags = new Uint8Array(FIRST_CAPACITY);
   sizes = new Float64Array(FIRST_CAPACITY);
+  /** NaN where the time is not known (times are NaN too). */
   modifiedSeconds = new Float64Array(FIRST_CAPACITY);
   /** NaN where the file system keeps no creation time. */
   createdSeconds = new Float64Array(FIRST_CAPACITY);
@@ -36,7 +37,7 @@ class ListingColumns {
     this.names.push(row[0]);
     this.flags[at] = row[1];
     this.sizes[at] = row[2];
-    this.modifiedSeconds[at] = row[3];
+    this.modifiedSeconds[at] = row[3] ?? Number.NaN;
     this.createdSeconds[at] = row[4] ?? Number.NaN;
     this.kinds[at] = row[5];
     return at;
@@ -92,12 +93,18 @@ class ListedEntry implements FileEntry {
     return this.flag(ROW_FLAGS.readonly);
   }
 
+  get not_answering(): boolean {
+    return this.flag(ROW_FLAGS.notAnswering);
+  }
+
   get modified(): string {
-    return this.listing.modifiedTimes.display(this.listing.modifiedSeconds[this.at]);
+    const seconds = this.listing.modifiedSeconds[this.at];
+    return Number.isNaN(seconds) ? '' : this.listing.modifiedTimes.display(seconds);
   }
 
   get modified_sort(): string {
-    return this.listing.modifiedTimes.sort(this.listing.modifiedSeconds[this.at]);
+    const seconds = this.listing.modifiedSeconds[this.at];
+    return Number.isNaN(seconds) ? '' : this.listing.modifiedTimes.sort(seconds);
   }
 
   get created(): string {

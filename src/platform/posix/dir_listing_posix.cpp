@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <thread>
 
@@ -122,6 +123,15 @@ Result<FileInfo> Directory::self_info() const { return posix::statx_info(state_-
 bool Directory::is_own(const std::string& name) const {
   struct stat info {};
   return fstatat(state_->fd.get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && info.st_uid == geteuid();
+}
+
+std::vector<std::string> Directory::mounted_entries(const MountPoints& mounts) const {
+  // The folder's resolved path as the system holds it for the handle, as mount points are written.
+  const std::string handle = "/proc/self/fd/" + std::to_string(state_->fd.get());
+  char path[PATH_MAX];
+  const ssize_t length = readlink(handle.c_str(), path, sizeof path);
+  if (length <= 0 || static_cast<std::size_t>(length) == sizeof path) return {};
+  return mounts.names_in(std::string_view(path, static_cast<std::size_t>(length)));
 }
 
 bool Directory::may_be_shared() const {

@@ -77,7 +77,7 @@ Result<ThumbnailPlace> place_of(const std::string& path, int edge) {
   place.name = std::string(digest.get()) + ".png";
   place.file = place.cache + "/thumbnails/" + place.size_folder + "/" + place.name;
   place.uri = uri.get();
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(info->modified.time_since_epoch()).count();
+  const auto seconds = info->modified.seconds.time_since_epoch().count();
   place.mtime = std::to_string(seconds);
   place.size = std::to_string(info->size);
   place.edge = cache_edge;

@@ -11,9 +11,8 @@
 namespace platform::posix {
 namespace {
 
-std::chrono::system_clock::time_point to_time_point(const struct statx_timestamp& stamp) {
-  return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
-      std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
+FileTime to_file_time(const struct statx_timestamp& stamp) {
+  return FileTime{std::chrono::sys_seconds(std::chrono::seconds(stamp.tv_sec)), stamp.tv_nsec};
 }
 
 FileKind kind_of(unsigned mode) {
@@ -39,8 +38,8 @@ Result<FileInfo> statx_info(int dir, const char* name, bool follow_links) {
   FileInfo info;
   info.kind = kind_of(data.stx_mode);
   info.size = data.stx_size;
-  info.modified = to_time_point(data.stx_mtime);
-  if ((data.stx_mask & STATX_BTIME) != 0) info.created = to_time_point(data.stx_btime);
+  info.modified = to_file_time(data.stx_mtime);
+  if ((data.stx_mask & STATX_BTIME) != 0) info.created = to_file_time(data.stx_btime);
   info.readonly = (data.stx_mode & S_IWUSR) == 0;
   info.hidden = has_hidden_name(name);
   info.id = FileId{(static_cast<std::uint64_t>(data.stx_dev_major) << 32) | data.stx_dev_minor, data.stx_ino};

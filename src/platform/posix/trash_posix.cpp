@@ -189,7 +189,7 @@ std::optional<std::string> original_place(const TrashFolder& trash, const std::s
 
 struct ListedItem {
   Item item;
-  std::int64_t info_written_ns = 0;  // orders deletions within one second
+  FileTime info_written;  // orders deletions within one second
 };
 
 void list_folder(const TrashFolder& trash, std::vector<ListedItem>& out) {
@@ -218,8 +218,7 @@ void list_folder(const TrashFolder& trash, std::vector<ListedItem>& out) {
     listed.item.deleted_at = parse_local_date(date).value_or(0);
     listed.item.handle = trash.root + "/info/" + file;
     if (auto info = info_folder->info_of(file)) {
-      listed.info_written_ns =
-          std::chrono::duration_cast<std::chrono::nanoseconds>(info->modified.time_since_epoch()).count();
+      listed.info_written = info->modified;
     }
     out.push_back(std::move(listed));
   }
@@ -283,7 +282,7 @@ Result<std::vector<Item>> list() {
   for (const auto& folder : every_trash_folder()) list_folder(folder, listed);
   std::stable_sort(listed.begin(), listed.end(), [](const ListedItem& a, const ListedItem& b) {
     if (a.item.deleted_at != b.item.deleted_at) return a.item.deleted_at < b.item.deleted_at;
-    return a.info_written_ns < b.info_written_ns;
+    return a.info_written < b.info_written;
   });
   std::vector<Item> items;
   items.reserve(listed.size());

@@ -38,8 +38,8 @@ FileInfo info_of_entry(const FILE_ID_BOTH_DIR_INFO& entry, DWORD volume) {
   const auto to_filetime = [](const LARGE_INTEGER& time) {
     return FILETIME{time.LowPart, static_cast<DWORD>(time.HighPart)};
   };
-  info.modified = win32::to_time_point(to_filetime(entry.LastWriteTime));
-  info.created = win32::to_time_point(to_filetime(entry.CreationTime));
+  info.modified = win32::to_file_time(to_filetime(entry.LastWriteTime));
+  info.created = win32::to_file_time(to_filetime(entry.CreationTime));
   info.readonly = (entry.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   info.hidden = (entry.FileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
   info.id = FileId{volume, static_cast<std::uint64_t>(entry.FileId.QuadPart)};
@@ -162,6 +162,10 @@ bool Directory::is_own(const std::string& name) const {
   LocalFree(descriptor);
   return own;
 }
+}
+
+// No volume is mounted on a folder here (MountPoints::read).
+std::vector<std::string> Directory::mounted_entries(const MountPoints&) const { return {}; }
 
 bool Directory::may_be_shared() const {
   wchar_t volume[MAX_PATH + 1] = {};

@@ -2,15 +2,16 @@
 
 namespace platform::win32 {
 namespace {
-// The ticks between 1601-01-01 and 1970-01-01.
-constexpr std::int64_t kEpochDifference = 116444736000000000LL;
+constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+// The seconds between 1601-01-01 and 1970-01-01.
+constexpr std::int64_t kEpochDifference = 11'644'473'600;
 }  // namespace
 
-std::chrono::system_clock::time_point to_time_point(const FILETIME& time) {
-  const std::int64_t ticks =
-      (static_cast<std::int64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime) - kEpochDifference;
-  return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(ticks * 100)));
+FileTime to_file_time(const FILETIME& time) {
+  const std::uint64_t ticks = static_cast<std::uint64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+  const auto seconds = static_cast<std::int64_t>(ticks / kTicksPerSecond) - kEpochDifference;
+  return FileTime{std::chrono::sys_seconds(std::chrono::seconds(seconds)),
+                  static_cast<std::uint32_t>(ticks % kTicksPerSecond * 100)};
 }
 
 bool is_link(DWORD attributes, DWORD reparse_tag) {
@@ -38,8 +39,8 @@ FileInfo info_of_record(const BY_HANDLE_FILE_INFORMATION& record, FileKind kind)
   FileInfo info;
   info.kind = kind;
   if (kind == FileKind::File) info.size = static_cast<std::uint64_t>(record.nFileSizeHigh) << 32 | record.nFileSizeLow;
-  info.modified = to_time_point(record.ftLastWriteTime);
-  info.created = to_time_point(record.ftCreationTime);
+  info.modified = to_file_time(record.ftLastWriteTime);
+  info.created = to_file_time(record.ftCreationTime);
   info.readonly = (record.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   info.hidden = (record.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) != 0;
   info.id = FileId{record.dwVolumeSerialNumber,

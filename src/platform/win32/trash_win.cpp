@@ -86,7 +86,7 @@ std::int64_t seconds_of_local_date(DATE date) {
       !SystemTimeToFileTime(&universal, &time)) {
     return 0;
   }
-  return std::chrono::duration_cast<std::chrono::seconds>(win32::to_time_point(time).time_since_epoch()).count();
+  return win32::to_file_time(time).seconds.time_since_epoch().count();
 }
 
 // The property's date, else the column's text read back in the user's locale (to the minute).

@@ -77,6 +77,30 @@ TEST(DirListingWin, EntriesCarryTheirAttributesSizesAndIds) {
   EXPECT_EQ(sub->self_info()->id, folder->info_of("sub")->id);
 }
 
+// Times after 2262, beyond a 64-bit count of nanoseconds, as the file keeps them: through the
+// listing's records and the per-path query alike.
+TEST(DirListingWin, TimesAfter2262AreKept) {
+  const win32_test::Scratch scratch;
+  // 2300-01-01, and the last second ext4 (under Wine's prefix) keeps
+  for (const std::int64_t seconds : {std::int64_t{10413792000}, std::int64_t{15032385535}}) {
+    const std::string file = scratch.write("far.txt", "");
+    const auto ticks = static_cast<std::uint64_t>(seconds + 11644473600) * 10'000'000;
+    const FILETIME written{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const HANDLE handle = CreateFileW(to_wide(file).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(handle, nullptr, nullptr, &written));
+    CloseHandle(handle);
+    auto folder = Directory::open(scratch.path());
+    ASSERT_TRUE(folder);
+    (void)folder->read_names();
+    const auto listed = folder->info_of("far.txt");
+    const auto queried = platform::query_file_info(file, platform::Links::DontFollow);
+    ASSERT_TRUE(listed && queried);
+    for (const auto& info : {*listed, *queried}) EXPECT_EQ(info.modified.seconds.time_since_epoch().count(), seconds);
+  }
+}
+
 TEST(DirListingWin, ListingLongerThanOneBufferIsWholeAndRereadFromTheStart) {
   const win32_test::Scratch scratch;
   constexpr int count = 1500;  // several fills of the 64 KB buffer

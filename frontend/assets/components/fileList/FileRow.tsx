@@ -44,6 +44,7 @@ export const FileRow = memo(function FileRow({ entry, columnKeys, template, show
       style={{ gridTemplateColumns: template }}
       data-file-path={entry.path}
       data-is-dir={entry.is_dir ? '1' : undefined}
+      data-not-answering={entry.not_answering ? '1' : undefined}
       data-testid="entry"
       data-path={entry.path}
     >

@@ -20,6 +20,7 @@ export const FileTile = memo(function FileTile({ entry, iconSize, showExtensions
       className={`file-tile${state}`}
       data-file-path={entry.path}
       data-is-dir={entry.is_dir ? '1' : undefined}
+      data-not-answering={entry.not_answering ? '1' : undefined}
       data-testid="entry"
       data-path={entry.path}
     >
