@@ -7,6 +7,7 @@
 #include "common/system_error.h"
 #include "fs_services/item_names.h"
 #include "fs_services/source_overlap.h"
+#include "fs_services/transfer_target.h"
 #include "platform/dir_listing.h"
 #include "platform/file_copy.h"
 #include "platform/file_identity.h"
@@ -28,19 +29,26 @@ struct TreeRun {
 };
 
 // Copies the file `from` (a link followed) to `to`; refuses when both name the same file, so
-// that no alias of the source is ever replaced by its own copy.
-Result<void> copy_one_file(const std::string& from, const std::string& to, const TreeRun& run) {
+// that no alias of the source is ever replaced by its own copy. False when `to` was taken.
+Result<bool> copy_one_file(const std::string& from, const platform::EntryTarget& to, const TreeRun& run) {
   auto source = platform::query_file_info(from, Links::Follow);
   if (!source) return fail(source.error());
   if (source->kind != FileKind::File) return fail(common::system_error_text(ENOTSUP));  // a pipe would block
-  if (auto target = platform::query_file_info(to, Links::Follow); target && target->id == source->id) {
+  if (auto target = platform::query_file_info(to.path, Links::Follow); target && target->id == source->id) {
     return fail("Source and destination are the same file");
   }
   const platform::file_copy::Observer observer{[&run] { return run.stopped(); }, [](std::uint64_t) {}};
   auto copied = platform::file_copy::copy_file(from, to, observer);
   if (!copied) return fail(copied.error().cause);
   if (*copied == platform::file_copy::Outcome::Stopped) return fail(Failure::cancel());
-  return {};
+  return *copied == platform::file_copy::Outcome::Completed;
+}
+
+// Makes `to` a link like `from`; false when `to` was taken.
+Result<bool> link_once(const std::string& from, const platform::EntryTarget& to) {
+  auto linked = platform::file_copy::copy_link(from, to);
+  if (!linked) return fail(linked.error());
+  return *linked == platform::file_copy::Outcome::Completed;
 }
 
 // What a copy made, in the order a move may delete the sources: each folder after its entries.
@@ -107,22 +115,29 @@ Result<void> remove_copied_sources(const std::vector<CopiedItem>& copied_items) 
   return {};
 }
 
-// Moves `source` to the free `target` on another volume: copies it, then removes what was copied.
-Result<void> move_by_copying(const std::string& source, const std::string& target, const TreeRun& run) {
+// Moves `source` to `target` on another volume while nothing stands there: copies it, then
+// removes what was copied. False when `target` was taken meanwhile: nothing was moved.
+Result<bool> move_by_copying(const std::string& source, const std::string& target, const TreeRun& run) {
   auto own = platform::query_file_info(source, Links::DontFollow);
   if (!own) return fail(own.error().within("Cannot move: "));
+  const auto free_target = platform::EntryTarget::if_free(target);
   if (own->kind == FileKind::Directory) {
+    auto made = make_free_folder(free_target);
+    if (!made) return fail(made.error().within("Cannot create dir: "));
+    if (!*made) return false;
     std::vector<CopiedItem> copied_items;
-    if (auto copied = copy_folder(source, target, copied_items, run); !copied) return copied;
-    return remove_copied_sources(copied_items);
+    if (auto copied = copy_folder(source, target, copied_items, run); !copied) return fail(copied.error());
+    if (auto removed = remove_copied_sources(copied_items); !removed) return fail(removed.error());
+    return true;
   }
-  auto copied = own->kind == FileKind::Symlink ? platform::file_copy::copy_link(source, target)
-                                               : copy_one_file(source, target, run);
+  auto copied =
+      own->kind == FileKind::Symlink ? link_once(source, free_target) : copy_one_file(source, free_target, run);
   if (!copied) return fail(copied.error().within("Cannot move: "));
+  if (!*copied) return false;
   if (auto removed = platform::remove_file(source); !removed) {
     return fail(removed.error().within("Cannot remove source file after move: "));
   }
-  return {};
+  return true;
 }
 
 }  // namespace
@@ -171,7 +186,9 @@ Result<void> move_items(const std::vector<std::string>& sources, const std::stri
       in_the_way.push_back(*name);
       continue;
     }
-    if (auto moved = move_by_copying(source, target, run); !moved) return moved;
+    auto moved = move_by_copying(source, target, run);
+    if (!moved) return fail(moved.error());
+    if (!*moved) in_the_way.push_back(*name);  // arrived meanwhile
   }
   if (in_the_way.empty()) return {};
   std::string names;

@@ -10,6 +10,7 @@
 #include <tl/expected.hpp>
 
 #include "common/result.h"
+#include "platform/entry_target.h"
 
 namespace platform::file_copy {
 
@@ -21,7 +22,8 @@ struct Failure {
   std::string cause;  // the system's error text
 };
 
-enum class Outcome { Completed, Stopped };
+// Taken: `to` replaces nothing and every name it offered was taken; nothing was made.
+enum class Outcome { Completed, Stopped, Taken };
 
 struct Observer {
   // Asked before each chunk; true stops the copy and discards the temporary file.
@@ -33,25 +35,26 @@ struct Observer {
 // Bytes moved per chunk (and thus between two stop checks).
 inline constexpr std::uint64_t chunk_size = 1024 * 1024;
 
-// Copies the contents of the file `from` to `to`, replacing what is at `to` only when all
-// bytes are written. The new file has the source's permission bits (less the process mask)
-// and fresh times; the source's holes stay holes. Nothing is left at `to`'s temporary name
-// after a failure or a stop. A source written to while it is read is copied again, so the
-// target never mixes old and new bytes; one that keeps changing fails at the Read stage.
-tl::expected<Outcome, Failure> copy_file(const std::string& from, const std::string& to, const Observer& observer);
+// Copies the contents of the file `from` to `to` once all bytes are written: replacing what is
+// at its path, or, for a target that replaces nothing, at the first of its names free then. The new file has the
+// source's permission bits (less the process mask) and fresh times; the source's holes stay holes. Nothing is left at
+// `to`'s temporary name after a failure or a stop. A source written to while it is read is copied again, so the target
+// never mixes old and new bytes; one that keeps changing fails at the Read stage.
+tl::expected<Outcome, Failure> copy_file(const std::string& from, const EntryTarget& to, const Observer& observer);
 
-// Makes `to` a link to what the link `from` points at, replacing what is at `to`.
-Result<void> copy_link(const std::string& from, const std::string& to);
+// Makes `to` a link to what the link `from` points at: Completed, or Taken as for copy_file.
+Result<Outcome> copy_link(const std::string& from, const EntryTarget& to);
 
 // What copy_special did with an entry that is neither a file, a folder nor a link.
 struct SpecialCopy {
   bool made = false;
   std::string reason;  // why it was left out, when not made
+  bool taken = false;  // not made: as Outcome::Taken
 };
 
 // Makes a FIFO at `to` for the FIFO `from` (with its permission bits, less the process mask),
-// replacing what is at `to`. Anything else (a device, a socket) holds nothing a copy could
+// placed as copy_file places a file. Anything else (a device, a socket) holds nothing a copy could
 // carry: it is left out, and the answer says why.
-Result<SpecialCopy> copy_special(const std::string& from, const std::string& to);
+Result<SpecialCopy> copy_special(const std::string& from, const EntryTarget& to);
 
 }  // namespace platform::file_copy

@@ -17,6 +17,7 @@
 #include "common/system_error.h"
 #include "platform/file_copy.h"
 #include "platform/file_copy_attempt.h"
+#include "platform/posix/no_replace_rename.h"
 #include "platform/posix/posix_fd.h"
 #include "platform/temporary_name.h"
 
@@ -61,38 +62,51 @@ bool link_unnamed(int fd, const std::string& path) {
   return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-// Puts the complete `pending` file at `target`, replacing what is there, and closes it; on
-// failure nothing of it is left under any name. An unnamed file goes straight to a free
-// target; one that replaces an entry takes a hidden name first, so the replacing is a rename.
-tl::expected<void, Failure> put_in_place(PendingFile& pending, const std::string& target) {
+// Puts the complete `pending` file at `target` and closes it; on failure nothing of it is left
+// under any name. It goes straight to a free name; where it replaces an entry, an unnamed file
+// takes a hidden name first, so that the replacing is a rename.
+tl::expected<Outcome, Failure> put_in_place(PendingFile& pending, const EntryTarget& target) {
   const auto failure = [](Stage stage, int error) {
     return tl::unexpected(Failure{stage, common::system_error_text(error)});
   };
-  if (pending.temporary.empty()) {
-    if (link_unnamed(pending.fd.get(), target)) {
-      // A failed close may mean lost data: the new entry goes again.
-      if (pending.fd.reset() == 0) return {};
-      const int error = errno;
-      unlink(target.c_str());
-      return failure(Stage::Write, error);
-    }
-    if (errno != EEXIST) return failure(Stage::Create, errno);
+  const auto discard = [&](Stage stage, int error) {
+    if (!pending.temporary.empty()) unlink(pending.temporary.c_str());
+    return failure(stage, error);
+  };
+  const bool named = !pending.temporary.empty();
+  // A failed close may mean lost data: a named file is closed before it takes its name.
+  if (named && pending.fd.reset() != 0) return discard(Stage::Write, errno);
+  int error = 0;
+  const auto placed = claim_name(target, [&](const std::string& path) {
+    const bool made = named ? posix::rename_without_replacing(pending.temporary.c_str(), path.c_str()) == 0
+                            : link_unnamed(pending.fd.get(), path);
+    error = errno;
+    return made ? Claim::Made : error == EEXIST ? Claim::Taken : Claim::Failed;
+  });
+  if (placed.outcome == Claim::Made) {
+    if (named || pending.fd.reset() == 0) return Outcome::Completed;
+    error = errno;
+    unlink(placed.path.c_str());
+    return failure(Stage::Write, error);
+  }
+  if (placed.outcome == Claim::Failed) return discard(Stage::Create, error);
+  if (!target.replaces()) {
+    if (named) unlink(pending.temporary.c_str());
+    return Outcome::Taken;
+  }
+  if (!named) {
     for (;;) {
-      pending.temporary = temporary_path_for(target);
+      pending.temporary = temporary_path_for(target.path);
       if (link_unnamed(pending.fd.get(), pending.temporary)) break;
       if (errno != EEXIST) {
         pending.temporary.clear();
         return failure(Stage::Create, errno);
       }
     }
+    if (pending.fd.reset() != 0) return discard(Stage::Write, errno);
   }
-  const auto discard = [&](Stage stage, int error) {
-    unlink(pending.temporary.c_str());
-    return failure(stage, error);
-  };
-  if (pending.fd.reset() != 0) return discard(Stage::Write, errno);
-  if (rename(pending.temporary.c_str(), target.c_str()) != 0) return discard(Stage::Create, errno);
-  return {};
+  if (rename(pending.temporary.c_str(), target.path.c_str()) != 0) return discard(Stage::Create, errno);
+  return Outcome::Completed;
 }
 
 bool write_failure(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EPIPE; }
@@ -251,7 +265,7 @@ bool changed_since(int fd, const struct stat& before) {
 
 }  // namespace
 
-tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::string& to, const Observer& observer,
+tl::expected<Outcome, Failure> copy_once(const std::string& from, const EntryTarget& to, const Observer& observer,
                                          bool& changed) {
   changed = false;
   UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
@@ -260,41 +274,43 @@ tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::str
   if (fstat(source.get(), &info) != 0) return tl::unexpected(Failure{Stage::Open, common::last_system_error_text()});
   if (S_ISDIR(info.st_mode)) return tl::unexpected(Failure{Stage::Read, common::system_error_text(EISDIR)});
 
-  PendingFile pending = create_pending(to, info.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
+  PendingFile pending = create_pending(to.path, info.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
   if (!pending.fd.valid()) return tl::unexpected(Failure{Stage::Create, common::last_system_error_text()});
 
   auto outcome = copy_contents(source.get(), info, pending.fd.get(), observer);
   changed = outcome && *outcome == Outcome::Completed && changed_since(source.get(), info);
-  if (outcome && *outcome == Outcome::Completed && !changed) {
-    if (auto placed = put_in_place(pending, to); !placed) return tl::unexpected(placed.error());
-    return outcome;
-  }
+  if (outcome && *outcome == Outcome::Completed && !changed) return put_in_place(pending, to);
   // An unnamed file goes with its descriptor.
   if (!pending.temporary.empty()) unlink(pending.temporary.c_str());
   return outcome;
 }
 
-// Makes an entry at `to` with `make` (0 or -1 with errno, as the system's calls answer): there
-// when that is free, else under a hidden name that then replaces what is at `to`.
-Result<void> make_in_place(const std::string& to, const std::function<int(const char*)>& make) {
-  if (make(to.c_str()) == 0) return {};
-  if (errno != EEXIST) return fail(common::last_system_error_text());
+// Makes an entry at `to` with `make` (0 or -1 with errno, as the system's calls answer): at a
+// free name, else, where it replaces, under a hidden name that then replaces what is at `to`.
+Result<Outcome> make_in_place(const EntryTarget& to, const std::function<int(const char*)>& make) {
+  const auto placed = claim_name(to, [&](const std::string& path) {
+    if (make(path.c_str()) == 0) return Claim::Made;
+    return errno == EEXIST ? Claim::Taken : Claim::Failed;
+  });
+  if (placed.outcome == Claim::Made) return Outcome::Completed;
+  if (placed.outcome == Claim::Failed) return fail(common::last_system_error_text());
+  if (!to.replaces()) return Outcome::Taken;
   for (;;) {
-    const std::string temporary = temporary_path_for(to);
+    const std::string temporary = temporary_path_for(to.path);
     if (make(temporary.c_str()) != 0) {
       if (errno == EEXIST) continue;
       return fail(common::last_system_error_text());
     }
-    if (rename(temporary.c_str(), to.c_str()) != 0) {
+    if (rename(temporary.c_str(), to.path.c_str()) != 0) {
       const std::string cause = common::last_system_error_text();
       unlink(temporary.c_str());
       return fail(cause);
     }
-    return {};
+    return Outcome::Completed;
   }
 }
 
-Result<void> copy_link(const std::string& from, const std::string& to) {
+Result<Outcome> copy_link(const std::string& from, const EntryTarget& to) {
   std::vector<char> target(4096);
   for (;;) {
     const ssize_t length = readlink(from.c_str(), target.data(), target.size());
@@ -309,7 +325,7 @@ Result<void> copy_link(const std::string& from, const std::string& to) {
   return make_in_place(to, [&](const char* path) { return symlink(link_target.c_str(), path); });
 }
 
-Result<SpecialCopy> copy_special(const std::string& from, const std::string& to) {
+Result<SpecialCopy> copy_special(const std::string& from, const EntryTarget& to) {
   struct stat info {};
   if (lstat(from.c_str(), &info) != 0) return fail(common::last_system_error_text());
   if (S_ISCHR(info.st_mode)) return SpecialCopy{false, "a character device is not copied"};
@@ -319,6 +335,7 @@ Result<SpecialCopy> copy_special(const std::string& from, const std::string& to)
   const mode_t mode = info.st_mode & 0777;
   auto made = make_in_place(to, [&](const char* path) { return mkfifo(path, mode); });
   if (!made) return fail(made.error());
+  if (*made == Outcome::Taken) return SpecialCopy{false, {}, true};
   return SpecialCopy{true, {}};
 }
 
