@@ -144,10 +144,11 @@ std::size_t rename_leading_entries(std::vector<PlanEntry>& plan, const dispatch:
 
 }  // namespace
 
-ConflictMode conflict_mode_from(std::string_view text) {
-  if (text == "skip") return ConflictMode::Skip;
+std::optional<ConflictMode> conflict_mode_from(std::string_view text) {
+  if (text == "overwrite") return ConflictMode::Overwrite;
   if (text == "rename") return ConflictMode::Rename;
-  return ConflictMode::Overwrite;
+  if (text == "skip") return ConflictMode::Skip;
+  return std::nullopt;
 }
 
 void to_json(Json& json, const TransferResult& result) {

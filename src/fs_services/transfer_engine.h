@@ -2,8 +2,10 @@
 // progress events and cancellation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +19,11 @@ namespace fs_services {
 
 enum class ConflictMode { Overwrite, Rename, Skip };
 
-// "skip" and "rename" exactly; any other text overwrites.
-ConflictMode conflict_mode_from(std::string_view text);
+// The texts that name a conflict mode, letter case as here.
+inline constexpr std::array<std::string_view, 3> conflict_mode_texts{"overwrite", "rename", "skip"};
+
+// The mode `text` names exactly; none for any other text.
+std::optional<ConflictMode> conflict_mode_from(std::string_view text);
 
 struct TransferResult {
   bool cancelled = false;
