@@ -1,6 +1,7 @@
 // Transfers sent together into one folder, as two windows or two drops send them: each call
 // chooses its names before any of them writes (held at a door until all have chosen), and
-// still no item replaces another that the user did not choose to replace.
+// still no item replaces another that the user did not choose to replace; nor does a plain
+// move replace what arrives at its target while it copies.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,7 +31,8 @@ struct SentTogether {
   bool move;
   bool folders;
   const char* conflict;
-  bool target_there;  // the destination holds an item of the sources' name beforehand
+  bool target_there;             // the destination holds an item of the sources' name beforehand
+  const char* destination_disk;  // a move onto another disk copies
   // The first call of each transfer on the destination once its names are chosen.
   Call held_at;
   std::ptrdiff_t names_after;
@@ -49,9 +51,10 @@ class TransfersSentTogether : public testing::TestWithParam<SentTogether> {};
 TEST_P(TransfersSentTogether, ReplaceNothingTheUserDidNotChoose) {
   const auto& param = GetParam();
   ScratchFolder scratch;
+  ScratchFolder target_side(param.destination_disk);
   const std::string name = param.folders ? "photos" : "x.txt";
-  const std::string destination = scratch.make_folder("dst");
-  if (param.target_there) scratch.write(param.folders ? "dst/photos/a.jpg" : "dst/x.txt", "there");
+  const std::string destination = target_side.make_folder("dst");
+  if (param.target_there) target_side.write(param.folders ? "dst/photos/a.jpg" : "dst/x.txt", "there");
   std::vector<std::string> sources;
   for (int i = 0; i < calls; ++i) {
     const std::string folder = "src" + std::to_string(i) + "/";
@@ -97,22 +100,60 @@ TEST_P(TransfersSentTogether, ReplaceNothingTheUserDidNotChoose) {
   EXPECT_EQ(std::distance(fs::directory_iterator(destination), fs::directory_iterator()), param.names_after);
   EXPECT_EQ(skipped, param.skipped);
   EXPECT_FALSE(test_support::has_partial_files(scratch.root()));
+  EXPECT_FALSE(test_support::has_partial_files(target_side.root()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     IntoOneFolder, TransfersSentTogether,
     testing::Values(
-        SentTogether{"copy_files_rename", false, false, "rename", true, Call::CreateUnnamed, calls + 1, 0},
-        SentTogether{"move_files_rename", true, false, "rename", true, Call::Rename, calls + 1, 0},
-        SentTogether{"copy_folders_rename", false, true, "rename", true, Call::MakeFolder, calls + 1, 0},
-        SentTogether{"move_folders_rename", true, true, "rename", true, Call::Rename, calls + 1, 0},
+        SentTogether{"copy_files_rename", false, false, "rename", true, "/tmp", Call::CreateUnnamed, calls + 1, 0},
+        SentTogether{"move_files_rename", true, false, "rename", true, "/tmp", Call::Rename, calls + 1, 0},
+        SentTogether{"copy_folders_rename", false, true, "rename", true, "/tmp", Call::MakeFolder, calls + 1, 0},
+        SentTogether{"move_folders_rename", true, true, "rename", true, "/tmp", Call::Rename, calls + 1, 0},
+        SentTogether{"move_files_rename_onto_another_disk", true, false, "rename", true, "/dev/shm",
+                     Call::CreateUnnamed, calls + 1, 0},
+        SentTogether{"move_folders_rename_onto_another_disk", true, true, "rename", true, "/dev/shm", Call::MakeFolder,
+                     calls + 1, 0},
         // The page sends "overwrite" when it found no conflict: nothing was chosen to be replaced.
-        SentTogether{"copy_files_free_overwrite", false, false, "overwrite", false, Call::CreateUnnamed, calls, 0},
-        SentTogether{"move_files_free_overwrite", true, false, "overwrite", false, Call::Rename, calls, 0},
-        SentTogether{"copy_folders_free_overwrite", false, true, "overwrite", false, Call::MakeFolder, calls, 0},
-        SentTogether{"copy_files_free_skip", false, false, "skip", false, Call::CreateUnnamed, 1, calls - 1},
-        SentTogether{"move_files_free_skip", true, false, "skip", false, Call::Rename, 1, calls - 1},
-        SentTogether{"copy_folders_free_skip", false, true, "skip", false, Call::MakeFolder, 1, calls - 1}),
+        SentTogether{"copy_files_free_overwrite", false, false, "overwrite", false, "/tmp", Call::CreateUnnamed, calls,
+                     0},
+        SentTogether{"move_files_free_overwrite", true, false, "overwrite", false, "/tmp", Call::Rename, calls, 0},
+        SentTogether{"copy_folders_free_overwrite", false, true, "overwrite", false, "/tmp", Call::MakeFolder, calls,
+                     0},
+        SentTogether{"copy_files_free_skip", false, false, "skip", false, "/tmp", Call::CreateUnnamed, 1, calls - 1},
+        SentTogether{"move_files_free_skip", true, false, "skip", false, "/tmp", Call::Rename, 1, calls - 1},
+        SentTogether{"copy_folders_free_skip", false, true, "skip", false, "/tmp", Call::MakeFolder, 1, calls - 1},
+        SentTogether{"move_files_free_skip_onto_another_disk", true, false, "skip", false, "/dev/shm",
+                     Call::CreateUnnamed, 1, calls - 1},
+        SentTogether{"move_folders_free_skip_onto_another_disk", true, true, "skip", false, "/dev/shm",
+                     Call::MakeFolder, 1, calls - 1}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A plain move onto another disk copies: an item that arrives at its target meanwhile stays,
+// and so does the source, which the answer names.
+TEST(PlainMove, KeepsWhatArrivesAtItsTargetWhileItCopies) {
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "folder" : "file");
+    ScratchFolder scratch;
+    ScratchFolder target_side("/dev/shm");
+    const std::string name = folder ? "photos" : "x.txt";
+    const std::string inside = folder ? "/a.jpg" : "";
+    scratch.write(name + inside, "moved");
+    const std::string destination = target_side.make_folder("dst");
+    test_support::CommandHarness harness(test_support::table_of(fs_services::add_file_system_commands));
+    test_support::FaultScope faults;
+    faults.inject({folder ? Call::MakeFolder : Call::CreateUnnamed, destination, 0, 1, {}, [&] {
+                     target_side.write("dst/" + name + inside, "arrived");
+                   }});
+    const auto answer = harness.call(
+        "move_items", Json{{"opId", "op-1"}, {"sources", {scratch.path(name)}}, {"destination", destination}});
+    faults.disarm();
+    ASSERT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error, "Cannot move: " + name + " already exists in " + destination);
+    EXPECT_EQ(test_support::read_file(scratch.path(name + inside)), "moved");
+    EXPECT_EQ(test_support::read_file(target_side.path("dst/" + name + inside)), "arrived");
+    EXPECT_FALSE(test_support::has_partial_files(target_side.root()));
+  }
+}
 
 }  // namespace
