@@ -24,7 +24,7 @@ using platform::file_identity::Kind;
 
 struct PlanEntry {
   std::string source;
-  std::string target;  // where it went, once it went by rename
+  std::string target;  // as planned; once moved by rename, where it went
   WhenTaken when_taken;
   platform::file_identity::Entry seen;  // the source as planning saw it
   // What the progress counts for it: one item where it is renamed before counting.

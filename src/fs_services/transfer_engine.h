@@ -44,6 +44,9 @@ struct TransferRequest {
 // moves by renaming where it can and copies where it must, the sources' small files together
 // (a failure or a cancel stops what is not yet under way). A cancel answers `cancelled`. A
 // move whose sources all go by rename walks no tree: its progress counts each source as one.
+// Each item is made only where nothing stands, but for a target that stood there when it was
+// planned and that "overwrite" replaces: a name taken meanwhile gives the next numbered name,
+// or, under "skip", leaves the source out, counted as skipped.
 Result<TransferResult> run_transfer(const TransferRequest& request, dispatch::ProgressTracker& tracker);
 
 // True when a path counts as occupied.

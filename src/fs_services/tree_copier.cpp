@@ -171,7 +171,6 @@ Result<void> TreeCopier::copy_special(const std::string& source, const platform:
   return {};
 }
 
-// Counted as done, as a copied one would be.
 void TreeCopier::note_taken(const std::string& name) {
   ++names_taken_;
   tracker_.advance(1, 0, name);

@@ -49,7 +49,7 @@ class TreeCopier {
   Result<void> copy_file(const std::string& source, const platform::EntryTarget& target);
   Result<void> copy_link(const std::string& source, const platform::EntryTarget& target);
   Result<void> copy_special(const std::string& source, const platform::EntryTarget& target);
-  // A file, link or FIFO whose every name was taken.
+  // A file, link or FIFO whose every name was taken: counted as done, as a copied one is.
   void note_taken(const std::string& name);
   Result<void> finish_item(const std::string& source, const std::string& name);
   FileCopyPool& pool();

@@ -36,10 +36,11 @@ struct Observer {
 inline constexpr std::uint64_t chunk_size = 1024 * 1024;
 
 // Copies the contents of the file `from` to `to` once all bytes are written: replacing what is
-// at its path, or, for a target that replaces nothing, at the first of its names free then. The new file has the
-// source's permission bits (less the process mask) and fresh times; the source's holes stay holes. Nothing is left at
-// `to`'s temporary name after a failure or a stop. A source written to while it is read is copied again, so the target
-// never mixes old and new bytes; one that keeps changing fails at the Read stage.
+// at its path, or, where it replaces nothing, at the first of its names that is free then.
+// The new file has the source's permission bits (less the process mask)
+// and fresh times; the source's holes stay holes. Nothing is left at `to`'s temporary name
+// after a failure or a stop. A source written to while it is read is copied again, so the
+// target never mixes old and new bytes; one that keeps changing fails at the Read stage.
 tl::expected<Outcome, Failure> copy_file(const std::string& from, const EntryTarget& to, const Observer& observer);
 
 // Makes `to` a link to what the link `from` points at: Completed, or Taken as for copy_file.
@@ -53,8 +54,8 @@ struct SpecialCopy {
 };
 
 // Makes a FIFO at `to` for the FIFO `from` (with its permission bits, less the process mask),
-// placed as copy_file places a file. Anything else (a device, a socket) holds nothing a copy could
-// carry: it is left out, and the answer says why.
+// placed as copy_file places a file. Anything else (a device, a socket) holds nothing a
+// copy could carry: it is left out, and the answer says why.
 Result<SpecialCopy> copy_special(const std::string& from, const EntryTarget& to);
 
 }  // namespace platform::file_copy
