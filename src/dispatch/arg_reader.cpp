@@ -1,5 +1,6 @@
 #include "dispatch/arg_reader.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace dispatch {
@@ -81,6 +82,17 @@ std::string ArgReader::any_text(std::string_view key) {
   const Json* value = lookup(key, true);
   if (value == nullptr) return {};
   return string_of(key, *value, true).value_or("");
+}
+
+std::string ArgReader::one_of(std::string_view key, std::span<const std::string_view> allowed) {
+  std::string value = text(key);
+  if (rejection_ || std::find(allowed.begin(), allowed.end(), value) != allowed.end()) return value;
+  std::string expected;
+  for (const auto& choice : allowed) {
+    expected += (expected.empty() ? "" : ", ") + common::to_compact_json(Json(std::string(choice)));
+  }
+  reject(key, "invalid value: " + describe_found(Json(value)) + ", expected one of " + expected);
+  return {};
 }
 
 std::optional<std::string> ArgReader::optional_text(std::string_view key) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -35,6 +36,8 @@ class ArgReader {
   // A text that never reaches the file system as it is (a message, a stored document, a cloud
   // file's name before it is made a local one): any character, NUL too.
   std::string any_text(std::string_view key);
+  // A text that must be exactly one of `allowed`: any other is refused, naming them.
+  std::string one_of(std::string_view key, std::span<const std::string_view> allowed);
   std::optional<std::uint64_t> optional_u64(std::string_view key);
   std::uint64_t size(std::string_view key);
   bool boolean(std::string_view key);

@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "common/path_rules.h"
+#include "platform/file_ops.h"
+
 namespace fs_services {
 namespace {
 
@@ -35,6 +38,11 @@ std::string numbered_name(const std::string& name, std::uint64_t n, std::size_t 
   std::string numbered(leading_part(stem, room));
   numbered.append(number).append(extension);
   return numbered;
+}
+
+std::string NumberedNames::next() {
+  if (limit_ == 0) limit_ = platform::longest_name_in(folder_);
+  return common::path_rules::join(folder_, numbered_name(name_, number_++, limit_));
 }
 
 }  // namespace fs_services

@@ -8,6 +8,7 @@
 #include "common/system_error.h"
 #include "fs_services/item_names.h"
 #include "fs_services/source_overlap.h"
+#include "fs_services/transfer_target.h"
 #include "platform/dir_listing.h"
 #include "platform/file_copy.h"
 #include "platform/file_identity.h"
@@ -33,19 +34,26 @@ struct TreeRun {
 };
 
 // Copies the file `from` (a link followed) to `to`; refuses when both name the same file, so
-// that no alias of the source is ever replaced by its own copy.
-Result<void> copy_one_file(const std::string& from, const std::string& to, const TreeRun& run) {
+// that no alias of the source is ever replaced by its own copy. False when `to` was taken.
+Result<bool> copy_one_file(const std::string& from, const platform::EntryTarget& to, const TreeRun& run) {
   auto source = platform::query_file_info(from, Links::Follow);
   if (!source) return fail(source.error());
   if (source->kind != FileKind::File) return fail(common::system_error_text(ENOTSUP));  // a pipe would block
-  if (auto target = platform::query_file_info(to, Links::Follow); target && target->id == source->id) {
+  if (auto target = platform::query_file_info(to.path, Links::Follow); target && target->id == source->id) {
     return fail("Source and destination are the same file");
   }
   const platform::file_copy::Observer observer{[&run] { return run.stopped(); }, [](std::uint64_t) {}};
   auto copied = platform::file_copy::copy_file(from, to, observer, run.kept);
   if (!copied) return fail(copied.error().cause);
   if (*copied == platform::file_copy::Outcome::Stopped) return fail(Failure::cancel());
-  return {};
+  return *copied == platform::file_copy::Outcome::Completed;
+}
+
+// Makes `to` a link like `from`, with the `kept` ones of its times; false when `to` was taken.
+Result<bool> link_once(const std::string& from, const platform::EntryTarget& to, platform::item_times::Kept kept) {
+  auto linked = platform::file_copy::copy_link(from, to, kept);
+  if (!linked) return fail(linked.error());
+  return *linked == platform::file_copy::Outcome::Completed;
 }
 
 // What a copy made, in the order a move may delete the sources: each folder after its entries.
@@ -54,12 +62,14 @@ struct CopiedItem {
   bool is_folder;
 };
 
+// `target_is_new`: the folder `target` is made for this copy (here, or by the caller just
+// before), not one that was there already.
 Result<void> copy_tree(const std::string& source, const std::string& target, std::vector<platform::FileId>& ancestors,
-                       std::vector<CopiedItem>& copied_items, const TreeRun& run) {
-  // A folder made here takes its source's times, read before the listing sets the access
-  // time; one that was there already is merged into and keeps its own.
+                       std::vector<CopiedItem>& copied_items, const TreeRun& run, bool target_is_new) {
+  // A folder made for the copy takes its source's times, read before the listing sets the
+  // access time; one that was there already is merged into and keeps its own.
   std::optional<platform::item_times::Times> source_times;
-  if (!platform::is_folder(target)) {
+  if (target_is_new) {
     if (auto times = platform::item_times::read(source)) source_times = *times;
   }
   if (auto made = platform::create_folders(target); !made) return fail(made.error().within("Cannot create dir: "));
@@ -78,7 +88,8 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
     const std::string from = common::path_rules::join(source, entry.name);
     const std::string to = common::path_rules::join(target, entry.name);
     if (own->kind == FileKind::Directory) {
-      if (auto copied = copy_tree(from, to, ancestors, copied_items, run); !copied) return copied;
+      if (auto copied = copy_tree(from, to, ancestors, copied_items, run, !platform::is_folder(to)); !copied)
+        return copied;
       continue;
     } else if (own->kind == FileKind::Symlink && !run.keep_links && !platform::is_folder(from) &&
                platform::path_exists(from)) {
@@ -103,10 +114,10 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
 }
 
 Result<void> copy_folder(const std::string& source, const std::string& target, std::vector<CopiedItem>& copied_items,
-                         const TreeRun& run) {
+                         const TreeRun& run, bool target_is_new) {
   if (writes_into_source(source, target)) return fail(copy_into_itself_error);
   std::vector<platform::FileId> ancestors;
-  return copy_tree(source, target, ancestors, copied_items, run);
+  return copy_tree(source, target, ancestors, copied_items, run, target_is_new);
 }
 
 // Deletes the sources of a moved folder as far as they were copied: an entry that appeared
@@ -123,22 +134,29 @@ Result<void> remove_copied_sources(const std::vector<CopiedItem>& copied_items) 
   return {};
 }
 
-// Moves `source` to the free `target` on another volume: copies it, then removes what was copied.
-Result<void> move_by_copying(const std::string& source, const std::string& target, const TreeRun& run) {
+// Moves `source` to `target` on another volume while nothing stands there: copies it, then
+// removes what was copied. False when `target` was taken meanwhile: nothing was moved.
+Result<bool> move_by_copying(const std::string& source, const std::string& target, const TreeRun& run) {
   auto own = platform::query_file_info(source, Links::DontFollow);
   if (!own) return fail(own.error().within("Cannot move: "));
+  const auto free_target = platform::EntryTarget::if_free(target);
   if (own->kind == FileKind::Directory) {
+    auto made = make_free_folder(free_target);
+    if (!made) return fail(made.error().within("Cannot create dir: "));
+    if (!*made) return false;
     std::vector<CopiedItem> copied_items;
-    if (auto copied = copy_folder(source, target, copied_items, run); !copied) return copied;
-    return remove_copied_sources(copied_items);
+    if (auto copied = copy_folder(source, target, copied_items, run, true); !copied) return fail(copied.error());
+    if (auto removed = remove_copied_sources(copied_items); !removed) return fail(removed.error());
+    return true;
   }
-  auto copied = own->kind == FileKind::Symlink ? platform::file_copy::copy_link(source, target, run.kept)
-                                               : copy_one_file(source, target, run);
+  auto copied =
+      own->kind == FileKind::Symlink ? link_once(source, free_target, run.kept) : copy_one_file(source, free_target, run);
   if (!copied) return fail(copied.error().within("Cannot move: "));
+  if (!*copied) return false;
   if (auto removed = platform::remove_file(source); !removed) {
     return fail(removed.error().within("Cannot remove source file after move: "));
   }
-  return {};
+  return true;
 }
 
 }  // namespace
@@ -146,7 +164,7 @@ Result<void> move_by_copying(const std::string& source, const std::string& targe
 Result<void> copy_dir_recursive(const std::string& source, const std::string& target) {
   std::vector<platform::FileId> ancestors;
   std::vector<CopiedItem> copied_items;
-  return copy_tree(source, target, ancestors, copied_items, TreeRun{StopAsked()});
+  return copy_tree(source, target, ancestors, copied_items, TreeRun{StopAsked()}, !platform::is_folder(target));
 }
 
 Result<void> copy_items(const std::vector<std::string>& sources, const std::string& destination,
@@ -159,7 +177,8 @@ Result<void> copy_items(const std::vector<std::string>& sources, const std::stri
     const std::string target = common::path_rules::join(destination, *name);
     if (platform::is_folder(source)) {
       std::vector<CopiedItem> copied_items;
-      if (auto copied = copy_folder(source, target, copied_items, run); !copied) return copied;
+      if (auto copied = copy_folder(source, target, copied_items, run, !platform::is_folder(target)); !copied)
+        return copied;
     } else if (auto copied = copy_one_file(source, target, run); !copied) {
       return fail(copied.error().within("Cannot copy file: "));
     }
@@ -187,7 +206,9 @@ Result<void> move_items(const std::vector<std::string>& sources, const std::stri
       in_the_way.push_back(*name);
       continue;
     }
-    if (auto moved = move_by_copying(source, target, run); !moved) return moved;
+    auto moved = move_by_copying(source, target, run);
+    if (!moved) return fail(moved.error());
+    if (!*moved) in_the_way.push_back(*name);  // arrived meanwhile
   }
   if (in_the_way.empty()) return {};
   std::string names;

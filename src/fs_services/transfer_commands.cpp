@@ -37,9 +37,10 @@ void add_transfer_commands(dispatch::CommandTable& table) {
         auto sources = a.texts("sources");
         auto destination = a.text("destination");
         auto is_move = a.boolean("isMove");
-        auto conflict = a.text("conflict");
+        auto conflict = a.one_of("conflict", conflict_mode_texts);
         return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
-          return run_transfer({std::move(sources), destination, is_move, conflict_mode_from(conflict)}, tracker);
+          // Only a mode's text gets this far.
+          return run_transfer({std::move(sources), destination, is_move, *conflict_mode_from(conflict)}, tracker);
         });
       },
       dispatch::OpRegistration::OnReceipt);

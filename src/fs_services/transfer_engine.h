@@ -2,8 +2,10 @@
 // progress events and cancellation.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,8 +19,11 @@ namespace fs_services {
 
 enum class ConflictMode { Overwrite, Rename, Skip };
 
-// "skip" and "rename" exactly; any other text overwrites.
-ConflictMode conflict_mode_from(std::string_view text);
+// The texts that name a conflict mode, letter case as here.
+inline constexpr std::array<std::string_view, 3> conflict_mode_texts{"overwrite", "rename", "skip"};
+
+// The mode `text` names exactly; none for any other text.
+std::optional<ConflictMode> conflict_mode_from(std::string_view text);
 
 struct TransferResult {
   bool cancelled = false;
@@ -41,6 +46,9 @@ struct TransferRequest {
 // move whose sources all go by rename walks no tree: its progress counts each source as one.
 // What a copy makes keeps its source's modification time; what a move copies keeps both the
 // modification and the access time, as a rename does.
+// Each item is made only where nothing stands, but for a target that stood there when it was
+// planned and that "overwrite" replaces: a name taken meanwhile gives the next numbered name,
+// or, under "skip", leaves the source out, counted as skipped.
 Result<TransferResult> run_transfer(const TransferRequest& request, dispatch::ProgressTracker& tracker);
 
 // True when a path counts as occupied.

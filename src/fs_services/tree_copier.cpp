@@ -68,8 +68,8 @@ std::optional<platform::item_times::Times> TreeCopier::times_before_listing(cons
 
 bool TreeCopier::halted() const { return stopped_ || (pool_ && pool_->failed()); }
 
-Result<void> TreeCopier::start(const std::string& source, const std::string& target, Kind kind) {
-  auto walked = walk(source, target, kind);
+Result<void> TreeCopier::start(const std::string& source, const std::string& target, Kind kind, WhenTaken when_taken) {
+  auto walked = walk(source, transfer_target(target, common::path_rules::file_name(source), when_taken), kind);
   if (walked) return {};
   if (pool_) pool_->drop_queued();
   (void)finish();  // jobs still in flight finish (or stop) before the answer
@@ -96,7 +96,7 @@ Result<TreeCopier::Outcome> TreeCopier::finish() {
   return Outcome::Completed;
 }
 
-Result<void> TreeCopier::walk(const std::string& source, const std::string& target, Kind kind) {
+Result<void> TreeCopier::walk(const std::string& source, const platform::EntryTarget& target, Kind kind) {
   if (halted()) return {};
   if (tracker_.cancelled()) {
     stopped_ = true;
@@ -114,31 +114,44 @@ Result<void> TreeCopier::walk(const std::string& source, const std::string& targ
   return {};
 }
 
-Result<void> TreeCopier::copy_folder(const std::string& source, const std::string& target) {
-  std::error_code error;
-  bool made = fs::create_directory(target, error);
-  if (error == std::errc::no_such_file_or_directory) made = fs::create_directories(target, error);
-  if (error) return fail("Cannot create dir: " + common::system_error_text(error));
+Result<void> TreeCopier::copy_folder(const std::string& source, const platform::EntryTarget& target) {
+  std::string made_at = target.path;
+  bool made = false;
+  if (target.replaces()) {
+    std::error_code error;
+    made = fs::create_directory(target.path, error);
+    if (error == std::errc::no_such_file_or_directory) made = fs::create_directories(target.path, error);
+    if (error) return fail("Cannot create dir: " + common::system_error_text(error));
+    // A copy killed part-way may have left its temporaries in a folder that was there already.
+    if (!made) remove_abandoned_temporaries(target.path);
+  } else {
+    auto free_folder = make_free_folder(target);
+    if (!free_folder) return fail(free_folder.error().within("Cannot create dir: "));
+    if (!*free_folder) {
+      ++names_taken_;
+      return {};
+    }
+    made_at = std::move(**free_folder);
+    made = true;
+  }
   // A folder made here takes its source's times (as they were before a move empties it) once
   // its entries are in; one that was there already is merged into and keeps its own.
   std::optional<platform::item_times::Times> source_times;
   if (made) source_times = times_before_listing(source);
-  // A copy killed part-way may have left its temporaries in a folder that was there already.
-  if (!made) remove_abandoned_temporaries(target);
   auto folder = platform::Directory::open(source);
   if (!folder) return fail(folder.error().within("Cannot read dir: "));
   for (const auto& entry : folder->read_names()) {
     if (halted()) return {};
     const std::string from = common::path_rules::join(source, entry.name);
-    auto copied = walk(from, common::path_rules::join(target, entry.name), kind_of(entry, from));
+    auto copied = walk(from, common::path_rules::join(made_at, entry.name), kind_of(entry, from));
     if (!copied) return copied;
   }
-  if (source_times) folder_times_.push_back({target, *source_times});
+  if (source_times) folder_times_.push_back({made_at, *source_times});
   if (moving_) emptied_folders_.push_back(source);
   return {};
 }
 
-Result<void> TreeCopier::copy_file(const std::string& source, const std::string& target) {
+Result<void> TreeCopier::copy_file(const std::string& source, const platform::EntryTarget& target) {
   const std::string name = common::path_rules::file_name(source);
   if (tracker_.cancelled()) {
     stopped_ = true;
@@ -153,25 +166,42 @@ Result<void> TreeCopier::copy_file(const std::string& source, const std::string&
     stopped_ = true;
     return {};
   }
+  if (*outcome == platform::file_copy::Outcome::Taken) {
+    note_taken(name);
+    return {};
+  }
   return finish_item(source, name);
 }
 
-Result<void> TreeCopier::copy_link(const std::string& source, const std::string& target) {
+Result<void> TreeCopier::copy_link(const std::string& source, const platform::EntryTarget& target) {
   const std::string name = common::path_rules::file_name(source);
   auto copied = platform::file_copy::copy_link(source, target, kept_times());
   if (!copied) return fail(copied.error().within("Cannot create " + name + ": "));
+  if (*copied == platform::file_copy::Outcome::Taken) {
+    note_taken(name);
+    return {};
+  }
   return finish_item(source, name);
 }
 
-Result<void> TreeCopier::copy_special(const std::string& source, const std::string& target) {
+Result<void> TreeCopier::copy_special(const std::string& source, const platform::EntryTarget& target) {
   const std::string name = common::path_rules::file_name(source);
   auto copied = platform::file_copy::copy_special(source, target, kept_times());
   if (!copied) return fail(copied.error().within("Cannot create " + name + ": "));
+  if (copied->taken) {
+    note_taken(name);
+    return {};
+  }
   if (copied->made) return finish_item(source, name);
   // What stays out also stays at its source: a move leaves it and the folder holding it.
   left_out_.push_back({source, copied->reason});
   tracker_.advance(1, 0, name);
   return {};
+}
+
+void TreeCopier::note_taken(const std::string& name) {
+  ++names_taken_;
+  tracker_.advance(1, 0, name);
 }
 
 Result<void> TreeCopier::finish_item(const std::string& source, const std::string& name) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "dispatch/transfer_progress.h"
 #include "fs_services/file_copy_pool.h"
 #include "fs_services/left_out.h"
+#include "fs_services/transfer_target.h"
 #include "platform/file_identity.h"
 #include "platform/item_times.h"
 
@@ -29,11 +31,12 @@ class TreeCopier {
   TreeCopier(dispatch::ProgressTracker& tracker, bool moving, std::unordered_set<std::string> large_files,
              std::unordered_map<std::string, platform::item_times::Times> folder_times);
 
-  // Starts copying `source` (seen as `kind`) to `target`, merging into a folder that is there
-  // already; its small files may still be in flight on return. An error text ends the copy at
-  // once (the files in flight finish first), and nothing is started after a cancel or a
-  // failed file.
-  Result<void> start(const std::string& source, const std::string& target, platform::file_identity::Kind kind);
+  // Starts copying `source` (seen as `kind`) to `target`, taken as `when_taken` says: where it
+  // replaces, merging into a folder that is there already; its small files may still be in
+  // flight on return. An error text ends the copy at once (the files in flight finish first),
+  // and nothing is started after a cancel or a failed file.
+  Result<void> start(const std::string& source, const std::string& target, platform::file_identity::Kind kind,
+                     WhenTaken when_taken);
   // Waits for everything started and answers the first failure of a file in flight. Each
   // folder it made then takes its source's times, and a move removes the source folders it
   // emptied. What was finished stays, and no half-written
@@ -43,13 +46,17 @@ class TreeCopier {
   bool halted() const;
   // The special files left out so far (a FIFO is made anew, nothing else special is copied).
   const std::vector<LeftOut>& left_out() const { return left_out_; }
+  // The sources not copied because their names were taken meanwhile (they stay where they are).
+  std::uint64_t names_taken() const { return names_taken_; }
 
  private:
-  Result<void> walk(const std::string& source, const std::string& target, platform::file_identity::Kind kind);
-  Result<void> copy_folder(const std::string& source, const std::string& target);
-  Result<void> copy_file(const std::string& source, const std::string& target);
-  Result<void> copy_link(const std::string& source, const std::string& target);
-  Result<void> copy_special(const std::string& source, const std::string& target);
+  Result<void> walk(const std::string& source, const platform::EntryTarget& target, platform::file_identity::Kind kind);
+  Result<void> copy_folder(const std::string& source, const platform::EntryTarget& target);
+  Result<void> copy_file(const std::string& source, const platform::EntryTarget& target);
+  Result<void> copy_link(const std::string& source, const platform::EntryTarget& target);
+  Result<void> copy_special(const std::string& source, const platform::EntryTarget& target);
+  // A file, link or FIFO whose every name was taken: counted as done, as a copied one is.
+  void note_taken(const std::string& name);
   Result<void> finish_item(const std::string& source, const std::string& name);
   FileCopyPool& pool();
   platform::item_times::Kept kept_times() const;
@@ -64,6 +71,7 @@ class TreeCopier {
   dispatch::ProgressTracker& tracker_;
   bool moving_;
   std::atomic<bool> stopped_{false};
+  std::atomic<std::uint64_t> names_taken_{0};
   std::unordered_set<std::string> large_files_;
   std::unordered_map<std::string, platform::item_times::Times> source_folder_times_;
   std::vector<std::string> emptied_folders_;

@@ -11,7 +11,7 @@ constexpr int attempts_while_changing = 3;
 
 }  // namespace
 
-tl::expected<Outcome, Failure> copy_file(const std::string& from, const std::string& to, const Observer& observer,
+tl::expected<Outcome, Failure> copy_file(const std::string& from, const EntryTarget& to, const Observer& observer,
                                          item_times::Kept kept) {
   for (int attempt = 0; attempt < attempts_while_changing; ++attempt) {
     bool changed = false;

@@ -54,6 +54,29 @@ TEST(TransferCommands, TransferItemsFailuresAreTheirTexts) {
   EXPECT_FALSE(harness.transfer_ops.contains("op-8"));
 }
 
+TEST(TransferCommands, TransferItemsRefusesAnUnknownConflictTextAndTouchesNothing) {
+  for (const bool is_move : {false, true}) {
+    for (const char* conflict : {"Skip", "skip ", "SKIP", "keep-both", "", "Overwrite", "rename\n"}) {
+      SCOPED_TRACE(std::string(is_move ? "move " : "copy ") + conflict);
+      ScratchFolder scratch;
+      const std::string source = scratch.write("a.txt", "new");
+      scratch.write("out/a.txt", "old");
+      CommandHarness harness(transfer_table());
+      auto answer = harness.call("transfer_items", Json{{"opId", "op-9"},
+                                                        {"sources", {source}},
+                                                        {"destination", scratch.path("out")},
+                                                        {"isMove", is_move},
+                                                        {"conflict", conflict}});
+      ASSERT_FALSE(answer.ok);
+      EXPECT_EQ(answer.error, "invalid args `conflict` for command `transfer_items`: invalid value: string " +
+                                  Json(conflict).dump() + R"(, expected one of "overwrite", "rename", "skip")");
+      EXPECT_EQ(test_support::tree_of(scratch.root()),
+                (std::map<std::string, std::string>{{"a.txt", "new"}, {"out", "<dir>"}, {"out/a.txt", "old"}}));
+      EXPECT_FALSE(harness.transfer_ops.contains("op-9"));
+    }
+  }
+}
+
 TEST(TransferCommands, CancelTransferIgnoresUnknownIds) {
   CommandHarness harness(transfer_table());
   for (int i = 0; i < 2; ++i) {

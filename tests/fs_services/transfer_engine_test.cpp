@@ -96,11 +96,11 @@ INSTANTIATE_TEST_SUITE_P(
                      1}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(ConflictModeText, OnlyExactSkipAndRenameAreSpecial) {
+TEST(ConflictModeText, EachTextNamesItsMode) {
   EXPECT_EQ(fs_services::conflict_mode_from("skip"), ConflictMode::Skip);
   EXPECT_EQ(fs_services::conflict_mode_from("rename"), ConflictMode::Rename);
-  EXPECT_EQ(fs_services::conflict_mode_from("Skip"), ConflictMode::Overwrite);
   EXPECT_EQ(fs_services::conflict_mode_from("overwrite"), ConflictMode::Overwrite);
+  EXPECT_EQ(fs_services::conflict_mode_from("Skip"), std::nullopt);
 }
 
 TEST(FreeDestinationPath, NumbersTheStemAndKeepsTheLastExtension) {

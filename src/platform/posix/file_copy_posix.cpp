@@ -18,6 +18,7 @@
 #include "platform/file_copy.h"
 #include "platform/file_copy_attempt.h"
 #include "platform/posix/kept_times.h"
+#include "platform/posix/no_replace_rename.h"
 #include "platform/posix/posix_fd.h"
 #include "platform/temporary_name.h"
 
@@ -62,38 +63,51 @@ bool link_unnamed(int fd, const std::string& path) {
   return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-// Puts the complete `pending` file at `target`, replacing what is there, and closes it; on
-// failure nothing of it is left under any name. An unnamed file goes straight to a free
-// target; one that replaces an entry takes a hidden name first, so the replacing is a rename.
-tl::expected<void, Failure> put_in_place(PendingFile& pending, const std::string& target) {
+// Puts the complete `pending` file at `target` and closes it; on failure nothing of it is left
+// under any name. It goes straight to a free name; where it replaces an entry, an unnamed file
+// takes a hidden name first, so that the replacing is a rename.
+tl::expected<Outcome, Failure> put_in_place(PendingFile& pending, const EntryTarget& target) {
   const auto failure = [](Stage stage, int error) {
     return tl::unexpected(Failure{stage, common::system_error_text(error)});
   };
-  if (pending.temporary.empty()) {
-    if (link_unnamed(pending.fd.get(), target)) {
-      // A failed close may mean lost data: the new entry goes again.
-      if (pending.fd.reset() == 0) return {};
-      const int error = errno;
-      unlink(target.c_str());
-      return failure(Stage::Write, error);
-    }
-    if (errno != EEXIST) return failure(Stage::Create, errno);
+  const auto discard = [&](Stage stage, int error) {
+    if (!pending.temporary.empty()) unlink(pending.temporary.c_str());
+    return failure(stage, error);
+  };
+  const bool named = !pending.temporary.empty();
+  // A failed close may mean lost data: a named file is closed before it takes its name.
+  if (named && pending.fd.reset() != 0) return discard(Stage::Write, errno);
+  int error = 0;
+  const auto placed = claim_name(target, [&](const std::string& path) {
+    const bool made = named ? posix::rename_without_replacing(pending.temporary.c_str(), path.c_str()) == 0
+                            : link_unnamed(pending.fd.get(), path);
+    error = errno;
+    return made ? Claim::Made : error == EEXIST ? Claim::Taken : Claim::Failed;
+  });
+  if (placed.outcome == Claim::Made) {
+    if (named || pending.fd.reset() == 0) return Outcome::Completed;
+    error = errno;
+    unlink(placed.path.c_str());
+    return failure(Stage::Write, error);
+  }
+  if (placed.outcome == Claim::Failed) return discard(Stage::Create, error);
+  if (!target.replaces()) {
+    if (named) unlink(pending.temporary.c_str());
+    return Outcome::Taken;
+  }
+  if (!named) {
     for (;;) {
-      pending.temporary = temporary_path_for(target);
+      pending.temporary = temporary_path_for(target.path);
       if (link_unnamed(pending.fd.get(), pending.temporary)) break;
       if (errno != EEXIST) {
         pending.temporary.clear();
         return failure(Stage::Create, errno);
       }
     }
+    if (pending.fd.reset() != 0) return discard(Stage::Write, errno);
   }
-  const auto discard = [&](Stage stage, int error) {
-    unlink(pending.temporary.c_str());
-    return failure(stage, error);
-  };
-  if (pending.fd.reset() != 0) return discard(Stage::Write, errno);
-  if (rename(pending.temporary.c_str(), target.c_str()) != 0) return discard(Stage::Create, errno);
-  return {};
+  if (rename(pending.temporary.c_str(), target.path.c_str()) != 0) return discard(Stage::Create, errno);
+  return Outcome::Completed;
 }
 
 bool write_failure(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EPIPE; }
@@ -252,7 +266,7 @@ bool changed_since(int fd, const struct stat& before) {
 
 }  // namespace
 
-tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::string& to, const Observer& observer,
+tl::expected<Outcome, Failure> copy_once(const std::string& from, const EntryTarget& to, const Observer& observer,
                                          item_times::Kept kept, bool& changed) {
   changed = false;
   UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
@@ -261,7 +275,7 @@ tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::str
   if (fstat(source.get(), &info) != 0) return tl::unexpected(Failure{Stage::Open, common::last_system_error_text()});
   if (S_ISDIR(info.st_mode)) return tl::unexpected(Failure{Stage::Read, common::system_error_text(EISDIR)});
 
-  PendingFile pending = create_pending(to, info.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
+  PendingFile pending = create_pending(to.path, info.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID));
   if (!pending.fd.valid()) return tl::unexpected(Failure{Stage::Create, common::last_system_error_text()});
 
   auto outcome = copy_contents(source.get(), info, pending.fd.get(), observer);
@@ -270,45 +284,50 @@ tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::str
     // Set before the file takes its name, so that it is never seen with other times; a file
     // system that cannot take them still gets the file.
     futimens(pending.fd.get(), posix::kept_times(info, kept).data());
-    if (auto placed = put_in_place(pending, to); !placed) return tl::unexpected(placed.error());
-    return outcome;
+    return put_in_place(pending, to);
   }
   // An unnamed file goes with its descriptor.
   if (!pending.temporary.empty()) unlink(pending.temporary.c_str());
   return outcome;
 }
 
-// Makes an entry at `to` with `make` (0 or -1 with errno, as the system's calls answer): there
-// when that is free, else under a hidden name that then replaces what is at `to`.
-Result<void> make_in_place(const std::string& to, const std::function<int(const char*)>& make) {
-  if (make(to.c_str()) == 0) return {};
-  if (errno != EEXIST) return fail(common::last_system_error_text());
+// Makes an entry at `to` with `make` (0 or -1 with errno, as the system's calls answer): at a
+// free name, else, where it replaces, under a hidden name that then replaces what is at `to`.
+Result<Outcome> make_in_place(const EntryTarget& to, const std::function<int(const char*)>& make) {
+  const auto placed = claim_name(to, [&](const std::string& path) {
+    if (make(path.c_str()) == 0) return Claim::Made;
+    return errno == EEXIST ? Claim::Taken : Claim::Failed;
+  });
+  if (placed.outcome == Claim::Made) return Outcome::Completed;
+  if (placed.outcome == Claim::Failed) return fail(common::last_system_error_text());
+  if (!to.replaces()) return Outcome::Taken;
   for (;;) {
-    const std::string temporary = temporary_path_for(to);
+    const std::string temporary = temporary_path_for(to.path);
     if (make(temporary.c_str()) != 0) {
       if (errno == EEXIST) continue;
       return fail(common::last_system_error_text());
     }
-    if (rename(temporary.c_str(), to.c_str()) != 0) {
+    if (rename(temporary.c_str(), to.path.c_str()) != 0) {
       const std::string cause = common::last_system_error_text();
       unlink(temporary.c_str());
       return fail(cause);
     }
-    return {};
+    return Outcome::Completed;
   }
 }
 
 namespace {
 
-// Gives the entry `to` (a link's own) the `kept` ones of the times in `source` where the file
-// system lets it.
-void keep_times(const std::string& to, const struct stat& source, item_times::Kept kept) {
-  utimensat(AT_FDCWD, to.c_str(), posix::kept_times(source, kept).data(), AT_SYMLINK_NOFOLLOW);
+// Gives the entry `made` (a link's own) the `kept` ones of the times in `source` where the file
+// system lets it; answers `made`'s own answer, as make_in_place takes it.
+int keeping_times(int made, const char* path, const struct stat& source, item_times::Kept kept) {
+  if (made == 0) utimensat(AT_FDCWD, path, posix::kept_times(source, kept).data(), AT_SYMLINK_NOFOLLOW);
+  return made;
 }
 
 }  // namespace
 
-Result<void> copy_link(const std::string& from, const std::string& to, item_times::Kept kept) {
+Result<Outcome> copy_link(const std::string& from, const EntryTarget& to, item_times::Kept kept) {
   // Before the link is read, which sets its access time.
   struct stat info {};
   if (lstat(from.c_str(), &info) != 0) return fail(common::last_system_error_text());
@@ -323,12 +342,11 @@ Result<void> copy_link(const std::string& from, const std::string& to, item_time
     target.resize(target.size() * 2);
   }
   const std::string link_target(target.begin(), target.end());
-  auto made = make_in_place(to, [&](const char* path) { return symlink(link_target.c_str(), path); });
-  if (made) keep_times(to, info, kept);
-  return made;
+  return make_in_place(
+      to, [&](const char* path) { return keeping_times(symlink(link_target.c_str(), path), path, info, kept); });
 }
 
-Result<SpecialCopy> copy_special(const std::string& from, const std::string& to, item_times::Kept kept) {
+Result<SpecialCopy> copy_special(const std::string& from, const EntryTarget& to, item_times::Kept kept) {
   struct stat info {};
   if (lstat(from.c_str(), &info) != 0) return fail(common::last_system_error_text());
   if (S_ISCHR(info.st_mode)) return SpecialCopy{false, "a character device is not copied"};
@@ -336,9 +354,9 @@ Result<SpecialCopy> copy_special(const std::string& from, const std::string& to,
   if (S_ISSOCK(info.st_mode)) return SpecialCopy{false, "a socket is not copied"};
   if (!S_ISFIFO(info.st_mode)) return SpecialCopy{false, "only files, folders, links and FIFOs are copied"};
   const mode_t mode = info.st_mode & 0777;
-  auto made = make_in_place(to, [&](const char* path) { return mkfifo(path, mode); });
+  auto made = make_in_place(to, [&](const char* path) { return keeping_times(mkfifo(path, mode), path, info, kept); });
   if (!made) return fail(made.error());
-  keep_times(to, info, kept);
+  if (*made == Outcome::Taken) return SpecialCopy{false, {}, true};
   return SpecialCopy{true, {}};
 }
 

@@ -10,6 +10,7 @@
 #include "common/path_rules.h"
 #include "common/system_error.h"
 #include "platform/dir_listing.h"
+#include "platform/posix/no_replace_rename.h"
 #include "platform/posix/posix_fd.h"
 
 namespace platform {
@@ -91,12 +92,7 @@ std::size_t longest_name_in(const std::string& folder) {
 }
 
 Result<void> rename_no_replace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  if (errno != EINVAL && errno != ENOSYS) return fail(common::last_system_error_text());
-  // File systems without the flag: check, then rename.
-  struct stat target {};
-  if (lstat(to.c_str(), &target) == 0) return fail(common::system_error_text(EEXIST));
-  if (::rename(from.c_str(), to.c_str()) != 0) return fail(common::last_system_error_text());
+  if (posix::rename_without_replacing(from.c_str(), to.c_str()) != 0) return fail(common::last_system_error_text());
   return {};
 }
 
@@ -122,3 +118,18 @@ Result<void> remove_tree(const std::string& path) {
 }
 
 }  // namespace platform
+
+namespace platform::posix {
+
+int rename_without_replacing(const char* from, const char* to) {
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  struct stat target {};
+  if (lstat(to, &target) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from, to);
+}
+
+}  // namespace platform::posix

@@ -91,9 +91,23 @@ bool finish(const std::wstring& temporary, const FILE_BASIC_INFO& source, item_t
   return SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
 }
 
+// Gives the finished `temporary` its place at `to`: Made; Taken, where `to` replaces nothing
+// and every name it offered was taken (`temporary` is still there); or Failed, with the
+// thread's last error set.
+Claim move_into_place(const std::wstring& temporary, const EntryTarget& to) {
+  const auto placed = claim_name(to, [&](const std::string& path) {
+    if (MoveFileExW(temporary.c_str(), win32::long_path(path).c_str(), 0)) return Claim::Made;
+    const DWORD code = GetLastError();
+    return code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS ? Claim::Taken : Claim::Failed;
+  });
+  if (placed.outcome != Claim::Taken || !to.replaces()) return placed.outcome;
+  const bool replaced = MoveFileExW(temporary.c_str(), win32::long_path(to.path).c_str(), MOVEFILE_REPLACE_EXISTING);
+  return replaced ? Claim::Made : Claim::Failed;
+}
+
 }  // namespace
 
-tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::string& to, const Observer& observer,
+tl::expected<Outcome, Failure> copy_once(const std::string& from, const EntryTarget& to, const Observer& observer,
                                          item_times::Kept kept, bool& changed) {
   changed = false;
   const std::wstring source_path = win32::long_path(from);
@@ -108,7 +122,7 @@ tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::str
   if (observer.stop_requested()) return Outcome::Stopped;
 
   for (;;) {
-    const std::wstring temporary = win32::long_path(temporary_path_for(to));
+    const std::wstring temporary = win32::long_path(temporary_path_for(to.path));
     Progress progress{observer};
     if (CopyFileExW(source_path.c_str(), temporary.c_str(), on_progress, &progress, nullptr,
                     COPY_FILE_FAIL_IF_EXISTS)) {
@@ -122,13 +136,12 @@ tl::expected<Outcome, Failure> copy_once(const std::string& from, const std::str
       if (!finish(temporary, before.basic, kept)) {
         return discard(tl::unexpected(Failure{Stage::Write, win32::last_error_text()}));
       }
-      if (!MoveFileExW(temporary.c_str(), win32::long_path(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        return discard(tl::unexpected(Failure{Stage::Create, win32::last_error_text()}));
-      }
+      const Claim placed = move_into_place(temporary, to);
+      if (placed == Claim::Failed) return discard(tl::unexpected(Failure{Stage::Create, win32::last_error_text()}));
       // Wine calls no progress routine: what it did not report is told in one.
       const auto size = static_cast<std::uint64_t>(before.standard.EndOfFile.QuadPart);
       if (progress.reported < size) observer.chunk_written(size - progress.reported);
-      return Outcome::Completed;
+      return placed == Claim::Made ? Outcome::Completed : discard(Outcome::Taken);
     }
     const DWORD code = GetLastError();
     // A cancelled copy removes its target itself; a failed one may leave part of it.
@@ -193,7 +206,7 @@ Result<LinkTarget> read_link(const std::wstring& path) {
 
 }  // namespace
 
-Result<void> copy_link(const std::string& from, const std::string& to, item_times::Kept kept) {
+Result<Outcome> copy_link(const std::string& from, const EntryTarget& to, item_times::Kept kept) {
   auto times = item_times::read(from);
   if (!times) return fail(times.error());
   auto target = read_link(win32::long_path(from));
@@ -203,25 +216,26 @@ Result<void> copy_link(const std::string& from, const std::string& to, item_time
   const DWORD flags =
       SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE | (target->folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0);
   for (;;) {
-    const std::wstring temporary = win32::long_path(temporary_path_for(to));
+    const std::string temporary_name = temporary_path_for(to.path);
+    const std::wstring temporary = win32::long_path(temporary_name);
     if (!CreateSymbolicLinkW(temporary.c_str(), target->path.c_str(), flags)) {
       if (GetLastError() == ERROR_ALREADY_EXISTS) continue;
       return fail(win32::last_error_text());
     }
-    if (!MoveFileExW(temporary.c_str(), win32::long_path(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-      const std::string cause = win32::last_error_text();
-      target->folder ? RemoveDirectoryW(temporary.c_str()) : DeleteFileW(temporary.c_str());
-      return fail(cause);
-    }
-    // Where the file system lets it: the link is there either way.
-    [[maybe_unused]] auto ignored = item_times::apply(to, *times, kept);
-    return {};
+    // Where the file system lets it: the link is made either way. Its name carries them over.
+    [[maybe_unused]] auto ignored = item_times::apply(temporary_name, *times, kept);
+    const Claim placed = move_into_place(temporary, to);
+    if (placed == Claim::Made) return Outcome::Completed;
+    const std::string cause = win32::last_error_text();
+    target->folder ? RemoveDirectoryW(temporary.c_str()) : DeleteFileW(temporary.c_str());
+    if (placed == Claim::Taken) return Outcome::Taken;
+    return fail(cause);
   }
 }
 
 // Windows has no FIFOs in its file systems: whatever is neither a file, a folder nor a link
 // there is a device or a reparse point of another kind.
-Result<SpecialCopy> copy_special(const std::string&, const std::string&, item_times::Kept) {
+Result<SpecialCopy> copy_special(const std::string&, const EntryTarget&, item_times::Kept) {
   return SpecialCopy{false, "only files, folders and links are copied"};
 }
 

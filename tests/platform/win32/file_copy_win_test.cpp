@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "links.h"
 #include "platform/file_copy.h"
@@ -113,6 +114,32 @@ TEST(FileCopyWin, FailuresNameTheirStage) {
     EXPECT_TRUE(outcome.error().cause.find("(os error") != std::string::npos) << outcome.error().cause;
   }
   EXPECT_EQ(names_in(scratch), (std::vector<std::string>{"folder", "source.txt"}));
+}
+
+TEST(FileCopyWin, ATargetThatReplacesNothingGoesToTheNextNameOrNowhere) {
+  for (const bool next_name : {true, false}) {
+    SCOPED_TRACE(next_name ? "next name" : "nowhere");
+    const win32_test::Scratch scratch;
+    const std::string source = scratch.write("source.txt", "new");
+    scratch.write("x.txt", "there");
+    bool offered = false;
+    const platform::EntryTarget target(scratch.path("x.txt"), [&]() -> std::optional<std::string> {
+      if (!next_name || offered) return std::nullopt;
+      offered = true;
+      return scratch.path("x (2).txt");
+    });
+    CountingObserver counting;
+    const auto outcome = platform::file_copy::copy_file(source, target, counting.observer());
+    ASSERT_TRUE(outcome) << outcome.error().cause;
+    EXPECT_EQ(*outcome, next_name ? Outcome::Completed : Outcome::Taken);
+    EXPECT_EQ(scratch.read("x.txt"), "there");
+    const std::vector<std::string> expected = next_name ? std::vector<std::string>{"source.txt", "x (2).txt", "x.txt"}
+                                                        : std::vector<std::string>{"source.txt", "x.txt"};
+    EXPECT_EQ(names_in(scratch), expected);
+    if (next_name) {
+      EXPECT_EQ(scratch.read("x (2).txt"), "new");
+    }
+  }
 }
 
 TEST(FileCopyWin, CopyLinkOfAPlainFileFailsAndLeavesNothing) {
