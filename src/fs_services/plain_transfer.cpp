@@ -114,7 +114,8 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
 }
 
 Result<void> copy_folder(const std::string& source, const std::string& target, std::vector<CopiedItem>& copied_items,
-                         const TreeRun& run, bool target_is_new) {
+                         const TreeRun& run) {
+  const bool target_is_new = !platform::is_folder(target);
   if (writes_into_source(source, target)) return fail(copy_into_itself_error);
   std::vector<platform::FileId> ancestors;
   return copy_tree(source, target, ancestors, copied_items, run, target_is_new);
@@ -141,16 +142,21 @@ Result<bool> move_by_copying(const std::string& source, const std::string& targe
   if (!own) return fail(own.error().within("Cannot move: "));
   const auto free_target = platform::EntryTarget::if_free(target);
   if (own->kind == FileKind::Directory) {
+    // Asked while the target is missing: for a folder there, the check lists the source, which
+    // would give it a new access time before the copy reads it.
+    if (writes_into_source(source, target)) return fail(copy_into_itself_error);
     auto made = make_free_folder(free_target);
     if (!made) return fail(made.error().within("Cannot create dir: "));
     if (!*made) return false;
     std::vector<CopiedItem> copied_items;
-    if (auto copied = copy_folder(source, target, copied_items, run, true); !copied) return fail(copied.error());
+    std::vector<platform::FileId> ancestors;
+    if (auto copied = copy_tree(source, target, ancestors, copied_items, run, true); !copied)
+      return fail(copied.error());
     if (auto removed = remove_copied_sources(copied_items); !removed) return fail(removed.error());
     return true;
   }
-  auto copied =
-      own->kind == FileKind::Symlink ? link_once(source, free_target, run.kept) : copy_one_file(source, free_target, run);
+  auto copied = own->kind == FileKind::Symlink ? link_once(source, free_target, run.kept)
+                                               : copy_one_file(source, free_target, run);
   if (!copied) return fail(copied.error().within("Cannot move: "));
   if (!*copied) return false;
   if (auto removed = platform::remove_file(source); !removed) {
@@ -177,8 +183,7 @@ Result<void> copy_items(const std::vector<std::string>& sources, const std::stri
     const std::string target = common::path_rules::join(destination, *name);
     if (platform::is_folder(source)) {
       std::vector<CopiedItem> copied_items;
-      if (auto copied = copy_folder(source, target, copied_items, run, !platform::is_folder(target)); !copied)
-        return copied;
+      if (auto copied = copy_folder(source, target, copied_items, run); !copied) return copied;
     } else if (auto copied = copy_one_file(source, target, run); !copied) {
       return fail(copied.error().within("Cannot copy file: "));
     }

@@ -46,6 +46,18 @@ std::string contents_of(const fs::path& item) {
   return test_support::read_file((fs::is_directory(item) ? item / "a.jpg" : item).string());
 }
 
+// The transfer command as a lane that keeps no order among its calls runs it: the lanes run
+// calls whose paths meet one after another, but calls whose names meet only once numbered
+// ("x.txt" becoming "x (2).txt" beside a source named "x (2).txt") run side by side, and
+// other programs write into the folder too. Here every call chooses its names at once.
+dispatch::CommandTable transfers_side_by_side() {
+  const auto ordered = test_support::table_of(fs_services::add_transfer_commands);
+  const auto* row = ordered.find("transfer_items");
+  dispatch::CommandTable table;
+  table.add_touching(row->name, dispatch::Runs::FileWork, row->scope, row->body, row->op);
+  return table;
+}
+
 class TransfersSentTogether : public testing::TestWithParam<SentTogether> {};
 
 TEST_P(TransfersSentTogether, ReplaceNothingTheUserDidNotChoose) {
@@ -62,7 +74,7 @@ TEST_P(TransfersSentTogether, ReplaceNothingTheUserDidNotChoose) {
     sources.push_back(scratch.path(folder + name));
   }
 
-  test_support::CommandHarness harness(test_support::table_of(fs_services::add_transfer_commands));
+  test_support::CommandHarness harness(transfers_side_by_side());
   test_support::Gate door;
   test_support::FaultScope faults;
   faults.inject({param.held_at, destination, 0, calls, {}, [&] { door.pass(); }});
