@@ -10,8 +10,8 @@ constexpr std::uint32_t file_mode = 0100644, folder_mode = 040755;
 
 Item item_of(const FileInfo& info, bool through_link) {
   switch (info.kind) {
-    case FileKind::File: return {Kind::File, file_mode, info.size, {}, through_link};
-    case FileKind::Directory: return {Kind::Folder, folder_mode, 0, {}, through_link};
+    case FileKind::File: return {Kind::File, file_mode, info.size, {}, through_link, info.modified};
+    case FileKind::Directory: return {Kind::Folder, folder_mode, 0, {}, through_link, info.modified};
     case FileKind::Symlink:
     case FileKind::Other: break;
   }
