@@ -13,6 +13,14 @@ std::chrono::system_clock::time_point to_time_point(const FILETIME& time) {
       std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(ticks * 100)));
 }
 
+FILETIME to_filetime(std::chrono::system_clock::time_point time) {
+  const auto ticks =
+      std::chrono::floor<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(time.time_since_epoch())
+          .count() +
+      kEpochDifference;
+  return FILETIME{static_cast<DWORD>(ticks & 0xffffffff), static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32)};
+}
+
 bool is_link(DWORD attributes, DWORD reparse_tag) {
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
   return reparse_tag == 0 || reparse_tag == IO_REPARSE_TAG_SYMLINK || reparse_tag == IO_REPARSE_TAG_MOUNT_POINT;
