@@ -38,10 +38,11 @@ struct EntryOrigin {
   bool read_only = false;
 };
 
-// The systems whose entries carry DOS attributes in the low byte.
+// The systems whose entries carry DOS attributes in the low byte; Info-ZIP takes MVS's number
+// for NTFS.
 bool keeps_dos_attributes(zip_uint8_t system) {
   return system == ZIP_OPSYS_DOS || system == ZIP_OPSYS_OS_2 || system == ZIP_OPSYS_WINDOWS_NTFS ||
-         system == ZIP_OPSYS_VFAT;
+         system == ZIP_OPSYS_MVS || system == ZIP_OPSYS_VFAT;
 }
 
 EntryOrigin origin_of(zip_t* archive, zip_uint64_t index) {

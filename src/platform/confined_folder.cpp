@@ -125,7 +125,10 @@ Result<bool> Folder::remove_empty_file(const std::vector<std::string>& parts) {
   auto folder = descend(parts, parts.size() - 1, false);
   if (!folder) return fail(folder.error());
   if (!folder->has_value()) return false;
-  return system::remove_empty_file(***folder, parts.back());
+  const auto dated = system::modified_of(***folder);
+  auto removed = system::remove_empty_file(***folder, parts.back());
+  if (removed && *removed && dated) system::set_modified(***folder, *dated);
+  return removed;
 }
 
 }  // namespace platform::confined_folder

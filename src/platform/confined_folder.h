@@ -105,7 +105,8 @@ class Folder {
   void settle_folder(const std::vector<std::string>& parts, std::optional<unsigned> permissions,
                      std::optional<std::chrono::system_clock::time_point> modified);
   // Deletes the file `parts` below the root when it is an empty regular file, reached without
-  // passing a link; answers whether it did. Nothing is created on the way.
+  // passing a link; answers whether it did. Nothing is created on the way, and the folder it
+  // was in keeps its date.
   Result<bool> remove_empty_file(const std::vector<std::string>& parts);
 
  private:

@@ -35,6 +35,8 @@ Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std
 Result<LinkMade> make_link(const Handle& folder, const std::string& name, const std::string& target);
 // Deletes `name` inside `folder` when it is an empty regular file (not a link); answers whether it did.
 Result<bool> remove_empty_file(const Handle& folder, const std::string& name);
+// When the open folder `folder` was last changed; none where it cannot be told.
+std::optional<std::chrono::system_clock::time_point> modified_of(const Handle& folder);
 // Dates the open file or folder `item`, and the link `name` inside `folder`; where the file
 // system keeps no date, nothing.
 void set_modified(Handle& item, std::chrono::system_clock::time_point modified);

@@ -118,10 +118,10 @@ TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithTheirOwnDatesAndModes) {
   scratch.make_folder("Work/Empty");
   const std::string notes = scratch.write("Work/notes.txt", "notes");
   // From 2024-05-06 07:08:10 UTC on, a day and two seconds apart.
-  const std::map<std::string, long> dates = {
-      {"Report/a.txt", 1714979290},         {"Report/empty.txt", 1715065692}, {"Report/img/b.png", 1715152094},
-      {"Report/img/large.bin", 1715238496}, {"notes.txt", 1715324898},        {"Report/img/", 1715411300},
-      {"Report/", 1715497702},              {"Empty/", 1715584104}};
+  const std::map<std::string, long> dates = {{"Report/a.txt", 1714979290},     {"Report/empty.txt", 1715065692},
+                                             {"Report/img/b.png", 1715152094}, {"Report/img/large.bin", 1715238496},
+                                             {"notes.txt", 1715324898},        {"Report/img/", 1715411300},
+                                             {"Report/", 1715497702},          {"Empty/", 1715584104}};
   for (const auto& [name, seconds] : dates) {
     const std::string relative = name.ends_with('/') ? name.substr(0, name.size() - 1) : name;
     test_support::set_mtime(scratch.path("Work/" + relative), seconds);

@@ -99,6 +99,12 @@ Result<bool> remove_empty_file(const Handle& folder, const std::string& name) {
 
 // A file system without dates or modes (or one that refuses them) keeps its own: what was
 // written stays as good as it is.
+std::optional<std::chrono::system_clock::time_point> modified_of(const Handle& folder) {
+  struct stat info {};
+  if (fstat(folder.fd.get(), &info) != 0) return std::nullopt;
+  return file_times::to_time_point(info.st_mtim);
+}
+
 void set_modified(Handle& item, std::chrono::system_clock::time_point modified) {
   file_times::set_modified(item.fd.get(), modified);
 }

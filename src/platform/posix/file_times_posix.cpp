@@ -15,13 +15,18 @@ struct AccessAndModified {
 // Both times at `modified`, as an archive that keeps only one gives them back.
 AccessAndModified both_at(system_clock::time_point modified) {
   const auto since = modified.time_since_epoch();
-  auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
   const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds);
   const timespec at{static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
   return {{at, at}};
 }
 
 }  // namespace
+
+system_clock::time_point to_time_point(const timespec& time) {
+  return system_clock::time_point(std::chrono::duration_cast<system_clock::duration>(
+      std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
+}
 
 bool set_modified(int fd, system_clock::time_point modified) { return futimens(fd, both_at(modified).times) == 0; }
 

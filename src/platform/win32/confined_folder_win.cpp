@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/confined_folder_system.h"
+#include "platform/win32/file_attributes.h"
 #include "platform/win32/file_times.h"
 #include "platform/win32/folder_handle.h"
 #include "platform/win32/instance_pipe.h"
@@ -133,6 +134,12 @@ Result<bool> remove_empty_file(const Handle& folder, const std::string& name) {
 
 // A file system without dates (or one that refuses them) keeps its own: what was written stays
 // as good as it is. A folder is held for listing only, so it is dated through a handle of its own.
+std::optional<std::chrono::system_clock::time_point> modified_of(const Handle& folder) {
+  FILETIME written{};
+  if (!GetFileTime(folder.handle.get(), nullptr, nullptr, &written)) return std::nullopt;
+  return win32::to_time_point(written);
+}
+
 void set_modified(Handle& item, std::chrono::system_clock::time_point modified) {
   if (!file_times::set_modified(item.handle.get(), modified)) file_times::set_modified(item.path, modified);
 }
