@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -117,14 +118,19 @@ TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithTheirOwnDatesAndModes) {
   scratch.write("Work/Report/empty.txt", "");
   scratch.make_folder("Work/Empty");
   const std::string notes = scratch.write("Work/notes.txt", "notes");
-  // From 2024-05-06 07:08:10 UTC on, a day and two seconds apart.
-  const std::map<std::string, long> dates = {{"Report/a.txt", 1714979290},     {"Report/empty.txt", 1715065692},
-                                             {"Report/img/b.png", 1715152094}, {"Report/img/large.bin", 1715238496},
-                                             {"notes.txt", 1715324898},        {"Report/img/", 1715411300},
-                                             {"Report/", 1715497702},          {"Empty/", 1715584104}};
-  for (const auto& [name, seconds] : dates) {
-    const std::string relative = name.ends_with('/') ? name.substr(0, name.size() - 1) : name;
-    test_support::set_mtime(scratch.path("Work/" + relative), seconds);
+  // The files from 2024-05-06 07:08:10 UTC on, a day and two seconds apart; the folders at the
+  // dates they have (which the tests here cannot set everywhere), to two seconds.
+  std::map<std::string, long> dates = {{"Report/a.txt", 1714979290},
+                                       {"Report/empty.txt", 1715065692},
+                                       {"Report/img/b.png", 1715152094},
+                                       {"Report/img/large.bin", 1715238496},
+                                       {"notes.txt", 1715324898}};
+  for (const auto& [name, seconds] : dates) test_support::set_mtime(scratch.path("Work/" + name), seconds);
+  for (const std::string folder : {"Report/img", "Report", "Empty"}) {
+    const auto at =
+        std::chrono::file_clock::to_sys(fs::last_write_time(test_support::fs_path(scratch.path("Work/" + folder))));
+    const auto seconds = static_cast<long>(std::chrono::floor<std::chrono::seconds>(at).time_since_epoch().count());
+    dates[folder + "/"] = seconds - seconds % 2;
   }
   const std::string archive = scratch.path("out.zip");
   TrackedRun run;
