@@ -1,5 +1,6 @@
 #include "fs_services/entry_writer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/utf8.h"
@@ -35,6 +36,12 @@ std::string EntryWriter::damaged_text(const std::string& name) const {
          " does not hold the size the archive gives for it";
 }
 
+EntryWriter::~EntryWriter() {
+  std::stable_sort(folders_.begin(), folders_.end(),
+                   [](const FolderToSettle& a, const FolderToSettle& b) { return a.parts.size() > b.parts.size(); });
+  for (const auto& folder : folders_) folder_.settle_folder(folder.parts, folder.permissions, folder.modified);
+}
+
 Result<std::optional<std::string>> EntryWriter::write(const ArchiveEntry& entry, const ReadSome& read) {
   const auto parts = safe_entry_components(entry.name, entry.backslash);
   if (!parts) {
@@ -47,6 +54,8 @@ Result<std::optional<std::string>> EntryWriter::write(const ArchiveEntry& entry,
     case EntryKind::Folder:
       written = folder_.create_folders(*parts);
       if (written && !*written) report_.leave_out(LeftOutReason::InTheWay, entry.name);
+      if (written && *written && (entry.permissions || entry.modified))
+        folders_.push_back({*parts, entry.permissions, entry.modified});
       break;
     case EntryKind::File: written = write_file(entry, *parts, read); break;
   }
@@ -75,7 +84,7 @@ Result<bool> EntryWriter::write_file(const ArchiveEntry& entry, const std::vecto
     if (!put) return fail(put.error());
   }
   if (entry.announced && total != *entry.announced) return fail(damaged_text(entry.name));
-  auto committed = (*pending)->commit();
+  auto committed = (*pending)->commit(entry.modified);
   if (!committed) return fail(committed.error());
   if (*committed == Placed::ReplacedAnother) report_.leave_out(LeftOutReason::Replaced, entry.name);
   return true;
@@ -88,7 +97,7 @@ Result<bool> EntryWriter::make_link(const ArchiveEntry& entry, const std::vector
     report_.leave_out(LeftOutReason::LinkOutside, entry.name);
     return false;
   }
-  auto made = folder_.create_link(parts, *target);
+  auto made = folder_.create_link(parts, *target, entry.modified);
   if (!made) return fail(made.error());
   if (*made == LinkMade::Made) return true;
   report_.leave_out(*made == LinkMade::InTheWay ? LeftOutReason::InTheWay : LeftOutReason::LinkNotMade, entry.name);

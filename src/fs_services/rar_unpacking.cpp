@@ -37,13 +37,14 @@ ArchiveEntry entry_of(const Header& header, Backslash backslash) {
   ArchiveEntry entry;
   entry.name = *header.name;
   entry.backslash = backslash;
+  entry.permissions = header.permissions;
+  entry.modified = header.modified;
   if (header.type == EntryType::Folder) {
     entry.kind = EntryKind::Folder;
   } else if (header.type == EntryType::SymbolicLink) {
     entry.kind = EntryKind::Link;
     entry.link_target = header.link_target;
   } else {
-    entry.permissions = header.permissions;
     entry.announced = header.size;
   }
   return entry;

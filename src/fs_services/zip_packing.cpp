@@ -14,6 +14,8 @@
 #include "common/system_error.h"
 #include "common/utf8.h"
 #include "fs_services/deflate_ahead.h"
+#include "fs_services/entry_times.h"
+#include "fs_services/zip_entry_times.h"
 #include "fs_services/special_items.h"
 #include "fs_services/zip_errors.h"
 #include "platform/file_read.h"
@@ -24,10 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::packed_item::Kind;
-
-// Every entry is dated 1980-01-01 00:00:00 and carries its item's own Unix mode.
-constexpr zip_uint16_t entry_dos_time = 0;
-constexpr zip_uint16_t entry_dos_date = 0x0021;
 
 // Small files are compressed ahead on other threads; larger ones stream through the writer.
 constexpr std::uint64_t deflate_ahead_limit = 1024 * 1024;
@@ -41,6 +39,7 @@ struct PackRun {
   dispatch::ProgressTracker& tracker;
   DeflateAhead& deflater;
   std::optional<std::string> read_failure;  // the first source that could not be read
+  LocalTimeFormatter local_times;
 };
 
 // The data of one entry as the zip writer pulls it while it writes the archive.
@@ -192,10 +191,19 @@ class DeflatedAheadFile : public EntrySource {
   std::size_t at_ = 0;
 };
 
-void stamp_entry(zip_t* archive, zip_int64_t index, zip_uint32_t mode) {
+// Every entry carries its item's own date, as DOS fields in local time and, as Info-ZIP writes
+// it, in the extended timestamp (UTC, to the second); and its item's own Unix mode.
+void stamp_entry(PackRun& run, zip_int64_t index, const platform::packed_item::Item& item) {
   const auto entry = static_cast<zip_uint64_t>(index);
-  zip_file_set_dostime(archive, entry, entry_dos_time, entry_dos_date, 0);
-  zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX, mode << 16);
+  const DosDateTime dos = dos_date_time(run.local_times.local(item.modified));
+  zip_file_set_dostime(run.archive, entry, dos.time, dos.date, 0);
+  const auto seconds = item.modified.seconds.time_since_epoch().count();
+  if (const auto field = extended_timestamp_field(seconds)) {
+    zip_file_extra_field_set(run.archive, entry, extended_timestamp_id, ZIP_EXTRA_FIELD_NEW,
+                             reinterpret_cast<const zip_uint8_t*>(field->data()),
+                             static_cast<zip_uint16_t>(field->size()), ZIP_FL_LOCAL | ZIP_FL_CENTRAL);
+  }
+  zip_file_set_external_attributes(run.archive, entry, 0, ZIP_OPSYS_UNIX, item.mode << 16);
 }
 
 // A name that is not UTF-8 is stored as its own bytes without the UTF-8 mark, as Info-ZIP
@@ -283,7 +291,7 @@ Result<void> add_file(PackRun& run, const PackItem& planned) {
   zip_error_fini(&error);
   auto index = add_entry(run, planned.name, source);
   if (!index) return fail(index.error());
-  stamp_entry(run.archive, *index, planned.item.mode);
+  stamp_entry(run, *index, planned.item);
   zip_set_file_compression(run.archive, static_cast<zip_uint64_t>(*index), ZIP_CM_DEFLATE, zip_deflate_level);
   return {};
 }
@@ -295,7 +303,7 @@ Result<void> add_link(PackRun& run, const PackItem& planned) {
   if (source == nullptr) return fail(zip_error_text(zip_get_error(run.archive)));
   auto index = add_entry(run, planned.name, source);
   if (!index) return fail(index.error());
-  stamp_entry(run.archive, *index, planned.item.mode);
+  stamp_entry(run, *index, planned.item);
   zip_set_file_compression(run.archive, static_cast<zip_uint64_t>(*index), ZIP_CM_STORE, 0);
   return {};
 }
@@ -305,7 +313,7 @@ Result<void> add_item(PackRun& run, const PackItem& planned) {
   if (planned.item.kind != Kind::Folder) return add_file(run, planned);
   const std::string name = planned.name + "/";
   const zip_int64_t index = zip_dir_add(run.archive, name.c_str(), name_encoding(name));
-  if (index >= 0) stamp_entry(run.archive, index, planned.item.mode);
+  if (index >= 0) stamp_entry(run, index, planned.item);
   return {};
 }
 
@@ -349,7 +357,7 @@ Result<PackReport> pack_zip(const std::vector<std::string>& sources, const std::
   if (archive == nullptr) return fail(zip_error_text(open_error));
   const auto threads = static_cast<std::size_t>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
   DeflateAhead deflater(threads, 4 * threads, tracker);
-  PackRun run{archive, tracker, deflater, std::nullopt};
+  PackRun run{archive, tracker, deflater, std::nullopt, {}};
   for (const auto& planned : plan.items) {
     if (auto added = add_item(run, planned); !added) {
       zip_discard(archive);

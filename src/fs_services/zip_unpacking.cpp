@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "common/system_error.h"
 #include "fs_services/entry_writer.h"
 #include "fs_services/zip_entry_names.h"
+#include "fs_services/zip_entry_times.h"
 #include "fs_services/zip_errors.h"
 #include "fs_services/zip_other_methods.h"
 #include "fs_services/zip_opening.h"
@@ -27,23 +29,48 @@ struct EntryCloser {
 };
 using Entry = std::unique_ptr<zip_file_t, EntryCloser>;
 
-// How one entry was stored: by which kind of system, whether it is a link, and its mode.
+// How one entry was stored: by which kind of system, whether it is a link, and its mode or,
+// from DOS or Windows, its read-only mark.
 struct EntryOrigin {
   bool made_on_unix = false;
   bool link = false;
   std::optional<unsigned> permissions;
+  bool read_only = false;
 };
+
+// The systems whose entries carry DOS attributes in the low byte; Info-ZIP takes MVS's number
+// for NTFS.
+bool keeps_dos_attributes(zip_uint8_t system) {
+  return system == ZIP_OPSYS_DOS || system == ZIP_OPSYS_OS_2 || system == ZIP_OPSYS_WINDOWS_NTFS ||
+         system == ZIP_OPSYS_MVS || system == ZIP_OPSYS_VFAT;
+}
 
 EntryOrigin origin_of(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t system = 0;
   zip_uint32_t attributes = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) return {};
   constexpr zip_uint32_t type_mask = 0170000, link_type = 0120000;
+  constexpr zip_uint32_t dos_read_only = 0x01;
+  if (keeps_dos_attributes(system)) return {false, false, std::nullopt, (attributes & dos_read_only) != 0};
   const bool unix = system == ZIP_OPSYS_UNIX || system == ZIP_OPSYS_OS_X;
   if (!unix) return {};
   const zip_uint32_t mode = attributes >> 16;
   // A Unix system with no mode stored (as some writers leave it) keeps the default.
-  return {true, (mode & type_mask) == link_type, mode != 0 ? std::optional<unsigned>(mode & 07777) : std::nullopt};
+  return {true, (mode & type_mask) == link_type, mode != 0 ? std::optional<unsigned>(mode & 07777) : std::nullopt,
+          false};
+}
+
+// When the entry was last changed: its extended timestamp, else its DOS date and time, which
+// libzip reads as local time.
+std::optional<std::chrono::system_clock::time_point> modified_of(zip_t* archive, zip_uint64_t index,
+                                                                 const zip_stat_t& stat) {
+  zip_uint16_t length = 0;
+  const zip_uint8_t* field =
+      zip_file_extra_field_get_by_id(archive, index, extended_timestamp_id, 0, &length, ZIP_FL_CENTRAL | ZIP_FL_LOCAL);
+  const auto seconds = extended_timestamp_seconds(field, length);
+  if (seconds) return std::chrono::system_clock::time_point(std::chrono::seconds(*seconds));
+  if ((stat.valid & ZIP_STAT_MTIME) != 0) return std::chrono::system_clock::from_time_t(stat.mtime);
+  return std::nullopt;
 }
 
 std::string readable_size(std::uint64_t bytes) {
@@ -163,6 +190,10 @@ Result<UnpackReport> unpack_zip(const std::string& archive_path, const std::stri
                  : is_folder_entry_name(entry.name, entry.backslash) ? EntryKind::Folder
                                                                      : EntryKind::File;
     entry.permissions = origin.permissions;
+    // A file marked read-only keeps the default mode without its write bits; a folder's mark
+    // means nothing there.
+    if (origin.read_only && entry.kind == EntryKind::File) entry.permissions = 0444;
+    entry.modified = modified_of(archive.get(), index, stat);
     const zip_uint64_t announced = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
     entry.announced = announced;
 

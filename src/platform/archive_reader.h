@@ -1,6 +1,7 @@
 // Reading archives of formats that libzip does not read (RAR 4 and RAR 5), entry by entry.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -23,8 +24,9 @@ struct Header {
   unsigned permissions = 0;  // the permission bits of its mode
   std::string link_target;   // of a symbolic link, or the entry a hard link repeats
   std::optional<std::uint64_t> size;
-  bool encrypted = false;                 // its data needs a password
-  std::optional<std::string> unreadable;  // why its header cannot be used, when it cannot
+  bool encrypted = false;                                         // its data needs a password
+  std::optional<std::string> unreadable;                          // why its header cannot be used, when it cannot
+  std::optional<std::chrono::system_clock::time_point> modified;  // when it was last changed
 };
 
 class Reader {

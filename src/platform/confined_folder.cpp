@@ -27,7 +27,8 @@ Result<void> PendingFile::write(const char* data, std::size_t size) {
   return {};
 }
 
-Result<Placed> PendingFile::commit() {
+Result<Placed> PendingFile::commit(std::optional<std::chrono::system_clock::time_point> modified) {
+  if (modified) system::set_modified(*file_, *modified);
   auto placed = system::place(*folder_, *file_, temporary_, name_);
   if (!placed) return placed;
   file_.reset();
@@ -114,12 +115,23 @@ Result<std::optional<PendingFile>> Folder::create_file(const std::vector<std::st
   }
 }
 
-Result<LinkMade> Folder::create_link(const std::vector<std::string>& parts, const std::string& target) {
+Result<LinkMade> Folder::create_link(const std::vector<std::string>& parts, const std::string& target,
+                                     std::optional<std::chrono::system_clock::time_point> modified) {
   if (parts.empty() || !system::plain_name(parts.back())) return LinkMade::InTheWay;
   auto folder = descend(parts, parts.size() - 1);
   if (!folder) return fail(folder.error());
   if (!folder->has_value()) return LinkMade::InTheWay;
-  return system::make_link(***folder, parts.back(), target);
+  auto made = system::make_link(***folder, parts.back(), target);
+  if (made && *made == LinkMade::Made && modified) system::set_link_modified(***folder, parts.back(), *modified);
+  return made;
+}
+
+void Folder::settle_folder(const std::vector<std::string>& parts, std::optional<unsigned> permissions,
+                           std::optional<std::chrono::system_clock::time_point> modified) {
+  auto folder = descend(parts, parts.size(), false);
+  if (!folder || !folder->has_value()) return;
+  if (permissions) system::narrow_permissions(***folder, *permissions);
+  if (modified) system::set_modified(***folder, *modified);
 }
 
 Result<bool> Folder::remove_empty_file(const std::vector<std::string>& parts) {
@@ -127,7 +139,10 @@ Result<bool> Folder::remove_empty_file(const std::vector<std::string>& parts) {
   auto folder = descend(parts, parts.size() - 1, false);
   if (!folder) return fail(folder.error());
   if (!folder->has_value()) return false;
-  return system::remove_empty_file(***folder, parts.back());
+  const auto dated = system::modified_of(***folder);
+  auto removed = system::remove_empty_file(***folder, parts.back());
+  if (removed && *removed && dated) system::set_modified(***folder, *dated);
+  return removed;
 }
 
 }  // namespace platform::confined_folder

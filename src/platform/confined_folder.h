@@ -2,6 +2,7 @@
 // no link met on the way is followed, so nothing written through it can land elsewhere.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -55,7 +56,8 @@ class PendingFile {
   // Appends `size` bytes; fails with the system's text.
   Result<void> write(const char* data, std::size_t size);
   // Puts the file in place, replacing a file (or link) there; answers which of the two it did.
-  Result<Placed> commit();
+  // With `modified` it is dated then, where the file system keeps dates.
+  Result<Placed> commit(std::optional<std::chrono::system_clock::time_point> modified = std::nullopt);
 
  private:
   friend class Folder;
@@ -100,9 +102,18 @@ class Folder {
   // Makes the link `parts` below the root with the text `target`, creating its folders; the
   // caller answers for where the target leads. InTheWay when a link or a non-folder is on the
   // way or anything has the name already; NotPermitted when the system lets no link be made.
-  Result<LinkMade> create_link(const std::vector<std::string>& parts, const std::string& target);
+  // With `modified` the link itself is dated, where the file system keeps its dates.
+  Result<LinkMade> create_link(const std::vector<std::string>& parts, const std::string& target,
+                               std::optional<std::chrono::system_clock::time_point> modified = std::nullopt);
+  // Gives the folder `parts` below the root, reached without passing a link, the read, write
+  // and run bits of `permissions` that it has (so never more than it was made with, the umask
+  // taken) and the date `modified`, as far as the system keeps them; nothing where no folder
+  // is there. Writing into it afterwards changes its date again.
+  void settle_folder(const std::vector<std::string>& parts, std::optional<unsigned> permissions,
+                     std::optional<std::chrono::system_clock::time_point> modified);
   // Deletes the file `parts` below the root when it is an empty regular file, reached without
-  // passing a link; answers whether it did. Nothing is created on the way.
+  // passing a link; answers whether it did. Nothing is created on the way, and the folder it
+  // was in keeps its date.
   Result<bool> remove_empty_file(const std::vector<std::string>& parts);
 
  private:

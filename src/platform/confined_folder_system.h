@@ -2,6 +2,7 @@
 // system's half defines them with its own Handle.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -34,6 +35,15 @@ Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std
 Result<LinkMade> make_link(const Handle& folder, const std::string& name, const std::string& target);
 // Deletes `name` inside `folder` when it is an empty regular file (not a link); answers whether it did.
 Result<bool> remove_empty_file(const Handle& folder, const std::string& name);
+// When the open folder `folder` was last changed; none where it cannot be told.
+std::optional<std::chrono::system_clock::time_point> modified_of(const Handle& folder);
+// Dates the open file or folder `item`, and the link `name` inside `folder`; where the file
+// system keeps no date, nothing.
+void set_modified(Handle& item, std::chrono::system_clock::time_point modified);
+void set_link_modified(const Handle& folder, const std::string& name, std::chrono::system_clock::time_point modified);
+// Takes from the open folder `folder` the read, write and run bits that `permissions` lacks;
+// where the system has no such bits, nothing.
+void narrow_permissions(Handle& folder, unsigned permissions);
 // Writes at least one of `size` bytes; answers how many.
 Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size);
 // Gives `file`, written as `temporary` inside `folder`, the name `name` there, replacing a file

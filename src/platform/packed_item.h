@@ -1,8 +1,10 @@
-// An item as an archive records it: its kind, its mode and, for a link, its target.
+// An item as an archive records it: its kind, its mode, its date and, for a link, its target.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/file_info.h"
 
 namespace platform::packed_item {
 
@@ -15,6 +17,7 @@ struct Item {
   std::uint64_t size = 0;     // bytes of a file
   std::string link_target;    // a link's target as it is written
   bool through_link = false;  // a file or folder reached through a link
+  FileTime modified;
 };
 
 // The item at `path`. Here (Unix) a link is a link and keeps its target, and each item its own

@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using fs_services::LeftOutReason;
 using test_support::mode_of;
+using test_support::mtime_of;
 using test_support::ScratchFolder;
 using test_support::tree_of;
 using test_support::Umask;
@@ -159,6 +160,41 @@ TEST(RarArchives, ReadOnlyFilesStayReadOnly) {
   EXPECT_EQ(mode_of(scratch.path("out/readonly.txt")), 0444u);
   EXPECT_EQ(mode_of(scratch.path("out/hidden.txt")), 0644u);
 }
+
+// Each path below `root` with its mode and modification time, links not followed.
+std::map<std::string, std::pair<unsigned, long>> modes_and_dates(const std::string& root) {
+  std::map<std::string, std::pair<unsigned, long>> found;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string path = entry.path().string();
+    found[path.substr(root.size() + 1)] = {mode_of(path), mtime_of(path)};
+  }
+  return found;
+}
+
+class RarDatesAndModes : public testing::TestWithParam<const char*> {};
+
+// Every entry keeps its date and mode as bsdtar restores them from the same archive, links and
+// folders too; the read-only folders of the Windows sample stay read-only. No umask: bsdtar run
+// by the administrator takes none. (The Unicode sample is not among them: bsdtar dates a folder
+// anew when a link inside it comes after the folder's own entry.)
+TEST_P(RarDatesAndModes, AreThoseBsdtarRestores) {
+  ScratchFolder scratch;
+  const std::string archive = sample(scratch, GetParam());
+  const Umask mask(0);
+  ASSERT_TRUE(unpack(archive, scratch.path("ours")));
+  test_support::run_in(scratch.root(),
+                       "mkdir by-bsdtar && bsdtar -xf " + test_support::quoted(archive) + " -C by-bsdtar");
+  auto expected = modes_and_dates(scratch.path("by-bsdtar"));
+  // Hard links are left out here.
+  std::erase_if(expected, [&](const auto& entry) {
+    return !fs::exists(fs::symlink_status(scratch.path("ours/" + entry.first)));
+  });
+  EXPECT_EQ(modes_and_dates(scratch.path("ours")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, RarDatesAndModes,
+                         testing::Values("test_read_format_rar.rar", "test_read_format_rar5_symlink.rar",
+                                         "test_read_format_rar5_fileattr.rar"));
 
 // Entries behind a password are left out by name, as zips' are; the others are unpacked. The
 // reader here flags those of RAR 4, and those of RAR 5 only their headers tell.

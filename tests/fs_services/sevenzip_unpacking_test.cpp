@@ -1,5 +1,5 @@
-// Unpacking through the real 7-Zip: the links it refuses are named, and no empty file is left
-// in their place.
+// Unpacking through the real 7-Zip: the links it refuses are named, no empty file is left in
+// their place, and what 7-Zip dated stays dated so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using fs_services::LeftOutReason;
+using test_support::mtime_of;
 using test_support::run_in;
 using test_support::ScratchFolder;
 using test_support::tree_of;
@@ -58,6 +59,23 @@ TEST(SevenZipUnpacking, LinksToAbsolutePathsAreNamedNotRepointed) {
   std::sort(outside.begin(), outside.end());
   EXPECT_EQ(outside, (std::vector<std::string>{"src/d/back", "src/passwd"}));
   EXPECT_EQ(unpacked->names(LeftOutReason::RefusedLink), (std::vector<std::string>{"src/d/up"}));
+}
+
+// Taking away the empty file of a refused link leaves its folder with the date 7-Zip gave it.
+TEST(SevenZipUnpacking, FoldersKeepTheDatesSevenZipGaveThem) {
+  ScratchFolder scratch;
+  scratch.write("src/a.txt", "a");
+  scratch.make_folder("src/d");
+  fs::create_symlink("../../outside.txt", scratch.path("src/d/up"));
+  fs::create_symlink("../../outside.txt", scratch.path("src/up"));
+  const std::map<std::string, long> dates = {{"src", 1643861106}, {"src/d", 1646539506}, {"src/a.txt", 1714979290}};
+  for (const auto& [name, seconds] : dates) test_support::set_mtime(scratch.path(name), seconds);
+  run_in(scratch.root(), "7zz a -snl -bso0 t.7z src");
+
+  auto unpacked = unpack(scratch.path("t.7z"), scratch.path("out"), sevenzip());
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
+  EXPECT_EQ(unpacked->names(LeftOutReason::RefusedLink).size(), 2u);
+  for (const auto& [name, seconds] : dates) EXPECT_EQ(mtime_of(scratch.path("out/" + name)), seconds) << name;
 }
 
 // Other errors still fail the run.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <random>
@@ -106,7 +107,9 @@ Result<fs_services::UnpackReport> unpack(const std::string& archive, const std::
   return fs_services::extract_archive_worker(archive, dest, tool, run.tracker());
 }
 
-TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
+// Each entry carries its item's own date: libzip reads the DOS fields back as local time, to
+// two seconds.
+TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithTheirOwnDatesAndModes) {
   ScratchFolder scratch;
   scratch.write("Work/Report/a.txt", "report text");
   scratch.write("Work/Report/img/b.png", std::string(70000, 'p'));
@@ -115,21 +118,30 @@ TEST(ZipPacking, NamesEntriesBelowEachSourcesParentWithFixedDatesAndModes) {
   scratch.write("Work/Report/empty.txt", "");
   scratch.make_folder("Work/Empty");
   const std::string notes = scratch.write("Work/notes.txt", "notes");
+  // The files from 2024-05-06 07:08:10 UTC on, a day and two seconds apart; the folders at the
+  // dates they have (which the tests here cannot set everywhere), to two seconds.
+  std::map<std::string, long> dates = {{"Report/a.txt", 1714979290},
+                                       {"Report/empty.txt", 1715065692},
+                                       {"Report/img/b.png", 1715152094},
+                                       {"Report/img/large.bin", 1715238496},
+                                       {"notes.txt", 1715324898}};
+  for (const auto& [name, seconds] : dates) test_support::set_mtime(scratch.path("Work/" + name), seconds);
+  for (const std::string folder : {"Report/img", "Report", "Empty"}) {
+    const auto at =
+        std::chrono::file_clock::to_sys(fs::last_write_time(test_support::fs_path(scratch.path("Work/" + folder))));
+    const auto seconds = static_cast<long>(std::chrono::floor<std::chrono::seconds>(at).time_since_epoch().count());
+    dates[folder + "/"] = seconds - seconds % 2;
+  }
   const std::string archive = scratch.path("out.zip");
   TrackedRun run;
   ASSERT_TRUE(pack({scratch.path("Work/Report"), notes, scratch.path("Work/Empty")}, archive, run));
 
-  std::tm dos_epoch{};
-  dos_epoch.tm_year = 80;
-  dos_epoch.tm_mday = 1;
-  dos_epoch.tm_isdst = -1;
-  const time_t epoch = std::mktime(&dos_epoch);
   const auto entries = read_zip(archive);
   EXPECT_EQ(names_of(entries),
             (std::set<std::string>{"Report/", "Report/a.txt", "Report/empty.txt", "Report/img/", "Report/img/b.png",
                                    "Report/img/large.bin", "notes.txt", "Empty/"}));
   for (const auto& entry : entries) {
-    EXPECT_EQ(entry.mtime, epoch) << entry.name;
+    EXPECT_EQ(entry.mtime, dates.at(entry.name)) << entry.name;
     EXPECT_EQ(entry.mode, entry.name.ends_with("/") ? 040755u : 0100644u) << entry.name;
   }
   // Everything is counted before the first entry, so every event carries the totals.

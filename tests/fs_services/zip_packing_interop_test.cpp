@@ -1,14 +1,17 @@
-// The program's own zips as the outside tools read them: links stored as links and each item's
-// own mode (zipinfo, bsdtar, 7-Zip, and unzip's unpacking), and pipes, devices and sockets left
-// out by name, never an answer of success without an archive.
+// The program's own zips as the outside tools read them: links stored as links, each item's own
+// mode and date (unzip, zipinfo, bsdtar, 7-Zip, Python's zipfile), and pipes, devices and
+// sockets left out by name, never an answer of success without an archive.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <sstream>
 
 #include "fs_services/archive_jobs.h"
+#include "fs_services/archive_tools.h"
 #include "fs_services/transfer_fixtures.h"
 #include "support/archive_listings.h"
 #include "support/scratch_folder.h"
@@ -106,6 +109,129 @@ TEST(ZipPackingInterop, ALinkGivenAloneIsItsOwnArchive) {
     EXPECT_EQ(zipinfo_modes(archive), (Names{{name, "lrwxrwxrwx"}})) << name;
   }
 }
+
+struct DateReader {
+  const char* label;
+  const char* command;  // lists the archive given after it
+  // The name and the date an entry's line of the listing gives, if it is such a line.
+  std::function<std::optional<std::pair<std::string, std::string>>(const std::string& line)> entry;
+  Names dates;  // what it shows
+};
+
+class PackedDates : public testing::TestWithParam<DateReader> {};
+
+// The listings give the date in local time: in a zone nine hours east, without summer time.
+// Tools that read the extended timestamp show its second and the years DOS fields cannot hold
+// (1975); DOS fields hold only even seconds, 1980 to 2107, and what the timestamp cannot hold
+// (2040, 2200).
+TEST_P(PackedDates, AreTheItemsOwnAsTheToolsList) {
+  const test_support::FixedTimeZone zone("JST-9");
+  ScratchFolder scratch;
+  scratch.write("src/a.txt", "a");
+  scratch.write("src/old.txt", "before 1980");
+  scratch.write("src/late.txt", "after 2038");
+  scratch.write("src/far.txt", "after 2107");
+  fs::create_symlink("a.txt", scratch.path("src/link"));
+  const std::map<std::string, long> dates = {{"src/a.txt", 1715026091},   {"src/link", 1672628646},
+                                             {"src/old.txt", 163141567},  {"src/late.txt", 2225351412},
+                                             {"src/far.txt", 7258118400}, {"src", 1643861106}};
+  for (const auto& [name, seconds] : dates) test_support::set_mtime(scratch.path(name), seconds);
+  const std::string archive = scratch.path("dates.zip");
+  ASSERT_TRUE(pack({scratch.path("src")}, archive));
+
+  Names listed;
+  std::istringstream lines(run_in(scratch.root(), std::string(GetParam().command) + " " + quoted(archive)));
+  for (std::string line; std::getline(lines, line);) {
+    if (auto entry = GetParam().entry(line)) listed.insert(*entry);
+  }
+  EXPECT_EQ(listed, GetParam().dates);
+}
+
+// The words of `line`.
+std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+using Listed = std::optional<std::pair<std::string, std::string>>;
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, PackedDates,
+    testing::Values(
+        // "  Length  Date  Time  Name"
+        DateReader{"Unzip",
+                   "unzip -l",
+                   [](const std::string& line) -> Listed {
+                     const auto w = words_of(line);
+                     if (w.size() != 4 || w[1].size() != 10 || w[1][4] != '-' || w[1][0] == '-') return std::nullopt;
+                     return std::pair{w[3], w[1] + " " + w[2]};
+                   },
+                   {{"src/", "2022-02-03 13:05"},
+                    {"src/a.txt", "2024-05-07 05:08"},
+                    {"src/link", "2023-01-02 12:04"},
+                    {"src/old.txt", "1975-03-04 14:06"},
+                    {"src/late.txt", "2040-07-08 18:10"},
+                    {"src/far.txt", "2107-12-31 23:59"}}},
+        // mode, version, system, size, kind, method, "yyyymmdd.hhmmss", name
+        DateReader{"Zipinfo",
+                   "zipinfo -T",
+                   [](const std::string& line) -> Listed {
+                     const auto w = words_of(line);
+                     if (w.size() < 8 || w[2] != "unx") return std::nullopt;
+                     return std::pair{w[7], w[6]};
+                   },
+                   {{"src/", "20220203.130506"},
+                    {"src/a.txt", "20240507.050811"},
+                    {"src/link", "20230102.120406"},
+                    {"src/old.txt", "19750304.140607"},
+                    {"src/late.txt", "20400708.181012"},
+                    {"src/far.txt", "21071231.235958"}}},
+        // mode, links, owner, group, size, month, day, year, name (-> target)
+        DateReader{"Bsdtar",
+                   "bsdtar -tvf",
+                   [](const std::string& line) -> Listed {
+                     const auto w = words_of(line);
+                     if (w.size() < 9) return std::nullopt;
+                     return std::pair{w[8], w[5] + " " + w[6] + " " + w[7]};
+                   },
+                   {{"src/", "Feb 3 2022"},
+                    {"src/a.txt", "May 7 2024"},
+                    {"src/link", "Jan 2 2023"},
+                    {"src/old.txt", "Mar 4 1975"},
+                    {"src/late.txt", "Jul 8 2040"},
+                    {"src/far.txt", "Dec 31 2107"}}},
+        // date, time, attributes, size, packed size, name
+        DateReader{"SevenZip",
+                   "7zz l",
+                   [](const std::string& line) -> Listed {
+                     const auto w = words_of(line);
+                     if (w.size() != 6 || w[0].size() != 10 || w[0][4] != '-') return std::nullopt;
+                     return std::pair{w[5], w[0] + " " + w[1]};
+                   },
+                   {{"src", "2022-02-03 13:05:06"},
+                    {"src/a.txt", "2024-05-07 05:08:11"},
+                    {"src/link", "2023-01-02 12:04:06"},
+                    {"src/old.txt", "1975-03-04 14:06:07"},
+                    {"src/late.txt", "2040-07-08 18:10:12"},
+                    {"src/far.txt", "2107-12-31 23:59:58"}}},
+        // The DOS fields alone.
+        DateReader{"PythonZipfile",
+                   "python3 -c \"import sys, zipfile; [print(i.filename, '%04d-%02d-%02d %02d:%02d:%02d' % "
+                   "i.date_time) for i in zipfile.ZipFile(sys.argv[1]).infolist()]\"",
+                   [](const std::string& line) -> Listed {
+                     const auto w = words_of(line);
+                     if (w.size() != 3) return std::nullopt;
+                     return std::pair{w[0], w[1] + " " + w[2]};
+                   },
+                   {{"src/", "2022-02-03 13:05:06"},
+                    {"src/a.txt", "2024-05-07 05:08:10"},
+                    {"src/link", "2023-01-02 12:04:06"},
+                    {"src/old.txt", "1980-01-01 00:00:00"},
+                    {"src/late.txt", "2040-07-08 18:10:12"},
+                    {"src/far.txt", "2107-12-31 23:59:58"}}}),
+    [](const auto& info) { return info.param.label; });
 
 // Pipes, devices and sockets hold no data an archive could keep: each is named with its reason,
 // and a run that would pack nothing else fails rather than answer without an archive.

@@ -1,5 +1,6 @@
-// What unpacking keeps of zip entries that outside tools made: a file's mode, entries of
-// methods libzip here cannot read, names falsely marked UTF-8, and a name stored twice.
+// What unpacking keeps of zip entries that outside tools made: a file's and a folder's mode and
+// date, a read-only mark, entries of methods libzip here cannot read, names falsely marked
+// UTF-8, and a name stored twice.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,7 +14,9 @@
 namespace {
 
 using fs_services::LeftOutReason;
+using test_support::FixedTimeZone;
 using test_support::mode_of;
+using test_support::mtime_of;
 using test_support::numbered_lines;
 using test_support::quoted;
 using test_support::read_file;
@@ -68,20 +71,99 @@ INSTANTIATE_TEST_SUITE_P(
                     ModeTool{"Python", "python3 -c \"import shutil; shutil.make_archive('t', 'zip', '.', 'src')\""}),
     [](const auto& info) { return info.param.label; });
 
-// An entry made on Windows has no mode of its own: the system's default, less the umask.
-TEST(FileModes, AnEntryMadeOnWindowsGetsTheDefault) {
+struct DatingTool {
+  const char* label;
+  const char* command;  // packs the folder src into t.zip
+  bool keeps_seconds;   // writes the extended timestamp, not only DOS fields (two seconds apart)
+};
+
+class FoldersAndDates : public testing::TestWithParam<DatingTool> {};
+
+// Folders come out with their own modes less the umask (never setgid), a read-only one with
+// the files inside it; every entry with its own date, the folders' too, though files were
+// written into them after. In a zone nine hours east: DOS fields are local time.
+TEST_P(FoldersAndDates, AreKeptAsTheToolStoredThem) {
+  const FixedTimeZone zone("JST-9");
+  ScratchFolder scratch;
+  scratch.write("src/private/note.txt", "private");
+  scratch.write("src/group/shared.txt", "shared");
+  scratch.write("src/locked/inside.txt", "kept");
+  const std::map<std::string, unsigned> stored = {
+      {"src", 0755}, {"src/private", 0700}, {"src/group", 02775}, {"src/locked", 0555}};
+  for (const auto& [name, mode] : stored) ::chmod(scratch.path(name).c_str(), mode);
+  // 2024-05-06 20:08:11 UTC for the note, an odd second; the others even, a month apart.
+  const std::map<std::string, long> dates = {{"src", 1643861106},
+                                             {"src/private", 1646539506},
+                                             {"src/private/note.txt", 1715026091},
+                                             {"src/group", 1649217906},
+                                             {"src/group/shared.txt", 1651896306},
+                                             {"src/locked", 1654574706},
+                                             {"src/locked/inside.txt", 1657253106}};
+  for (const auto& [name, seconds] : dates) test_support::set_mtime(scratch.path(name), seconds);
+  run_in(scratch.root(), GetParam().command);
+
+  for (const auto& [umask, group] : {std::pair<mode_t, unsigned>{022, 0755}, {002, 0775}}) {
+    const Umask mask(umask);
+    const std::string out = scratch.path("out-" + std::to_string(umask));
+    auto unpacked = unpack(scratch.path("t.zip"), out);
+    ASSERT_TRUE(unpacked) << unpacked.error().text;
+    std::map<std::string, unsigned> modes;
+    for (const auto& [name, seconds] : dates) {
+      modes[name] = mode_of(out + "/" + name);
+      if (GetParam().keeps_seconds || seconds % 2 == 0) EXPECT_EQ(mtime_of(out + "/" + name), seconds) << name;
+      else EXPECT_NEAR(mtime_of(out + "/" + name), seconds, 1) << name;
+    }
+    EXPECT_EQ(modes, (std::map<std::string, unsigned>{{"src", 0755},
+                                                      {"src/private", 0700},
+                                                      {"src/private/note.txt", 0644},
+                                                      {"src/group", group},
+                                                      {"src/group/shared.txt", 0644},
+                                                      {"src/locked", 0555},
+                                                      {"src/locked/inside.txt", 0644}}))
+        << "umask " << umask;
+    EXPECT_EQ(read_file(out + "/src/locked/inside.txt"), "kept");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, FoldersAndDates,
+    testing::Values(DatingTool{"InfoZip", "zip -qr t.zip src", true},
+                    DatingTool{"SevenZip", "7zz a -tzip -bso0 t.zip src", false},
+                    DatingTool{"Bsdtar", "bsdtar -cf t.zip --format zip src", true},
+                    DatingTool{"Python", "python3 -c \"import shutil; shutil.make_archive('t', 'zip', '.', 'src')\"",
+                               false}),
+    [](const auto& info) { return info.param.label; });
+
+// An entry made on DOS, OS/2 or Windows has no mode of its own: the system's default, less the
+// umask; a file marked read-only (0x01) loses its write bits, as a folder does not.
+TEST(FileModes, AnEntryMadeOnWindowsGetsTheDefaultLessWriteBitsWhenReadOnly) {
   ScratchFolder scratch;
   run_in(scratch.root(), "python3 -c " + quoted(R"(
 import zipfile
 with zipfile.ZipFile('t.zip', 'w') as z:
-    info = zipfile.ZipInfo('doc.txt')
-    info.create_system = 0
-    info.external_attr = 0o100755 << 16
-    z.writestr(info, 'text')
+    for name, system, attributes in [('doc.txt', 0, 0o100755 << 16), ('archived.txt', 0, 0x20),
+                                     ('read-only.txt', 0, 0x01), ('os2.txt', 6, 0x21), ('ntfs.txt', 10, 0x01),
+                                     ('info-zip-ntfs.txt', 11, 0x01), ('vfat.txt', 14, 0x01),
+                                     ('folder/', 0, 0x11)]:
+        info = zipfile.ZipInfo(name)
+        info.create_system = system
+        info.external_attr = attributes
+        z.writestr(info, '' if name.endswith('/') else 'text')
 )"));
   const Umask mask(022);
   ASSERT_TRUE(unpack(scratch.path("t.zip"), scratch.path("out")));
-  EXPECT_EQ(mode_of(scratch.path("out/doc.txt")), 0644u);
+  std::map<std::string, unsigned> modes;
+  for (const char* name :
+       {"doc.txt", "archived.txt", "read-only.txt", "os2.txt", "ntfs.txt", "info-zip-ntfs.txt", "vfat.txt", "folder"})
+    modes[name] = mode_of(scratch.path(std::string("out/") + name));
+  EXPECT_EQ(modes, (std::map<std::string, unsigned>{{"doc.txt", 0644},
+                                                    {"archived.txt", 0644},
+                                                    {"read-only.txt", 0444},
+                                                    {"os2.txt", 0444},
+                                                    {"ntfs.txt", 0444},
+                                                    {"info-zip-ntfs.txt", 0444},
+                                                    {"vfat.txt", 0444},
+                                                    {"folder", 0755}}));
 }
 
 struct MixedArchive {

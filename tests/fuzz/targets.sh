@@ -43,9 +43,10 @@ build_targets() {
     "$root/src/fs_services/zip_errors.cpp" "$root/src/fs_services/zip_entry_names.cpp" \
     "$root/src/fs_services/entry_writer.cpp" "$root/src/fs_services/zip_other_methods.cpp" \
     "$root/src/fs_services/zip_opening.cpp" "$root/src/platform/posix/compressed_stream_libarchive.cpp" \
-    "$root/src/fs_services/unpack_report.cpp" \
+    "$root/src/fs_services/unpack_report.cpp" "$root/src/fs_services/zip_entry_times.cpp" \
     "$root/src/dispatch/transfer_progress.cpp" "$root/src/platform/confined_folder.cpp" \
-    "$root/src/platform/posix/confined_folder_posix.cpp" "$root/src/platform/posix/disk_space_posix.cpp" \
+    "$root/src/platform/posix/confined_folder_posix.cpp" "$root/src/platform/posix/file_times_posix.cpp" \
+    "$root/src/platform/posix/disk_space_posix.cpp" \
     "$root/src/platform/posix/file_read_posix.cpp" \
     "$root/src/platform/temporary_name.cpp" "$root/src/platform/process_instance.cpp" \
     "$root/src/platform/posix/process_instance_posix.cpp" "${common[@]}" -lzip -larchive &

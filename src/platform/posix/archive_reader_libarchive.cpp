@@ -65,6 +65,12 @@ Header header_of(archive_entry* entry) {
   if (target != nullptr) header.link_target = target;
   if (archive_entry_size_is_set(entry)) header.size = static_cast<std::uint64_t>(archive_entry_size(entry));
   header.encrypted = archive_entry_is_data_encrypted(entry) != 0;
+  if (archive_entry_mtime_is_set(entry)) {
+    header.modified =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(archive_entry_mtime(entry)) +
+            std::chrono::nanoseconds(archive_entry_mtime_nsec(entry))));
+  }
   return header;
 }
 

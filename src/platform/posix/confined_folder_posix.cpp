@@ -10,6 +10,7 @@
 #include "common/path_rules.h"
 #include "common/system_error.h"
 #include "platform/confined_folder_system.h"
+#include "platform/posix/file_times.h"
 #include "platform/posix/posix_fd.h"
 
 namespace platform::confined_folder {
@@ -94,6 +95,29 @@ Result<bool> remove_empty_file(const Handle& folder, const std::string& name) {
   if (!S_ISREG(info.st_mode) || info.st_size != 0) return false;
   if (unlinkat(folder.fd.get(), name.c_str(), 0) != 0) return fail(common::last_system_error_text());
   return true;
+}
+
+// A file system without dates or modes (or one that refuses them) keeps its own: what was
+// written stays as good as it is.
+std::optional<std::chrono::system_clock::time_point> modified_of(const Handle& folder) {
+  struct stat info {};
+  if (fstat(folder.fd.get(), &info) != 0) return std::nullopt;
+  return file_times::to_time_point(info.st_mtim);
+}
+
+void set_modified(Handle& item, std::chrono::system_clock::time_point modified) {
+  file_times::set_modified(item.fd.get(), modified);
+}
+
+void set_link_modified(const Handle& folder, const std::string& name, std::chrono::system_clock::time_point modified) {
+  file_times::set_modified_at(folder.fd.get(), name, modified);
+}
+
+void narrow_permissions(Handle& folder, unsigned permissions) {
+  struct stat info {};
+  if (fstat(folder.fd.get(), &info) != 0) return;
+  const mode_t narrowed = info.st_mode & 0777 & static_cast<mode_t>(permissions);
+  if (narrowed != (info.st_mode & 07777)) fchmod(folder.fd.get(), narrowed);
 }
 
 Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "platform/packed_item.h"
+#include "platform/posix/file_times.h"
 
 namespace platform::packed_item {
 namespace {
@@ -37,7 +38,13 @@ bool read_target(const std::string& path, std::size_t expected, std::string& tar
 Item inspect(const std::string& path) {
   struct stat info {};
   if (lstat(path.c_str(), &info) != 0) return {};
-  Item item{kind_of(info.st_mode), static_cast<std::uint32_t>(info.st_mode), 0, {}, false};
+  Item item{kind_of(info.st_mode),
+            static_cast<std::uint32_t>(info.st_mode),
+            0,
+            {},
+            false,
+            FileTime{std::chrono::sys_seconds(std::chrono::seconds(info.st_mtim.tv_sec)),
+                     static_cast<std::uint32_t>(info.st_mtim.tv_nsec)}};
   if (item.kind == Kind::File) item.size = static_cast<std::uint64_t>(info.st_size);
   if (item.kind == Kind::Link && !read_target(path, static_cast<std::size_t>(info.st_size), item.link_target))
     return {};

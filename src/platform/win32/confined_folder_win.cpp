@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/confined_folder_system.h"
+#include "platform/win32/file_attributes.h"
+#include "platform/win32/file_times.h"
 #include "platform/win32/folder_handle.h"
 #include "platform/win32/instance_pipe.h"
 #include "platform/win32/long_path.h"
@@ -129,6 +131,25 @@ Result<bool> remove_empty_file(const Handle& folder, const std::string& name) {
   if (!DeleteFileW(path.c_str())) return fail(win32::last_error_text());
   return true;
 }
+
+// A file system without dates (or one that refuses them) keeps its own: what was written stays
+// as good as it is. A folder is held for listing only, so it is dated through a handle of its own.
+std::optional<std::chrono::system_clock::time_point> modified_of(const Handle& folder) {
+  FILETIME written{};
+  if (!GetFileTime(folder.handle.get(), nullptr, nullptr, &written)) return std::nullopt;
+  return win32::to_time_point(win32::to_file_time(written));
+}
+
+void set_modified(Handle& item, std::chrono::system_clock::time_point modified) {
+  if (!file_times::set_modified(item.handle.get(), modified)) file_times::set_modified(item.path, modified);
+}
+
+void set_link_modified(const Handle& folder, const std::string& name, std::chrono::system_clock::time_point modified) {
+  file_times::set_modified(child_path(folder, name), modified);
+}
+
+// Folders here have no read, write and run bits; what may enter them is their access list's.
+void narrow_permissions(Handle&, unsigned) {}
 
 Result<std::size_t> write_some(Handle& file, const char* data, std::size_t size) {
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));

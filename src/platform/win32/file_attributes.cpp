@@ -14,6 +14,19 @@ FileTime to_file_time(const FILETIME& time) {
                   static_cast<std::uint32_t>(ticks % kTicksPerSecond * 100)};
 }
 
+std::chrono::system_clock::time_point to_time_point(const FileTime& time) {
+  return std::chrono::time_point_cast<std::chrono::system_clock::duration>(time.seconds) +
+         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(time.nanoseconds));
+}
+
+FILETIME to_filetime(std::chrono::system_clock::time_point time) {
+  const auto ticks =
+      std::chrono::floor<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(time.time_since_epoch())
+          .count() +
+      kEpochDifference * static_cast<std::int64_t>(kTicksPerSecond);
+  return FILETIME{static_cast<DWORD>(ticks & 0xffffffff), static_cast<DWORD>(static_cast<std::uint64_t>(ticks) >> 32)};
+}
+
 bool is_link(DWORD attributes, DWORD reparse_tag) {
   if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
   return reparse_tag == 0 || reparse_tag == IO_REPARSE_TAG_SYMLINK || reparse_tag == IO_REPARSE_TAG_MOUNT_POINT;

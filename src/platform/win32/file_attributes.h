@@ -12,6 +12,10 @@ namespace platform::win32 {
 
 // A FILETIME (100 ns ticks since 1601) as a file time.
 FileTime to_file_time(const FILETIME& time);
+// A file time as the system clock's time, where that holds it (1678 to 2261).
+std::chrono::system_clock::time_point to_time_point(const FileTime& time);
+// The system clock's time as a FILETIME, to the 100 ns tick.
+FILETIME to_filetime(std::chrono::system_clock::time_point time);
 // True for the reparse points that are links (symbolic links, junctions). Wine reports a link's
 // tag as 0, so an unknown tag of 0 counts as a link; other tags (cloud placeholders,
 // deduplicated files) are the item itself.
