@@ -11,25 +11,25 @@ namespace fs_services {
 
 void add_viewing_commands(dispatch::CommandTable& table) {
   table.add("open_in_system", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     return a.answer([&] { return open_in_system(path); });
   });
   table.add("open_with", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     return a.answer([&] { return open_with(path); });
   });
   table.add("resolve_reveal_target", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     return a.answer([&] { return resolve_reveal_target(path); });
   });
   table.add("get_file_content_preview", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     auto max_bytes = a.size("maxBytes");
     return a.answer([&] { return get_file_content_preview(path, max_bytes); });
   });
   // A picture it cannot send as it is gets decoded and scaled.
   table.add("get_image_preview_base64", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     auto max_bytes = a.size("maxBytes");
     return a.answer([&] { return get_image_preview_base64(path, max_bytes); });
   });
@@ -37,12 +37,12 @@ void add_viewing_commands(dispatch::CommandTable& table) {
   // of their own, so that listing and copying always find a thread.
   auto thumbnails = std::make_shared<ThumbnailMaker>(thumbnail_decoders());
   table.add("get_thumbnail", dispatch::Runs::Thumbnails, [thumbnails](dispatch::ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     auto size = a.size("size");
     return a.answer([&] { return thumbnails->thumbnail(path, size); });
   });
   table.add("get_pdf_preview", dispatch::Runs::FileWork, [](dispatch::ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     return a.answer([&] { return get_pdf_preview(path); });
   });
 }

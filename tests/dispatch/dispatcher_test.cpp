@@ -78,6 +78,53 @@ TEST_F(DispatcherTest, RejectionTextsAreExact) {
   EXPECT_EQ(probe.body_runs, 0);
 }
 
+TEST_F(DispatcherTest, PathsLongerThanTheSystemTakesAreRefusedAtOnceQuotingOnlyTheirHead) {
+  const std::string name(255, 'n');
+  const std::string deep_path = "/" + [&] {
+    std::string path;
+    while (path.size() + name.size() + 1 <= 4094) path += name + "/";
+    return path + std::string(4094 - path.size(), 'e');
+  }();
+  ASSERT_EQ(deep_path.size(), 4095u);
+  struct Case {
+    std::string path;
+    std::string refusal;  // empty: read
+  };
+  const std::string head_of_long_name = std::string(200, 'n') + "\u2026";
+  const Case cases[] = {
+      {deep_path, ""},
+      {"/" + name, ""},
+      {deep_path + "x",
+       "too long: a path of 4096 bytes, beyond the 4095 this system takes: `/" + std::string(199, 'n') + "\u2026`"},
+      {"/a/" + name + "n/b",
+       "too long: a name of 256 bytes, beyond the 255 this system takes: `" + head_of_long_name + "`"},
+      {name + "n", "too long: a name of 256 bytes, beyond the 255 this system takes: `" + head_of_long_name + "`"},
+  };
+  for (const auto& c : cases) {
+    const Answer answer = harness.call("read_directory", Json{{"path", c.path}, {"showHidden", true}});
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(answer.ok) << answer.error;
+    } else {
+      EXPECT_EQ(answer.error, "invalid args `path` for command `read_directory`: invalid value: " + c.refusal);
+    }
+  }
+  EXPECT_EQ(probe.body_runs, 2);
+
+  // A text that is no path is not held to a path's limits.
+  EXPECT_TRUE(
+      harness.call("search_files", Json{{"path", "/"}, {"query", std::string(5000, 'q')}, {"maxResults", 1}}).ok);
+}
+
+TEST_F(DispatcherTest, AHugePathIsRefusedAsTooLongWithAShortQuote) {
+  std::string huge = "/" + std::string(209'715'221, 'a');
+  const Answer answer = harness.call("read_directory", Json{{"path", std::move(huge)}, {"showHidden", false}});
+  EXPECT_EQ(answer.error,
+            "invalid args `path` for command `read_directory`: invalid value: too long: a path of 209715222 bytes, "
+            "beyond the 4095 this system takes: `/" +
+                std::string(199, 'a') + "\u2026`");
+  EXPECT_EQ(probe.body_runs, 0);
+}
+
 TEST_F(DispatcherTest, OptionalArgumentsAcceptNullAndAbsence) {
   const Answer answer = harness.call("search_files", Json{{"path", "/"},
                                                           {"query", "q"},
