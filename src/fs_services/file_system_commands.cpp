@@ -1,6 +1,5 @@
 #include "fs_services/commands.h"
 #include "fs_services/directory_listing.h"
-#include "fs_services/entry_list_json.h"
 #include "fs_services/file_kinds.h"
 #include "fs_services/file_search.h"
 #include "fs_services/item_change_scopes.h"
@@ -48,7 +47,7 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     filters.date_from = a.optional_text("dateFrom");
     filters.date_to = a.optional_text("dateTo");
     filters.file_types = a.optional_texts("fileTypes");
-    return a.answer([&] { return entry_list_json(search_files(path, query, max_results, filters)); });
+    return a.answer([&] { return search_answer_json(search_files(path, query, max_results, filters)); });
   });
   table.add("calculate_dir_size", Runs::FileWork, [](ArgReader& a) {
     auto path = a.path("path");
