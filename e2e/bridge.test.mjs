@@ -323,9 +323,13 @@ describe('the command bridge', () => {
         assert.deepEqual([answer.stopped, answer.stoppedAfter, answer.after], [false, 1, COUNT]);
       }));
 
-    it('rejects a large failure with its whole text', () =>
+    it('rejects a failure that names the longest path the system takes with its whole text', () =>
       step(world, 'bridge-large-error', async () => {
-        const missing = join(folder, 'ü'.repeat(40000));
+        // Names of 254 bytes up to the 4095 bytes of a path.
+        let missing = folder;
+        while (Buffer.byteLength(missing) + 255 <= 4095) missing = join(missing, 'ü'.repeat(127));
+        missing = join(missing, 'x'.repeat(4095 - Buffer.byteLength(missing) - 1));
+        assert.equal(Buffer.byteLength(missing), 4095);
         const answer = await app.invoke('read_directory', { path: missing, showHidden: false });
         assert.deepEqual(answer, { ok: false, error: `Path does not exist: ${missing}` });
       }));
