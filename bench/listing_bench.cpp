@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
   } else if (mode == "size") {
     work = [&] { return std::to_string(fs_services::calculate_dir_size(dir)) + " bytes"; };
   } else if (mode == "search" && argc >= 4) {
-    work = [&] { return std::to_string(fs_services::search_files(dir, query, UINT64_MAX, {}).size()) + " found"; };
+    work = [&] {
+      return std::to_string(fs_services::search_files(dir, query, UINT64_MAX, {}).entries.size()) + " found";
+    };
   } else {
     return usage();
   }

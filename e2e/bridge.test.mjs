@@ -94,8 +94,10 @@ describe('the command bridge', () => {
          window.__shell.invoke('read_directory', { path: '\\ud800', showHidden: false }).then(
            (value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error) }));`,
       );
-      assert.equal(loneSurrogate.ok, false);
-      assert.match(loneSurrogate.error, /^invalid IPC message: /);
+      assert.deepEqual(loneSurrogate, {
+        ok: false,
+        error: 'invalid args `path` for command `read_directory`: invalid value: a lone surrogate that stands for no byte',
+      });
 
       const unserialisable = await app.session.executeAsync(
         `const done = arguments[0];
@@ -129,13 +131,14 @@ describe('the command bridge', () => {
 
       // "é" written as its two bytes, each a lone surrogate, is not the name the listing gave.
       const asBytes = `${folder}/j\udcc3\udca9`;
-      for (const [name, args] of [
-        ['delete_items', { paths: [asBytes], toTrash: false }],
-        ['rename_item', { oldPath: asBytes, newName: 'other' }],
+      for (const [name, key, args] of [
+        ['delete_items', 'paths', { paths: [asBytes], toTrash: false }],
+        ['rename_item', 'oldPath', { oldPath: asBytes, newName: 'other' }],
       ]) {
-        const answer = await app.invoke(name, args);
-        assert.equal(answer.ok, false, name);
-        assert.match(answer.error, /^invalid IPC message: .*lone surrogates spelling valid UTF-8/, name);
+        assert.deepEqual(await app.invoke(name, args), {
+          ok: false,
+          error: `invalid args \`${key}\` for command \`${name}\`: invalid value: lone surrogates spelling valid UTF-8, a character written as bytes`,
+        }, name);
       }
 
       assert.equal(readFileSync(join(folder, 'keep'), 'utf8'), 'kept');
@@ -148,6 +151,23 @@ describe('the command bridge', () => {
         entries.value.slice(1).map(([name]) => name).sort(),
         ['jdir', 'j\u00e9', 'keep', 'keep.bak'].sort(),
       );
+    }));
+
+  it('refuses a path longer than the system takes, and a message too large to read, quoting little', () =>
+    step(world, 'bridge-too-long', async () => {
+      const long = await app.invoke('read_directory', { path: `/${'a'.repeat(5000)}`, showHidden: false });
+      assert.deepEqual(long, {
+        ok: false,
+        error: `invalid args \`path\` for command \`read_directory\`: invalid value: too long: a path of 5001 bytes, beyond the 4095 this system takes: \`/${'a'.repeat(199)}\u2026\``,
+      });
+      const huge = await app.session.executeAsync(
+        `const done = arguments[0];
+         window.__shell.invoke('read_directory', { path: '/' + 'a'.repeat(70 * 1024 * 1024), showHidden: false }).then(
+           (value) => done({ ok: true, value }), (error) => done({ ok: false, error: String(error) }));`,
+      );
+      assert.equal(huge.ok, false);
+      assert.match(huge.error, /^invalid IPC message: \d+ long, more than the 67108864 a message may be; not read$/);
+      assert.equal((await app.invoke('get_cli_target')).ok, true);
     }));
 
   it('refuses messages nested too deep with one answer each, and keeps running', () =>
@@ -303,9 +323,13 @@ describe('the command bridge', () => {
         assert.deepEqual([answer.stopped, answer.stoppedAfter, answer.after], [false, 1, COUNT]);
       }));
 
-    it('rejects a large failure with its whole text', () =>
+    it('rejects a failure that names the longest path the system takes with its whole text', () =>
       step(world, 'bridge-large-error', async () => {
-        const missing = join(folder, 'ü'.repeat(40000));
+        // Names of 254 bytes up to the 4095 bytes of a path.
+        let missing = folder;
+        while (Buffer.byteLength(missing) + 255 <= 4095) missing = join(missing, 'ü'.repeat(127));
+        missing = join(missing, 'x'.repeat(4095 - Buffer.byteLength(missing) - 1));
+        assert.equal(Buffer.byteLength(missing), 4095);
         const answer = await app.invoke('read_directory', { path: missing, showHidden: false });
         assert.deepEqual(answer, { ok: false, error: `Path does not exist: ${missing}` });
       }));

@@ -165,6 +165,7 @@ describe('watching a folder', () => {
         [join(folder, 'file.txt'), {}, `not a folder: ${join(folder, 'file.txt')}`],
         [join(folder, 'missing'), {}, `cannot watch ${join(folder, 'missing')}: No such file or directory (os error 2)`],
         ['relative/folder', {}, 'watch needs an absolute folder path, not relative/folder'],
+        [`${folder}\u0000junk`, {}, 'argument paths: invalid value: a string holding a NUL character, expected a path, which cannot hold one'],
       ];
       for (const [path, extra, error] of refusals) {
         const watch = await startWatch(path, 300, extra);

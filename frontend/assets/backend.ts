@@ -7,7 +7,6 @@ import type {
   ArchiverPaths,
   CliTarget,
   DriveInfo,
-  FileEntry,
   GoogleFile,
   GoogleTokens,
   ListingAnswer,
@@ -15,6 +14,7 @@ import type {
   RevealTarget,
   TextPreview,
   TransferProgress,
+  SearchAnswer,
   TransferResult,
   PackReport,
   UnpackReport,
@@ -77,7 +77,7 @@ export interface Commands extends WindowOperations {
       dateTo: string | null;
       fileTypes: string[] | null;
     };
-    result: FileEntry[];
+    result: SearchAnswer;
   };
   calculate_dir_size: { args: { path: string }; result: number };
   get_drives: { args: NoArgs; result: DriveInfo[] };

@@ -75,7 +75,7 @@ void add_cloud_drive_commands(dispatch::CommandTable& table) {
         download.file_id = a.text("fileId");
         download.file_name = a.any_text("fileName");
         download.access_token = a.text("accessToken");
-        download.dest_path = a.text("destPath");
+        download.dest_path = a.path("destPath");
         download.cancel = a.cancel_flag();
         return a.answer([&] {
           return with_config([&](const CloudConfig& config) { return google_download_file(config, app, download); });

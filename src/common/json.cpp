@@ -101,12 +101,13 @@ class Reader {
   Reader(std::string_view text, std::size_t max_depth, std::optional<LoneSurrogates> lone_surrogates)
       : lexer_(text, lone_surrogates), text_size_(text.size()), max_depth_(max_depth) {}
 
-  Result<Json> read() {
+  tl::expected<Json, JsonReadFailure> read() {
     Json value;
     lexer_.skip_space();
-    if (!read_value(value, 1)) return fail(error_);
+    if (!read_value(value, 1)) return tl::unexpected(JsonReadFailure{error_, std::move(members_), string_fault_});
     lexer_.skip_space();
-    if (lexer_.at() != text_size_) return fail(syntax_error(lexer_.at(), "text after the value"));
+    if (lexer_.at() != text_size_)
+      return tl::unexpected(JsonReadFailure{syntax_error(lexer_.at(), "text after the value"), {}, std::nullopt});
     return value;
   }
 
@@ -127,7 +128,10 @@ class Reader {
       case '[': return read_array(out, depth);
       case '"': {
         std::string text;
-        if (!lexer_.read_string(text)) return lexer_failed();
+        if (!lexer_.read_string(text)) {
+          string_fault_ = json_fault_phrase(lexer_.fault());
+          return lexer_failed();
+        }
         out = std::move(text);
         return true;
       }
@@ -190,8 +194,12 @@ class Reader {
       lexer_.skip_space();
       if (!lexer_.accept(':')) return failed("expected ':'");
       lexer_.skip_space();
+      // The names a fault lies within stay on `members_` when reading fails.
+      members_.push_back(std::move(name));
       Json member;
       if (!read_value(member, depth + 1)) return false;
+      name = std::move(members_.back());
+      members_.pop_back();
       // A repeated name keeps its first place and its last value.
       if (const auto place = places.find_or_note(members, name)) {
         members.Container::operator[](*place).second = std::move(member);
@@ -231,6 +239,8 @@ class Reader {
   std::size_t text_size_;
   std::size_t max_depth_;
   std::string error_;
+  std::vector<std::string> members_;
+  std::optional<std::string_view> string_fault_;
 };
 
 }  // namespace
@@ -255,8 +265,15 @@ std::string to_compact_json(const Json& value, LoneSurrogates form) {
   return out;
 }
 
-Result<Json> parse_json(std::string_view text, std::size_t max_depth, std::optional<LoneSurrogates> lone_surrogates) {
+tl::expected<Json, JsonReadFailure> read_json(std::string_view text, std::size_t max_depth,
+                                              std::optional<LoneSurrogates> lone_surrogates) {
   return Reader(text, max_depth, lone_surrogates).read();
+}
+
+Result<Json> parse_json(std::string_view text, std::size_t max_depth, std::optional<LoneSurrogates> lone_surrogates) {
+  auto value = read_json(text, max_depth, lone_surrogates);
+  if (!value) return fail(std::move(value.error().text));
+  return std::move(*value);
 }
 
 }  // namespace common

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -78,6 +79,17 @@ inline constexpr std::size_t max_record_depth = 64;
 // object keeps its first place and its last value. Linear in the text.
 Result<Json> parse_json(std::string_view text, std::size_t max_depth,
                         std::optional<LoneSurrogates> lone_surrogates = native_lone_surrogates);
+
+// Why and where `read_json` failed: the text `parse_json` fails with, the names of the object
+// members the fault lies within (outermost first), and, when the fault is in the text of a
+// string value, its phrase (json_fault_phrase), so that a reader can name the value it refuses.
+struct JsonReadFailure {
+  std::string text;
+  std::vector<std::string> members;
+  std::optional<std::string_view> string_fault;
+};
+tl::expected<Json, JsonReadFailure> read_json(std::string_view text, std::size_t max_depth,
+                                              std::optional<LoneSurrogates> lone_surrogates = native_lone_surrogates);
 
 // The escape that stands for the text at `at` of `text` where a plain copy will not do (a quote,
 // a backslash, a control character, bytes that are not valid UTF-8), spelled into `buffer`,

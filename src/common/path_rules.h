@@ -3,11 +3,29 @@
 // splits or joins paths by hand.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace common::path_rules {
+
+// The longest path and the longest name the system takes. Here PATH_MAX (its NUL aside) and
+// NAME_MAX, in bytes; on Windows its long paths and names, in UTF-16 units.
+struct LengthLimits {
+  std::size_t path;
+  std::size_t name;
+  std::string_view unit;
+};
+#if defined(_WIN32)
+inline constexpr LengthLimits system_limits{32767, 255, "UTF-16 units"};
+#else
+inline constexpr LengthLimits system_limits{4095, 255, "bytes"};
+#endif
+
+// Why `path` (or a bare name) names nothing on this system because it, or one of the names in
+// it, is longer than `system_limits`; none when it fits. Quotes only a head of `path`.
+std::optional<std::string> length_refusal(std::string_view path);
 
 // True for "C:\...", "C:/...", "\\server\share..." forms; never for POSIX paths, whose names
 // may hold backslashes.

@@ -103,6 +103,13 @@ std::size_t utf8_prefix_length(std::string_view text, std::size_t max_bytes) {
   return at;
 }
 
+std::string quoted_head(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) return std::string(text);
+  std::size_t head = utf8_prefix_length(text, max_bytes);
+  if (head == 0) head = max_bytes;  // bytes that are no UTF-8: cut where the bound falls
+  return std::string(text.substr(0, head)) + "\u2026";
+}
+
 void append_utf8(std::string& out, std::uint32_t code_point) {
   if (code_point < 0x80) {
     out += static_cast<char>(code_point);

@@ -39,4 +39,8 @@ std::string repair_utf8(std::string_view text);
 // character boundary of valid UTF-8.
 std::size_t utf8_prefix_length(std::string_view text, std::size_t max_bytes);
 
+// `text` as a message quotes it: whole when it is at most `max_bytes` long, else its head up to a
+// character boundary and "…", so that a refusal of a huge text stays short.
+std::string quoted_head(std::string_view text, std::size_t max_bytes = 200);
+
 }  // namespace common

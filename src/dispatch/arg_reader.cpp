@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/path_rules.h"
+
 namespace dispatch {
 namespace {
 
@@ -14,7 +16,8 @@ std::string describe_found(const Json& value) {
     case Json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
     case Json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
     case Json::value_t::number_float: return "floating point `" + common::to_compact_json(value) + "`";
-    case Json::value_t::string: return "string " + common::to_compact_json(value);
+    case Json::value_t::string:
+      return "string " + common::to_compact_json(Json(common::quoted_head(value.get_ref<const std::string&>())));
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
     default: return "unexpected value";
@@ -37,7 +40,7 @@ CancelFlag ArgReader::cancel_flag() {
 }
 
 void ArgReader::reject(std::string_view key, const std::string& detail) {
-  rejection_ = "invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + detail;
+  rejection_ = shell::argument_refusal(command_, key, detail);
 }
 
 const Json* ArgReader::lookup(std::string_view key, bool required) {
@@ -57,31 +60,31 @@ const Json* ArgReader::lookup(std::string_view key, bool required) {
   return value;
 }
 
-std::optional<std::string> ArgReader::string_of(std::string_view key, const Json& value, bool nul_allowed) {
+std::optional<std::string> ArgReader::string_of(std::string_view key, const Json& value, TextKind kind) {
   if (!value.is_string()) {
     reject(key, invalid_type(value, "a string"));
     return std::nullopt;
   }
   const auto& text = value.get_ref<const std::string&>();
-  if (!nul_allowed && text.find('\0') != std::string::npos) {
+  if (kind != TextKind::any && text.find('\0') != std::string::npos) {
     reject(
         key,
         "invalid value: a string holding a NUL character, expected a path, a name or a handle, which cannot hold one");
     return std::nullopt;
   }
+  if (kind == TextKind::path) {
+    if (auto too_long = common::path_rules::length_refusal(text)) {
+      reject(key, "invalid value: " + *too_long);
+      return std::nullopt;
+    }
+  }
   return text;
 }
 
-std::string ArgReader::text(std::string_view key) {
+std::string ArgReader::required_string(std::string_view key, TextKind kind) {
   const Json* value = lookup(key, true);
   if (value == nullptr) return {};
-  return string_of(key, *value, false).value_or("");
-}
-
-std::string ArgReader::any_text(std::string_view key) {
-  const Json* value = lookup(key, true);
-  if (value == nullptr) return {};
-  return string_of(key, *value, true).value_or("");
+  return string_of(key, *value, kind).value_or("");
 }
 
 std::string ArgReader::one_of(std::string_view key, std::span<const std::string_view> allowed) {
@@ -95,13 +98,13 @@ std::string ArgReader::one_of(std::string_view key, std::span<const std::string_
   return {};
 }
 
-std::optional<std::string> ArgReader::optional_text(std::string_view key) {
+std::optional<std::string> ArgReader::optional_string(std::string_view key, TextKind kind) {
   const Json* value = lookup(key, false);
   if (value == nullptr || value->is_null()) return std::nullopt;
-  return string_of(key, *value, false);
+  return string_of(key, *value, kind);
 }
 
-std::vector<std::string> ArgReader::texts(std::string_view key) {
+std::vector<std::string> ArgReader::strings(std::string_view key, TextKind kind) {
   const Json* value = lookup(key, true);
   if (value == nullptr) return {};
   if (!value->is_array()) {
@@ -111,19 +114,40 @@ std::vector<std::string> ArgReader::texts(std::string_view key) {
   std::vector<std::string> items;
   items.reserve(value->size());
   for (const Json& item : *value) {
-    auto text = string_of(key, item, false);
+    auto text = string_of(key, item, kind);
     if (!text) return {};
     items.push_back(std::move(*text));
   }
   return items;
 }
 
-std::optional<std::vector<std::string>> ArgReader::optional_texts(std::string_view key) {
+std::optional<std::vector<std::string>> ArgReader::optional_strings(std::string_view key, TextKind kind) {
   const Json* value = lookup(key, false);
   if (value == nullptr || value->is_null()) return std::nullopt;
-  auto items = texts(key);
+  auto items = strings(key, kind);
   if (rejection_) return std::nullopt;
   return items;
+}
+
+std::string ArgReader::text(std::string_view key) { return required_string(key, TextKind::no_nul); }
+std::string ArgReader::any_text(std::string_view key) { return required_string(key, TextKind::any); }
+std::string ArgReader::path(std::string_view key) { return required_string(key, TextKind::path); }
+
+std::optional<std::string> ArgReader::optional_text(std::string_view key) {
+  return optional_string(key, TextKind::no_nul);
+}
+std::optional<std::string> ArgReader::optional_path(std::string_view key) {
+  return optional_string(key, TextKind::path);
+}
+
+std::vector<std::string> ArgReader::texts(std::string_view key) { return strings(key, TextKind::no_nul); }
+std::vector<std::string> ArgReader::paths(std::string_view key) { return strings(key, TextKind::path); }
+
+std::optional<std::vector<std::string>> ArgReader::optional_texts(std::string_view key) {
+  return optional_strings(key, TextKind::no_nul);
+}
+std::optional<std::vector<std::string>> ArgReader::optional_paths(std::string_view key) {
+  return optional_strings(key, TextKind::path);
 }
 
 std::optional<std::uint64_t> ArgReader::optional_u64(std::string_view key) {

@@ -33,6 +33,12 @@ class ArgReader {
   std::vector<std::string> texts(std::string_view key);
   std::optional<std::string> optional_text(std::string_view key);
   std::optional<std::vector<std::string>> optional_texts(std::string_view key);
+  // Paths and names: refused as texts are, and where longer than the system takes (as a whole or
+  // in one of their names), before anything reads the disk.
+  std::string path(std::string_view key);
+  std::vector<std::string> paths(std::string_view key);
+  std::optional<std::string> optional_path(std::string_view key);
+  std::optional<std::vector<std::string>> optional_paths(std::string_view key);
   // A text that never reaches the file system as it is (a message, a stored document, a cloud
   // file's name before it is made a local one): any character, NUL too.
   std::string any_text(std::string_view key);
@@ -61,8 +67,15 @@ class ArgReader {
   // (`required` then records the matching rejection).
   const Json* lookup(std::string_view key, bool required);
   void reject(std::string_view key, const std::string& detail);
-  // The string `value`, or none after recording why not (not a string; a NUL where refused).
-  std::optional<std::string> string_of(std::string_view key, const Json& value, bool nul_allowed);
+  // What a string argument may hold.
+  enum class TextKind { any, no_nul, path };
+  // The string `value`, or none after recording why not (not a string; a NUL or a length that
+  // `kind` refuses).
+  std::optional<std::string> string_of(std::string_view key, const Json& value, TextKind kind);
+  std::string required_string(std::string_view key, TextKind kind);
+  std::optional<std::string> optional_string(std::string_view key, TextKind kind);
+  std::vector<std::string> strings(std::string_view key, TextKind kind);
+  std::optional<std::vector<std::string>> optional_strings(std::string_view key, TextKind kind);
 
   std::string command_;
   const std::optional<Json>& args_;

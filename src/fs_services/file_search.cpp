@@ -5,6 +5,7 @@
 #include <charconv>
 #include <tuple>
 
+#include "fs_services/entry_list_json.h"
 #include "fs_services/text_case.h"
 #include "fs_services/tree_walk.h"
 
@@ -80,15 +81,15 @@ struct PreparedSearch {
 
 }  // namespace
 
-std::vector<FileEntry> search_files(const std::string& path, const std::string& query, std::uint64_t max_results,
-                                    const SearchFilters& filters) {
+SearchResults search_files(const std::string& path, const std::string& query, std::uint64_t max_results,
+                           const SearchFilters& filters) {
   PreparedSearch search{lower_case(query),           std::nullopt, parse_date(filters.date_from),
                         parse_date(filters.date_to), filters,      {}};
   if (filters.file_types && !filters.file_types->empty()) {
     search.types.emplace();
     for (const auto& type : *filters.file_types) search.types->push_back(lower_case(type));
   }
-  std::vector<FileEntry> results;
+  SearchResults results;
   if (max_results == 0) return results;
   std::string lowered_name;
   walk_tree(path, WalkOptions{search_depth, false}, [&](WalkEntry& entry) {
@@ -99,11 +100,20 @@ std::vector<FileEntry> search_files(const std::string& path, const std::string& 
     }
     const platform::FileInfo* info = entry.info();
     if (info == nullptr || !search.accepts(*info, entry.name())) return WalkStep::Continue;
-    results.push_back(build_file_entry(entry.path(), entry.name(), *info,
-                                       look_of_entry(entry.path(), entry.name(), *info), search.times));
-    return results.size() >= max_results ? WalkStep::Stop : WalkStep::Continue;
+    // One match past the limit is looked for, and not answered, to tell a full list from a cut one.
+    if (results.entries.size() == max_results) {
+      results.limit_reached = true;
+      return WalkStep::Stop;
+    }
+    results.entries.push_back(build_file_entry(entry.path(), entry.name(), *info,
+                                               look_of_entry(entry.path(), entry.name(), *info), search.times));
+    return WalkStep::Continue;
   });
   return results;
+}
+
+Json search_answer_json(const SearchResults& results) {
+  return Json{{"entries", entry_list_json(results.entries)}, {"limitReached", results.limit_reached}};
 }
 
 std::uint64_t calculate_dir_size(const std::string& path) {

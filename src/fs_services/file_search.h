@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/json.h"
 #include "fs_services/file_entry.h"
 
 namespace fs_services {
@@ -18,11 +19,19 @@ struct SearchFilters {
   std::optional<std::vector<std::string>> file_types = std::nullopt;  // extensions without the dot
 };
 
+struct SearchResults {
+  std::vector<FileEntry> entries;
+  bool limit_reached = false;  // more entries match than the search answers
+};
+
 // Entries from `path` (itself included) down to depth 5 whose lower-cased name contains the
 // lower-cased `query`, narrowed by `filters`, in walk order, at most `max_results`. With a size
 // or type filter only files and links are answered (folders are still walked).
-std::vector<FileEntry> search_files(const std::string& path, const std::string& query, std::uint64_t max_results,
-                                    const SearchFilters& filters);
+SearchResults search_files(const std::string& path, const std::string& query, std::uint64_t max_results,
+                           const SearchFilters& filters);
+
+// {"entries": [entry, …], "limitReached": bool}
+Json search_answer_json(const SearchResults& results);
 
 // Sum of the sizes of the plain files at and below `path`; links are not followed, a missing
 // path gives 0.

@@ -1,6 +1,5 @@
 #include "fs_services/commands.h"
 #include "fs_services/directory_listing.h"
-#include "fs_services/entry_list_json.h"
 #include "fs_services/file_kinds.h"
 #include "fs_services/file_search.h"
 #include "fs_services/item_change_scopes.h"
@@ -20,8 +19,8 @@ void add_plain_transfer(dispatch::CommandTable& table, std::string name, PlainTr
       std::move(name), item_change_scopes::transferred,
       [transfer](dispatch::ArgReader& a) {
         a.text("opId");
-        auto sources = a.texts("sources");
-        auto destination = a.text("destination");
+        auto sources = a.paths("sources");
+        auto destination = a.path("destination");
         const auto cancel = a.cancel_flag();
         return a.answer([&] { return transfer(sources, destination, [&cancel] { return cancel->load(); }); });
       },
@@ -35,12 +34,12 @@ void add_file_system_commands(dispatch::CommandTable& table) {
   using dispatch::Runs;
   namespace scopes = item_change_scopes;
   table.add_touching("read_directory", Runs::FileWork, scopes::at_path, [](ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     auto show_hidden = a.boolean("showHidden");
     return a.answer([&] { return read_directory_json(path, show_hidden); });
   });
   table.add_touching("search_files", Runs::FileWork, scopes::at_path, [](ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     auto query = a.text("query");
     auto max_results = a.size("maxResults");
     SearchFilters filters;
@@ -49,10 +48,10 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     filters.date_from = a.optional_text("dateFrom");
     filters.date_to = a.optional_text("dateTo");
     filters.file_types = a.optional_texts("fileTypes");
-    return a.answer([&] { return entry_list_json(search_files(path, query, max_results, filters)); });
+    return a.answer([&] { return search_answer_json(search_files(path, query, max_results, filters)); });
   });
   table.add_touching("calculate_dir_size", Runs::FileWork, scopes::at_path, [](ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     return a.answer([&] { return calculate_dir_size(path); });
   });
   table.add("get_drives", Runs::FileWork, [](ArgReader& a) { return a.answer([] { return get_drives(); }); });
@@ -65,12 +64,12 @@ void add_file_system_commands(dispatch::CommandTable& table) {
   add_plain_transfer(table, "copy_items", copy_items);
   add_plain_transfer(table, "move_items", move_items);
   table.add_item_change("rename_item", scopes::renamed, [](ArgReader& a) {
-    auto old_path = a.text("oldPath");
-    auto new_name = a.text("newName");
+    auto old_path = a.path("oldPath");
+    auto new_name = a.path("newName");
     return a.answer([&] { return rename_item(old_path, new_name); });
   });
   table.add_item_change("delete_items", scopes::deleted, [](ArgReader& a) {
-    auto paths = a.texts("paths");
+    auto paths = a.paths("paths");
     auto to_trash = a.boolean("toTrash");
     // To the trash: each item's handle there, which `restore_from_trash` takes to give back that one.
     return a.answer([&]() -> Result<Json> {
@@ -80,28 +79,28 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     });
   });
   table.add_item_change("create_folder", scopes::created, [](ArgReader& a) {
-    auto path = a.text("path");
-    auto name = a.text("name");
+    auto path = a.path("path");
+    auto name = a.path("name");
     return a.answer([&] { return create_folder(path, name); });
   });
   table.add_touching("check_conflicts", Runs::FileWork, scopes::transferred, [](ArgReader& a) {
-    auto sources = a.texts("sources");
-    auto destination = a.text("destination");
+    auto sources = a.paths("sources");
+    auto destination = a.path("destination");
     return a.answer([&] { return check_conflicts(sources, destination); });
   });
   table.add("get_parent_path", Runs::OnLoop, [](ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     return a.answer([&] { return get_parent_path(path); });
   });
   table.add_item_change("restore_from_trash", scopes::restored, [](ArgReader& a) {
-    auto names = a.texts("names");
-    auto original_paths = a.optional_texts("originalPaths");
+    auto names = a.paths("names");
+    auto original_paths = a.optional_paths("originalPaths");
     auto trash_handles = a.optional_texts("trashHandles");
     return a.answer([&] { return restore_from_trash(names, original_paths, trash_handles); });
   });
   table.add_item_change("create_file_cmd", scopes::created, [](ArgReader& a) {
-    auto path = a.text("path");
-    auto name = a.text("name");
+    auto path = a.path("path");
+    auto name = a.path("name");
     return a.answer([&] { return create_file_cmd(path, name); });
   });
 }

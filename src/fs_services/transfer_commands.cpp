@@ -34,8 +34,8 @@ void add_transfer_commands(dispatch::CommandTable& table) {
       [](dispatch::ArgReader& a) {
         auto& app = a.app();
         auto op_id = a.text("opId");
-        auto sources = a.texts("sources");
-        auto destination = a.text("destination");
+        auto sources = a.paths("sources");
+        auto destination = a.path("destination");
         auto is_move = a.boolean("isMove");
         auto conflict = a.one_of("conflict", conflict_mode_texts);
         return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
@@ -50,10 +50,10 @@ void add_transfer_commands(dispatch::CommandTable& table) {
       [](dispatch::ArgReader& a) {
         auto& app = a.app();
         auto op_id = a.text("opId");
-        auto sources = a.texts("sources");
-        auto dest_path = a.text("destPath");
+        auto sources = a.paths("sources");
+        auto dest_path = a.path("destPath");
         auto format = a.text("format");
-        auto tool_path = a.optional_text("toolPath");
+        auto tool_path = a.optional_path("toolPath");
         return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
           return create_archive_worker({std::move(sources), dest_path, format, tool_path}, tracker);
         });
@@ -65,9 +65,9 @@ void add_transfer_commands(dispatch::CommandTable& table) {
       [](dispatch::ArgReader& a) {
         auto& app = a.app();
         auto op_id = a.text("opId");
-        auto archive_path = a.text("archivePath");
-        auto dest_dir = a.text("destDir");
-        auto tool_path = a.optional_text("toolPath");
+        auto archive_path = a.path("archivePath");
+        auto dest_dir = a.path("destDir");
+        auto tool_path = a.optional_path("toolPath");
         return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
           return extract_archive_worker(archive_path, dest_dir, tool_path, tracker);
         });

@@ -59,7 +59,7 @@ void add_window_commands(dispatch::CommandTable& table) {
   table.add("store_detach_path", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {
     dispatch::AppHandle& app = a.app();
     auto label = a.text("label");
-    auto path = a.text("path");
+    auto path = a.path("path");
     return a.answer([&] { app.detach_paths.store(label, path); });
   });
   table.add("get_detach_path", dispatch::Runs::OnLoop, [](dispatch::ArgReader& a) {

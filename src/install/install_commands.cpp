@@ -35,7 +35,7 @@ void add_install_commands(dispatch::CommandTable& table) {
     });
   });
   table.add("install_update", Runs::FileWork, [](ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     return a.answer([&] { return install_update(path); });
   });
   table.add("uninstall_app", Runs::FileWork, [](ArgReader& a) {

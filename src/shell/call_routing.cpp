@@ -3,12 +3,11 @@
 #include <utility>
 
 #include "context/permissions.h"
-#include "shell/ipc_message.h"
 
 namespace shell {
 
-void route_page_call(std::string_view text, const PageCaller& caller, const CallTargets& targets) {
-  auto request = parse_ipc_message(text);
+void route_page_call(const PostedMessage& message, const PageCaller& caller, const CallTargets& targets) {
+  auto request = parse_ipc_message(message.text, message.size);
   if (!request) {
     if (request.error().id) targets.answer_to (*request.error().id)(fail(request.error().message));
     return;

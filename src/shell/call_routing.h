@@ -11,6 +11,7 @@
 
 #include "common/json.h"
 #include "common/result.h"
+#include "shell/ipc_message.h"
 #include "shell/shell.h"
 
 namespace shell {
@@ -32,8 +33,8 @@ struct CallTargets {
   const CommandHandler& run_program;
 };
 
-// Reads the message `text` that `caller` posted and routes its call. Every call is answered
-// exactly once; a message that cannot be read is answered with why, when it names its call.
-void route_page_call(std::string_view text, const PageCaller& caller, const CallTargets& targets);
+// Reads the message that `caller` posted and routes its call. Every call is answered exactly
+// once; a message that cannot be read is answered with why, when it names its call.
+void route_page_call(const PostedMessage& message, const PageCaller& caller, const CallTargets& targets);
 
 }  // namespace shell

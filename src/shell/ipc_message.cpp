@@ -1,24 +1,50 @@
 #include "shell/ipc_message.h"
 
+#include <algorithm>
 #include <charconv>
 
+#include "common/json_lexer.h"
 #include "common/utf8.h"
+#include "shell/shell.h"
 
 namespace shell {
 namespace {
 
 constexpr std::string_view id_prefix = "{\"id\":";
+constexpr std::string_view cmd_prefix = "\"cmd\":";
 
-// The id of a message the JSON reader refused, when the bridge's own prefix is intact.
-std::optional<std::uint64_t> leading_id(std::string_view text) {
-  if (!text.starts_with(id_prefix)) return std::nullopt;
+// The id and the command name of a message the JSON reader refused, as far as the bridge's own
+// prefix `{"id":N,"cmd":"name",` is intact.
+struct LeadingCall {
+  std::optional<std::uint64_t> id;
+  std::optional<std::string> cmd;
+};
+
+LeadingCall leading_call(std::string_view text) {
+  if (!text.starts_with(id_prefix)) return {};
   std::string_view rest = text.substr(id_prefix.size());
   std::uint64_t id = 0;
   auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), id);
   if (error != std::errc() || end == rest.data() || end == rest.data() + rest.size() || *end != ',') {
-    return std::nullopt;
+    return {};
   }
-  return id;
+  rest = rest.substr(end - rest.data() + 1);
+  if (!rest.starts_with(cmd_prefix)) return {id, std::nullopt};
+  common::JsonLexer lexer(rest.substr(cmd_prefix.size()), std::nullopt);
+  std::string cmd;
+  if (lexer.peek() != '"' || !lexer.read_string(cmd) || !lexer.accept(',')) return {id, std::nullopt};
+  return {id, std::move(cmd)};
+}
+
+// Why a message the JSON reader refused cannot be read: where the fault is in the text of an
+// argument, named as the arguments' reader names it.
+IpcParseError unreadable(std::string_view text, common::JsonReadFailure failure) {
+  LeadingCall call = leading_call(text);
+  const auto& members = failure.members;
+  if (call.cmd && failure.string_fault && members.size() >= 2 && members[0] == "args") {
+    return {call.id, argument_refusal(*call.cmd, members[1], "invalid value: " + std::string(*failure.string_fault))};
+  }
+  return {call.id, "invalid IPC message: " + failure.text};
 }
 
 // The compact text of `value`: a carried common::RawJson's own bytes, anything else written into
@@ -47,9 +73,14 @@ void append_script_safe(std::string& out, std::string_view text) {
 
 }  // namespace
 
-tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text) {
-  auto parsed = common::parse_json(text, max_message_depth);
-  if (!parsed) return tl::unexpected(IpcParseError{leading_id(text), "invalid IPC message: " + parsed.error().text});
+tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text, std::size_t size) {
+  if (size = std::max(size, text.size()); size > max_message_size) {
+    return tl::unexpected(IpcParseError{leading_call(text.substr(0, oversized_message_head)).id,
+                                        "invalid IPC message: " + std::to_string(size) + " long, more than the " +
+                                            std::to_string(max_message_size) + " a message may be; not read"});
+  }
+  auto parsed = common::read_json(text, max_message_depth);
+  if (!parsed) return tl::unexpected(unreadable(text, std::move(parsed.error())));
   Json& message = *parsed;
   if (!message.is_object()) return tl::unexpected(IpcParseError{std::nullopt, "invalid IPC message: not an object"});
 

@@ -35,10 +35,30 @@ struct IpcParseError {
 // the page's own calls and event payloads stay within a dozen levels.
 inline constexpr std::size_t max_message_depth = 256;
 
+// The largest message a page may post, in bytes or in the UTF-16 units the page counts: far above
+// its largest calls (a session of many tabs, thousands of selected paths), so that a page
+// cannot hold the window's loop reading one.
+inline constexpr std::size_t max_message_size = std::size_t{64} << 20;
+
+// A message as the page posted it: its whole text, or, where `size` is above
+// `max_message_size`, only as much of its head as names its call, the rest left unread.
+struct PostedMessage {
+  std::string text;
+  std::size_t size = 0;
+};
+
+// How much of a message larger than `max_message_size` is read: enough for the bridge's prefix.
+inline constexpr std::size_t oversized_message_head = 64;
+
 // Reads a posted message (by common/json.h: its lone surrogates are parts of names). A message
-// that is not valid JSON (lone surrogates that stand for nothing included) or that nests deeper
-// than `max_message_depth` still yields the caller's id when it begins the way the bridge writes it.
-tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text);
+// that is not valid JSON (lone surrogates that stand for nothing included), that nests deeper
+// than `max_message_depth` or that is larger than `max_message_size` (refused unread, `size`
+// being what the page posted) still yields the caller's id when it begins the way the bridge
+// writes it; a string argument refused for its text is named as the arguments' reader names it.
+tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text, std::size_t size);
+inline tl::expected<IpcRequest, IpcParseError> parse_ipc_message(std::string_view text) {
+  return parse_ipc_message(text, text.size());
+}
 
 // JSON text that is also a safe script expression: what is not UTF-8 as lone surrogates,
 // U+2028/U+2029 escaped.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/ascii_case.h"
+#include "common/path_rules.h"
 
 namespace shell {
 
@@ -29,6 +30,25 @@ Result<std::optional<std::string>> optional_text(const Json& object, const std::
   if (found == object.end() || found->is_null()) return std::nullopt;
   if (!found->is_string()) return fail("argument " + key + " must be a text");
   return found->get<std::string>();
+}
+
+Result<std::string> path_text(std::string_view key, std::string text) {
+  const auto refused = [&](std::string_view why) {
+    return fail("argument " + std::string(key) + ": invalid value: " + std::string(why));
+  };
+  if (text.find('\0') != std::string::npos) {
+    return refused("a string holding a NUL character, expected a path, which cannot hold one");
+  }
+  if (auto too_long = common::path_rules::length_refusal(text)) return refused(*too_long);
+  return text;
+}
+
+Result<std::optional<std::string>> optional_path(const Json& object, const std::string& key) {
+  auto text = optional_text(object, key);
+  if (!text || !*text) return text;
+  auto path = path_text(key, std::move(**text));
+  if (!path) return fail(path.error());
+  return std::optional<std::string>(std::move(*path));
 }
 
 Result<bool> optional_flag(const Json& object, const std::string& key) {

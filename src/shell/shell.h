@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/json.h"
 #include "common/result.h"
@@ -51,6 +52,12 @@ struct CommandCall {
   std::shared_ptr<Window> window;
   std::function<void(Result<Json>)> answer;
 };
+
+// The page's refusal of a program command's argument `key`: the reader of the call's arguments
+// and the reader of its message word it alike.
+inline std::string argument_refusal(std::string_view command, std::string_view key, std::string_view detail) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(detail);
+}
 
 // Takes `call`; false when no command has its name, the call then unanswered for the shell.
 using CommandHandler = std::function<bool(CommandCall call)>;

@@ -1,5 +1,6 @@
 #include "shell/watch_request.h"
 
+#include "common/utf8.h"
 #include "shell/plugin_arguments.h"
 
 namespace shell {
@@ -10,8 +11,12 @@ Result<WatchRequest> read_watch_request(const Json& args) {
   if (paths == args.end() || !paths->is_array() || paths->size() != 1 || !(*paths)[0].is_string()) {
     return fail("watch needs paths: a list of one folder");
   }
-  request.folder = (*paths)[0].get<std::string>();
-  if (!request.folder.starts_with('/')) return fail("watch needs an absolute folder path, not " + request.folder);
+  auto folder = path_text("paths", (*paths)[0].get<std::string>());
+  if (!folder) return fail(folder.error());
+  request.folder = std::move(*folder);
+  if (!request.folder.starts_with('/')) {
+    return fail("watch needs an absolute folder path, not " + common::quoted_head(request.folder));
+  }
 
   auto options = args.find("options");
   if (options == args.end() || !options->is_object()) return fail("watch needs options with delayMs");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,31 @@ TEST(Json, BytesThatFormUtf8HaveNoSecondSpellingAsLoneSurrogates) {
     auto read = common::parse_json(c.json, unlimited, common::LoneSurrogates::bytes);
     ASSERT_TRUE(read.has_value()) << c.what << ": " << read.error().text;
     EXPECT_EQ(common::to_compact_json(*read, common::LoneSurrogates::bytes), c.json) << c.what;
+  }
+}
+
+TEST(Json, AFailedReadSaysWhichMembersTheFaultLiesInAndWhetherAStringValueHoldsIt) {
+  const std::string lone = "a lone surrogate that stands for no byte";
+  struct Case {
+    const char* json;
+    std::vector<std::string> members;
+    std::optional<std::string> string_fault;
+  };
+  const Case cases[] = {
+      {R"({"a":1,"b":{"c":["x","\ud800"]}})", {"b", "c"}, lone},
+      {R"({"a":"j\udcc3\udca9"})", {"a"}, "lone surrogates spelling valid UTF-8, a character written as bytes"},
+      {R"(["\ud800"])", {}, lone},
+      {R"({"a":{"b":1},"c":"\q"})", {"c"}, "invalid escape"},
+      {R"({"\ud800":1})", {}, std::nullopt},  // a member's name is no value
+      {R"({"a":{"b":1},})", {}, std::nullopt},
+      {R"({"a":[1 2]})", {"a"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto read = common::read_json(c.json, unlimited, common::LoneSurrogates::bytes);
+    ASSERT_FALSE(read.has_value()) << c.json;
+    EXPECT_EQ(read.error().members, c.members) << c.json;
+    EXPECT_EQ(read.error().string_fault, c.string_fault) << c.json;
+    EXPECT_EQ(read.error().text, common::parse_json(c.json, unlimited, common::LoneSurrogates::bytes).error().text);
   }
 }
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "common/panic.h"
+#include "common/path_rules.h"
 #include "support/command_harness.h"
 #include "support/probe_commands.h"
 
@@ -75,6 +78,55 @@ TEST_F(DispatcherTest, RejectionTextsAreExact) {
     EXPECT_EQ(answer.error, c.rejection);
     EXPECT_EQ(answer.times, 1);
   }
+  EXPECT_EQ(probe.body_runs, 0);
+}
+
+// The refusal of a path or name of `length` where the system takes `limit`, quoting `head`.
+std::string too_long(std::string_view what, std::size_t length, std::size_t limit, const std::string& head) {
+  return "invalid args `path` for command `read_directory`: invalid value: too long: " + std::string(what) + " of " +
+         std::to_string(length) + " " + std::string(common::path_rules::system_limits.unit) + ", beyond the " +
+         std::to_string(limit) + " this system takes: `" + head + "\u2026`";
+}
+
+TEST_F(DispatcherTest, PathsLongerThanTheSystemTakesAreRefusedAtOnceQuotingOnlyTheirHead) {
+  const auto limits = common::path_rules::system_limits;
+  const std::string name(limits.name, 'n');
+  // The longest path the system takes, of names as long as it takes.
+  std::string longest = "/";
+  while (longest.size() + name.size() + 1 <= limits.path) longest += name + "/";
+  longest += std::string(limits.path - longest.size(), 'e');
+  struct Case {
+    std::string path;
+    std::string refusal;  // empty: read
+  };
+  const std::string long_name_head(200, 'n');
+  const Case cases[] = {
+      {longest, ""},
+      {"/" + name, ""},
+      {longest + "x", too_long("a path", limits.path + 1, limits.path, "/" + std::string(199, 'n'))},
+      {"/a/" + name + "n/b", too_long("a name", limits.name + 1, limits.name, long_name_head)},
+      {name + "n", too_long("a name", limits.name + 1, limits.name, long_name_head)},
+  };
+  for (const auto& c : cases) {
+    const Answer answer = harness.call("read_directory", Json{{"path", c.path}, {"showHidden", true}});
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(answer.ok) << answer.error;
+    } else {
+      EXPECT_EQ(answer.error, c.refusal);
+    }
+  }
+  EXPECT_EQ(probe.body_runs, 2);
+
+  // A text that is no path is not held to a path's limits.
+  EXPECT_TRUE(
+      harness.call("search_files", Json{{"path", "/"}, {"query", std::string(5000, 'q')}, {"maxResults", 1}}).ok);
+}
+
+TEST_F(DispatcherTest, AHugePathIsRefusedAsTooLongWithAShortQuote) {
+  std::string huge = "/" + std::string(209'715'221, 'a');
+  const Answer answer = harness.call("read_directory", Json{{"path", std::move(huge)}, {"showHidden", false}});
+  EXPECT_EQ(answer.error,
+            too_long("a path", 209'715'222, common::path_rules::system_limits.path, "/" + std::string(199, 'a')));
   EXPECT_EQ(probe.body_runs, 0);
 }
 

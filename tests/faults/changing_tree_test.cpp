@@ -90,7 +90,7 @@ TEST(ChangingFolderSearch, AVanishingFolderLeavesTheOthersFound) {
   two_folders(scratch, 10);
   FaultScope faults;
   faults.inject({Call::ListFolder, scratch.path("b"), 0, 1, {}, remove_folder(scratch.path("b"))});
-  const auto found = fs_services::search_files(scratch.root(), "x", 1000, {});
+  const auto found = fs_services::search_files(scratch.root(), "x", 1000, {}).entries;
   faults.disarm();
   std::set<std::string> in_a;
   for (const auto& entry : found) {
@@ -106,7 +106,7 @@ TEST(ChangingFolderSearch, AGrowingFolderStillGivesEveryEarlierMatch) {
   two_folders(scratch, 10);
   FaultScope faults;
   faults.inject({Call::ListFolder, scratch.path("b"), 0, 1, {}, add_files(scratch, "b", 40)});
-  const auto found = fs_services::search_files(scratch.root(), "x", 1000, {});
+  const auto found = fs_services::search_files(scratch.root(), "x", 1000, {}).entries;
   faults.disarm();
   std::set<std::string> paths;
   for (const auto& entry : found) paths.insert(entry.path);

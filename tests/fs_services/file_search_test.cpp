@@ -1,6 +1,8 @@
 // Searching below a folder and adding up folder sizes, on small real trees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fs_services/file_search.h"
 #include "scoped_env.h"
 #include "support/scratch_folder.h"
@@ -52,7 +54,7 @@ class SearchTree : public ::testing::Test {
 
   std::vector<std::string> search(const std::string& query, const SearchFilters& filters = {},
                                   std::uint64_t max = 200) {
-    return relative_paths(scratch, fs_services::search_files(scratch.root(), query, max, filters));
+    return relative_paths(scratch, fs_services::search_files(scratch.root(), query, max, filters).entries);
   }
 
   test_support::ScopedEnv tz{"TZ", "UTC0"};
@@ -67,24 +69,24 @@ TEST_F(SearchTree, NameContainsTheLowerCasedQuery) {
   EXPECT_EQ(search("big"), Paths{"target/inner/big.bin"});  // once: the link to target is not entered
   EXPECT_EQ(search("inner"), (Paths{"target/inner"}));
   // Found, the link to a folder is told as a folder, to be opened as one.
-  const auto link = fs_services::search_files(scratch.root(), "folder_link", 200, {});
+  const auto link = fs_services::search_files(scratch.root(), "folder_link", 200, {}).entries;
   ASSERT_EQ(link.size(), 1u);
   EXPECT_TRUE(link[0].is_dir);
   EXPECT_TRUE(link[0].is_symlink);
 }
 
 TEST_F(SearchTree, StartFolderIsTheFirstCandidate) {
-  const auto found = fs_services::search_files(scratch.path("Docs"), "docs", 200, {});
+  const auto found = fs_services::search_files(scratch.path("Docs"), "docs", 200, {}).entries;
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].path, scratch.path("Docs"));
   EXPECT_TRUE(found[0].is_dir);
-  const auto everything = fs_services::search_files(scratch.root(), "", 3, {});
+  const auto everything = fs_services::search_files(scratch.root(), "", 3, {}).entries;
   ASSERT_EQ(everything.size(), 3u);
   EXPECT_EQ(everything[0].path, scratch.root());
 }
 
 TEST_F(SearchTree, HiddenEntriesAreAnsweredMarked) {
-  const auto found = fs_services::search_files(scratch.root(), ".hidden", 200, {});
+  const auto found = fs_services::search_files(scratch.root(), ".hidden", 200, {}).entries;
   ASSERT_EQ(found.size(), 1u);
   EXPECT_TRUE(found[0].is_hidden);
 }
@@ -132,6 +134,16 @@ TEST_F(SearchTree, MaxResultsCapsTheWalk) {
   EXPECT_EQ(search("", {.file_types = std::vector<std::string>{"bin"}}, 1), Paths{"target/inner/big.bin"});
 }
 
+TEST_F(SearchTree, TellsWhetherMoreMatchThanItAnswers) {
+  // "txt" matches five entries.
+  const std::pair<std::uint64_t, bool> cases[] = {{4, true}, {5, false}, {6, false}, {1, true}};
+  for (const auto& [max, reached] : cases) {
+    const auto found = fs_services::search_files(scratch.root(), "txt", max, {});
+    EXPECT_EQ(found.entries.size(), std::min<std::uint64_t>(max, 5)) << max;
+    EXPECT_EQ(found.limit_reached, reached) << max;
+  }
+}
+
 #ifndef _WIN32
 // A date after 2262 (ext4's last second) is found by a search of its day and shown as it is.
 TEST(Search, DateAfter2262) {
@@ -141,9 +153,9 @@ TEST(Search, DateAfter2262) {
   test_support::set_mtime(scratch.write("far.txt"), 15032385535);
   const auto found =
       fs_services::search_files(scratch.root(), "far", 200, {.date_from = "2446-05-10", .date_to = "2446-05-10"});
-  ASSERT_EQ(found.size(), 1u);
-  EXPECT_EQ(found[0].modified, "10.05.2446 22:38");
-  EXPECT_EQ(found[0].modified_sort, "2446-05-10 22:38:55");
+  ASSERT_EQ(found.entries.size(), 1u);
+  EXPECT_EQ(found.entries[0].modified, "10.05.2446 22:38");
+  EXPECT_EQ(found.entries[0].modified_sort, "2446-05-10 22:38:55");
 }
 #endif
 
@@ -151,12 +163,12 @@ TEST(Search, DepthFiveIsTheDeepest) {
   ScratchFolder scratch{test_support::temporary_folder(), "start"};
   scratch.write("d1/d2/d3/d4/d5/deep6.txt");
   scratch.write("d1/d2/d3/d4/deep5.txt");
-  const auto found = relative_paths(scratch, fs_services::search_files(scratch.root(), "d", 200, {}));
+  const auto found = relative_paths(scratch, fs_services::search_files(scratch.root(), "d", 200, {}).entries);
   EXPECT_EQ(found, (Paths{"d1", "d1/d2", "d1/d2/d3", "d1/d2/d3/d4", "d1/d2/d3/d4/d5", "d1/d2/d3/d4/deep5.txt"}));
 }
 
 TEST(Search, MissingStartGivesNothing) {
-  EXPECT_TRUE(fs_services::search_files("/nonexistent/fs-test", "", 10, {}).empty());
+  EXPECT_TRUE(fs_services::search_files("/nonexistent/fs-test", "", 10, {}).entries.empty());
 }
 
 TEST(FolderSize, PlainFilesOnlyAndNoLinkFollowed) {

@@ -45,8 +45,9 @@ TEST_F(FileSystemCommands, SearchReadsItsOptionalFilters) {
                                                         {"maxSize", nullptr},
                                                         {"fileTypes", Json::array({"LOG"})}});
   ASSERT_TRUE(answer.ok) << answer.error;
-  ASSERT_EQ(answer.value.size(), 1u);
-  EXPECT_EQ(answer.value[0]["name"], "two.log");
+  ASSERT_EQ(answer.value["entries"].size(), 1u);
+  EXPECT_EQ(answer.value["entries"][0]["name"], "two.log");
+  EXPECT_EQ(answer.value["limitReached"], false);
 }
 
 TEST_F(FileSystemCommands, SmallAnswers) {

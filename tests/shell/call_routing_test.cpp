@@ -16,9 +16,10 @@ using shell::CommandCall;
 using shell::CommandHandler;
 
 // Routes `message` from the page in window `label` and tells what became of it, in order: which
-// side ran it and with what, then each answer. The program knows only `read_directory`.
+// side ran it and with what, then each answer. The program knows only `read_directory`. The page
+// posted `posted_size` (all of `message` where 0).
 std::vector<std::string> route(const std::string& label, bool from_app_origin, const std::string& message,
-                               bool with_program = true) {
+                               bool with_program = true, std::size_t posted_size = 0) {
   std::vector<std::string> log;
   const auto window = std::make_shared<test_support::FakeWindow>(label);
   const CommandHandler program = [&log](CommandCall call) {
@@ -43,7 +44,8 @@ std::vector<std::string> route(const std::string& label, bool from_app_origin, c
           },
       .run_program = with_program ? program : no_program,
   };
-  shell::route_page_call(message, shell::PageCaller{label, from_app_origin, window}, targets);
+  shell::route_page_call(shell::PostedMessage{message, posted_size == 0 ? message.size() : posted_size},
+                         shell::PageCaller{label, from_app_origin, window}, targets);
   return log;
 }
 
@@ -126,6 +128,14 @@ TEST(CallRouting, SendsEachCallWhereTheCallerMayGo) {
   for (const auto& c : cases) {
     EXPECT_EQ(route(c.label, c.from_app_origin, c.message), c.happened) << c.what;
   }
+}
+
+TEST(CallRouting, AMessageTooLargeToReadIsAnsweredWithoutRunningIt) {
+  const std::size_t posted = shell::max_message_size + 1;
+  EXPECT_EQ(
+      route("main", true, R"({"id":14,"cmd":"read_directory","args":{"path":"/aaaaaaaa)", true, posted),
+      std::vector<std::string>{"answer 14: invalid IPC message: " + std::to_string(posted) + " long, more than the " +
+                               std::to_string(shell::max_message_size) + " a message may be; not read"});
 }
 
 TEST(CallRouting, WithoutProgramCommandsEveryProgramCallIsNotFound) {

@@ -42,10 +42,8 @@ TEST(IpcMessage, KeepsTheCallerOfAnUnreadableMessageWhenItCan) {
     std::optional<std::uint64_t> id;
   };
   const std::vector<Case> cases = {
-      {R"({"id":7,"cmd":"read_directory","args":{"path":"\ud800","showHidden":false}})", 7},  // lone surrogate
-      {R"({"id":8,"cmd":"x","args":{"path":"\udc00x"}})", 8},
-      {R"({"id":15,"cmd":"read_directory","args":{"path":"/v/j\udcc3\udca9","showHidden":false}})",
-       15},                                  // "é" as bytes
+      {R"({"id":7,"cmd":"x","extra":"\ud800","args":{}})", 7},  // a lone surrogate outside the arguments
+      {R"({"id":8,"cmd":"\ud800","args":{"path":"\ud800"}})", 8},
       {R"({"id":9,"cmd":"x","args":{)", 9},  // cut short
       {R"({"id":10,"cmd":"x","args":{"a":"b" "c"}})", 10},
       {"{\"id\":11,\"cmd\":\"x\xff\"}", 11},                 // not UTF-8
@@ -67,6 +65,56 @@ TEST(IpcMessage, KeepsTheCallerOfAnUnreadableMessageWhenItCan) {
     EXPECT_TRUE(request.error().message.starts_with("invalid IPC message: ")) << request.error().message;
     EXPECT_EQ(request.error().message.find("[json.exception"), std::string::npos) << request.error().message;
   }
+}
+
+TEST(IpcMessage, AStringArgumentRefusedForItsTextIsNamedWithItsCommand) {
+  const std::string spelled_utf8 = "invalid value: lone surrogates spelling valid UTF-8, a character written as bytes";
+  const std::string lone = "invalid value: a lone surrogate that stands for no byte";
+  struct Case {
+    std::string text;
+    std::string refusal;
+  };
+  const std::vector<Case> cases = {
+      {R"({"id":15,"cmd":"read_directory","args":{"path":"caf\udcc3\udca9","showHidden":false}})",
+       "invalid args `path` for command `read_directory`: " + spelled_utf8},
+      {R"({"id":15,"cmd":"read_directory","args":{"path":"\ud800","showHidden":false}})",
+       "invalid args `path` for command `read_directory`: " + lone},
+      {R"({"id":15,"cmd":"x","args":{"path":"\udc00x"}})", "invalid args `path` for command `x`: " + lone},
+      {R"({"id":15,"cmd":"transfer_items","args":{"opId":"o","sources":["/a",{"deep":"\udcc3\udca9"}]}})",
+       "invalid args `sources` for command `transfer_items`: " + spelled_utf8},
+  };
+  for (const Case& c : cases) {
+    auto request = parse_ipc_message(c.text);
+    ASSERT_FALSE(request.has_value()) << c.text;
+    EXPECT_EQ(request.error().id, 15u) << c.text;
+    EXPECT_EQ(request.error().message, c.refusal) << c.text;
+  }
+  // A name a lone surrogate stands for still reads.
+  auto bytes = parse_ipc_message(R"({"id":15,"cmd":"x","args":{"path":"caf\udcff"}})");
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
+  EXPECT_EQ(bytes->args->at("path"), "caf\xFF");
+}
+
+TEST(IpcMessage, AMessageLargerThanTheBoundIsRefusedUnreadWithItsSize) {
+  const std::string head = R"({"id":31,"cmd":"save_session","args":{"data":")";
+  const std::string bound = std::to_string(shell::max_message_size);
+  // As the bridge hands one over: only its head, and the size the page posted.
+  auto refused = parse_ipc_message(head, shell::max_message_size + 1);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().id, 31u);
+  EXPECT_EQ(refused.error().message, "invalid IPC message: " + std::to_string(shell::max_message_size + 1) +
+                                         " long, more than the " + bound + " a message may be; not read");
+
+  // Whole texts are measured too: one at the bound is read, one past it is not.
+  std::string text = head + std::string(shell::max_message_size - head.size() - 3, 'x') + "\"}}";
+  ASSERT_EQ(text.size(), shell::max_message_size);
+  EXPECT_TRUE(parse_ipc_message(text).has_value());
+  text.insert(head.size(), "x");
+  auto past = parse_ipc_message(text);
+  ASSERT_FALSE(past.has_value());
+  EXPECT_EQ(past.error().id, 31u);
+  EXPECT_TRUE(past.error().message.ends_with("more than the " + bound + " a message may be; not read"))
+      << past.error().message;
 }
 
 // `levels` arrays nested inside each other, as the payload of an emitted event.

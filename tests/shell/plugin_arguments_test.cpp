@@ -31,6 +31,37 @@ TEST(PluginArguments, TextAndIdArgumentsTakeOnlyTheirType) {
   }
 }
 
+TEST(PluginArguments, PathsRefuseANulAndWhatIsLongerThanTheSystemTakes) {
+  const std::string nul =
+      "argument defaultPath: invalid value: a string holding a NUL character, expected a path, "
+      "which cannot hold one";
+  const std::string long_name =
+      "argument defaultPath: invalid value: too long: a name of 256 bytes, beyond the 255 "
+      "this system takes: `" +
+      std::string(200, 'n') + "\u2026`";
+  const struct {
+    Json value;
+    std::optional<std::string> read;
+    std::string failure;
+  } cases[] = {
+      {"/home/me/a.txt", "/home/me/a.txt", ""},
+      {nullptr, std::nullopt, ""},
+      {std::string("/home/me\0junk", 13), std::nullopt, nul},
+      {"/home/" + std::string(256, 'n'), std::nullopt, long_name},
+      {7, std::nullopt, "argument defaultPath must be a text"},
+  };
+  for (const auto& c : cases) {
+    auto read = shell::optional_path(Json{{"defaultPath", c.value}}, "defaultPath");
+    if (c.failure.empty()) {
+      ASSERT_TRUE(read) << read.error().text;
+      EXPECT_EQ(*read, c.read);
+    } else {
+      ASSERT_FALSE(read) << c.value.dump();
+      EXPECT_EQ(read.error().text, c.failure);
+    }
+  }
+}
+
 TEST(PluginArguments, OptionalArgumentsMayBeLeftOutOrNullButNotOfAnotherType) {
   const Json args = {{"title", "Open"}, {"untitled", nullptr}, {"multiple", true}, {"count", 2}};
   EXPECT_EQ(shell::optional_text(args, "title").value(), std::optional<std::string>("Open"));

@@ -53,6 +53,8 @@ TEST(WatchRequest, RefusesWhatItCannotWatchSayingWhy) {
       {R"({"paths": ["/tmp"], "options": {"delayMs": -1}, "onEvent": 1})", delay_bounds},
       {R"({"paths": ["/tmp"], "options": {"delayMs": 2.5}, "onEvent": 1})", delay_bounds},
       {R"({"paths": ["/tmp"], "options": {"delayMs": "5"}, "onEvent": 1})", delay_bounds},
+      {R"({"paths": ["/tmp/dir\u0000junk"], "options": {"delayMs": 1}, "onEvent": 1})",
+       "argument paths: invalid value: a string holding a NUL character, expected a path, which cannot hold one"},
       {R"({"paths": ["/tmp"], "options": {"delayMs": 1}})", "missing id argument onEvent"},
       {R"({"paths": ["/tmp"], "options": {"delayMs": 1}, "onEvent": "1"})", "missing id argument onEvent"},
   };
@@ -61,6 +63,19 @@ TEST(WatchRequest, RefusesWhatItCannotWatchSayingWhy) {
     ASSERT_FALSE(request) << c.args;
     EXPECT_EQ(request.error().text, c.failure) << c.args;
   }
+}
+
+TEST(WatchRequest, RefusesLongPathsQuotingOnlyTheirHead) {
+  const auto refusal = [](const std::string& folder) {
+    auto request = shell::read_watch_request(Json{{"paths", {folder}}, {"options", {{"delayMs", 1}}}, {"onEvent", 1}});
+    return request ? std::string() : request.error().text;
+  };
+  std::string relative;
+  while (relative.size() < 1000) relative += "ab/";
+  EXPECT_EQ(refusal(relative), "watch needs an absolute folder path, not " + relative.substr(0, 200) + "\u2026");
+  EXPECT_EQ(refusal("/" + std::string(5000, 'a')),
+            "argument paths: invalid value: too long: a path of 5001 bytes, beyond the 4095 this system takes: `/" +
+                std::string(199, 'a') + "\u2026`");
 }
 
 }  // namespace

@@ -27,6 +27,16 @@ struct ReleaseSignal {
   }
 };
 
+// Whether `value` carries a common::RawJson, at the top or nested.
+bool holds_raw_json(const Json& value) {
+  if (common::carries_raw_json(value)) return true;
+  if (!value.is_structured()) return false;
+  for (const Json& item : value) {
+    if (holds_raw_json(item)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool PendingCall::answered() const {
@@ -62,7 +72,7 @@ PendingCall CommandHarness::send(const std::string& name, const std::optional<Js
         shared->answer.ok = result.has_value();
         if (result) {
           // A carried text reaches the page as the JSON it spells.
-          shared->answer.value = common::carries_raw_json(*result)
+          shared->answer.value = holds_raw_json(*result)
                                      ? *common::parse_json(common::to_compact_json(*result), SIZE_MAX)
                                      : std::move(*result);
         } else {

@@ -19,7 +19,7 @@ struct Probe {
 inline dispatch::CommandTable probe_table(Probe& probe) {
   dispatch::CommandTable table;
   table.add("read_directory", dispatch::Runs::OnLoop, [&probe](dispatch::ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     auto show_hidden = a.boolean("showHidden");
     return a.answer([&] {
       ++probe.body_runs;
@@ -28,7 +28,7 @@ inline dispatch::CommandTable probe_table(Probe& probe) {
     });
   });
   table.add("search_files", dispatch::Runs::OnLoop, [&probe](dispatch::ArgReader& a) {
-    auto path = a.text("path");
+    auto path = a.path("path");
     auto query = a.text("query");
     auto max_results = a.size("maxResults");
     auto min_size = a.optional_u64("minSize");

@@ -316,6 +316,7 @@ export const en: Record<TranslationKey, string> = {
   'status.calculating': 'Calculating…',
   'status.folderSize': 'Folder size',
   'status.items': 'items',
+  'status.searchLimit': 'list cut, showing the first',
   'status.selected': 'selected',
 
   'tab.close': 'Close tab',

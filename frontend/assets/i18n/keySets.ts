@@ -43,7 +43,7 @@ export const KEYS_HELD_BY_ALL: readonly TranslationKey[] = [
   'sidebarCfg.drives', 'sidebarCfg.quickAccess', 'sidebarCfg.recent', 'sort.byDate', 'sort.byExt',
   'sort.bySize', 'sort.byType', 'sort.grouping', 'sort.modified', 'sort.name', 'sort.none', 'sort.size',
   'sort.type', 'status.calculate', 'status.calculating', 'status.folderSize', 'status.items',
-  'status.selected', 'tab.close', 'tab.deleteGroup', 'tab.new', 'tab.newGroup', 'tab.pin',
+  'status.searchLimit', 'status.selected', 'tab.close', 'tab.deleteGroup', 'tab.new', 'tab.newGroup', 'tab.pin',
   'tab.removeFromGroup', 'tab.rename', 'tab.renameGroup', 'tab.unpin', 'toolbar.copy', 'toolbar.create',
   'toolbar.cut', 'toolbar.delete', 'toolbar.extensions', 'toolbar.filter', 'toolbar.paste', 'toolbar.rename',
   'toolbar.sort', 'toolbar.view', 'toolbarCfg.bookmark', 'toolbarCfg.clipboard', 'toolbarCfg.create',

@@ -315,6 +315,7 @@ export const ru = {
   'status.calculating': 'Подсчёт…',
   'status.folderSize': 'Размер папки',
   'status.items': 'элем.',
+  'status.searchLimit': 'список обрезан, показаны первые',
   'status.selected': 'выбрано',
 
   'tab.close': 'Закрыть вкладку',

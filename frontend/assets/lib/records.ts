@@ -63,9 +63,18 @@ export interface TransferProgress {
   bytes_total: number;
 }
 
+/** The entries a search found, and whether more match than it answered. */
+export interface SearchAnswer {
+  entries: FileEntry[];
+  limitReached: boolean;
+}
+
 export interface TransferResult {
   cancelled: boolean;
+  /** Sources skipped on a conflict, and the items the copy left out. */
   skipped: number;
+  /** Each item left out (a device, a socket), and why; absent where none was. */
+  leftOut?: { path: string; reason: string }[];
 }
 
 /** What packing or unpacking left out, and why (the back end's English reasons). */

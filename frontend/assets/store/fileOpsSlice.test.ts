@@ -197,6 +197,33 @@ describe('transfers and the conflict question', () => {
     expect(store.getState().clipboard).toEqual({ items: [], operation: null });
   });
 
+  it.each([
+    ['nothing when all was carried', 'rename', done, null, null],
+    ['each item left out under its reason, by name', 'overwrite', {
+      cancelled: false,
+      skipped: 3,
+      leftOut: [
+        { path: '/src/dir/sock', reason: 'a socket is not copied' },
+        { path: '/src/dir/null', reason: 'a device is not copied' },
+        { path: '/src/dir/zero', reason: 'a device is not copied' },
+      ],
+    }, '/dst: 3 — a socket is not copied (1: sock); a device is not copied (2: null, zero)', 'leftOut'],
+    ['the namesakes skipped on request, then what was left out', 'skip', {
+      cancelled: false,
+      skipped: 2,
+      leftOut: [{ path: '/src/dir/sock', reason: 'a socket is not copied' }],
+    }, '/dst: 2 — already exists in the destination (1: dir); a socket is not copied (1: sock)', 'leftOut'],
+  ] as const)('shows %s after a copy', async (_, answer, result, toast, kind) => {
+    scriptShell({ check_conflicts: () => ['dir'], transfer_items: () => result });
+    const store = storeAt('/dst');
+    store.setState({ language: 'en' });
+    const transfer = store.getState().startTransfer(['/src/dir'], '/dst', false);
+    await answerQuestion(store, answer);
+    expect(await transfer).toBe(true);
+    expect(store.getState().toast).toBe(toast);
+    if (kind) expect(store.getState().toastKind).toBe(kind);
+  });
+
   it('shows a failed transfer in a native error box and counts as running until it is closed', async () => {
     const errors = silenceConsole();
     const dialog = gate<null>();

@@ -13,7 +13,16 @@ import {
   trimTrailingSeparators,
   withoutExtension,
 } from '../lib/paths';
-import type { ArchiverPaths, FileEntry, PackReport, TransferProgress, UnpackReport } from '../lib/records';
+import { TRANSLATIONS, translate } from '../i18n/translate';
+import type {
+  ArchiverPaths,
+  FileEntry,
+  LeftOutReport,
+  PackReport,
+  TransferProgress,
+  TransferResult,
+  UnpackReport,
+} from '../lib/records';
 import { copyTextToClipboard, showErrorMessage } from './shellApi';
 import { MAX_UNDO_ENTRIES, SETTINGS_PATH, isCloudPath, isListable, isUsableFolder } from './defaults';
 import { heldListener } from './heldListener';
@@ -185,10 +194,21 @@ function countWithNames(count: number, names: string[] | undefined): string {
 }
 
 /** "3 — links that point outside the folder (2); …", or nothing when nothing was left out. */
-function leftOutText(report: PackReport | UnpackReport): string {
+function leftOutText(report: LeftOutReport): string {
   if (!(report.left_out > 0)) return '';
   const reasons = report.reasons.map(({ reason, count, names }) => `${reason} (${countWithNames(count, names)})`);
   return `${report.left_out} — ${reasons.join('; ')}`;
+}
+
+/** What a copy or move did not carry: each item left out under its reason, and the sources
+ * skipped on a conflict (`skippedNames`, where known) under `skippedReason`. */
+export function transferLeftOut(result: TransferResult, skippedNames: string[], skippedReason: string): LeftOutReport {
+  const byReason = new Map<string, string[]>();
+  for (const { path, reason } of result.leftOut ?? []) byReason.set(reason, [...(byReason.get(reason) ?? []), lastSegment(path)]);
+  const reasons = [...byReason].map(([reason, names]) => ({ reason, count: names.length, names }));
+  const skippedOnConflict = result.skipped - (result.leftOut?.length ?? 0);
+  if (skippedOnConflict > 0) reasons.unshift({ reason: skippedReason, count: skippedOnConflict, names: skippedNames });
+  return { left_out: result.skipped, reasons };
 }
 
 /** Zip, and rar without an archiver of its own, need no tool. */
@@ -210,12 +230,16 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
 
   const activeFolder = () => activeTab(get())?.path ?? '';
 
+  /** Says what an operation into `place` left out; false when it left out nothing. */
+  const showLeftOut = (place: string, report: LeftOutReport) => {
+    const leftOut = leftOutText(report);
+    if (leftOut) get().showLeftOut(`${place}: ${leftOut}`);
+    return leftOut !== '';
+  };
+
   /** Where the archive or the unpacked folder went (which may be "name (2)"), and what was left out. */
   const showArchiveResult = (report: PackReport | UnpackReport | null) => {
-    if (!report) return;
-    const leftOut = leftOutText(report);
-    if (leftOut) get().showLeftOut(`${report.path}: ${leftOut}`);
-    else get().showSaved(report.path);
+    if (report && !showLeftOut(report.path, report)) get().showSaved(report.path);
   };
 
   /** Files have changed: every view of the disk reads it again, the active tab's list at once. */
@@ -289,7 +313,9 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
     const opId = makeOperationId('op-');
     set({ fileOp: startedOperation(opId, '', { isMove }) });
     try {
-      await call('transfer_items', { opId, sources, destination, isMove, conflict: policy });
+      const result = await call('transfer_items', { opId, sources, destination, isMove, conflict: policy });
+      const skippedNames = policy === 'skip' ? conflictNames : [];
+      showLeftOut(destination, transferLeftOut(result, skippedNames, translate(TRANSLATIONS, get().language, 'fileop.alreadyExists')));
       const entry = withinOneFolder ? null : undoForTransfer(sources, destination, isMove, policy, conflictNames);
       if (entry) get()._pushUndo(entry);
       return true;

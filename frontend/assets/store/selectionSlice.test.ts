@@ -1,8 +1,10 @@
-import type { FileEntry } from '../lib/records';
+import type { FileEntry, SearchAnswer } from '../lib/records';
+import { selectSearchLimit } from './selectionSlice';
 import { callsOf, fileEntry, folderEntry, gate, scriptShell, storeAt } from './testSupport';
 
 const files = ['a', 'b', 'c', 'd', 'e'].map((name) => fileEntry(`/w/${name}.txt`));
 const names = (list: FileEntry[]) => list.map((f) => f.name.replace('.txt', ''));
+const found = (entries: FileEntry[], limitReached = false): SearchAnswer => ({ entries, limitReached });
 
 describe('selecting in the shown list', () => {
   it('selects a range between the anchor and the clicked entry, keeping the anchor', () => {
@@ -65,7 +67,7 @@ describe('selecting in the shown list', () => {
 
 describe('searching the active folder', () => {
   it('sends the query unchanged with absent filters as null', async () => {
-    const calls = scriptShell({ search_files: () => [fileEntry('/w/x.txt')] });
+    const calls = scriptShell({ search_files: () => found([fileEntry('/w/x.txt')]) });
     const store = storeAt('/w');
     await store.getState().searchFiles('  x ', { minSize: 0, dateFrom: '', fileTypes: [] });
     expect(callsOf(calls, 'search_files')).toEqual([
@@ -76,13 +78,25 @@ describe('searching the active folder', () => {
   });
 
   it('searches by filters alone and clears on a blank query without filters', async () => {
-    const calls = scriptShell({ search_files: () => [] });
+    const calls = scriptShell({ search_files: () => found([]) });
     const store = storeAt('/w');
     await store.getState().searchFiles('', { fileTypes: ['pdf'], maxSize: 1024 });
     expect(callsOf(calls, 'search_files')[0]).toMatchObject({ fileTypes: ['pdf'], maxSize: 1024 });
     await store.getState().searchFiles('   ');
     expect(store.getState()).toMatchObject({ searchResults: null, searchQuery: '', searching: false });
     expect(callsOf(calls, 'search_files')).toHaveLength(1);
+  });
+
+  it.each([
+    [false, null],
+    [true, 200],
+  ])('tells a search cut at its limit (%s) from a full one, until the search is cleared', async (limitReached, limit) => {
+    scriptShell({ search_files: () => found([files[0]], limitReached) });
+    const store = storeAt('/w');
+    await store.getState().searchFiles('a');
+    expect(selectSearchLimit(store.getState())).toBe(limit);
+    store.getState().clearSearch();
+    expect(selectSearchLimit(store.getState())).toBeNull();
   });
 
   it('keeps earlier results when a search fails', async () => {
@@ -97,10 +111,10 @@ describe('searching the active folder', () => {
   });
 
   it('drops results that come after the tab left, after a newer search, or after the search was cleared', async () => {
-    const answers: ReturnType<typeof gate<FileEntry[]>>[] = [];
+    const answers: ReturnType<typeof gate<SearchAnswer>>[] = [];
     scriptShell({
       search_files: () => {
-        const g = gate<FileEntry[]>();
+        const g = gate<SearchAnswer>();
         answers.push(g);
         return g.promise;
       },
@@ -108,21 +122,21 @@ describe('searching the active folder', () => {
     const store = storeAt('/w');
     const older = store.getState().searchFiles('a');
     const newer = store.getState().searchFiles('ab');
-    answers[1].resolve([files[1]]);
+    answers[1].resolve(found([files[1]]));
     await newer;
-    answers[0].resolve([files[0]]);
+    answers[0].resolve(found([files[0]]));
     await older;
     expect(names(store.getState().searchResults!)).toEqual(['b']);
 
     const cleared = store.getState().searchFiles('c');
     store.getState().clearSearch();
-    answers[2].resolve([files[2]]);
+    answers[2].resolve(found([files[2]]));
     await cleared;
     expect(store.getState().searchResults).toBeNull();
 
     const left = store.getState().searchFiles('d');
     store.setState({ tabs: store.getState().tabs.map((t) => ({ ...t, path: '/elsewhere' })) });
-    answers[3].resolve([files[3]]);
+    answers[3].resolve(found([files[3]]));
     await left;
     expect(store.getState()).toMatchObject({ searchResults: null, searching: false });
   });
@@ -132,7 +146,7 @@ describe('the selection follows what the list shows', () => {
   it('keeps only the shown items when search results, a new listing or a filter replace the list', async () => {
     let onDisk = files;
     const calls = scriptShell({
-      search_files: () => [files[1]],
+      search_files: () => found([files[1]]),
       read_directory: () => onDisk,
       delete_items: () => null,
     });

@@ -1,7 +1,7 @@
 // The selection in the shown list and the search in the active tab's folder.
 import { call } from '../backend';
 import { pathSet } from '../lib/pathSet';
-import type { FileEntry } from '../lib/records';
+import type { FileEntry, SearchAnswer } from '../lib/records';
 import { SETTINGS_PATH } from './defaults';
 import { activeTab, activeTabShows, logError, shownList, visibleSelection } from './helpers';
 import type { StoreRequests } from './latestRequest';
@@ -20,6 +20,8 @@ export interface SelectionState {
   lastSelectedIndex: number | null;
   searchQuery: string;
   searchResults: FileEntry[] | null;
+  /** The search stopped at its limit: more entries match than the results hold. */
+  searchLimitReached: boolean;
   searching: boolean;
 }
 
@@ -33,6 +35,8 @@ export interface SelectionActions {
 
 export type SelectionSlice = SelectionState & SelectionActions;
 
+const MAX_SEARCH_RESULTS = 200;
+
 export const selectSelectedFiles = (state: SelectionState) => state.selectedFiles;
 export const selectSelectedCount = (state: SelectionState) => state.selectedFiles.length;
 export const selectHasSelection = (state: SelectionState) => state.selectedFiles.length > 0;
@@ -41,8 +45,10 @@ export const selectIsSelected = (path: string) => (state: SelectionState) => pat
 export const selectSearchQuery = (state: SelectionState) => state.searchQuery;
 export const selectSearchResults = (state: SelectionState) => state.searchResults;
 export const selectSearching = (state: SelectionState) => state.searching;
+/** How many results a search cut at its limit shows, or null where it showed every match. */
+export const selectSearchLimit = (state: SelectionState) =>
+  state.searchResults !== null && state.searchLimitReached ? MAX_SEARCH_RESULTS : null;
 
-const MAX_SEARCH_RESULTS = 200;
 
 function hasFilter(filters: SearchFilters | undefined): boolean {
   if (!filters) return false;
@@ -55,6 +61,7 @@ export function createSelectionSlice(set: SetState, get: GetState, requests: Sto
     lastSelectedIndex: null,
     searchQuery: '',
     searchResults: null,
+    searchLimitReached: false,
     searching: false,
 
     selectFile(entry, toggle, range, list) {
@@ -100,7 +107,7 @@ export function createSelectionSlice(set: SetState, get: GetState, requests: Sto
       const path = tab.path;
       const ticket = requests.search.begin();
       set({ searching: true, searchQuery: query });
-      let results: FileEntry[] | undefined;
+      let results: SearchAnswer | undefined;
       try {
         results = await call('search_files', {
           path,
@@ -120,13 +127,17 @@ export function createSelectionSlice(set: SetState, get: GetState, requests: Sto
         set({ searching: false });
         return;
       }
-      set(results ? { searchResults: results, searching: false } : { searching: false });
+      set(
+        results
+          ? { searchResults: results.entries, searchLimitReached: results.limitReached, searching: false }
+          : { searching: false },
+      );
       set(visibleSelection(get()));
     },
 
     clearSearch() {
       requests.search.invalidate();
-      set({ searchResults: null, searchQuery: '', searching: false });
+      set({ searchResults: null, searchLimitReached: false, searchQuery: '', searching: false });
       set(visibleSelection(get()));
     },
   };

@@ -14,7 +14,7 @@ AppWindow::AppWindow(const context::WindowSpec& spec, std::string page_uri, WebK
       page_uri_(std::move(page_uri)),
       widgets_(web_context, controlled_by_automation),
       close_(widgets_),
-      bridge_(widgets_, close_, label_, [this](const std::string& message) { events_.on_message(message); }),
+      bridge_(widgets_, close_, label_, [this](const PostedMessage& message) { events_.on_message(message); }),
       navigation_(widgets_, close_, label_),
       dragging_(widgets_, !spec.decorations && spec.resizable),
       state_(widgets_, close_, spec) {

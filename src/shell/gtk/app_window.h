@@ -22,8 +22,8 @@ namespace shell::gtk {
 
 // What a window tells its owner.
 struct WindowEvents {
-  std::function<void(const std::string& message)> on_message;  // a call posted by the page
-  std::function<void()> on_destroyed;                          // the window is gone
+  std::function<void(const PostedMessage& message)> on_message;  // a call posted by the page
+  std::function<void()> on_destroyed;                            // the window is gone
 };
 
 class AppWindow {

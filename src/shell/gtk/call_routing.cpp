@@ -10,7 +10,7 @@
 namespace shell::gtk {
 
 void route_page_call(GtkShell& shell, const CommandHandler& dispatch, const std::shared_ptr<AppWindow>& caller,
-                     const std::shared_ptr<Window>& handle, const std::string& text) {
+                     const std::shared_ptr<Window>& handle, const PostedMessage& message) {
   const PageCaller page{
       .label = caller->label(), .from_app_origin = caller->navigation().shows_app_origin(), .window = handle};
   const CallTargets targets{
@@ -21,7 +21,7 @@ void route_page_call(GtkShell& shell, const CommandHandler& dispatch, const std:
           },
       .run_program = dispatch,
   };
-  shell::route_page_call(text, page, targets);
+  shell::route_page_call(message, page, targets);
 }
 
 }  // namespace shell::gtk

@@ -12,9 +12,9 @@ namespace shell::gtk {
 
 class GtkShell;
 
-// Routes the call in the message `text` that the page of `caller` posted; program commands get
+// Routes the call in the message that the page of `caller` posted; program commands get
 // `handle`, the caller's thread-safe face. Main thread.
 void route_page_call(GtkShell& shell, const CommandHandler& dispatch, const std::shared_ptr<AppWindow>& caller,
-                     const std::shared_ptr<Window>& handle, const std::string& text);
+                     const std::shared_ptr<Window>& handle, const PostedMessage& message);
 
 }  // namespace shell::gtk

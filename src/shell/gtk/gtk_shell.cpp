@@ -93,8 +93,8 @@ Result<void> GtkShell::open_window(const context::WindowSpec& spec) {
   // The window calls back only on the main thread and never after it is destroyed.
   window->set_events(WindowEvents{
       .on_message =
-          [this, weak, handle](const std::string& text) {
-            if (auto caller = weak.lock()) route_page_call(*this, hooks_.dispatch, caller, handle, text);
+          [this, weak, handle](const PostedMessage& message) {
+            if (auto caller = weak.lock()) route_page_call(*this, hooks_.dispatch, caller, handle, message);
           },
       .on_destroyed = [this, label = spec.label] { post_to_main_loop([this, label] { forget_window(label); }); },
   });

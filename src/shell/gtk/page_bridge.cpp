@@ -37,10 +37,35 @@ void report_call_then_done(GObject* view, GAsyncResult* result, gpointer data) {
   });
 }
 
+// Calls the page's function `source` with `value`, answering what it returns.
+JSCValue* call_with(JSCValue* value, const char* source, unsigned argument) {
+  JSCValue* function = jsc_context_evaluate(jsc_value_get_context(value), source, -1);
+  JSCValue* returned = jsc_value_function_call(function, JSC_TYPE_VALUE, value, G_TYPE_UINT, argument, G_TYPE_NONE);
+  g_object_unref(function);
+  return returned;
+}
+
+// The length of the string `value` in UTF-16 units, read without copying it.
+std::size_t string_length(JSCValue* value) {
+  JSCValue* length = call_with(value, "(function (text) { return text.length; })", 0);
+  const double units = jsc_value_is_number(length) ? jsc_value_to_double(length) : 0;
+  g_object_unref(length);
+  return static_cast<std::size_t>(units);
+}
+
+// The first `units` UTF-16 units of the string `value` as UTF-8 (g_free it).
+gchar* string_head(JSCValue* value, std::size_t units) {
+  JSCValue* head =
+      call_with(value, "(function (text, units) { return text.slice(0, units); })", static_cast<unsigned>(units));
+  gchar* text = jsc_value_to_string(head);
+  g_object_unref(head);
+  return text;
+}
+
 }  // namespace
 
 PageBridge::PageBridge(const WindowWidgets& widgets, const WindowClose& close, const std::string& label,
-                       std::function<void(const std::string& message)> on_message)
+                       std::function<void(const PostedMessage& message)> on_message)
     : widgets_(widgets),
       close_(close),
       key_(random_secret()),
@@ -123,14 +148,17 @@ void PageBridge::on_script_message(WebKitUserContentManager*, WebKitJavascriptRe
     auto* bridge = static_cast<PageBridge*>(self);
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (!jsc_value_is_string(value)) return;  // not from the bridge: there is no call to answer
-    gchar* text = jsc_value_to_string(value);
+    // A message too large to read is measured and only its head taken, never copied whole.
+    const std::size_t size = string_length(value);
+    const std::size_t read = size > max_message_size ? bridge->key_.size() + oversized_message_head : size;
+    gchar* text = read < size ? string_head(value, read) : jsc_value_to_string(value);
     const std::string_view posted(text);
     // Every frame can post to the handler, but only the bridge of the top frame holds the key.
     // Another frame's message is not a call of this page: answering it would settle the
     // page's own call of the same number.
-    std::string message;
+    PostedMessage message;
     const bool from_bridge = posted.starts_with(bridge->key_);
-    if (from_bridge) message = posted.substr(bridge->key_.size());
+    if (from_bridge) message = {std::string(posted.substr(bridge->key_.size())), size - bridge->key_.size()};
     g_free(text);
     if (from_bridge) bridge->on_message_(message);
   });

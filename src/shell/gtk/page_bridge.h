@@ -15,6 +15,7 @@
 #include "shell/gtk/answer_feed.h"
 #include "shell/gtk/window_close.h"
 #include "shell/gtk/window_widgets.h"
+#include "shell/ipc_message.h"
 #include "shell/page_events.h"
 
 namespace shell::gtk {
@@ -24,7 +25,7 @@ class PageBridge {
   // Gives the pages of `widgets`' view the bridge of the window `label`; `on_message` gets each
   // call that bridge posts.
   PageBridge(const WindowWidgets& widgets, const WindowClose& close, const std::string& label,
-             std::function<void(const std::string& message)> on_message);
+             std::function<void(const PostedMessage& message)> on_message);
   PageBridge(const PageBridge&) = delete;
   PageBridge& operator=(const PageBridge&) = delete;
   ~PageBridge();
@@ -59,7 +60,7 @@ class PageBridge {
   const WindowWidgets& widgets_;
   const WindowClose& close_;
   std::string key_;  // what the bridge puts before each message it posts
-  std::function<void(const std::string&)> on_message_;
+  std::function<void(const PostedMessage&)> on_message_;
   std::uint64_t document_ = 0;
   PageEvents events_;
   AnswerFeed pieces_;

@@ -166,7 +166,7 @@ Result<ChooserOptions> chooser_options(const Json& args, bool saving) {
   auto directory = optional_flag(options, "directory");
   auto multiple = optional_flag(options, "multiple");
   auto title = optional_text(options, "title");
-  auto default_path = optional_text(options, "defaultPath");
+  auto default_path = optional_path(options, "defaultPath");
   auto filters = file_filters(options);
   if (!directory) return fail(directory.error());
   if (!multiple) return fail(multiple.error());

@@ -2,7 +2,7 @@ import { CalendarDays, ChevronLeft, ChevronRight } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { useAppStore } from '../../store';
 import { selectLanguage } from '../../store/configSlice';
-import { dateText, isCalendarDate, monthWeeks, typedDate } from './dateText';
+import { dateText, isCalendarDate, monthWeeks, typedDate, weekdayNames } from './dateText';
 
 interface DateFieldProps {
   value: string;
@@ -76,6 +76,15 @@ function MonthPicker({ picked, onPick }: { picked: string | null; onPick(value: 
         </button>
       </div>
       <table>
+        <thead>
+          <tr>
+            {weekdayNames(language).map((name, column) => (
+              <th key={column} scope="col">
+                {name}
+              </th>
+            ))}
+          </tr>
+        </thead>
         <tbody>
           {monthWeeks(shown.year, shown.month).map((week, row) => (
             <tr key={row}>

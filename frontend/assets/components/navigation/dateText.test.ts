@@ -1,4 +1,4 @@
-import { isCalendarDate, monthWeeks, typedDate } from './dateText';
+import { isCalendarDate, monthWeeks, typedDate, weekdayNames } from './dateText';
 
 describe('a typed date', () => {
   it.each([
@@ -24,6 +24,14 @@ describe('a typed date', () => {
     ['2024-1-10', false],
     ['', false],
   ])('%j is a calendar date: %s', (text, whole) => expect(isCalendarDate(text)).toBe(whole));
+});
+
+describe('the names above the calendar\'s columns', () => {
+  it.each([
+    ['en', ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun']],
+    ['de', ['Mo', 'Di', 'Mi', 'Do', 'Fr', 'Sa', 'So']],
+    ['ru', ['пн', 'вт', 'ср', 'чт', 'пт', 'сб', 'вс']],
+  ])('in %s start on Monday, as the weeks do', (language, names) => expect(weekdayNames(language)).toEqual(names));
 });
 
 describe('a month as the calendar shows it', () => {

@@ -24,6 +24,13 @@ export function dateText(year: number, month: number, day: number): string {
   return `${String(year).padStart(4, '0')}-${two(month)}-${two(day)}`;
 }
 
+/** The short names of the days of the week in `language`, Monday first as `monthWeeks` lays them out. */
+export function weekdayNames(language: string): string[] {
+  const format = new Intl.DateTimeFormat(language, { weekday: 'short', timeZone: 'UTC' });
+  // 5 January 1970 was a Monday.
+  return Array.from({ length: 7 }, (_, day) => format.format(new Date(Date.UTC(1970, 0, 5 + day))));
+}
+
 /**
  * The weeks of a month as a calendar shows them, Monday first: each week seven days of the
  * month (1 to 31), or null before the first and after the last.

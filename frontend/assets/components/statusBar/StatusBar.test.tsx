@@ -41,6 +41,16 @@ describe('StatusBar', () => {
     expect(text(container, 'status-selected')).toBe('выбрано: 2 | 512 Б');
   });
 
+  it.each([
+    ['en', false, '1 items (search)'],
+    ['en', true, '1 items (search) — list cut, showing the first: 200'],
+    ['ru', true, '1 элем. (search) — список обрезан, показаны первые: 200'],
+  ])('in %s tells a search cut at its limit (%s) from a full one', async (language, limitReached, items) => {
+    storeShowing('/d', [], { language, searchResults: [folderEntry('/d/hit')], searchLimitReached: limitReached });
+    const container = await mount(<StatusBar />);
+    expect(text(container, 'status-items')).toBe(items);
+  });
+
   it('shows no size while the folder holds only folders', async () => {
     storeShowing('/d', [folderEntry('/d/a')]);
     const container = await mount(<StatusBar />);

@@ -5,7 +5,7 @@ import type { FileEntry } from '../../lib/records';
 import { useAppStore, type FileOpState } from '../../store';
 import { selectFileOp } from '../../store/fileOpsSlice';
 import { selectFiles } from '../../store/listingSlice';
-import { selectSearchResults, selectSelectedFiles } from '../../store/selectionSlice';
+import { selectSearchLimit, selectSearchResults, selectSelectedFiles } from '../../store/selectionSlice';
 import { selectActivePath, selectOnSettingsPage } from '../../store/tabsSlice';
 import { folderSize } from '../../store/itemContent';
 
@@ -105,8 +105,19 @@ function FolderSize() {
   );
 }
 
-/** How many items the list shows, and their size. */
-function ListedItems({ listed, searching }: { listed: readonly FileEntry[]; searching: boolean }) {
+/** "list cut, showing the first: 200". */
+function SearchLimit({ limit }: { limit: number }) {
+  const t = useTranslator();
+  return (
+    <span className="status-search-limit" data-testid="status-search-limit">
+      {' — '}
+      {t('status.searchLimit')}: <bdi>{limit}</bdi>
+    </span>
+  );
+}
+
+/** How many items the list shows, their size, and whether a search was cut at its limit. */
+function ListedItems({ listed, searching, limit }: { listed: readonly FileEntry[]; searching: boolean; limit: number | null }) {
   const t = useTranslator();
   const listedSize = filesSize(listed);
   return (
@@ -118,6 +129,7 @@ function ListedItems({ listed, searching }: { listed: readonly FileEntry[]; sear
           <bdi>(search)</bdi>
         </>
       )}
+      {limit !== null && <SearchLimit limit={limit} />}
       {listedSize > 0 && (
         <>
           {' | '}
@@ -133,6 +145,7 @@ export function StatusBar() {
   const t = useTranslator();
   const files = useAppStore(selectFiles);
   const searchResults = useAppStore(selectSearchResults);
+  const searchLimit = useAppStore(selectSearchLimit);
   const selected = useAppStore(selectSelectedFiles);
   const fileOp = useAppStore(selectFileOp);
   // The settings page lists nothing; the files kept from the last folder are not shown there.
@@ -141,7 +154,7 @@ export function StatusBar() {
   return (
     <div className="status-bar" data-testid="status-bar">
       <span data-testid="status-items" dir="auto">
-        {!onSettings && <ListedItems listed={searchResults ?? files} searching={searchResults !== null} />}
+        {!onSettings && <ListedItems listed={searchResults ?? files} searching={searchResults !== null} limit={searchLimit} />}
       </span>
       <span className="status-bar-center">{fileOp ? <OperationProgress op={fileOp} /> : !onSettings && <FolderSize />}</span>
       <span data-testid="status-selected" dir="auto">

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'جارٍ الحساب…',
   'status.folderSize': 'حجم المجلد',
   'status.items': 'عنصر',
+  'status.searchLimit': 'القائمة مقتطعة، تُعرض الأولى',
   'status.selected': 'المحدد',
 
   'tab.close': 'إغلاق علامة التبويب',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Hesablanır…',
   'status.folderSize': 'Qovluq ölçüsü',
   'status.items': 'element',
+  'status.searchLimit': 'siyahı kəsilib, ilkləri göstərilir',
   'status.selected': 'seçilib',
 
   'tab.close': 'Vərəqi bağla',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Падлік…',
   'status.folderSize': 'Памер папкі',
   'status.items': 'элем.',
+  'status.searchLimit': 'спіс абрэзаны, паказаны першыя',
   'status.selected': 'выбрана',
 
   'tab.close': 'Закрыць укладку',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Изчисляване…',
   'status.folderSize': 'Размер на папката',
   'status.items': 'елем.',
+  'status.searchLimit': 'списъкът е съкратен, показани са първите',
   'status.selected': 'избрани',
 
   'tab.close': 'Затваряне на раздела',

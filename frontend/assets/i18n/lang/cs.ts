@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Počítání…',
   'status.folderSize': 'Velikost složky',
   'status.items': 'položek',
+  'status.searchLimit': 'seznam zkrácen, zobrazeny první',
   'status.selected': 'vybráno',
 
   'tab.close': 'Zavřít kartu',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Beregner…',
   'status.folderSize': 'Mappestørrelse',
   'status.items': 'elementer',
+  'status.searchLimit': 'listen er afkortet, viser de første',
   'status.selected': 'valgt',
 
   'tab.close': 'Luk fane',

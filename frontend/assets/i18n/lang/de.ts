@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Wird berechnet…',
   'status.folderSize': 'Ordnergröße',
   'status.items': 'Elemente',
+  'status.searchLimit': 'Liste gekürzt, gezeigt werden die ersten',
   'status.selected': 'ausgewählt',
 
   'tab.close': 'Tab schließen',

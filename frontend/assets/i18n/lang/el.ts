@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Υπολογισμός…',
   'status.folderSize': 'Μέγεθος φακέλου',
   'status.items': 'στοιχεία',
+  'status.searchLimit': 'λίστα περικομμένη, τα πρώτα',
   'status.selected': 'επιλεγμένα',
 
   'tab.close': 'Κλείσιμο καρτέλας',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Calculando…',
   'status.folderSize': 'Tamaño de la carpeta',
   'status.items': 'elementos',
+  'status.searchLimit': 'lista recortada, solo los primeros',
   'status.selected': 'seleccionados',
 
   'tab.close': 'Cerrar pestaña',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Arvutamine…',
   'status.folderSize': 'Kausta suurus',
   'status.items': 'üksust',
+  'status.searchLimit': 'loend kärbitud, näidatakse esimesi',
   'status.selected': 'valitud',
 
   'tab.close': 'Sulge vahekaart',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Lasketaan…',
   'status.folderSize': 'Kansion koko',
   'status.items': 'kohdetta',
+  'status.searchLimit': 'luettelo katkaistu, vain ensimmäiset',
   'status.selected': 'valittu',
 
   'tab.close': 'Sulje välilehti',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Calcul…',
   'status.folderSize': 'Taille du dossier',
   'status.items': 'éléments',
+  'status.searchLimit': 'liste tronquée, affichage des premiers',
   'status.selected': 'sélectionnés',
 
   'tab.close': 'Fermer l’onglet',

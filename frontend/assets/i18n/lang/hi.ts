@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'गणना हो रही है…',
   'status.folderSize': 'फ़ोल्डर का आकार',
   'status.items': 'आइटम',
+  'status.searchLimit': 'सूची काटी गई, पहले दिखाए गए',
   'status.selected': 'चयनित',
 
   'tab.close': 'टैब बंद करें',

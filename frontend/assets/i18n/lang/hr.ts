@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Izračunavanje…',
   'status.folderSize': 'Veličina mape',
   'status.items': 'stavki',
+  'status.searchLimit': 'popis skraćen, prikazani su prvi',
   'status.selected': 'odabrano',
 
   'tab.close': 'Zatvori karticu',

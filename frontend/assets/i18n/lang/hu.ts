@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Számítás…',
   'status.folderSize': 'Mappa mérete',
   'status.items': 'elem',
+  'status.searchLimit': 'a lista csonkítva, az elsők láthatók',
   'status.selected': 'kijelölve',
 
   'tab.close': 'Lap bezárása',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Հաշվարկ…',
   'status.folderSize': 'Թղթապանակի չափը',
   'status.items': 'տարր',
+  'status.searchLimit': 'ցանկը կրճատված է, առաջինները',
   'status.selected': 'ընտրված',
 
   'tab.close': 'Փակել ներդիրը',

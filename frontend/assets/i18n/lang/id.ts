@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Menghitung…',
   'status.folderSize': 'Ukuran folder',
   'status.items': 'item',
+  'status.searchLimit': 'daftar dipotong, hanya yang pertama',
   'status.selected': 'dipilih',
 
   'tab.close': 'Tutup tab',

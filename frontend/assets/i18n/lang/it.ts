@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Calcolo in corso…',
   'status.folderSize': 'Dimensione cartella',
   'status.items': 'elementi',
+  'status.searchLimit': 'elenco troncato, mostrati i primi',
   'status.selected': 'selezionati',
 
   'tab.close': 'Chiudi scheda',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': '計算中…',
   'status.folderSize': 'フォルダーのサイズ',
   'status.items': '個の項目',
+  'status.searchLimit': '一覧は打ち切り、先頭のみ表示',
   'status.selected': '選択済み',
 
   'tab.close': 'タブを閉じる',

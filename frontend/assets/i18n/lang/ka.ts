@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'ითვლება…',
   'status.folderSize': 'საქაღალდის ზომა',
   'status.items': 'ელემენტი',
+  'status.searchLimit': 'სია შეკვეცილია, ნაჩვენებია პირველი',
   'status.selected': 'არჩეულია',
 
   'tab.close': 'ჩანართის დახურვა',

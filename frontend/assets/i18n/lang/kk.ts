@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Есептелуде…',
   'status.folderSize': 'Қалта өлшемі',
   'status.items': 'элем.',
+  'status.searchLimit': 'тізім қысқартылды, алғашқылары',
   'status.selected': 'таңдалды',
 
   'tab.close': 'Қойындыны жабу',

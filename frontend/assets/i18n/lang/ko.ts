@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': '계산 중…',
   'status.folderSize': '폴더 크기',
   'status.items': '개 항목',
+  'status.searchLimit': '목록이 잘림, 처음 항목만 표시',
   'status.selected': '선택됨',
 
   'tab.close': '탭 닫기',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Эсептелүүдө…',
   'status.folderSize': 'Папканын өлчөмү',
   'status.items': 'элем.',
+  'status.searchLimit': 'тизме кыскартылды, алгачкылары',
   'status.selected': 'тандалды',
 
   'tab.close': 'Өтмөктү жабуу',

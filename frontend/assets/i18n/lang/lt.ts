@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Skaičiuojama…',
   'status.folderSize': 'Aplanko dydis',
   'status.items': 'elem.',
+  'status.searchLimit': 'sąrašas sutrumpintas, rodomi pirmieji',
   'status.selected': 'pažymėta',
 
   'tab.close': 'Uždaryti skirtuką',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Aprēķina…',
   'status.folderSize': 'Mapes lielums',
   'status.items': 'vien.',
+  'status.searchLimit': 'saraksts saīsināts, rādīti pirmie',
   'status.selected': 'atlasīti',
 
   'tab.close': 'Aizvērt cilni',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Тооцоолж байна…',
   'status.folderSize': 'Хавтасны хэмжээ',
   'status.items': 'зүйл',
+  'status.searchLimit': 'жагсаалт таслагдсан, эхнийх нь харагдана',
   'status.selected': 'сонгосон',
 
   'tab.close': 'Табыг хаах',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Berekenen…',
   'status.folderSize': 'Mapgrootte',
   'status.items': 'items',
+  'status.searchLimit': 'lijst ingekort, de eerste getoond',
   'status.selected': 'geselecteerd',
 
   'tab.close': 'Tabblad sluiten',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Beregner…',
   'status.folderSize': 'Mappestørrelse',
   'status.items': 'elementer',
+  'status.searchLimit': 'listen er avkortet, viser de første',
   'status.selected': 'valgt',
 
   'tab.close': 'Lukk fane',

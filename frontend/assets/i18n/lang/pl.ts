@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Obliczanie…',
   'status.folderSize': 'Rozmiar folderu',
   'status.items': 'elem.',
+  'status.searchLimit': 'lista przycięta, pokazano pierwsze',
   'status.selected': 'zaznaczono',
 
   'tab.close': 'Zamknij kartę',

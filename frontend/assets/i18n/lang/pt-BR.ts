@@ -218,6 +218,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Calculando…',
   'status.folderSize': 'Tamanho da pasta',
   'status.items': 'itens',
+  'status.searchLimit': 'lista cortada, exibindo os primeiros',
   'status.selected': 'selecionados',
 
   'tab.close': 'Fechar aba',

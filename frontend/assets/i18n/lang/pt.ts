@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'A calcular…',
   'status.folderSize': 'Tamanho da pasta',
   'status.items': 'itens',
+  'status.searchLimit': 'lista cortada, a mostrar os primeiros',
   'status.selected': 'selecionados',
 
   'tab.close': 'Fechar separador',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Se calculează…',
   'status.folderSize': 'Dimensiunea folderului',
   'status.items': 'elemente',
+  'status.searchLimit': 'listă trunchiată, sunt afișate primele',
   'status.selected': 'selectate',
 
   'tab.close': 'Închide fila',

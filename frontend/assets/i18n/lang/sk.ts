@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Počíta sa…',
   'status.folderSize': 'Veľkosť priečinka',
   'status.items': 'položiek',
+  'status.searchLimit': 'zoznam skrátený, zobrazené prvé',
   'status.selected': 'vybraté',
 
   'tab.close': 'Zatvoriť kartu',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Računanje…',
   'status.folderSize': 'Velikost mape',
   'status.items': 'elementov',
+  'status.searchLimit': 'seznam skrajšan, prikazani so prvi',
   'status.selected': 'izbranih',
 
   'tab.close': 'Zapri zavihek',

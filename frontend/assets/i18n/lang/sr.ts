@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Израчунавање…',
   'status.folderSize': 'Величина фасцикле',
   'status.items': 'ставки',
+  'status.searchLimit': 'списак је скраћен, приказани су први',
   'status.selected': 'изабрано',
 
   'tab.close': 'Затвори картицу',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Beräknar…',
   'status.folderSize': 'Mappstorlek',
   'status.items': 'objekt',
+  'status.searchLimit': 'listan är avkortad, visar de första',
   'status.selected': 'markerade',
 
   'tab.close': 'Stäng flik',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Ҳисобкунӣ…',
   'status.folderSize': 'Андозаи ҷузвдон',
   'status.items': 'адад',
+  'status.searchLimit': 'рӯйхат кӯтоҳ шуд, аввалинҳо',
   'status.selected': 'интихоб шуд',
 
   'tab.close': 'Пӯшидани варақа',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'กำลังคำนวณ…',
   'status.folderSize': 'ขนาดโฟลเดอร์',
   'status.items': 'รายการ',
+  'status.searchLimit': 'รายการถูกตัด แสดงเฉพาะรายการแรก',
   'status.selected': 'ที่เลือก',
 
   'tab.close': 'ปิดแท็บ',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Hesaplanıyor…',
   'status.folderSize': 'Klasör boyutu',
   'status.items': 'öğe',
+  'status.searchLimit': 'liste kısaltıldı, ilkler gösteriliyor',
   'status.selected': 'seçili',
 
   'tab.close': 'Sekmeyi kapat',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Hisoblanmoqda…',
   'status.folderSize': 'Jild hajmi',
   'status.items': 'ta element',
+  'status.searchLimit': 'roʻyxat qisqardi, birinchilari',
   'status.selected': 'tanlandi',
 
   'tab.close': 'Varaqni yopish',

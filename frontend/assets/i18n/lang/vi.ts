@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': 'Đang tính…',
   'status.folderSize': 'Kích thước thư mục',
   'status.items': 'mục',
+  'status.searchLimit': 'danh sách bị cắt, chỉ hiện các mục đầu',
   'status.selected': 'đã chọn',
 
   'tab.close': 'Đóng tab',

@@ -271,6 +271,7 @@ const texts: Partial<Record<TranslationKey, string>> = {
   'status.calculating': '正在计算…',
   'status.folderSize': '文件夹大小',
   'status.items': '项',
+  'status.searchLimit': '列表已截断，仅显示前',
   'status.selected': '已选',
 
   'tab.close': '关闭标签页',
