@@ -63,7 +63,8 @@ describe('transfers and the conflict question', () => {
     store.getState().cutToClipboard();
     await store.getState().paste();
     expect(store.getState().conflictDialog).toBeNull();
-    expect(callsOf(calls, 'transfer_items')[0]).toMatchObject({ isMove: true, conflict: 'overwrite' });
+    // Nothing there to replace: what arrives meanwhile is kept, not replaced.
+    expect(callsOf(calls, 'transfer_items')[0]).toMatchObject({ isMove: true, conflict: 'skip' });
     expect(store.getState().clipboard).toEqual({ items: [], operation: null });
   });
 
@@ -76,7 +77,7 @@ describe('transfers and the conflict question', () => {
     const calls = scriptShell({ check_conflicts: check, transfer_items: () => done });
     const store = storeAt('/dst');
     expect(await store.getState().startTransfer(['/src/a.txt', '/src/b.txt'], '/dst', isMove)).toBe(true);
-    expect(callsOf(calls, 'transfer_items')[0].conflict).toBe('overwrite');
+    expect(callsOf(calls, 'transfer_items')[0].conflict).toBe('skip');
     expect(store.getState().undoStack).toEqual([]);
     await store.getState().undo();
     expect(callsOf(calls, 'transfer_items')).toHaveLength(1);

@@ -259,15 +259,16 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
   /** The policy of a transfer to another folder, or null when the user cancelled. */
   const choosePolicy = async (sources: string[], destination: string) => {
     const names = await call('check_conflicts', { sources, destination }).catch((): string[] => []);
-    if (names.length === 0) return { policy: 'overwrite' as const, names };
+    // Nothing was found to replace, so nothing is: an item that arrives meanwhile (another
+    // window's paste, say) stays, and this one stays where it is, as the notice then says.
+    if (names.length === 0) return { policy: 'skip' as const, names, asked: false };
     const answer = await askAboutConflicts(names);
-    return answer ? { policy: answer, names } : null;
+    return answer ? { policy: answer, names, asked: true } : null;
   };
 
   /** Undo for the items a transfer created; none when it may have replaced something. */
   const undoForTransfer = (sources: string[], destination: string, isMove: boolean, policy: ConflictAnswer, names: string[]) => {
-    // An overwrite may have replaced items; without a question (no names found, or the check
-    // failed) nothing shows the names were free.
+    // An overwrite may have replaced items.
     if (policy === 'overwrite') return null;
     const created = sources
       .filter((source) => !names.includes(lastSegment(source)))
@@ -304,11 +305,15 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
     if (withinOneFolder && isMove) return false;
     let policy: ConflictAnswer = 'rename';
     let conflictNames: string[] = [];
+    // Without a question (no names found, or the check failed) nothing shows the names were
+    // free, so there is nothing safe to take back.
+    let undoable = false;
     if (!withinOneFolder) {
       const choice = await choosePolicy(sources, destination);
       if (!choice) return false;
       policy = choice.policy;
       conflictNames = choice.names;
+      undoable = choice.asked;
     }
     const opId = makeOperationId('op-');
     set({ fileOp: startedOperation(opId, '', { isMove }) });
@@ -316,7 +321,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       const result = await call('transfer_items', { opId, sources, destination, isMove, conflict: policy });
       const skippedNames = policy === 'skip' ? conflictNames : [];
       showLeftOut(destination, transferLeftOut(result, skippedNames, translate(TRANSLATIONS, get().language, 'fileop.alreadyExists')));
-      const entry = withinOneFolder ? null : undoForTransfer(sources, destination, isMove, policy, conflictNames);
+      const entry = undoable ? undoForTransfer(sources, destination, isMove, policy, conflictNames) : null;
       if (entry) get()._pushUndo(entry);
       return true;
     } catch (error) {
