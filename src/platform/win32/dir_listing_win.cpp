@@ -162,7 +162,6 @@ bool Directory::is_own(const std::string& name) const {
   LocalFree(descriptor);
   return own;
 }
-}
 
 // No volume is mounted on a folder here (MountPoints::read).
 std::vector<std::string> Directory::mounted_entries(const MountPoints&) const { return {}; }
