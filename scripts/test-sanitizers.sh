@@ -94,7 +94,7 @@ e2e_tests() {
     suite=$(basename "$test" .test.mjs)
     mkdir -p "$reports/$suite"
     ASAN_OPTIONS="$asan_options:fast_unwind_on_malloc=0:log_path=$reports/$suite/report$(e2e_options "$test")" \
-      UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/$suite/report" FM_E2E_PATIENCE=4 \
+      UBSAN_OPTIONS="$UBSAN_OPTIONS:log_path=$reports/$suite/report" FM_E2E_PATIENCE=8 \
       FM_BINARY=$binary node --test "$test" || rc=1
   done
   return $rc
