@@ -156,8 +156,8 @@ describe('changes that never replace what is there', () => {
   it('shows why a rename to an impossible name failed', () =>
     step(world, 'safe-rename-too-long', async () => {
       await renameInPlace('keep.txt', 'k'.repeat(300));
-      // Refused before the disk is asked, naming what is too long.
-      await failureShown(/`newName`.*too long: a name of 300 bytes, beyond the 255 this system takes/);
+      // Refused before the disk is asked, naming what is too long (the name keeps its ".txt").
+      await failureShown(/`newName`.*too long: a name of 304 bytes, beyond the 255 this system takes/);
       assert.equal(readFileSync(join(work, 'keep.txt'), 'utf8'), WORK['keep.txt']);
     }));
 
