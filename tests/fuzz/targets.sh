@@ -37,7 +37,7 @@ build_targets() {
   build_one lnk_reader_fuzz "$root/tests/fuzz/lnk_reader_fuzz.cpp" "$root/src/fs_services/shell_link_reader.cpp" \
     "$root/src/platform/posix/file_read_posix.cpp" "$root/src/common/system_error.cpp" "$root/src/common/utf8.cpp" &
   build_one dispatch_fuzz "$root/tests/fuzz/dispatch_fuzz.cpp" "$root/src/dispatch/dispatcher.cpp" "$root/src/dispatch/failure_answer.cpp" \
-    "$root/src/dispatch/arg_reader.cpp" "$root/src/dispatch/command_table.cpp" "$root/src/dispatch/command_lanes.cpp" "$root/src/dispatch/item_change_lane.cpp" "$root/src/dispatch/change_scope.cpp" "$root/src/shell/ipc_message.cpp" "${common[@]}" &
+    "$root/src/dispatch/arg_reader.cpp" "$root/src/dispatch/command_table.cpp" "$root/src/dispatch/command_lanes.cpp" "$root/src/dispatch/item_change_lane.cpp" "$root/src/dispatch/volume_capped_runtime.cpp" "$root/src/dispatch/change_scope.cpp" "$root/src/shell/ipc_message.cpp" "${common[@]}" &
   build_one zip_names_fuzz "$root/tests/fuzz/zip_names_fuzz.cpp" "$root/src/fs_services/zip_entry_names.cpp" &
   build_one unzip_fuzz "$root/tests/fuzz/unzip_fuzz.cpp" "$root/src/fs_services/zip_unpacking.cpp" \
     "$root/src/fs_services/zip_errors.cpp" "$root/src/fs_services/zip_entry_names.cpp" \
