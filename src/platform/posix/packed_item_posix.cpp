@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include "platform/packed_item.h"
-#include "platform/posix/file_times.h"
 
 namespace platform::packed_item {
 namespace {
