@@ -149,6 +149,7 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const platform::
     made_at = std::move(**free_folder);
     made = true;
   }
+  if (made) note_made(source);
   // A folder made here takes its source's times (as they were before a move empties it) once
   // its entries are in; one that was there already is merged into and keeps its own.
   std::optional<platform::item_times::Times> source_times;
@@ -161,7 +162,6 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const platform::
     auto copied = walk(from, common::path_rules::join(made_at, entry.name), kind_of(entry, from));
     if (!copied) return copied;
   }
-  if (made) note_made(source);
   if (source_times) folder_times_.push_back({made_at, *source_times});
   if (moving_) emptied_folders_.push_back(source);
   return {};
