@@ -278,7 +278,7 @@ describe('a transfer a failure stopped part-way', () => {
     }, [
       'Cannot open private.key: Permission denied (os error 13)',
       'Left out: 1 — a socket is not copied (1: sock)',
-      'Copied before the failure, kept in the destination: 2',
+      'Copied before the failure, kept in the destination: 2: readme.txt, fifo',
       'Not copied: 1',
     ]],
     ['a move: which items moved and which stay where they were', true, {

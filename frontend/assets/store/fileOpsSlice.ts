@@ -233,14 +233,14 @@ export function transferLeftOut(result: TransferResult, skippedReason: string): 
 
 type Translate = (key: TranslationKey) => string;
 
-/** What the message of a transfer a failure stopped says: why, what it left out before, how many
- * items it carried and stay (for a move, which), and how many of the rest it did not (for a
- * move, which stay where they were). */
+/** What the message of a transfer a failure stopped says: why, what it left out before, which
+ * items it carried and stay, and how many of the rest it did not (for a move, which stay where
+ * they were). */
 export function stoppedTransferText(result: TransferResult, isMove: boolean, t: Translate): string {
   const lines = [result.failure ?? ''];
   const leftOut = leftOutText(transferLeftOut(result, t('fileop.alreadyExists')));
   if (leftOut) lines.push(`${t('toast.leftOut')} ${leftOut}`);
-  const carriedNames = isMove ? result.carriedPaths?.map(lastSegment) : undefined;
+  const carriedNames = result.carriedPaths?.map(lastSegment);
   // What a move left out, or whose name was taken, stays at its source too, but is named above.
   const namedAbove = new Set([...(result.leftOut ?? []).map(({ path }) => path), ...(result.stayed ?? [])]);
   const restNames = isMove ? result.stillAtSource?.filter((path) => !namedAbove.has(path)).map(lastSegment) : undefined;
