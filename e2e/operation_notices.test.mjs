@@ -33,6 +33,7 @@ import {
   writeSession,
 } from './lib/page.mjs';
 import { waitFor } from './lib/processes.mjs';
+import { windowsOfProcess } from './lib/x11.mjs';
 
 const NOTICE = '[data-testid="toast"].failure';
 const fixtures = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
@@ -61,17 +62,11 @@ describe('notices of operations that did less than was asked', () => {
   let shelf;
   let otherDisk;
 
-  const x11 = (command, ...args) =>
-    execFileSync(command, args, { env: world.env, stdio: ['ignore', 'pipe', 'pipe'] }).toString();
+  const run = (command, ...args) => execFileSync(command, args, { env: world.env }).toString();
 
   /** The program's windows that are shown on the display. */
-  function shownWindows() {
-    try {
-      return new Set(x11('xdotool', 'search', '--onlyvisible', '--pid', String(app.programPid())).trim().split('\n'));
-    } catch {
-      return new Set(); // xdotool answers 1 when it finds none
-    }
-  }
+  const shownWindows = () =>
+    new Set(windowsOfProcess(world, app.programPid()).filter((window) => window.mapped).map((window) => window.id));
 
   /**
    * The text of the message box that opened after `before`, as a screen reader reads it, with a
@@ -80,11 +75,11 @@ describe('notices of operations that did less than was asked', () => {
   async function messageBoxText(before, name) {
     const id = await waitFor('the message box', () => [...shownWindows()].find((window) => !before.has(window)));
     const texts = await waitFor('its text', () =>
-      JSON.parse(x11('/usr/bin/python3', join(fixtures, 'message_box_text.py'), String(app.programPid()))),
+      JSON.parse(run('/usr/bin/python3', join(fixtures, 'message_box_text.py'), String(app.programPid()))),
     );
     captureScreen(world, name);
-    x11('xdotool', 'windowfocus', '--sync', id);
-    x11('xdotool', 'key', 'Return');
+    run('xdotool', 'windowfocus', '--sync', id);
+    run('xdotool', 'key', 'Return');
     await waitFor('the message box to close', () => !shownWindows().has(id));
     return texts.join('\n');
   }

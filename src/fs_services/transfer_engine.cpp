@@ -176,7 +176,8 @@ void add_items_below(const std::string& path, std::vector<std::string>& found, s
   }
   auto folder = platform::Directory::open(path);
   if (!folder) return;
-  for (const auto& entry : folder->read_names()) add_items_below(common::path_rules::join(path, entry.name), found, most);
+  for (const auto& entry : folder->read_names())
+    add_items_below(common::path_rules::join(path, entry.name), found, most);
 }
 
 // What the copier and the renames did, into `result`: where each source went, what stayed, and

@@ -57,21 +57,35 @@ TEST(TransferAnswer, NamesWhatEachSourceBecameAndWhatStayed) {
     std::vector<std::string> stayed;
   };
   const std::vector<Case> cases = {
-      {"keep both", false, ConflictMode::Rename, std::nullopt,
-       {{"a.txt", "a (2).txt"}, {"b.txt", "b (2).txt"}, {"c.txt", "c.txt"}, {"d", "d"}}, {}},
+      {"keep both",
+       false,
+       ConflictMode::Rename,
+       std::nullopt,
+       {{"a.txt", "a (2).txt"}, {"b.txt", "b (2).txt"}, {"c.txt", "c.txt"}, {"d", "d"}},
+       {}},
       {"skip", true, ConflictMode::Skip, std::nullopt, {{"c.txt", "c.txt"}, {"d", "d"}}, {"a.txt", "b.txt"}},
       // b.txt came after the question, which asked only about a.txt.
-      {"replace what was asked", false, ConflictMode::Overwrite, std::set<std::string>{"a.txt"},
-       {{"a.txt", "a.txt"}, {"c.txt", "c.txt"}, {"d", "d"}}, {"b.txt"}},
-      {"replace what was asked, moving", true, ConflictMode::Overwrite, std::set<std::string>{"a.txt"},
-       {{"a.txt", "a.txt"}, {"c.txt", "c.txt"}, {"d", "d"}}, {"b.txt"}},
+      {"replace what was asked",
+       false,
+       ConflictMode::Overwrite,
+       std::set<std::string>{"a.txt"},
+       {{"a.txt", "a.txt"}, {"c.txt", "c.txt"}, {"d", "d"}},
+       {"b.txt"}},
+      {"replace what was asked, moving",
+       true,
+       ConflictMode::Overwrite,
+       std::set<std::string>{"a.txt"},
+       {{"a.txt", "a.txt"}, {"c.txt", "c.txt"}, {"d", "d"}},
+       {"b.txt"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     ScratchFolder scratch;
     std::vector<std::string> sources;
-    for (const char* name : {"a.txt", "b.txt", "c.txt", "d/inner.txt"}) scratch.write(std::string("src/") + name, "new");
-    for (const char* name : {"a.txt", "b.txt", "c.txt", "d"}) sources.push_back(scratch.path(std::string("src/") + name));
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d/inner.txt"})
+      scratch.write(std::string("src/") + name, "new");
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d"})
+      sources.push_back(scratch.path(std::string("src/") + name));
     scratch.write("dst/a.txt", "asked about");
     scratch.write("dst/b.txt", "another call's");
     const auto moved_identity = fs_services::identity_of(scratch.path("src/c.txt"));
