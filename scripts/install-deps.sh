@@ -20,6 +20,7 @@ packages=(
   zstd  # Zstandard data, which the tests put in a zip entry
   xvfb xauth dbus dbus-x11 x11-utils imagemagick xdotool xcompmgr xclip
   python3 python3-gi gir1.2-gtk-3.0  # the end-to-end tests' drag source, another program's window
+  at-spi2-core gir1.2-atspi-2.0  # the end-to-end tests read a message box as a screen reader does
   clang-16 libclang-rt-16-dev  # fuzzing: libFuzzer, and std::source_location (clang 15 on)
   clang-format-14  # the C++ layout's check (scripts/check-format.sh); its version is the layout's
   # the web view's media player: containers and decoders for video previews (WebM/VP8 at least)

@@ -83,10 +83,20 @@ export class App {
     this.session = session;
   }
 
-  /** Launches the program in `world` and waits until its page shows `ready` (the title bar). */
-  static async launch(world, { ready = '[data-testid="title-bar"]' } = {}) {
+  /**
+   * Launches the program in `world` and waits until its page shows `ready` (the title bar).
+   * `withoutCapabilities` (such as "dac_override") are taken from the driver and the program: run
+   * as root, the program is then refused what an ordinary account is, such as another account's
+   * private file.
+   */
+  static async launch(world, { ready = '[data-testid="title-bar"]', withoutCapabilities = [] } = {}) {
     const port = await freePort();
-    const driver = startProcess('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env: world.env });
+    const driverCommand = ['WebKitWebDriver', `--port=${port}`, '--host=127.0.0.1'];
+    const [command, ...args] =
+      withoutCapabilities.length > 0
+        ? ['setpriv', `--bounding-set=${withoutCapabilities.map((name) => `-${name}`).join(',')}`, ...driverCommand]
+        : driverCommand;
+    const driver = startProcess(command, args, { env: world.env });
     const base = `http://127.0.0.1:${port}`;
     try {
       await waitFor('WebKitWebDriver', async () => (await fetch(`${base}/status`)).ok);

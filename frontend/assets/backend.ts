@@ -86,16 +86,31 @@ export interface Commands extends WindowOperations {
   resolve_reveal_target: { args: { path: string }; result: RevealTarget };
 
   // Changes to items.
-  rename_item: { args: { oldPath: string; newName: string }; result: string };
-  /** To the trash: each item's handle there; deleted for good: null. */
-  delete_items: { args: { paths: string[]; toTrash: boolean }; result: string[] | null };
+  /** With `identity`, refused when the item at `oldPath` is another. */
+  rename_item: { args: { oldPath: string; newName: string; identity?: string }; result: string };
+  /** To the trash: each item's handle there; deleted for good: null. With `identities` (one per
+   * path), a path holding another item is left alone, and the command then fails naming it. */
+  delete_items: { args: { paths: string[]; toTrash: boolean; identities?: string[] }; result: string[] | null };
+  /** The identity of the item at `path` (a link not followed); null where nothing stands. */
+  item_identity: { args: { path: string }; result: string | null };
   create_folder: { args: { path: string; name: string }; result: string };
   create_file_cmd: { args: { path: string; name: string }; result: string };
   restore_from_trash: { args: { names: string[]; originalPaths: string[] | null; trashHandles: string[] | null }; result: null };
   /** The names of `sources` already present in `destination`. */
   check_conflicts: { args: { sources: string[]; destination: string }; result: string[] };
+  /** A failure part-way answers `failure` beside what was done; "overwrite" with `replaceNames`
+   * replaces only those names, skipping any other found taken; a source that is not the item of
+   * its `expectedIdentities` entry is left alone. */
   transfer_items: {
-    args: { opId: string; sources: string[]; destination: string; isMove: boolean; conflict: 'overwrite' | 'rename' | 'skip' };
+    args: {
+      opId: string;
+      sources: string[];
+      destination: string;
+      isMove: boolean;
+      conflict: 'overwrite' | 'rename' | 'skip';
+      replaceNames?: string[];
+      expectedIdentities?: string[];
+    };
     result: TransferResult;
   };
   cancel_transfer: { args: { opId: string }; result: null };

@@ -4,6 +4,7 @@
 #include "fs_services/file_search.h"
 #include "fs_services/item_change_scopes.h"
 #include "fs_services/item_commands.h"
+#include "fs_services/item_identity.h"
 #include "fs_services/new_file_templates.h"
 #include "fs_services/places.h"
 #include "fs_services/plain_transfer.h"
@@ -66,14 +67,16 @@ void add_file_system_commands(dispatch::CommandTable& table) {
   table.add_item_change("rename_item", scopes::renamed, [](ArgReader& a) {
     auto old_path = a.path("oldPath");
     auto new_name = a.path("newName");
-    return a.answer([&] { return rename_item(old_path, new_name); });
+    auto identity = a.optional_text("identity");
+    return a.answer([&] { return rename_item(old_path, new_name, identity); });
   });
   table.add_item_change("delete_items", scopes::deleted, [](ArgReader& a) {
     auto paths = a.paths("paths");
     auto to_trash = a.boolean("toTrash");
+    auto identities = a.optional_texts("identities");
     // To the trash: each item's handle there, which `restore_from_trash` takes to give back that one.
     return a.answer([&]() -> Result<Json> {
-      auto deleted = delete_items(paths, to_trash);
+      auto deleted = delete_items(paths, to_trash, identities);
       if (!deleted) return fail(deleted.error());
       return to_trash ? Json(*deleted) : Json(nullptr);
     });
@@ -87,6 +90,10 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     auto sources = a.paths("sources");
     auto destination = a.path("destination");
     return a.answer([&] { return check_conflicts(sources, destination); });
+  });
+  table.add_touching("item_identity", Runs::FileWork, scopes::at_path, [](ArgReader& a) {
+    auto path = a.path("path");
+    return a.answer([&] { return identity_of(path); });
   });
   table.add("get_parent_path", Runs::OnLoop, [](ArgReader& a) {
     auto path = a.path("path");

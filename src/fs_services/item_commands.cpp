@@ -5,6 +5,7 @@
 #include <set>
 
 #include "common/path_rules.h"
+#include "fs_services/item_identity.h"
 #include "fs_services/item_names.h"
 #include "platform/file_identity.h"
 #include "platform/file_info.h"
@@ -21,10 +22,14 @@ Result<std::string> create_folder(const std::string& path, const std::string& na
   return folder;
 }
 
-Result<std::string> rename_item(const std::string& old_path, const std::string& new_name) {
+Result<std::string> rename_item(const std::string& old_path, const std::string& new_name,
+                                const std::optional<std::string>& identity) {
   const auto parent = common::path_rules::parent(old_path);
   if (!parent) return fail("Cannot get parent directory");
   if (auto refusal = name_refusal(new_name)) return fail("Cannot rename: " + *refusal);
+  if (identity) {
+    if (auto other = not_that_item(old_path, *identity)) return fail("Cannot rename: " + *other);
+  }
   const std::string new_path = common::path_rules::join(*parent, new_name);
   // Another item of the new name is never replaced: its content would be lost without a question.
   if (item_in_the_way(old_path, new_path)) return fail("Cannot rename: " + new_name + " already exists");
@@ -36,13 +41,22 @@ Result<std::string> rename_item(const std::string& old_path, const std::string& 
   return new_path;
 }
 
-Result<std::vector<std::string>> delete_items(const std::vector<std::string>& paths, bool to_trash) {
+Result<std::vector<std::string>> delete_items(const std::vector<std::string>& paths, bool to_trash,
+                                              const std::optional<std::vector<std::string>>& identities) {
   // An empty or relative path would name whatever lies in the program's working folder.
   for (const auto& path : paths) {
     if (!common::path_rules::is_absolute(path)) return fail("Cannot delete: not an absolute path: \"" + path + "\"");
   }
   std::vector<std::string> trash_handles;
-  for (const auto& path : paths) {
+  std::vector<std::string> left_alone;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string& path = paths[i];
+    if (identities && i < identities->size()) {
+      if (auto other = not_that_item(path, (*identities)[i])) {
+        left_alone.push_back(*other);
+        continue;
+      }
+    }
     if (to_trash) {
       auto sent = platform::trash::send(path);
       if (!sent) return fail(sent.error().within("Cannot move to trash: "));
@@ -54,6 +68,11 @@ Result<std::vector<std::string>> delete_items(const std::vector<std::string>& pa
       if (auto removed = platform::remove_file(path); !removed)
         return fail(removed.error().within("Cannot delete file: "));
     }
+  }
+  if (!left_alone.empty()) {
+    std::string why;
+    for (const auto& reason : left_alone) why += (why.empty() ? "" : "; ") + reason;
+    return fail("Left alone: " + why);
   }
   return trash_handles;
 }

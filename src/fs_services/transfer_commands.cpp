@@ -38,9 +38,14 @@ void add_transfer_commands(dispatch::CommandTable& table) {
         auto destination = a.path("destination");
         auto is_move = a.boolean("isMove");
         auto conflict = a.one_of("conflict", conflict_mode_texts);
+        auto replace_names = a.optional_paths("replaceNames");
+        auto expected_identities = a.optional_texts("expectedIdentities");
         return answer_registered(a, app, op_id, [&](dispatch::ProgressTracker& tracker) {
           // Only a mode's text gets this far.
-          return run_transfer({std::move(sources), destination, is_move, *conflict_mode_from(conflict)}, tracker);
+          TransferRequest request{std::move(sources), destination, is_move, *conflict_mode_from(conflict)};
+          if (replace_names) request.replace_names.emplace(replace_names->begin(), replace_names->end());
+          if (expected_identities) request.expected_identities = std::move(*expected_identities);
+          return run_transfer_reporting(request, tracker);
         });
       },
       dispatch::OpRegistration::OnReceipt);

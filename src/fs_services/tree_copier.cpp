@@ -69,7 +69,22 @@ std::optional<platform::item_times::Times> TreeCopier::times_before_listing(cons
 bool TreeCopier::halted() const { return stopped_ || (pool_ && pool_->failed()); }
 
 Result<void> TreeCopier::start(const std::string& source, const std::string& target, Kind kind, WhenTaken when_taken) {
-  auto walked = walk(source, transfer_target(target, common::path_rules::file_name(source), when_taken), kind);
+  auto entry_target = transfer_target(target, common::path_rules::file_name(source), when_taken);
+  // The name it gets is the last one its target offered.
+  auto placed_at = std::make_shared<std::string>(target);
+  if (!entry_target.replaces()) {
+    entry_target.next = [offer = std::move(entry_target.next), placed_at] {
+      auto name = offer();
+      if (name) *placed_at = *name;
+      return name;
+    };
+  }
+  {
+    std::lock_guard lock(outcomes_mutex_);
+    started_index_.emplace(source, started_.size());
+    started_.push_back({source, placed_at});
+  }
+  auto walked = walk(source, entry_target, kind);
   if (walked) return {};
   if (pool_) pool_->drop_queued();
   (void)finish();  // jobs still in flight finish (or stop) before the answer
@@ -128,12 +143,13 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const platform::
     auto free_folder = make_free_folder(target);
     if (!free_folder) return fail(free_folder.error().within("Cannot create dir: "));
     if (!*free_folder) {
-      ++names_taken_;
+      note_taken(source);
       return {};
     }
     made_at = std::move(**free_folder);
     made = true;
   }
+  if (made) note_made(source);
   // A folder made here takes its source's times (as they were before a move empties it) once
   // its entries are in; one that was there already is merged into and keeps its own.
   std::optional<platform::item_times::Times> source_times;
@@ -167,7 +183,7 @@ Result<void> TreeCopier::copy_file(const std::string& source, const platform::En
     return {};
   }
   if (*outcome == platform::file_copy::Outcome::Taken) {
-    note_taken(name);
+    note_taken(source);
     return {};
   }
   return finish_item(source, name);
@@ -178,7 +194,7 @@ Result<void> TreeCopier::copy_link(const std::string& source, const platform::En
   auto copied = platform::file_copy::copy_link(source, target, kept_times());
   if (!copied) return fail(copied.error().within("Cannot create " + name + ": "));
   if (*copied == platform::file_copy::Outcome::Taken) {
-    note_taken(name);
+    note_taken(source);
     return {};
   }
   return finish_item(source, name);
@@ -189,7 +205,7 @@ Result<void> TreeCopier::copy_special(const std::string& source, const platform:
   auto copied = platform::file_copy::copy_special(source, target, kept_times());
   if (!copied) return fail(copied.error().within("Cannot create " + name + ": "));
   if (copied->taken) {
-    note_taken(name);
+    note_taken(source);
     return {};
   }
   if (copied->made) return finish_item(source, name);
@@ -199,17 +215,39 @@ Result<void> TreeCopier::copy_special(const std::string& source, const platform:
   return {};
 }
 
-void TreeCopier::note_taken(const std::string& name) {
-  ++names_taken_;
-  tracker_.advance(1, 0, name);
+void TreeCopier::note_taken(const std::string& source) {
+  {
+    std::lock_guard lock(outcomes_mutex_);
+    taken_.push_back(source);
+  }
+  tracker_.advance(1, 0, common::path_rules::file_name(source));
+}
+
+void TreeCopier::note_made(const std::string& source) {
+  std::lock_guard lock(outcomes_mutex_);
+  if (auto found = started_index_.find(source); found != started_index_.end()) started_[found->second].made = true;
+}
+
+std::vector<TreeCopier::Placed> TreeCopier::placed() const {
+  std::lock_guard lock(outcomes_mutex_);
+  std::vector<Placed> placed;
+  for (const auto& started : started_) {
+    if (started.made) placed.push_back({started.source, *started.path});
+  }
+  return placed;
 }
 
 Result<void> TreeCopier::finish_item(const std::string& source, const std::string& name) {
   tracker_.advance(1, 0, name);
-  if (!moving_) return {};
-  std::error_code error;
-  fs::remove(source, error);
-  if (error) return fail("Cannot remove source after move: " + common::system_error_text(error));
+  note_made(source);
+  if (moving_) {
+    std::error_code error;
+    fs::remove(source, error);
+    if (error) return fail("Cannot remove source after move: " + common::system_error_text(error));
+  }
+  std::lock_guard lock(outcomes_mutex_);
+  ++done_;
+  if (done_paths_.size() < kept_done_paths) done_paths_.push_back(source);
   return {};
 }
 

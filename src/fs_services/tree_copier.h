@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -46,8 +47,21 @@ class TreeCopier {
   bool halted() const;
   // The special files left out so far (a FIFO is made anew, nothing else special is copied).
   const std::vector<LeftOut>& left_out() const { return left_out_; }
-  // The sources not copied because their names were taken meanwhile (they stay where they are).
-  std::uint64_t names_taken() const { return names_taken_; }
+  // The items not copied because their names were taken meanwhile (they stay where they are):
+  // sources, and entries of the folders copied; each once `finish` has answered.
+  const std::vector<std::string>& taken() const { return taken_; }
+  // The items copied whole (a moved one removed at its source), the first `kept_done_paths` by
+  // their source paths.
+  std::uint64_t done() const { return done_; }
+  const std::vector<std::string>& done_paths() const { return done_paths_; }
+  static constexpr std::size_t kept_done_paths = 100;
+  // Each started source made at its target (whole or in part) and the path it got there, in
+  // the order started; a folder merged into is not among them.
+  struct Placed {
+    std::string source;
+    std::string path;
+  };
+  std::vector<Placed> placed() const;
 
  private:
   Result<void> walk(const std::string& source, const platform::EntryTarget& target, platform::file_identity::Kind kind);
@@ -56,7 +70,9 @@ class TreeCopier {
   Result<void> copy_link(const std::string& source, const platform::EntryTarget& target);
   Result<void> copy_special(const std::string& source, const platform::EntryTarget& target);
   // A file, link or FIFO whose every name was taken: counted as done, as a copied one is.
-  void note_taken(const std::string& name);
+  void note_taken(const std::string& source);
+  // `source` now stands at its target: a started source is placed there.
+  void note_made(const std::string& source);
   Result<void> finish_item(const std::string& source, const std::string& name);
   FileCopyPool& pool();
   platform::item_times::Kept kept_times() const;
@@ -71,7 +87,18 @@ class TreeCopier {
   dispatch::ProgressTracker& tracker_;
   bool moving_;
   std::atomic<bool> stopped_{false};
-  std::atomic<std::uint64_t> names_taken_{0};
+  // A started source: the name its target took (the last one offered), and whether it was made.
+  struct Started {
+    std::string source;
+    std::shared_ptr<std::string> path;
+    bool made = false;
+  };
+  mutable std::mutex outcomes_mutex_;  // the pool's threads note outcomes too
+  std::vector<Started> started_;
+  std::unordered_map<std::string, std::size_t> started_index_;
+  std::vector<std::string> taken_;
+  std::uint64_t done_ = 0;
+  std::vector<std::string> done_paths_;
   std::unordered_set<std::string> large_files_;
   std::unordered_map<std::string, platform::item_times::Times> source_folder_times_;
   std::vector<std::string> emptied_folders_;

@@ -85,7 +85,10 @@ TEST(ArrivalOrder, CopiesMovesAndArchivesKeepTheOrderOfTheChangesTheyMeet) {
        },
        [](const Round& r) {
          EXPECT_TRUE(r.first.ok) << r.first.error;
-         EXPECT_FALSE(r.second.ok) << r.second.value.dump();  // its destination is gone
+         // Its destination is gone: the answer says it failed, and carried nothing.
+         ASSERT_TRUE(r.second.ok) << r.second.error;
+         EXPECT_TRUE(r.second.value.contains("failure")) << r.second.value.dump();
+         EXPECT_EQ(r.second.value["carried"], 0) << r.second.value.dump();
          EXPECT_EQ(test_support::read_file(r.folder + "/keep.txt"), "kept");
        }},
       {"a rename of the copied folder's parent sent just after",
@@ -101,7 +104,9 @@ TEST(ArrivalOrder, CopiesMovesAndArchivesKeepTheOrderOfTheChangesTheyMeet) {
        },
        [](const Round& r) {
          ASSERT_TRUE(r.first.ok) << r.first.error;
-         EXPECT_EQ(r.first.value, (Json{{"cancelled", false}, {"skipped", 0}}));
+         EXPECT_EQ(r.first.value["cancelled"], false);
+         EXPECT_EQ(r.first.value["skipped"], 0);
+         EXPECT_FALSE(r.first.value.contains("failure")) << r.first.value.dump();
          EXPECT_EQ(files_in(r.folder + "/out/child"), kFiles);
          EXPECT_TRUE(r.second.ok) << r.second.error;
          EXPECT_EQ(files_in(r.folder + "/Q/child"), kFiles);

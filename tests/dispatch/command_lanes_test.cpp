@@ -115,7 +115,11 @@ TEST(CommandLanes, ACancelStopsALongOperationStillWaiting) {
   } cases[] = {
       {"transfer_items",
        [](const std::string& source, const std::string& out) { return copy_args("op-1", source, out); },
-       Json{{"cancelled", true}, {"skipped", 0}}},
+       Json{{"cancelled", true},
+            {"skipped", 0},
+            {"placed", Json::array()},
+            {"stayed", Json::array()},
+            {"otherItems", Json::array()}}},
       {"copy_items",
        [](const std::string& source, const std::string& out) {
          return Json{{"opId", "op-1"}, {"sources", {source}}, {"destination", out}};

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "fs_services/item_commands.h"
+#include "fs_services/item_identity.h"
 #include "support/scratch_folder.h"
 #include "support/system_error_text.h"
 
@@ -94,6 +95,34 @@ TEST(DeleteItems, ForGoodStopsAtTheFirstFailure) {
                                                  "Cannot delete file: ", "No such file or directory (os error 2)", 2));
   EXPECT_FALSE(exists_no_follow(first));
   EXPECT_TRUE(exists_no_follow(third));
+}
+
+// An undo knows the items its step made by their identities: another item under the name, or
+// none, is left alone and named, while the rest is done.
+TEST(ItemIdentity, DeleteAndRenameActOnlyOnTheItemsOfTheirIdentities) {
+  ScratchFolder scratch;
+  const std::string made = scratch.write("made.txt", "ours");
+  const std::string kept = scratch.write("kept.txt", "ours");
+  const std::string gone = scratch.write("gone.txt", "ours");
+  const auto made_id = *fs_services::identity_of(made);
+  const auto kept_id = *fs_services::identity_of(kept);
+  const auto gone_id = *fs_services::identity_of(gone);
+  // Another item takes the name (made first, so that it cannot get the old one's node).
+  fs::rename(scratch.write("theirs", "theirs"), made);
+  fs::remove(gone);
+  auto deleted = fs_services::delete_items({made, kept, gone}, false, std::vector{made_id, kept_id, gone_id});
+  ASSERT_FALSE(deleted);
+  EXPECT_EQ(deleted.error().text, "Left alone: " + made + " is another item now; " + gone + " is no longer there");
+  EXPECT_EQ(read_file(made), "theirs");
+  EXPECT_FALSE(exists_no_follow(kept));
+
+  auto refused = fs_services::rename_item(made, "back.txt", made_id);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text, "Cannot rename: " + made + " is another item now");
+  EXPECT_EQ(read_file(made), "theirs");
+  auto renamed = fs_services::rename_item(made, "back.txt", fs_services::identity_of(made));
+  ASSERT_TRUE(renamed) << renamed.error().text;
+  EXPECT_EQ(read_file(scratch.path("back.txt")), "theirs");
 }
 
 // The working folder's files are never what an empty or relative path names: nothing at all is

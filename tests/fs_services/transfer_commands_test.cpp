@@ -28,7 +28,13 @@ TEST(TransferCommands, TransferItemsAnswersItsResultAndForgetsItsId) {
                                                     {"isMove", false},
                                                     {"conflict", "skip"}});
   ASSERT_TRUE(answer.ok) << answer.error;
-  EXPECT_EQ(answer.value.dump(), R"({"cancelled":false,"skipped":1})");
+  EXPECT_EQ(answer.value["cancelled"], false);
+  EXPECT_EQ(answer.value["skipped"], 1);
+  EXPECT_EQ(answer.value["stayed"], Json::array({a}));
+  ASSERT_EQ(answer.value["placed"].size(), 1u);
+  EXPECT_EQ(answer.value["placed"][0]["source"], b);
+  EXPECT_EQ(answer.value["placed"][0]["path"], scratch.path("out/b.txt"));
+  EXPECT_FALSE(answer.value.contains("failure"));
   EXPECT_EQ(answer.times, 1);
   EXPECT_FALSE(harness.transfer_ops.contains("op-7"));
   // The opening and closing events; how many come between depends on the machine's speed.
@@ -52,6 +58,40 @@ TEST(TransferCommands, TransferItemsFailuresAreTheirTexts) {
   ASSERT_FALSE(answer.ok);
   EXPECT_EQ(answer.error, "Cannot copy a folder into itself");
   EXPECT_FALSE(harness.transfer_ops.contains("op-8"));
+}
+
+// Once under way, a failure answers what was done beside its text: the page tells the user.
+TEST(TransferCommands, TransferItemsAnswersAFailurePartWayWithWhatItDid) {
+  ScratchFolder scratch;
+  const std::string a = scratch.write("a.txt", "a");
+  const std::string b = scratch.write("b.txt", "b");
+  const std::string c = scratch.write("c.txt", "c");
+  // One "Replace" only for a.txt; b.txt came after the question and stays.
+  scratch.write("out/a.txt", "old");
+  scratch.write("out/b.txt", "another call's");
+  // The destination's name is taken by a file: c.txt cannot be made in it.
+  scratch.write("blocked", "a file");
+  CommandHarness harness(transfer_table());
+  auto answer = harness.call("transfer_items", Json{{"opId", "op-10"},
+                                                    {"sources", {a, b}},
+                                                    {"destination", scratch.path("out")},
+                                                    {"isMove", false},
+                                                    {"conflict", "overwrite"},
+                                                    {"replaceNames", {"a.txt"}}});
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value["stayed"], Json::array({b}));
+  EXPECT_EQ(test_support::read_file(scratch.path("out/a.txt")), "a");
+  EXPECT_EQ(test_support::read_file(scratch.path("out/b.txt")), "another call's");
+  auto failed = harness.call("transfer_items", Json{{"opId", "op-11"},
+                                                    {"sources", {c}},
+                                                    {"destination", scratch.path("blocked")},
+                                                    {"isMove", false},
+                                                    {"conflict", "skip"}});
+  ASSERT_TRUE(failed.ok) << failed.error;
+  EXPECT_TRUE(failed.value["failure"].get<std::string>().starts_with("Cannot create c.txt: ")) << failed.value.dump();
+  EXPECT_EQ(failed.value["carried"], 0);
+  EXPECT_EQ(failed.value["notCarried"], 1);
+  EXPECT_EQ(failed.times, 1);
 }
 
 TEST(TransferCommands, TransferItemsRefusesAnUnknownConflictTextAndTouchesNothing) {

@@ -72,7 +72,8 @@ export const KEYS_HELD_BY_ALL_BUT_PT_BR: readonly TranslationKey[] = [
 export const KEYS_HELD_BY_RU_EN_ONLY: readonly TranslationKey[] = [
   'cloud.connectFailed', 'cloud.openFile', 'columns.reset', 'columns.resize', 'columns.show', 'create.bitmap', 'create.noExt',
   'create.pngImage', 'create.rtf', 'ctx.create7z', 'ctx.createRar', 'ctx.createZip', 'ctx.extract',
-  'ctx.openWith', 'ctx.preview', 'file.created', 'file.extension', 'fileop.archiving', 'fileop.downloading',
+  'ctx.openWith', 'ctx.preview', 'file.created', 'file.extension', 'fileop.archiving', 'fileop.copiedBeforeFailure',
+  'fileop.downloading', 'fileop.movedBeforeFailure', 'fileop.notCopied', 'fileop.notMoved',
   'preview.cannotShow', 'preview.encoding', 'preview.noDecoder', 'preview.notText', 'prop.attributes', 'prop.created', 'prop.hidden', 'prop.location', 'prop.modified', 'prop.readonly',
   'prop.size', 'prop.symlink', 'prop.type', 'settings.contextMenu', 'settings.contextMenuDesc',
   'settings.createMenu', 'settings.createMenuDesc', 'settings.uninstallApp', 'settings.uninstallConfirm',

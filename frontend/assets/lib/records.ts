@@ -69,12 +69,35 @@ export interface SearchAnswer {
   limitReached: boolean;
 }
 
+/** A source a transfer made at its target: where it went, and the identity of the item made
+ * there, which tells it apart from another that takes its name later. */
+export interface PlacedItem {
+  source: string;
+  path: string;
+  identity: string;
+}
+
 export interface TransferResult {
   cancelled: boolean;
   /** Sources skipped on a conflict, and the items the copy left out. */
   skipped: number;
   /** Each item left out (a device, a socket), and why; absent where none was. */
   leftOut?: { path: string; reason: string }[];
+  /** Each source made at its target, whole or in part; a folder merged into is not among them. */
+  placed?: PlacedItem[];
+  /** The items that stayed where they were because their names were taken. */
+  stayed?: string[];
+  /** The sources left alone because they were not the items expected. */
+  otherItems?: string[];
+  /** Why the transfer stopped part-way, where a failure stopped it; the fields below come with it. */
+  failure?: string;
+  /** How many items were carried whole and stay, the first ones by their source paths. */
+  carried?: number;
+  carriedPaths?: string[];
+  /** How many of the rest were not carried. */
+  notCarried?: number;
+  /** A move's items still at their sources, the first ones. */
+  stillAtSource?: string[];
 }
 
 /** What packing or unpacking left out, and why (the back end's English reasons). */

@@ -3,6 +3,12 @@ import { callsOf, fileEntry, folderEntry, gate, readyStore, scriptShell, settle,
 
 const done: TransferResult = { cancelled: false, skipped: 0 };
 
+/** The answer of a transfer that placed each source in `destination` under its own name. */
+function placedIn(destination: string, sources: string[]): TransferResult {
+  const placed = sources.map((source) => ({ source, path: `${destination}/${source.split('/').pop()}`, identity: `id:${source}` }));
+  return { cancelled: false, skipped: 0, placed };
+}
+
 function silenceConsole() {
   return vi.spyOn(console, 'error').mockImplementation(() => undefined);
 }
@@ -17,7 +23,8 @@ describe('transfers and the conflict question', () => {
   const sources = ['/src/a.txt', '/src/b.txt', '/src/c.txt'];
 
   it('skips namesakes on request and records only the items it created', async () => {
-    const calls = scriptShell({ check_conflicts: () => ['b.txt'], transfer_items: () => done, delete_items: () => null });
+    const answer = { ...placedIn('/dst', ['/src/a.txt', '/src/c.txt']), skipped: 1, stayed: ['/src/b.txt'] };
+    const calls = scriptShell({ check_conflicts: () => ['b.txt'], transfer_items: () => answer, delete_items: () => null });
     const store = storeAt('/dst');
     const transfer = store.getState().startTransfer(sources, '/dst/', false);
     await answerQuestion(store, 'skip');
@@ -25,16 +32,19 @@ describe('transfers and the conflict question', () => {
     expect(store.getState().conflictDialog).toBeNull();
     expect(callsOf(calls, 'transfer_items')[0]).toMatchObject({ sources, destination: '/dst/', isMove: false, conflict: 'skip' });
     expect(callsOf(calls, 'transfer_items')[0].opId).toMatch(/^op-\d+-[0-9a-z]{0,6}$/);
-    expect(store.getState().undoStack).toEqual([{ type: 'copy', createdPaths: ['/dst/a.txt', '/dst/c.txt'] }]);
+    const made = [{ path: '/dst/a.txt', identity: 'id:/src/a.txt' }, { path: '/dst/c.txt', identity: 'id:/src/c.txt' }];
+    expect(store.getState().undoStack).toEqual([{ type: 'copy', items: made }]);
     await store.getState().undo();
-    expect(callsOf(calls, 'delete_items')).toEqual([{ paths: ['/dst/a.txt', '/dst/c.txt'], toTrash: true }]);
+    expect(callsOf(calls, 'delete_items')).toEqual([
+      { paths: ['/dst/a.txt', '/dst/c.txt'], toTrash: true, identities: ['id:/src/a.txt', 'id:/src/c.txt'] },
+    ]);
   });
 
   it.each([
     ['overwrite', 'overwrite', []],
-    ['rename', 'rename', [{ type: 'copy', createdPaths: ['/dst/a.txt', '/dst/c.txt'] }]],
+    ['rename', 'rename', [{ type: 'copy', items: [{ path: '/dst/a.txt', identity: 'id:/src/a.txt' }] }]],
   ])('answered %s, transfers with %s and records %j', async (answer, policy, undo) => {
-    const calls = scriptShell({ check_conflicts: () => ['b.txt'], transfer_items: () => done });
+    const calls = scriptShell({ check_conflicts: () => ['b.txt'], transfer_items: () => placedIn('/dst', ['/src/a.txt']) });
     const store = storeAt('/dst');
     const transfer = store.getState().startTransfer(sources, '/dst', false);
     await answerQuestion(store, answer as 'overwrite' | 'rename');
@@ -85,7 +95,8 @@ describe('transfers and the conflict question', () => {
   });
 
   it.each(['rename', 'skip'] as const)('returns each moved item to its own folder on undo after %s', async (answer) => {
-    const calls = scriptShell({ check_conflicts: () => ['w'], transfer_items: () => done });
+    const moved = placedIn('/dst', ['/a/x', '/b/y', '/a/z', '/q']);
+    const calls = scriptShell({ check_conflicts: () => ['w'], transfer_items: () => moved });
     const store = storeAt('/dst');
     const move = store.getState().moveFilesToPath(['/a/x', '/b/y', '/a/z', '/q', '/c/w'], '/dst');
     await answerQuestion(store, answer);
@@ -94,9 +105,9 @@ describe('transfers and the conflict question', () => {
     // Through the transfer engine, which keeps links as links and replaces nothing that came meanwhile.
     const undone = callsOf(calls, 'transfer_items').slice(1);
     expect(undone.map(({ opId: _, ...rest }) => rest)).toEqual([
-      { sources: ['/dst/x', '/dst/z'], destination: '/a', isMove: true, conflict: 'skip' },
-      { sources: ['/dst/y'], destination: '/b', isMove: true, conflict: 'skip' },
-      { sources: ['/dst/q'], destination: '/', isMove: true, conflict: 'skip' },
+      { sources: ['/dst/x', '/dst/z'], destination: '/a', isMove: true, conflict: 'skip', expectedIdentities: ['id:/a/x', 'id:/a/z'] },
+      { sources: ['/dst/y'], destination: '/b', isMove: true, conflict: 'skip', expectedIdentities: ['id:/b/y'] },
+      { sources: ['/dst/q'], destination: '/', isMove: true, conflict: 'skip', expectedIdentities: ['id:/q'] },
     ]);
     for (const call of undone) expect(call.opId).toMatch(/^op-\d+-[0-9a-z]{0,6}$/);
     expect(callsOf(calls, 'move_items')).toEqual([]);
@@ -106,7 +117,7 @@ describe('transfers and the conflict question', () => {
     const answer = gate<TransferResult>();
     const calls = scriptShell({ transfer_items: () => answer.promise, cancel_transfer: () => null });
     const store = storeAt('/dst');
-    store.setState({ undoStack: [{ type: 'move', items: [{ path: '/dst/link', fromDir: '/a' }] }] });
+    store.setState({ undoStack: [{ type: 'move', items: [{ path: '/dst/link', identity: '1:2', fromDir: '/a', name: 'link' }] }] });
     const undo = store.getState().undo();
     await vi.waitFor(() => expect(callsOf(calls, 'transfer_items')).toHaveLength(1));
     const { opId } = callsOf(calls, 'transfer_items')[0];
@@ -120,14 +131,16 @@ describe('transfers and the conflict question', () => {
   });
 
   it.each([
-    ['the names it found before', ['u1.txt'], 1, 'Cannot move: u1.txt already exists in /w'],
-    ['several names', ['u1.txt', 'u2.txt'], 2, 'Cannot move: u1.txt, u2.txt already exist in /w'],
-    ['a count where an item came after the check', [], 1, 'Cannot move: 1 item already exists in /w'],
-  ])('names what stayed in place on an undone move: %s', async (_, taken, skipped, text) => {
+    ['the name it answered', ['/x/u1.txt'], 1, [], 'Cannot move: u1.txt already exists in /w'],
+    ['several names', ['/x/u1.txt', '/x/u2.txt'], 2, [], 'Cannot move: u1.txt, u2.txt already exist in /w'],
+    ['a count where not all were named', [], 1, [], 'Cannot move: 1 item already exists in /w'],
+    ['an item that is not the one moved there', [], 0, ['/x/u2.txt'], 'Left alone: /x/u2.txt (no longer the items moved there)'],
+  ])('names what stayed in place on an undone move: %s', async (_, stayed, skipped, otherItems, text) => {
     const errors = silenceConsole();
-    scriptShell({ check_conflicts: () => taken, transfer_items: () => ({ cancelled: false, skipped }) });
+    scriptShell({ transfer_items: () => ({ cancelled: false, skipped, stayed, otherItems }) });
     const store = storeAt('/w');
-    store.setState({ undoStack: [{ type: 'move', items: [{ path: '/x/u1.txt', fromDir: '/w' }, { path: '/x/u2.txt', fromDir: '/w' }] }] });
+    const items = ['u1.txt', 'u2.txt'].map((name) => ({ path: `/x/${name}`, identity: `id-${name}`, fromDir: '/w', name }));
+    store.setState({ undoStack: [{ type: 'move', items }] });
     await store.getState().undo();
     expect(errors).toHaveBeenCalledWith('Undo error:', text);
     expect(store.getState().toast).toBe(text);
@@ -212,6 +225,7 @@ describe('transfers and the conflict question', () => {
     ['the namesakes skipped on request, then what was left out', 'skip', {
       cancelled: false,
       skipped: 2,
+      stayed: ['/src/dir'],
       leftOut: [{ path: '/src/dir/sock', reason: 'a socket is not copied' }],
     }, '/dst: 2 — already exists in the destination (1: dir); a socket is not copied (1: sock)', 'leftOut'],
   ] as const)('shows %s after a copy', async (_, answer, result, toast, kind) => {
@@ -246,6 +260,49 @@ describe('transfers and the conflict question', () => {
     expect(store.getState().undoStack).toEqual([]);
     expect(errors).toHaveBeenCalledWith('Transfer error:', 'Cannot copy file: No space left on device (os error 28)');
     expect(callsOf(calls, 'read_directory').at(-1)).toMatchObject({ path: '/dst' });
+    errors.mockRestore();
+  });
+});
+
+describe('a transfer a failure stopped part-way', () => {
+  it.each([
+    ['a copy: what it left out, how many it copied and that the rest was not', false, {
+      cancelled: false,
+      skipped: 1,
+      leftOut: [{ path: '/src/dir/sock', reason: 'a socket is not copied' }],
+      failure: 'Cannot open private.key: Permission denied (os error 13)',
+      carried: 2,
+      carriedPaths: ['/src/dir/readme.txt', '/src/dir/fifo'],
+      notCarried: 1,
+      stillAtSource: [],
+    }, [
+      'Cannot open private.key: Permission denied (os error 13)',
+      'Left out: 1 — a socket is not copied (1: sock)',
+      'Copied before the failure, kept in the destination: 2: readme.txt, fifo',
+      'Not copied: 1',
+    ]],
+    ['a move: which items moved and which stay where they were', true, {
+      cancelled: false,
+      skipped: 0,
+      failure: 'Write error part4.bin: No space left on device (os error 28)',
+      carried: 3,
+      carriedPaths: ['/src/big/part1.bin', '/src/big/part2.bin', '/src/big/part3.bin'],
+      notCarried: 2,
+      stillAtSource: ['/src/big/part4.bin', '/src/big/part5.bin'],
+    }, [
+      'Write error part4.bin: No space left on device (os error 28)',
+      'Moved before the failure: 3: part1.bin, part2.bin, part3.bin',
+      'Not moved, still where they were: 2: part4.bin, part5.bin',
+    ]],
+  ] as const)('says, for %s', async (_, isMove, result, lines) => {
+    const errors = silenceConsole();
+    const calls = scriptShell({ transfer_items: () => result, 'plugin:dialog|message': () => null });
+    const store = storeAt('/dst');
+    store.setState({ language: 'en' });
+    expect(await store.getState().startTransfer([isMove ? '/src/big' : '/src/dir'], '/dst', isMove)).toBe(false);
+    expect(callsOf(calls, 'plugin:dialog|message')).toEqual([{ message: lines.join('\n'), kind: 'error' }]);
+    expect(errors).toHaveBeenCalledWith('Transfer error:', result.failure);
+    expect(store.getState().undoStack).toEqual([]);
     errors.mockRestore();
   });
 });
@@ -327,9 +384,9 @@ describe('undo', () => {
     const calls = scriptShell({ rename_item: () => null });
     const store = readyStore();
     await store.getState().undo();
-    for (let i = 0; i < 51; i += 1) store.getState()._pushUndo({ type: 'create', path: `/n${i}` });
+    for (let i = 0; i < 51; i += 1) store.getState()._pushUndo({ type: 'create', path: `/n${i}`, identity: `1:${i}` });
     expect(store.getState().undoStack).toHaveLength(50);
-    expect(store.getState().undoStack[0]).toEqual({ type: 'create', path: '/n1' });
+    expect(store.getState().undoStack[0]).toEqual({ type: 'create', path: '/n1', identity: '1:1' });
     expect(calls).toEqual([]);
   });
 
@@ -338,13 +395,14 @@ describe('undo', () => {
     let fail = false;
     const calls = scriptShell({
       rename_item: (args) => (fail ? Promise.reject('Cannot rename: busy') : `/w/${args.newName as string}`),
+      item_identity: () => '8:9',
     });
     const store = storeAt('/w');
     await store.getState().renameFile(fileEntry('/w/a.txt'), 'b.txt');
-    expect(store.getState().undoStack).toEqual([{ type: 'rename', oldPath: '/w/a.txt', newPath: '/w/b.txt' }]);
+    expect(store.getState().undoStack).toEqual([{ type: 'rename', oldPath: '/w/a.txt', newPath: '/w/b.txt', identity: '8:9' }]);
     fail = true;
     await store.getState().undo();
-    expect(callsOf(calls, 'rename_item')[1]).toEqual({ oldPath: '/w/b.txt', newName: 'a.txt' });
+    expect(callsOf(calls, 'rename_item')[1]).toEqual({ oldPath: '/w/b.txt', newName: 'a.txt', identity: '8:9' });
     expect(store.getState().undoStack).toEqual([]);
     expect(errors).toHaveBeenCalledWith('Undo error:', 'Cannot rename: busy');
     errors.mockRestore();
@@ -387,11 +445,11 @@ describe('undo', () => {
 
 describe('creating items', () => {
   it.each([
-    ['a new folder in a POSIX folder', '/w', [], [{ type: 'create', path: '/w/New' }]],
-    ['a new folder in a drive root', 'C:\\', [], [{ type: 'create', path: 'C:\\New' }]],
+    ['a new folder in a POSIX folder', '/w', [], [{ type: 'create', path: '/w/New', identity: '3:4' }]],
+    ['a new folder in a drive root', 'C:\\', [], [{ type: 'create', path: 'C:\\New', identity: '3:4' }]],
     ['a folder that already existed', '/w', ['New'], []],
   ])('records undo for %s', async (_, folder, existing, undo) => {
-    const calls = scriptShell({ check_conflicts: () => existing, create_folder: () => `${folder}/New` });
+    const calls = scriptShell({ check_conflicts: () => existing, create_folder: () => `${folder}/New`, item_identity: () => '3:4' });
     const store = storeAt(folder);
     await store.getState().createNewFolder('New');
     expect(callsOf(calls, 'create_folder')).toEqual([{ path: folder, name: 'New' }]);
@@ -519,7 +577,7 @@ describe('failures of actions the user started', () => {
       (store: ReturnType<typeof storeAt>) => store.getState().extractArchive(fileEntry('/w/broken.zip'))],
     ['an undo', 'transfer_items', 'Cannot create /w/u1.txt: No space left on device (os error 28)', 'Undo error:',
       (store: ReturnType<typeof storeAt>) => {
-        store.setState({ undoStack: [{ type: 'move', items: [{ path: '/x/u1.txt', fromDir: '/w' }] }] });
+        store.setState({ undoStack: [{ type: 'move', items: [{ path: '/x/u1.txt', identity: '1:2', fromDir: '/w', name: 'u1.txt' }] }] });
         return store.getState().undo();
       }],
     ['a deletion', 'delete_items', 'Cannot move to trash: Permission denied (os error 13)', 'Delete error:',

@@ -14,11 +14,13 @@ import {
   withoutExtension,
 } from '../lib/paths';
 import { TRANSLATIONS, translate } from '../i18n/translate';
+import type { TranslationKey } from '../i18n/ru';
 import type {
   ArchiverPaths,
   FileEntry,
   LeftOutReport,
   PackReport,
+  PlacedItem,
   TransferProgress,
   TransferResult,
   UnpackReport,
@@ -49,10 +51,18 @@ export interface ConflictQuestion {
   resolve: (answer: ConflictAnswer | null) => void;
 }
 
-/** One moved item: where it is now and the folder it came from. */
-export interface MovedItem {
+/** One item a step made: where, and its identity, which tells it from another item that takes
+ * its name later. */
+export interface MadeItem {
   path: string;
+  identity: string;
+}
+
+/** One moved item: where it is now (and its identity there), the folder it came from and its
+ * name there. */
+export interface MovedItem extends MadeItem {
   fromDir: string;
+  name: string;
 }
 
 /** One item sent to the trash: its name there, the path it was deleted from, and the trash's
@@ -63,11 +73,13 @@ export interface TrashedItem {
   trashHandle: string;
 }
 
+/** Each entry acts only on the items its step made or moved, known by their identities: one that
+ * is gone, or that another item took the place of, is left alone and named in the failure. */
 export type UndoEntry =
-  | { type: 'rename'; oldPath: string; newPath: string }
+  | { type: 'rename'; oldPath: string; newPath: string; identity: string }
   | { type: 'move'; items: MovedItem[] }
-  | { type: 'copy'; createdPaths: string[] }
-  | { type: 'create'; path: string }
+  | { type: 'copy'; items: MadeItem[] }
+  | { type: 'create'; path: string; identity: string }
   | { type: 'delete-trash'; items: TrashedItem[] };
 
 export interface FileClipboard {
@@ -126,27 +138,29 @@ export const selectIsCut = (path: string) => (state: FileOpsState) =>
 const FOLDER_INTO_ITSELF = 'Cannot copy a folder into itself';
 
 type FailureReport = (prefix: string, error: unknown) => void;
-/** Moves `sources` back into `folder`; rejects with what stood in the way. */
-type MoveBack = (sources: string[], folder: string) => Promise<void>;
+/** Moves `items` back into `folder` under their names there; rejects with what stood in the way. */
+type MoveBack = (items: MovedItem[], folder: string) => Promise<void>;
 
 /** Undoes one entry; resolves when every command of it has answered, reporting failures. */
 async function runUndo(entry: UndoEntry, report: FailureReport, moveBack: MoveBack): Promise<void> {
   const attempt = (command: Promise<unknown>) => command.catch((error) => report('Undo error:', error));
   switch (entry.type) {
     case 'rename':
-      await attempt(call('rename_item', { oldPath: entry.newPath, newName: lastSegment(entry.oldPath) }));
+      await attempt(
+        call('rename_item', { oldPath: entry.newPath, newName: lastSegment(entry.oldPath), identity: entry.identity }),
+      );
       return;
     case 'move':
       // Items may have come from several folders (a move out of search results): each goes home.
-      for (const [fromDir, paths] of groupByFolder(entry.items)) {
-        await attempt(moveBack(paths, fromDir));
+      for (const [fromDir, items] of groupByFolder(entry.items)) {
+        await attempt(moveBack(items, fromDir));
       }
       return;
     case 'copy':
-      await attempt(call('delete_items', { paths: entry.createdPaths, toTrash: true }));
+      await attempt(trashMade(entry.items));
       return;
     case 'create':
-      await attempt(call('delete_items', { paths: [entry.path], toTrash: true }));
+      await attempt(trashMade([entry]));
       return;
     case 'delete-trash':
       await attempt(call('restore_from_trash', {
@@ -158,7 +172,12 @@ async function runUndo(entry: UndoEntry, report: FailureReport, moveBack: MoveBa
   }
 }
 
-/** "Cannot move: a, b already exist in /w"; a count where the names were not known before. */
+/** Sends `items` to the trash, each only while it is the item made then. */
+function trashMade(items: MadeItem[]) {
+  return call('delete_items', { paths: items.map((item) => item.path), toTrash: true, identities: items.map((item) => item.identity) });
+}
+
+/** "Cannot move: a, b already exist in /w"; a count where the names are not all known. */
 function staysText(taken: string[], skipped: number, folder: string): string {
   if (taken.length !== skipped) {
     return `Cannot move: ${skipped === 1 ? '1 item already exists' : `${skipped} items already exist`} in ${folder}`;
@@ -166,9 +185,9 @@ function staysText(taken: string[], skipped: number, folder: string): string {
   return `Cannot move: ${taken.join(', ')} ${taken.length === 1 ? 'already exists' : 'already exist'} in ${folder}`;
 }
 
-function groupByFolder(items: MovedItem[]): Map<string, string[]> {
-  const groups = new Map<string, string[]>();
-  for (const item of items) groups.set(item.fromDir, [...(groups.get(item.fromDir) ?? []), item.path]);
+function groupByFolder(items: MovedItem[]): Map<string, MovedItem[]> {
+  const groups = new Map<string, MovedItem[]>();
+  for (const item of items) groups.set(item.fromDir, [...(groups.get(item.fromDir) ?? []), item]);
   return groups;
 }
 
@@ -200,15 +219,34 @@ function leftOutText(report: LeftOutReport): string {
   return `${report.left_out} — ${reasons.join('; ')}`;
 }
 
-/** What a copy or move did not carry: each item left out under its reason, and the sources
- * skipped on a conflict (`skippedNames`, where known) under `skippedReason`. */
-export function transferLeftOut(result: TransferResult, skippedNames: string[], skippedReason: string): LeftOutReport {
+/** What a copy or move did not carry: each item left out under its reason, and the items that
+ * stayed because their names were taken under `skippedReason`. */
+export function transferLeftOut(result: TransferResult, skippedReason: string): LeftOutReport {
   const byReason = new Map<string, string[]>();
   for (const { path, reason } of result.leftOut ?? []) byReason.set(reason, [...(byReason.get(reason) ?? []), lastSegment(path)]);
   const reasons = [...byReason].map(([reason, names]) => ({ reason, count: names.length, names }));
   const skippedOnConflict = result.skipped - (result.leftOut?.length ?? 0);
-  if (skippedOnConflict > 0) reasons.unshift({ reason: skippedReason, count: skippedOnConflict, names: skippedNames });
+  const stayed = (result.stayed ?? []).map(lastSegment);
+  if (skippedOnConflict > 0) reasons.unshift({ reason: skippedReason, count: skippedOnConflict, names: stayed });
   return { left_out: result.skipped, reasons };
+}
+
+type Translate = (key: TranslationKey) => string;
+
+/** What the message of a transfer a failure stopped says: why, what it left out before, which
+ * items it carried and stay, and how many of the rest it did not (for a move, which stay where
+ * they were). */
+export function stoppedTransferText(result: TransferResult, isMove: boolean, t: Translate): string {
+  const lines = [result.failure ?? ''];
+  const leftOut = leftOutText(transferLeftOut(result, t('fileop.alreadyExists')));
+  if (leftOut) lines.push(`${t('toast.leftOut')} ${leftOut}`);
+  const carriedNames = result.carriedPaths?.map(lastSegment);
+  // What a move left out, or whose name was taken, stays at its source too, but is named above.
+  const namedAbove = new Set([...(result.leftOut ?? []).map(({ path }) => path), ...(result.stayed ?? [])]);
+  const restNames = isMove ? result.stillAtSource?.filter((path) => !namedAbove.has(path)).map(lastSegment) : undefined;
+  lines.push(`${t(isMove ? 'fileop.movedBeforeFailure' : 'fileop.copiedBeforeFailure')} ${countWithNames(result.carried ?? 0, carriedNames)}`);
+  lines.push(`${t(isMove ? 'fileop.notMoved' : 'fileop.notCopied')} ${countWithNames(result.notCarried ?? 0, restNames)}`);
+  return lines.join('\n');
 }
 
 /** Zip, and rar without an archiver of its own, need no tool. */
@@ -251,6 +289,15 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
 
   const reportFailure: FailureReport = (prefix, error) => get().reportFailure(prefix, error);
 
+  /** The identity of the item at `path`; none where it cannot be had, and then nothing is undone. */
+  const identityOf = (path: string) => call('item_identity', { path }).catch(() => null);
+
+  /** Records the undo of the item just made at `path`, known by its identity. */
+  const pushCreated = async (path: string) => {
+    const identity = await identityOf(path);
+    if (identity) get()._pushUndo({ type: 'create', path, identity });
+  };
+
   const askAboutConflicts = (names: string[]) =>
     new Promise<ConflictAnswer | null>((resolve) => set({ conflictDialog: { names, resolve } })).finally(() =>
       set({ conflictDialog: null }),
@@ -266,18 +313,14 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
     return answer ? { policy: answer, names, asked: true } : null;
   };
 
-  /** Undo for the items a transfer created; none when it may have replaced something. */
-  const undoForTransfer = (sources: string[], destination: string, isMove: boolean, policy: ConflictAnswer, names: string[]) => {
-    // An overwrite may have replaced items.
-    if (policy === 'overwrite') return null;
-    const created = sources
-      .filter((source) => !names.includes(lastSegment(source)))
-      .map((source) => ({ path: joinPath(destination, lastSegment(source)), fromDir: containingFolder(source) }));
-    if (created.length === 0) return null;
-    const entry: UndoEntry = isMove
-      ? { type: 'move', items: created }
-      : { type: 'copy', createdPaths: created.map((item) => item.path) };
-    return entry;
+  const t: Translate = (key) => translate(TRANSLATIONS, get().language, key);
+
+  /** Undo for the items a transfer made, under the names they got; none when nothing was made. */
+  const undoForTransfer = (placed: PlacedItem[], isMove: boolean): UndoEntry | null => {
+    if (placed.length === 0) return null;
+    if (!isMove) return { type: 'copy', items: placed.map(({ path, identity }) => ({ path, identity })) };
+    const items = placed.map(({ source, path, identity }) => ({ path, identity, fromDir: containingFolder(source), name: lastSegment(source) }));
+    return { type: 'move', items };
   };
 
   /**
@@ -285,17 +328,35 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
    * links, and the panel shows its progress and can cancel it. What took an item's place
    * meanwhile is never replaced; the item stays, and the failure names it.
    */
-  const moveBack: MoveBack = (sources, folder) =>
+  const moveBack: MoveBack = (items, folder) =>
     get().runOperation(async () => {
-      const taken = await call('check_conflicts', { sources, destination: folder }).catch((): string[] => []);
       const opId = makeOperationId('op-');
       set({ fileOp: startedOperation(opId, '', { isMove: true }) });
+      const refusals: string[] = [];
       try {
-        const { skipped } = await call('transfer_items', { opId, sources, destination: folder, isMove: true, conflict: 'skip' });
-        if (skipped > 0) throw staysText(taken, skipped, folder);
+        const result = await call('transfer_items', {
+          opId,
+          sources: items.map((item) => item.path),
+          destination: folder,
+          isMove: true,
+          conflict: 'skip',
+          expectedIdentities: items.map((item) => item.identity),
+        });
+        if (result.failure) throw result.failure;
+        if (result.otherItems?.length) refusals.push(`Left alone: ${result.otherItems.join(', ')} (no longer the items moved there)`);
+        if (result.skipped > 0) refusals.push(staysText((result.stayed ?? []).map(lastSegment), result.skipped, folder));
+        // An item placed under a new name (another stood at its own then) takes its own name back.
+        for (const placed of result.placed ?? []) {
+          const name = items.find((item) => item.path === placed.source)?.name;
+          if (!name || name === lastSegment(placed.path)) continue;
+          await call('rename_item', { oldPath: placed.path, newName: name, identity: placed.identity }).catch((error) =>
+            refusals.push(String(error)),
+          );
+        }
       } finally {
         set({ fileOp: null });
       }
+      if (refusals.length > 0) throw refusals.join('; ');
     });
 
   const transfer = async (sources: string[], destination: string, isMove: boolean): Promise<boolean> => {
@@ -317,11 +378,18 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
     }
     const opId = makeOperationId('op-');
     set({ fileOp: startedOperation(opId, '', { isMove }) });
+    // "Replace" replaces only what the user was asked about: any other name taken by then stays.
+    const replaceNames = policy === 'overwrite' ? { replaceNames: conflictNames } : {};
     try {
-      const result = await call('transfer_items', { opId, sources, destination, isMove, conflict: policy });
-      const skippedNames = policy === 'skip' ? conflictNames : [];
-      showLeftOut(destination, transferLeftOut(result, skippedNames, translate(TRANSLATIONS, get().language, 'fileop.alreadyExists')));
-      const entry = undoable ? undoForTransfer(sources, destination, isMove, policy, conflictNames) : null;
+      const result = await call('transfer_items', { opId, sources, destination, isMove, conflict: policy, ...replaceNames });
+      if (result.failure) {
+        logError('Transfer error:', result.failure);
+        await showErrorMessage(stoppedTransferText(result, isMove, t)).catch(() => undefined);
+        return false;
+      }
+      showLeftOut(destination, transferLeftOut(result, t('fileop.alreadyExists')));
+      // What replaced an item cannot give it back.
+      const entry = undoable && policy !== 'overwrite' ? undoForTransfer(result.placed ?? [], isMove) : null;
       if (entry) get()._pushUndo(entry);
       return true;
     } catch (error) {
@@ -450,7 +518,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
         reportFailure('Create folder error:', error);
         return;
       }
-      if (existing && existing.length === 0) get()._pushUndo({ type: 'create', path });
+      if (existing && existing.length === 0) await pushCreated(path);
       await reload();
     },
 
@@ -463,7 +531,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
         reportFailure('Create file error:', error);
         return;
       }
-      get()._pushUndo({ type: 'create', path: joinPath(folder, name) });
+      await pushCreated(joinPath(folder, name));
       await reload();
     },
 
@@ -475,7 +543,9 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
         reportFailure('Rename error:', error);
         return;
       }
-      get()._pushUndo({ type: 'rename', oldPath: entry.path, newPath });
+      // A rename keeps the item's identity: its undo renames back only that item.
+      const identity = await identityOf(newPath);
+      if (identity) get()._pushUndo({ type: 'rename', oldPath: entry.path, newPath, identity });
       void reload();
     },
 

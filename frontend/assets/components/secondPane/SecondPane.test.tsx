@@ -73,7 +73,7 @@ describe('SecondPane', () => {
     });
     storeShowing('/d', [], {
       secondPanePath: '/p',
-      undoStack: [{ type: 'move', items: [{ path: '/p/red-blue.png', fromDir: '/d' }] }],
+      undoStack: [{ type: 'move', items: [{ path: '/p/red-blue.png', identity: '1:2', fromDir: '/d', name: 'red-blue.png' }] }],
     });
     const container = await mount(<SecondPane />);
     await flush();
