@@ -145,7 +145,7 @@ Result<bool> move_by_copying(const std::string& source, const std::string& targe
     // Asked while the target is missing: for a folder there, the check lists the source, which
     // would give it a new access time before the copy reads it.
     if (writes_into_source(source, target)) return fail(copy_into_itself_error);
-    auto made = make_free_folder(free_target);
+    auto made = make_free_folder(free_target, false);
     if (!made) return fail(made.error().within("Cannot create dir: "));
     if (!*made) return false;
     std::vector<CopiedItem> copied_items;
