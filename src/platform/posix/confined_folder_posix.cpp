@@ -65,10 +65,10 @@ Result<Entry> enter(Handle& folder, const std::string& name) {
   return Entry::Entered;
 }
 
-Result<void> make_folder(const Handle& folder, const std::string& name, Access access) {
-  if (mkdirat(folder.fd.get(), name.c_str(), folder_mode(access)) != 0 && errno != EEXIST)
-    return fail(common::last_system_error_text());
-  return {};
+Result<bool> make_folder(const Handle& folder, const std::string& name, Access access) {
+  if (mkdirat(folder.fd.get(), name.c_str(), folder_mode(access)) == 0) return true;
+  if (errno != EEXIST) return fail(common::last_system_error_text());
+  return false;
 }
 
 Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access access,
