@@ -88,7 +88,8 @@ DownloadFolder::~DownloadFolder() {
 }
 
 void DownloadFolder::wrote(const std::string& name) {
-  const auto info = platform::query_file_info(common::path_rules::join(made_.folder, name), platform::Links::DontFollow);
+  const auto info =
+      platform::query_file_info(common::path_rules::join(made_.folder, name), platform::Links::DontFollow);
   if (info) made_.written.push_back({name, info->id, info->size, info->modified});
 }
 

@@ -70,8 +70,8 @@ TEST_P(FolderModes, AreWhatCpGivesAndPrivateFromTheStart) {
   disk.write("src/tree/shared/readme.txt", "readme");
   disk.make_folder("src/tree/drop");
   const std::map<std::string, unsigned> source_modes = {
-      {"tree", 0750}, {"tree/private", 0700}, {"tree/private/secret.txt", 0600}, {"tree/shared", 0555},
-      {"tree/shared/readme.txt", 0444}, {"tree/drop", 01733}};
+      {"tree", 0750},        {"tree/private", 0700},           {"tree/private/secret.txt", 0600},
+      {"tree/shared", 0555}, {"tree/shared/readme.txt", 0444}, {"tree/drop", 01733}};
   for (auto entry = source_modes.rbegin(); entry != source_modes.rend(); ++entry) {
     ASSERT_EQ(::chmod(disk.path("src/" + entry->first).c_str(), entry->second), 0) << entry->first;
   }

@@ -32,14 +32,15 @@ Result<Made> make(const std::string& path, bool) {
   if (error != ERROR_ALREADY_EXISTS) return fail(win32::error_text(error));
   const DWORD there = GetFileAttributesW(wide.c_str());
   return there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Made::FolderThere
-                                                                                       : Made::OtherThere;
+                                                                                     : Made::OtherThere;
 }
 
 Result<void> apply(const std::string& path, const Mode& mode) {
   const std::wstring wide = win32::long_path(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return fail(win32::last_error_text());
-  const DWORD wanted = (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) | (mode.bits & FILE_ATTRIBUTE_READONLY);
+  const DWORD wanted =
+      (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY)) | (mode.bits & FILE_ATTRIBUTE_READONLY);
   if (wanted != attributes && !SetFileAttributesW(wide.c_str(), wanted)) return fail(win32::last_error_text());
   return {};
 }
