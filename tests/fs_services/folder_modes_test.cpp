@@ -1,14 +1,16 @@
-// The folders a copy or a move makes take their sources' modes, as `cp -a` gives them (the
-// read-only attribute on Windows); a private one is closed to others from its start, and a
-// folder merged into keeps its own.
+// The folders a copy or a move makes, as a transfer or through the simple commands, take their
+// sources' modes as `cp -a` gives them (the read-only attribute on Windows); a private one is
+// closed to others from its start, and a folder merged into keeps its own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
 
+#include "fs_services/plain_transfer.h"
 #include "fs_services/transfer_engine.h"
 #include "fs_services/transfer_fixtures.h"
 #include "support/scratch_folder.h"
@@ -28,7 +30,23 @@ using fs_services::ConflictMode;
 using test_support::ScratchFolder;
 using test_support::TrackedRun;
 
-void transfer(const std::string& source, const std::string& destination, bool moving, TrackedRun& run) {
+// Copies or moves `source` into `destination`, as a transfer or through the simple commands,
+// calling `look` again and again as it goes.
+void carry(
+    const std::string& source, const std::string& destination, bool moving, bool simple,
+    const std::function<void()>& look = [] {}) {
+  if (simple) {
+    const fs_services::StopAsked looking = [&] {
+      look();
+      return false;
+    };
+    const auto done = moving ? fs_services::move_items({source}, destination, looking)
+                             : fs_services::copy_items({source}, destination, looking);
+    ASSERT_TRUE(done) << done.error().text;
+    return;
+  }
+  TrackedRun run;
+  run.at_each_reading(look);
   const auto result =
       fs_services::run_transfer({{source}, destination, moving, ConflictMode::Overwrite}, run.tracker());
   ASSERT_TRUE(result) << result.error().text;
@@ -56,6 +74,7 @@ struct ModesCase {
   bool moving;
   bool onto_another_disk;  // the destination in memory (/dev/shm), the sources on disk
   bool merging;            // a folder of the tree's name waits at the destination
+  bool simple;             // through the simple commands rather than a transfer
 };
 
 class FolderModes : public testing::TestWithParam<ModesCase> {};
@@ -88,12 +107,10 @@ TEST_P(FolderModes, AreWhatCpGivesAndPrivateFromTheStart) {
   const std::string private_copy = destination_side.path("dst/tree/private");
   std::mutex seen_mutex;
   std::set<unsigned> seen;
-  TrackedRun run;
-  run.at_each_reading([&] {
+  carry(disk.path("src/tree"), destination_side.path("dst"), param.moving, param.simple, [&] {
     std::lock_guard lock(seen_mutex);
     if (fs::exists(private_copy)) seen.insert(mode_of(private_copy));
   });
-  transfer(disk.path("src/tree"), destination_side.path("dst"), param.moving, run);
   EXPECT_EQ(modes_below(destination_side.path("dst")), expected);
   EXPECT_EQ(seen, std::set<unsigned>{0700});
   if (param.moving) {
@@ -102,11 +119,14 @@ TEST_P(FolderModes, AreWhatCpGivesAndPrivateFromTheStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CopiesAndMoves, FolderModes,
-                         testing::Values(ModesCase{"copy_within_one_disk", false, false, false},
-                                         ModesCase{"copy_onto_another_disk", false, true, false},
-                                         ModesCase{"move_onto_another_disk", true, true, false},
-                                         ModesCase{"copy_merging", false, false, true},
-                                         ModesCase{"move_merging_within_one_disk", true, false, true}),
+                         testing::Values(ModesCase{"copy_within_one_disk", false, false, false, false},
+                                         ModesCase{"copy_onto_another_disk", false, true, false, false},
+                                         ModesCase{"move_onto_another_disk", true, true, false, false},
+                                         ModesCase{"copy_merging", false, false, true, false},
+                                         ModesCase{"move_merging_within_one_disk", true, false, true, false},
+                                         ModesCase{"simple_copy_within_one_disk", false, false, false, true},
+                                         ModesCase{"simple_copy_merging", false, false, true, true},
+                                         ModesCase{"simple_move_onto_another_disk", true, true, false, true}),
                          [](const auto& info) { return std::string(info.param.label); });
 #else
 bool read_only(const std::string& path) {
@@ -130,8 +150,7 @@ TEST(FolderModes, KeepTheReadOnlyAttribute) {
     // Merged into: it keeps its own.
     scratch.make_folder("dst/tree/open");
     make_read_only(scratch.path("dst/tree/open"));
-    TrackedRun run;
-    transfer(scratch.path("src/tree"), scratch.path("dst"), moving, run);
+    carry(scratch.path("src/tree"), scratch.path("dst"), moving, false);
     EXPECT_TRUE(read_only(scratch.path("dst/tree/kept")));
     EXPECT_EQ(test_support::read_file(scratch.path("dst/tree/kept/readme.txt")), "readme");
     EXPECT_FALSE(read_only(scratch.path("dst/tree/plain")));
