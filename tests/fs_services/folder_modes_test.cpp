@@ -140,6 +140,11 @@ void make_read_only(const std::string& path) {
 }
 
 TEST(FolderModes, KeepTheReadOnlyAttribute) {
+  {
+    ScratchFolder probe;
+    make_read_only(probe.root());
+    if (!read_only(probe.root())) GTEST_SKIP() << "this system keeps no read-only mark on a folder (Wine drops it)";
+  }
   for (const bool moving : {false, true}) {
     SCOPED_TRACE(moving ? "move" : "copy");
     ScratchFolder scratch;

@@ -44,7 +44,7 @@ class UpdateDownloadWin : public ::testing::Test {
   // The folder that the download of `path` made for itself in the temporary folder.
   std::filesystem::path folder_of(const std::string& path) const {
     const auto folder = std::filesystem::u8path(path).parent_path();
-    EXPECT_TRUE(std::filesystem::equivalent(folder.parent_path(), scratch_.fs_path(""))) << path;
+    EXPECT_EQ(folder.parent_path(), std::filesystem::u8path(scratch_.path())) << path;
     EXPECT_EQ(folder.filename().wstring().rfind(L"tovimark-update-", 0), 0u) << path;
     return folder;
   }
