@@ -3,7 +3,7 @@
 // user's mimeapps.list shows them.
 import assert from 'node:assert/strict';
 import { generateKeyPairSync, sign } from 'node:crypto';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join, resolve } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -87,6 +87,13 @@ function updateWorld(world, server, publicKey) {
   return { temp, log };
 }
 
+// The one folder the download made for itself in `temp`.
+function downloadFolder(temp) {
+  const made = readdirSync(temp).filter((name) => name.startsWith('tovimark-update-'));
+  assert.equal(made.length, 1, `folders in the temporary folder: ${readdirSync(temp)}`);
+  return join(temp, made[0]);
+}
+
 describe('updates from the settings page', () => {
   let world;
   let app;
@@ -125,13 +132,14 @@ describe('updates from the settings page', () => {
         return text === null ? waitForSettingsRow(app, t('settings.installRestart')) : null;
       });
       assert.ok([...percents].some((text) => text !== '0%' && text !== '100%'), `percents seen: ${[...percents]}`);
-      assert.ok(existsSync(join(temp, 'setup-stand-in.sig')));
+      const folder = downloadFolder(temp);
+      assert.ok(existsSync(join(folder, 'setup-stand-in.sig')));
       const pid = app.programPid();
       // The program may end for the installer before WebDriver answers the click: what the click
       // did is read from the stand-in's record below.
       await app.session.click(ready).catch(() => {});
       await waitFor('the stand-in installer', () => existsSync(log) && readFileSync(log, 'utf8'));
-      assert.equal(readFileSync(log, 'utf8'), `started ${join(temp, 'setup-stand-in')}\n`);
+      assert.equal(readFileSync(log, 'utf8'), `started ${join(folder, 'setup-stand-in')}\n`);
       await waitFor('the program to end for the installer', () => {
         try {
           process.kill(pid, 0);
@@ -170,15 +178,17 @@ describe('an update whose signature trickles in', () => {
       await app.session.click(await waitForSettingsRow(app, t('settings.checkUpdates')));
       await app.session.click(await waitForSettingsRow(app, 'v1.10.23'));
       await waitFor('the download to end', () => waitForSettingsRow(app, t('settings.installRestart')), 60000);
-      assert.ok(existsSync(join(temp, 'setup-stand-in')), 'the installer is under its name');
-      assert.ok(!existsSync(join(temp, 'setup-stand-in.sig')), 'no signature was saved');
+      const folder = downloadFolder(temp);
+      assert.ok(existsSync(join(folder, 'setup-stand-in')), 'the installer is under its name');
+      assert.ok(!existsSync(join(folder, 'setup-stand-in.sig')), 'no signature was saved');
     }));
 
   it('refuses the unsigned installer on its row, and leaves nothing of it to open by hand', () =>
     step(world, 'updates-refused-installer', async () => {
       await app.session.click(await waitForSettingsRow(app, t('settings.installRestart')));
       await waitForSettingsRow(app, "Error: The installer's signature is missing or invalid");
-      assert.ok(!existsSync(join(temp, 'setup-stand-in')), 'the refused installer is gone');
+      const left = readdirSync(temp).filter((name) => name.startsWith('tovimark-update-'));
+      assert.deepEqual(left, [], 'the refused installer is gone with its folder');
       captureScreen(world, 'updates-refused-installer');
     }));
 });

@@ -33,6 +33,7 @@ set(FM_WINDOWS_TESTS
   fs_services/file_preview_test.cpp
   fs_services/file_search_test.cpp
   fs_services/file_system_commands_test.cpp
+  fs_services/folder_modes_test.cpp
   fs_services/item_commands_test.cpp
   fs_services/new_file_templates_test.cpp
   fs_services/pdf_preview_test.cpp

@@ -14,6 +14,7 @@
 #include "platform/file_identity.h"
 #include "platform/file_info.h"
 #include "platform/file_ops.h"
+#include "platform/folder_mode.h"
 #include "platform/item_times.h"
 
 namespace fs_services {
@@ -67,12 +68,18 @@ struct CopiedItem {
 Result<void> copy_tree(const std::string& source, const std::string& target, std::vector<platform::FileId>& ancestors,
                        std::vector<CopiedItem>& copied_items, const TreeRun& run, bool target_is_new) {
   // A folder made for the copy takes its source's times, read before the listing sets the
-  // access time; one that was there already is merged into and keeps its own.
+  // access time, and mode; one that was there already is merged into and keeps its own.
   std::optional<platform::item_times::Times> source_times;
+  std::optional<platform::folder_mode::Mode> source_mode;
   if (target_is_new) {
     if (auto times = platform::item_times::read(source)) source_times = *times;
+    if (auto mode = platform::folder_mode::read(source)) source_mode = *mode;
   }
-  if (auto made = platform::create_folders(target); !made) return fail(made.error().within("Cannot create dir: "));
+  // A private one is private from its start, so that nothing in it is open to others meanwhile.
+  auto made = platform::folder_mode::make(target, source_mode && platform::folder_mode::owner_only(*source_mode));
+  if (!made) return fail(made.error().within("Cannot create dir: "));
+  if (*made == platform::folder_mode::Made::OtherThere)
+    return fail("Cannot create dir: " + common::system_error_text(EEXIST));
   auto folder = platform::Directory::open(source);
   if (!folder) return fail(folder.error().within("Cannot read dir: "));
   auto self = folder->self_info();
@@ -108,6 +115,9 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
   // system lets it, as the folder is there either way.
   if (source_times) {
     [[maybe_unused]] auto ignored = platform::item_times::apply(target, *source_times, run.kept);
+  }
+  if (source_mode) {
+    [[maybe_unused]] auto ignored = platform::folder_mode::apply(target, *source_mode);
   }
   copied_items.push_back({source, true});
   return {};
@@ -145,7 +155,8 @@ Result<bool> move_by_copying(const std::string& source, const std::string& targe
     // Asked while the target is missing: for a folder there, the check lists the source, which
     // would give it a new access time before the copy reads it.
     if (writes_into_source(source, target)) return fail(copy_into_itself_error);
-    auto made = make_free_folder(free_target);
+    const auto mode = platform::folder_mode::read(source);
+    auto made = make_free_folder(free_target, mode && platform::folder_mode::owner_only(*mode));
     if (!made) return fail(made.error().within("Cannot create dir: "));
     if (!*made) return false;
     std::vector<CopiedItem> copied_items;

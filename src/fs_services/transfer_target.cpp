@@ -1,14 +1,11 @@
 #include "fs_services/transfer_target.h"
 
-#include <filesystem>
-
 #include "common/path_rules.h"
-#include "common/system_error.h"
 #include "fs_services/numbered_name.h"
+#include "platform/folder_mode.h"
 
 namespace fs_services {
 
-namespace fs = std::filesystem;
 using platform::Claim;
 
 platform::EntryTarget transfer_target(const std::string& path, const std::string& name, WhenTaken when_taken) {
@@ -25,18 +22,17 @@ platform::EntryTarget transfer_target(const std::string& path, const std::string
   });
 }
 
-Result<std::optional<std::string>> make_free_folder(const platform::EntryTarget& target) {
-  std::error_code error;
+Result<std::optional<std::string>> make_free_folder(const platform::EntryTarget& target, bool owner_only) {
+  std::optional<Failure> failure;
   const auto claimed = platform::claim_name(target, [&](const std::string& path) {
-    bool made = fs::create_directory(path, error);
-    if (error == std::errc::no_such_file_or_directory) made = fs::create_directories(path, error);
-    if (made) return Claim::Made;
-    // A folder there answers no error, anything else "exists".
-    if (error && error != std::errc::file_exists) return Claim::Failed;
-    error.clear();
-    return Claim::Taken;
+    auto made = platform::folder_mode::make(path, owner_only);
+    if (!made) {
+      failure = made.error();
+      return Claim::Failed;
+    }
+    return *made == platform::folder_mode::Made::New ? Claim::Made : Claim::Taken;
   });
-  if (claimed.outcome == Claim::Failed) return fail(common::system_error_text(error));
+  if (claimed.outcome == Claim::Failed) return fail(*failure);
   if (claimed.outcome == Claim::Taken) return std::nullopt;
   return claimed.path;
 }

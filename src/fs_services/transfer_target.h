@@ -20,7 +20,8 @@ enum class WhenTaken {
 platform::EntryTarget transfer_target(const std::string& path, const std::string& name, WhenTaken when_taken);
 
 // Makes a new folder at the first free name of `target` (the folders above it too where they
-// are missing): its path, or none when every name offered was taken.
-Result<std::optional<std::string>> make_free_folder(const platform::EntryTarget& target);
+// are missing), closed to all but the user from its start when `owner_only`: its path, or none
+// when every name offered was taken.
+Result<std::optional<std::string>> make_free_folder(const platform::EntryTarget& target, bool owner_only);
 
 }  // namespace fs_services

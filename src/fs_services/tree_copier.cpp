@@ -1,6 +1,7 @@
 #include "fs_services/tree_copier.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "platform/dir_listing.h"
 #include "platform/file_copy.h"
 #include "platform/file_identity.h"
+#include "platform/folder_mode.h"
 
 namespace fs_services {
 namespace {
@@ -94,10 +96,15 @@ Result<void> TreeCopier::start(const std::string& source, const std::string& tar
 Result<TreeCopier::Outcome> TreeCopier::finish() {
   auto drained = pool_ ? pool_->wait_idle() : Result<void>();
   // Where the file system lets it: the folder is there either way.
-  for (const auto& folder : folder_times_) {
-    [[maybe_unused]] auto ignored = platform::item_times::apply(folder.target, folder.source_times, kept_times());
+  for (const auto& folder : made_folders_) {
+    if (folder.source_times) {
+      [[maybe_unused]] auto ignored = platform::item_times::apply(folder.target, *folder.source_times, kept_times());
+    }
+    if (folder.source_mode) {
+      [[maybe_unused]] auto ignored = platform::folder_mode::apply(folder.target, *folder.source_mode);
+    }
   }
-  folder_times_.clear();
+  made_folders_.clear();
   // Folders were noted once their entries were handed on, so each comes after the folders
   // below it: in that order every one is empty when its turn comes, unless a file in it was
   // not moved (failed, stopped by a cancel, never seen by the copy), and then it stays.
@@ -132,15 +139,21 @@ Result<void> TreeCopier::walk(const std::string& source, const platform::EntryTa
 Result<void> TreeCopier::copy_folder(const std::string& source, const platform::EntryTarget& target) {
   std::string made_at = target.path;
   bool made = false;
+  // A private folder's copy is private from its start, so that nothing in it is open to others
+  // before it takes its mode.
+  std::optional<platform::folder_mode::Mode> source_mode;
+  if (auto mode = platform::folder_mode::read(source)) source_mode = *mode;
+  const bool owner_only = source_mode && platform::folder_mode::owner_only(*source_mode);
   if (target.replaces()) {
-    std::error_code error;
-    made = fs::create_directory(target.path, error);
-    if (error == std::errc::no_such_file_or_directory) made = fs::create_directories(target.path, error);
-    if (error) return fail("Cannot create dir: " + common::system_error_text(error));
+    auto made_now = platform::folder_mode::make(target.path, owner_only);
+    if (!made_now) return fail(made_now.error().within("Cannot create dir: "));
+    if (*made_now == platform::folder_mode::Made::OtherThere)
+      return fail("Cannot create dir: " + common::system_error_text(EEXIST));
+    made = *made_now == platform::folder_mode::Made::New;
     // A copy killed part-way may have left its temporaries in a folder that was there already.
     if (!made) remove_abandoned_temporaries(target.path);
   } else {
-    auto free_folder = make_free_folder(target);
+    auto free_folder = make_free_folder(target, owner_only);
     if (!free_folder) return fail(free_folder.error().within("Cannot create dir: "));
     if (!*free_folder) {
       note_taken(source);
@@ -150,8 +163,8 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const platform::
     made = true;
   }
   if (made) note_made(source);
-  // A folder made here takes its source's times (as they were before a move empties it) once
-  // its entries are in; one that was there already is merged into and keeps its own.
+  // A folder made here takes its source's times (as they were before a move empties it) and
+  // mode once its entries are in; one that was there already is merged into and keeps its own.
   std::optional<platform::item_times::Times> source_times;
   if (made) source_times = times_before_listing(source);
   auto folder = platform::Directory::open(source);
@@ -162,7 +175,7 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const platform::
     auto copied = walk(from, common::path_rules::join(made_at, entry.name), kind_of(entry, from));
     if (!copied) return copied;
   }
-  if (source_times) folder_times_.push_back({made_at, *source_times});
+  if (made) made_folders_.push_back({made_at, source_times, source_mode});
   if (moving_) emptied_folders_.push_back(source);
   return {};
 }

@@ -19,6 +19,7 @@
 #include "fs_services/left_out.h"
 #include "fs_services/transfer_target.h"
 #include "platform/file_identity.h"
+#include "platform/folder_mode.h"
 #include "platform/item_times.h"
 
 namespace fs_services {
@@ -39,7 +40,7 @@ class TreeCopier {
   Result<void> start(const std::string& source, const std::string& target, platform::file_identity::Kind kind,
                      WhenTaken when_taken);
   // Waits for everything started and answers the first failure of a file in flight. Each
-  // folder it made then takes its source's times, and a move removes the source folders it
+  // folder it made then takes its source's times and mode, and a move removes the source folders it
   // emptied. What was finished stays, and no half-written
   // file is left behind.
   Result<Outcome> finish();
@@ -78,10 +79,12 @@ class TreeCopier {
   platform::item_times::Kept kept_times() const;
   std::optional<platform::item_times::Times> times_before_listing(const std::string& folder) const;
 
-  // A folder's times go on once everything in it is in, since writing its entries changes them.
-  struct FolderTimes {
+  // A folder's times go on once everything in it is in, since writing its entries changes them,
+  // and its mode then too, as one without write access could take none.
+  struct MadeFolder {
     std::string target;
-    platform::item_times::Times source_times;
+    std::optional<platform::item_times::Times> source_times;
+    std::optional<platform::folder_mode::Mode> source_mode;
   };
 
   dispatch::ProgressTracker& tracker_;
@@ -102,7 +105,7 @@ class TreeCopier {
   std::unordered_set<std::string> large_files_;
   std::unordered_map<std::string, platform::item_times::Times> source_folder_times_;
   std::vector<std::string> emptied_folders_;
-  std::vector<FolderTimes> folder_times_;  // each folder after the folders below it
+  std::vector<MadeFolder> made_folders_;  // each folder after the folders below it
   std::vector<LeftOut> left_out_;
   std::unique_ptr<FileCopyPool> pool_;
 };

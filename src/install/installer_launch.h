@@ -21,7 +21,8 @@ bool is_installer_package(std::string_view path);
 // and is signed by the publisher of the setting "update_publisher", then starts it (a package through the installer
 // service with "/i" and the path) and ends the program with code 0. Answers only when nothing was started.
 // A refused installer that download_update put in place in this process is removed with its
-// signature; any other file is left as it is, and the refusal says so.
+// signature and the folder the download made; any other file is left as it is, and the refusal
+// says so.
 Result<void> install_update(const std::string& path);
 
 // The installer service's arguments that remove the product `code`, with the user's data

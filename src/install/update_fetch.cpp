@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <optional>
 
-#include "common/path_rules.h"
 #include "common/utf8.h"
 #include "host/http_status.h"
 #include "install/installer_limit.h"
 #include "install/installer_name.h"
 #include "install/own_downloads.h"
 #include "platform/confined_folder.h"
-#include "platform/file_ops.h"
 #include "platform/http_client.h"
 #include "platform/installer.h"
-#include "platform/known_folders.h"
 #include "platform/network_address.h"
 
 namespace install {
@@ -76,12 +73,12 @@ Result<std::string> download_update(const std::string& url, const ProgressSink& 
                                     std::chrono::seconds signature_deadline) {
   auto name = installer_file_name(url);
   if (!name) return fail(name.error());
-  const std::string temp = platform::known_folders::temp_dir();
-  auto folder = platform::confined_folder::Folder::open(temp);
-  if (!folder) return fail(folder.error());
   // What the check would refuse is not downloaded past the limit.
   const auto max_bytes = installer_max_bytes();
   if (!max_bytes) return fail(max_bytes.error());
+  auto download = DownloadFolder::make();
+  if (!download) return fail(download.error());
+  auto& folder = download->folder();
 
   // Connect 15 s, then at most 30 s of silence; no bound on a download that keeps coming.
   http::Request request = http::get_request(url);
@@ -102,7 +99,7 @@ Result<std::string> download_update(const std::string& url, const ProgressSink& 
                                   file_error = platform::installer::too_large(*max_bytes);
                                   return false;
                                 }
-                                auto created = folder->create_file({*name});
+                                auto created = folder.create_file({*name});
                                 if (!created || !*created) {
                                   file_error = created ? "Something that is not a file stands at " + *name
                                                        : created.error().text;
@@ -138,17 +135,14 @@ Result<std::string> download_update(const std::string& url, const ProgressSink& 
   // curl does not tell a body cut short of its announced length from a whole one everywhere.
   if (total != 0 && done != total) return fail("The download ended before its announced length");
 
-  // The signature first, so that a stale one never sits beside the new installer.
-  const std::string signature_name = *name + ".sig";
   if (auto signature = fetch_signature(url, signature_deadline)) {
-    if (auto saved = save_whole(*folder, signature_name, *signature); !saved) return fail(saved.error());
-  } else {
-    [[maybe_unused]] auto ignored = platform::remove_file(common::path_rules::join(temp, signature_name));
+    const std::string signature_name = *name + ".sig";
+    if (auto saved = save_whole(folder, signature_name, *signature); !saved) return fail(saved.error());
+    download->wrote(signature_name);
   }
   if (auto committed = file->commit(); !committed) return fail(committed.error());
-  std::string path = common::path_rules::join(temp, *name);
-  remember_download(path);
-  return path;
+  download->wrote(*name);
+  return download->keep(*name);
 }
 
 }  // namespace install

@@ -1,4 +1,4 @@
-// The network half of updates: the manifest's text, and the installer saved in the temporary
+// The network half of updates: the manifest's text, and the installer saved under the temporary
 // folder with its detached signature.
 #pragma once
 
@@ -20,12 +20,13 @@ using ProgressSink = std::function<void(std::uint32_t percent)>;
 // How long the signature beside an installer may take, all of it, before it counts as none.
 inline constexpr std::chrono::seconds kSignatureDeadline{10};
 
-// Saves the installer at `url` in the temporary folder under its file name and answers its full
-// path; the signature beside it on the server ("<path>.sig") is saved beside it when there is
-// one whole within `signature_deadline`. Until the body is complete nothing is in place: a
-// failed download leaves no file, and a file of that name stays as it was. A body announced or
-// grown past "update_installer_max_bytes" is refused there and then. The installer put in place
-// is remembered as this process's own download (own_downloads.h).
+// Saves the installer at `url` under its file name in a folder made for this download under the
+// temporary folder (own_downloads.h) and answers its full path; the signature beside it on the
+// server ("<path>.sig") is saved beside it when there is one whole within `signature_deadline`.
+// Nothing outside that folder is written or removed. Until the body is complete nothing is in
+// place: a failed download leaves neither file nor folder. A body announced or grown past
+// "update_installer_max_bytes" is refused there and then. The installer put in place is
+// remembered as this process's own download.
 Result<std::string> download_update(const std::string& url, const ProgressSink& progress,
                                     std::chrono::seconds signature_deadline = kSignatureDeadline);
 

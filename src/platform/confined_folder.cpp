@@ -2,11 +2,26 @@
 // the calls each system makes for them.
 #include "platform/confined_folder.h"
 
+#include <random>
+#include <string_view>
+
 #include "common/path_rules.h"
 #include "platform/confined_folder_system.h"
 #include "platform/temporary_name.h"
 
 namespace platform::confined_folder {
+namespace {
+
+// Eight letters and digits, so that a name made with them is most likely free.
+std::string random_letters() {
+  constexpr std::string_view alphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  std::string letters;
+  for (int i = 0; i < 8; ++i) letters += alphabet[generator() % alphabet.size()];
+  return letters;
+}
+
+}  // namespace
 
 PendingFile::PendingFile(HandlePtr folder, HandlePtr file, std::string temporary, std::string name)
     : folder_(std::move(folder)), file_(std::move(file)), temporary_(std::move(temporary)), name_(std::move(name)) {}
@@ -66,9 +81,28 @@ Result<Folder> Folder::open_private_folder(const std::string& name, PrivateRule 
   return enter_private(std::move(*folder), name, path, rule);
 }
 
+Result<Folder> Folder::make_fresh_private_folder(const std::string& prefix) const {
+  for (;;) {
+    const std::string name = prefix + random_letters();
+    const std::string path = common::path_rules::join(path_, name);
+    if (!system::plain_name(name)) return fail(path + " names no folder inside another one");
+    auto folder = system::duplicate(*root_);
+    if (!folder) return fail(folder.error());
+    auto made = system::make_folder(**folder, name, Access::OwnerOnly);
+    if (!made) return fail(made.error());
+    // Anything already there, a folder of another's making too, is passed by for another name.
+    if (*made) return enter_made(std::move(*folder), name, path, PrivateRule::RefuseOpen);
+  }
+}
+
 Result<Folder> Folder::enter_private(HandlePtr parent, const std::string& name, const std::string& path,
                                      PrivateRule rule) {
   if (auto made = system::make_folder(*parent, name, Access::OwnerOnly); !made) return fail(made.error());
+  return enter_made(std::move(parent), name, path, rule);
+}
+
+Result<Folder> Folder::enter_made(HandlePtr parent, const std::string& name, const std::string& path,
+                                  PrivateRule rule) {
   auto entered = system::enter(*parent, name);
   if (!entered) return fail(entered.error());
   if (*entered != system::Entry::Entered) return fail(path + " is a link or something other than a folder");

@@ -86,9 +86,15 @@ class Folder {
   // takes and makes one; it is reached from this root itself, never by a path, so it is the one
   // inside whatever becomes of the path meanwhile. Texts name it by the root's path.
   Result<Folder> open_private_folder(const std::string& name, PrivateRule rule = PrivateRule::RefuseOpen) const;
+  // A new folder in this root that only the user may enter, named `prefix` and random letters:
+  // made here and now, never one that was there already, and private from its start.
+  Result<Folder> make_fresh_private_folder(const std::string& prefix) const;
   Folder(Folder&&) noexcept;
   Folder& operator=(Folder&&) noexcept;
   ~Folder();
+
+  // The root's path, as it was opened or made.
+  const std::string& path() const { return path_; }
 
   // Creates the folders `parts` below the root, existing ones accepted. Answers false,
   // creating nothing further, when a link or a non-folder is in the way.
@@ -122,6 +128,9 @@ class Folder {
   // name it as `path`.
   static Result<Folder> enter_private(HandlePtr parent, const std::string& name, const std::string& path,
                                       PrivateRule rule);
+  // `parent` moved on to the folder `name` that was made in it, held to `rule`.
+  static Result<Folder> enter_made(HandlePtr parent, const std::string& name, const std::string& path,
+                                   PrivateRule rule);
   // The folder `parts` opened without following links, missing ones made when `make`; none when
   // something else is in the way (or, without `make`, nothing).
   Result<std::optional<HandlePtr>> descend(const std::vector<std::string>& parts, std::size_t count, bool make = true);

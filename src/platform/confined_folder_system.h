@@ -24,8 +24,8 @@ enum class Entry { Entered, Missing, Blocked };
 // Moves `folder` on to its entry `name` without following a link there: Missing when nothing
 // stands there, Blocked when a link or something other than a folder does.
 Result<Entry> enter(Handle& folder, const std::string& name);
-// Makes the folder `name` inside `folder`; one already there is success.
-Result<void> make_folder(const Handle& folder, const std::string& name, Access access);
+// Makes the folder `name` inside `folder`: false when anything had the name already.
+Result<bool> make_folder(const Handle& folder, const std::string& name, Access access);
 
 // Makes the new file `name` inside `folder`, never through a link; none when anything already
 // has the name. `permissions` as Folder::create_file takes them.

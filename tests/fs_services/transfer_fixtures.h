@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -56,6 +57,9 @@ class TrackedRun {
 
   dispatch::ProgressTracker& tracker() { return tracker_; }
   void cancel_at_reading(int reading) { cancel_at_ = reading; }
+  // Called at every reading of the clock, which the run takes as each item or piece is done
+  // (one at a time, under the tracker's lock).
+  void at_each_reading(std::function<void()> look) { look_ = std::move(look); }
   void cancel_now() { flag_->store(true); }
   void advance_clock(std::chrono::milliseconds by) { now_ += by; }
   std::vector<Json> events() {
@@ -69,6 +73,7 @@ class TrackedRun {
  private:
   std::chrono::steady_clock::time_point read_clock() {
     if (++readings_ == cancel_at_) flag_->store(true);
+    if (look_) look_();
     return now_;
   }
 
@@ -77,6 +82,7 @@ class TrackedRun {
   std::chrono::steady_clock::time_point now_{};
   int readings_ = 0;
   int cancel_at_ = -1;
+  std::function<void()> look_;
   dispatch::ProgressTracker tracker_;
 };
 

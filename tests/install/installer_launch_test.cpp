@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 
 #include "fs_services/scoped_env.h"
 #include "host/fresh_home.h"
@@ -153,9 +155,10 @@ TEST_F(InstallerLaunchTest, EveryFlawRefusesAndStartsNothing) {
   EXPECT_FALSE(fs::exists(log)) << read_file(log);
 }
 
-// A download of ours that fails its check is not left where the user may open it by hand; any
-// other file, in the temporary folder too, is the user's and stays as it is, and so does a
-// download that another file has taken the place of.
+// A download of ours that fails its check is not left where the user may open it by hand: it
+// goes with its signature and the folder the download made. Any other file, in the temporary
+// folder too and under the installer's names, is the user's and stays as it is, and so does a
+// download that another file has taken the place of or that was written over since.
 TEST_F(InstallerLaunchTest, ARefusedDownloadGoesWithItsSignatureAndNothingElseDoes) {
   test_support::ScratchFolder downloads;
   test_support::ScopedEnv tmpdir{"TMPDIR", downloads.root().c_str()};
@@ -173,6 +176,13 @@ TEST_F(InstallerLaunchTest, ARefusedDownloadGoesWithItsSignatureAndNothingElseDo
     const auto path = install::download_update(server.url("/" + name), [](std::uint32_t) {});
     EXPECT_TRUE(path) << path.error().text;
     return path.value_or("");
+  };
+  // The user's own files, each with what it holds.
+  std::map<std::string, std::string> users;
+  const auto users_file = [&](const std::string& path, const std::string& bytes) {
+    users[path] = bytes;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path;
   };
   struct Case {
     const char* what;
@@ -205,6 +215,38 @@ TEST_F(InstallerLaunchTest, ARefusedDownloadGoesWithItsSignatureAndNothingElseDo
        nullptr, kBadSignature + kLeftInPlace, false},
       {"another publisher's file elsewhere", [&] { return signed_installer("elsewhere", stranger); }, nullptr,
        kBadSignature + kLeftInPlace, false},
+      {"a download beside the user's files of its names",
+       [&] {
+         users_file(downloads.path("foreign-early.run"), "the user's program");
+         users_file(downloads.path("foreign-early.run.sig"), "the user's signature");
+         return downloaded("foreign-early.run");
+       },
+       nullptr, kBadSignature, true},
+      {"the user's files of a download's names, made after it",
+       [&] {
+         downloaded("foreign-later.run");
+         users_file(downloads.path("foreign-later.run"), "the user's program");
+         users_file(downloads.path("foreign-later.run.sig"), "the user's signature");
+         return downloads.path("foreign-later.run");
+       },
+       nullptr, kBadSignature + kLeftInPlace, false},
+      {"the user's files in place of a download that was removed",
+       [&] {
+         const std::string path = downloaded("foreign-removed.run");
+         fs::remove(path);
+         fs::remove(path + ".sig");
+         users_file(path + ".sig", "the user's signature");
+         return users_file(path, "the user's program");
+       },
+       nullptr, kBadSignature + kLeftInPlace, false},
+      // The very file the download wrote: only what it holds tells it from the download.
+      {"a download written over in place",
+       [&] {
+         const std::string path = downloaded("foreign-rewritten.run");
+         users_file(path + ".sig", "the user's signature");
+         return users_file(path, "the user's program");
+       },
+       nullptr, kBadSignature + kLeftInPlace, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -216,7 +258,9 @@ TEST_F(InstallerLaunchTest, ARefusedDownloadGoesWithItsSignatureAndNothingElseDo
     EXPECT_EQ(answer.error().text, c.answer);
     EXPECT_EQ(fs::exists(path), !c.removed);
     EXPECT_EQ(fs::exists(path + ".sig"), !c.removed);
+    EXPECT_EQ(fs::exists(fs::path(path).parent_path()), !c.removed);
   }
+  for (const auto& [path, bytes] : users) EXPECT_EQ(read_file(path), bytes) << path;
   {
     test_support::ScopedEnv unset{"FM_UPDATE_PUBLISHER", ""};
     const std::string unchecked = downloaded("unchecked.run");

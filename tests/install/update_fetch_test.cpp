@@ -27,6 +27,16 @@ std::vector<std::string> folder_names(const std::string& dir) {
   return names;
 }
 
+// The folder that the download of `path` made for itself in `temp`: the user's alone, and named
+// for the program.
+std::string download_folder_of(const std::string& path, const std::string& temp) {
+  const fs::path folder = fs::path(path).parent_path();
+  EXPECT_EQ(folder.parent_path(), fs::path(temp)) << path;
+  EXPECT_TRUE(folder.filename().string().starts_with("tovimark-update-")) << path;
+  EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << path;
+  return folder.string();
+}
+
 TEST(UpdateCheckTest, AnswersTheBodyWhateverTheStatus) {
   LoopbackServer server([](httplib::Server& s) {
     s.Get("/version.json",
@@ -141,9 +151,11 @@ class UpdateDownloadTest : public ::testing::Test {
 TEST_F(UpdateDownloadTest, PercentsFollowTheBytesWrittenAndThePathIsAnswered) {
   auto answer = download("/thirds/setup.run?v=2");
   ASSERT_TRUE(answer.ok) << answer.error;
-  EXPECT_EQ(answer.value, temp.path("setup.run"));
-  EXPECT_EQ(read_file(temp.path("setup.run")), std::string(100, 'x'));
-  EXPECT_EQ(read_file(temp.path("setup.run.sig")), std::string(64, 's'));
+  const std::string folder = download_folder_of(answer.value, temp.root());
+  EXPECT_EQ(answer.value, folder + "/setup.run");
+  EXPECT_EQ(folder_names(folder), (std::vector<std::string>{"setup.run", "setup.run.sig"}));
+  EXPECT_EQ(read_file(folder + "/setup.run"), std::string(100, 'x'));
+  EXPECT_EQ(read_file(folder + "/setup.run.sig"), std::string(64, 's'));
   // 29 of 100 is 28 in double precision, 57 of 100 is 56.
   EXPECT_EQ(percents(), (std::vector<Json>{28, 56, 100}));
   EXPECT_EQ(install::whole_percent(29, 100), 28u);
@@ -151,14 +163,17 @@ TEST_F(UpdateDownloadTest, PercentsFollowTheBytesWrittenAndThePathIsAnswered) {
 }
 
 TEST_F(UpdateDownloadTest, OnePieceSendsOneHundredAndNoLengthSendsNothing) {
-  ASSERT_TRUE(download("/one/setup.run").ok);
+  const auto one = download("/one/setup.run");
+  ASSERT_TRUE(one.ok) << one.error;
   EXPECT_EQ(percents(), (std::vector<Json>{100}));
-  EXPECT_EQ(folder_names(temp.root()), (std::vector<std::string>{"setup.run"})) << "no signature on the server";
+  EXPECT_EQ(folder_names(download_folder_of(one.value, temp.root())), (std::vector<std::string>{"setup.run"}))
+      << "no signature on the server";
 
   ASSERT_TRUE(download("/chunked/setup.run").ok);
-  ASSERT_TRUE(download("/empty/setup.run").ok);
+  const auto empty = download("/empty/setup.run");
+  ASSERT_TRUE(empty.ok) << empty.error;
   EXPECT_EQ(percents(), (std::vector<Json>{100}));
-  EXPECT_EQ(read_file(temp.path("setup.run")), "");
+  EXPECT_EQ(read_file(empty.value), "");
 }
 
 // The signature's bytes come slower than its deadline allows: the download answers all the same,
@@ -167,8 +182,25 @@ TEST_F(UpdateDownloadTest, ASignatureThatTricklesInCountsAsNone) {
   auto answer = install::download_update(
       server.url("/trickle/setup.run"), [](std::uint32_t) {}, std::chrono::seconds(1));
   ASSERT_TRUE(answer) << answer.error().text;
-  EXPECT_EQ(*answer, temp.path("setup.run"));
-  EXPECT_EQ(folder_names(temp.root()), (std::vector<std::string>{"setup.run"}));
+  EXPECT_EQ(folder_names(download_folder_of(*answer, temp.root())), (std::vector<std::string>{"setup.run"}));
+}
+
+// Files of the user's under the installer's names in the temporary folder are neither written
+// over nor removed, whether the server has a signature or not; each download has a folder of
+// its own.
+TEST_F(UpdateDownloadTest, TheUsersFilesOfTheInstallersNamesStayAsTheyAre) {
+  temp.write("setup.run", "the user's program");
+  temp.write("setup.run.sig", "the user's signature");
+  std::vector<std::string> folders;
+  for (const char* path : {"/thirds/setup.run", "/one/setup.run"}) {
+    const auto answer = download(path);
+    ASSERT_TRUE(answer.ok) << path << ": " << answer.error;
+    folders.push_back(download_folder_of(answer.value, temp.root()));
+    EXPECT_EQ(read_file(temp.path("setup.run")), "the user's program") << path;
+    EXPECT_EQ(read_file(temp.path("setup.run.sig")), "the user's signature") << path;
+  }
+  EXPECT_NE(folders[0], folders[1]);
+  EXPECT_EQ(folder_names(temp.root()).size(), 4u);
 }
 
 TEST_F(UpdateDownloadTest, FailuresLeaveTheFolderAsItWas) {

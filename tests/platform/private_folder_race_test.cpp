@@ -1,16 +1,19 @@
-// A folder the program closes to other accounts (0700) while something swaps it, again and
-// again, for a link to another of the user's folders: the folder closed is only ever the one
-// that was looked at, never what the link leads to.
+// A private folder of the program's that something swaps, again and again, for a link to
+// another of the user's folders: the folder closed to other accounts (0700), and the one the
+// instance channel makes its lock and socket in, is only ever the one that was looked at, never
+// what the link leads to.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "platform/confined_folder.h"
+#include "platform/instance_channel.h"
 #include "platform/posix/posix_fd.h"
 #include "platform/posix/thumbnail_folders.h"
 #include "support/scoped_umask.h"
@@ -92,6 +95,30 @@ TEST(PrivateFolderRace, OnlyTheFolderLookedAtIsClosed) {
     EXPECT_EQ(mode_of(victim), 0755u);
     EXPECT_EQ(mode_of(victim + "/normal"), 0755u);
   }
+}
+
+// The channel's folder is as private as the user's own: only the descriptor checked tells them apart.
+TEST(PrivateFolderRace, TheInstanceChannelStaysInTheFolderLookedAt) {
+  namespace channel = platform::instance_channel;
+  const ScratchFolder scratch;
+  const std::string folder = scratch.make_folder("run/program");
+  const std::string victim = scratch.make_folder("Documents/victim");
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(victim.c_str(), 0700), 0);
+  const std::string notes = scratch.write("Documents/victim/instance.sock", "the user's notes");
+  const std::string link = scratch.make_link("run/program-link", victim);
+  const auto untouched = [&] {
+    return test_support::read_file(notes) == "the user's notes" && !std::filesystem::exists(victim + "/instance.lock");
+  };
+  {
+    const Swapper swapper(folder, link);
+    for (int turn = 0; turn < kTurns / 10 && untouched(); ++turn) {
+      // Either may find the link in the folder's place and refuse.
+      [[maybe_unused]] auto lock = channel::ClaimLock::take(folder);
+      [[maybe_unused]] auto listener = channel::Listener::open(folder, [](std::string_view) { return true; });
+    }
+  }
+  EXPECT_TRUE(untouched());
 }
 
 }  // namespace

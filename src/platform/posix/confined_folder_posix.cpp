@@ -12,6 +12,7 @@
 #include "platform/confined_folder_system.h"
 #include "platform/posix/file_times.h"
 #include "platform/posix/posix_fd.h"
+#include "platform/posix/private_folder_fd.h"
 
 namespace platform::confined_folder {
 
@@ -64,10 +65,10 @@ Result<Entry> enter(Handle& folder, const std::string& name) {
   return Entry::Entered;
 }
 
-Result<void> make_folder(const Handle& folder, const std::string& name, Access access) {
-  if (mkdirat(folder.fd.get(), name.c_str(), folder_mode(access)) != 0 && errno != EEXIST)
-    return fail(common::last_system_error_text());
-  return {};
+Result<bool> make_folder(const Handle& folder, const std::string& name, Access access) {
+  if (mkdirat(folder.fd.get(), name.c_str(), folder_mode(access)) == 0) return true;
+  if (errno != EEXIST) return fail(common::last_system_error_text());
+  return false;
 }
 
 Result<std::optional<HandlePtr>> create_new_file(const Handle& folder, const std::string& name, Access access,
@@ -268,16 +269,28 @@ std::optional<std::string> way_not_private(const std::string& path) {
 }  // namespace system
 
 std::optional<std::string> private_folder_objection(const std::string& path, PrivateRule rule) {
-  const auto parent = common::path_rules::parent(path);
-  const std::string name = common::path_rules::file_name(path);
-  if (!parent || !system::plain_name(name)) return std::string("names no folder inside another one");
-  auto folder = system::open_root(*parent);
-  if (!folder) return "cannot be looked at: " + folder.error().text;
-  auto entered = system::enter(**folder, name);
-  if (!entered) return "cannot be looked at: " + entered.error().text;
-  if (*entered == system::Entry::Missing) return "cannot be looked at: " + common::system_error_text(ENOENT);
-  if (*entered == system::Entry::Blocked) return std::string("is a link or something other than a folder");
-  return system::private_objection(**folder, rule);
+  auto folder = posix::open_private_folder(path, rule);
+  if (!folder) return folder.error().text;
+  return std::nullopt;
 }
 
 }  // namespace platform::confined_folder
+
+namespace platform::posix {
+
+Result<UniqueFd> open_private_folder(const std::string& path, confined_folder::PrivateRule rule) {
+  namespace system = confined_folder::system;
+  const auto parent = common::path_rules::parent(path);
+  const std::string name = common::path_rules::file_name(path);
+  if (!parent || !system::plain_name(name)) return fail("names no folder inside another one");
+  auto folder = system::open_root(*parent);
+  if (!folder) return fail("cannot be looked at: " + folder.error().text);
+  auto entered = system::enter(**folder, name);
+  if (!entered) return fail("cannot be looked at: " + entered.error().text);
+  if (*entered == system::Entry::Missing) return fail("cannot be looked at: " + common::system_error_text(ENOENT));
+  if (*entered == system::Entry::Blocked) return fail("is a link or something other than a folder");
+  if (auto why = system::private_objection(**folder, rule)) return fail(*why);
+  return std::move((*folder)->fd);
+}
+
+}  // namespace platform::posix

@@ -12,15 +12,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "common/big_endian.h"
 #include "common/system_error.h"
 #include "platform/confined_folder.h"
+#include "platform/file_info.h"
 #include "platform/posix/posix_fd.h"
+#include "platform/posix/private_folder_fd.h"
 
 namespace platform::instance_channel {
 namespace {
@@ -32,7 +35,15 @@ constexpr char kAckByte = 1;
 
 using Clock = std::chrono::steady_clock;
 
-std::string socket_path_in(const std::string& dir) { return dir + "/instance.sock"; }
+constexpr const char* kSocketName = "instance.sock";
+
+// The private folder `dir`, checked once more as it is opened; everything in it is reached
+// through the descriptor, never by the path again, which may name another folder by then.
+Result<UniqueFd> open_dir(const std::string& dir) {
+  auto folder = posix::open_private_folder(dir, confined_folder::PrivateRule::RepairOpen);
+  if (!folder) return fail(dir + " " + folder.error().text);
+  return folder;
+}
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -68,18 +79,29 @@ bool peer_is_same_user(int fd) {
   return credentials.uid == ::getuid();
 }
 
-Result<sockaddr_un> socket_address(const std::string& path) {
+// The socket's address in the folder held by `folder`: reached through the descriptor, as a
+// socket is bound and connected to by a path alone.
+sockaddr_un socket_address(const UniqueFd& folder) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return fail("instance socket path too long: " + path);
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%s", folder.get(), kSocketName);
   return address;
 }
 
-Result<UniqueFd> listen_at(const sockaddr_un& address) {
+// The socket in `folder`, or none when something else or nothing has its name.
+std::optional<FileId> socket_in(const UniqueFd& folder) {
+  struct stat info {};
+  if (::fstatat(folder.get(), kSocketName, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(info.st_mode))
+    return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+Result<UniqueFd> listen_in(const UniqueFd& folder) {
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return fail("Cannot create instance socket: " + common::system_error_text(errno));
-  ::unlink(address.sun_path);  // a stale socket of an instance that is gone
+  // A stale socket of an instance that is gone; anything else of that name stays, and binding fails.
+  if (socket_in(folder)) ::unlinkat(folder.get(), kSocketName, 0);
+  const sockaddr_un address = socket_address(folder);
   if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(fd.get(), 8) != 0) {
     return fail("Cannot listen on instance socket: " + common::system_error_text(errno));
@@ -113,8 +135,10 @@ ClaimLock::~ClaimLock() = default;
 
 Result<ClaimLock> ClaimLock::take(const std::string& dir) {
   const std::string lock_path = dir + "/instance.lock";
+  auto folder = open_dir(dir);
+  if (!folder) return fail(folder.error());
   auto held = std::make_unique<Held>();
-  held->fd.reset(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  held->fd.reset(::openat(folder->get(), "instance.lock", O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (!held->fd.valid()) return fail("Cannot open " + lock_path + ": " + common::system_error_text(errno));
   while (::flock(held->fd.get(), LOCK_EX) != 0) {
     if (errno != EINTR) return fail("Cannot lock " + lock_path + ": " + common::system_error_text(errno));
@@ -123,13 +147,15 @@ Result<ClaimLock> ClaimLock::take(const std::string& dir) {
 }
 
 Delivery send_frame(const std::string& dir, std::string_view body) {
-  auto address = socket_address(socket_path_in(dir));
-  if (!address) return Delivery::no_listener;
+  // A folder that is not the user's alone holds no listener of theirs; listening there fails too.
+  auto folder = open_dir(dir);
+  if (!folder) return Delivery::no_listener;
+  const sockaddr_un address = socket_address(*folder);
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return Delivery::no_listener;
   // Also bounds the connect itself, which waits while the listener's backlog is full.
   set_io_timeouts(fd.get());
-  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     // Only these say that nobody listens; anything else may be a live instance that is busy.
     return errno == ECONNREFUSED || errno == ENOENT ? Delivery::no_listener : Delivery::unanswered;
   }
@@ -149,10 +175,11 @@ struct Listener::Loop {
     std::string received;  // the frame's length prefix and as much of its body as arrived
   };
 
+  UniqueFd folder;
+  std::optional<FileId> socket;  // the one bound, removed at the end where it is still there
   UniqueFd listen_fd;
   UniqueFd wake_read;
   UniqueFd wake_write;
-  std::string socket_path;
   OnFrame on_frame;
   std::vector<Client> clients;
   std::thread thread;
@@ -171,12 +198,13 @@ Listener::~Listener() = default;
 
 Result<std::unique_ptr<Listener>> Listener::open(const std::string& dir, OnFrame on_frame) {
   auto loop = std::make_unique<Loop>();
-  loop->socket_path = socket_path_in(dir);
-  auto address = socket_address(loop->socket_path);
-  if (!address) return fail(address.error());
-  auto listen_fd = listen_at(*address);
+  auto folder = open_dir(dir);
+  if (!folder) return fail(folder.error());
+  loop->folder = std::move(*folder);
+  auto listen_fd = listen_in(loop->folder);
   if (!listen_fd) return fail(listen_fd.error());
   loop->listen_fd = std::move(*listen_fd);
+  loop->socket = socket_in(loop->folder);
   loop->on_frame = std::move(on_frame);
   if (int ends[2]; ::pipe2(ends, O_CLOEXEC) == 0) {
     loop->wake_read.reset(ends[0]);
@@ -187,14 +215,17 @@ Result<std::unique_ptr<Listener>> Listener::open(const std::string& dir, OnFrame
 }
 
 Listener::Loop::~Loop() {
-  if (wake_write.valid()) {
-    char stop = 0;
-    [[maybe_unused]] ssize_t ignored = ::write(wake_write.get(), &stop, 1);
-  } else {
-    ::shutdown(listen_fd.get(), SHUT_RDWR);
+  // A listener that failed to open has no thread to stop.
+  if (thread.joinable()) {
+    if (wake_write.valid()) {
+      char stop = 0;
+      [[maybe_unused]] ssize_t ignored = ::write(wake_write.get(), &stop, 1);
+    } else {
+      ::shutdown(listen_fd.get(), SHUT_RDWR);
+    }
+    thread.join();
   }
-  thread.join();
-  ::unlink(socket_path.c_str());
+  if (socket && socket_in(folder) == socket) ::unlinkat(folder.get(), kSocketName, 0);
 }
 
 int Listener::Loop::poll_timeout() const {

@@ -77,11 +77,10 @@ Result<Entry> enter(Handle& folder, const std::string& name) {
 
 // What is made inherits the folder's access list: below the user's own temporary folder, that
 // is the user's alone.
-Result<void> make_folder(const Handle& folder, const std::string& name, Access) {
-  if (!CreateDirectoryW(child_path(folder, name).c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    return fail(win32::last_error_text());
-  }
-  return {};
+Result<bool> make_folder(const Handle& folder, const std::string& name, Access) {
+  if (CreateDirectoryW(child_path(folder, name).c_str(), nullptr)) return true;
+  if (GetLastError() != ERROR_ALREADY_EXISTS) return fail(win32::last_error_text());
+  return false;
 }
 
 Result<LinkMade> make_link(const Handle& folder, const std::string& name, const std::string& target) {

@@ -1,6 +1,6 @@
 // The update check and the installer's download on Wine, through WinHTTP against a server on
-// this computer: the manifest whatever the status, the progress percents, the file in the
-// temporary folder, and failures that leave what was there before.
+// this computer: the manifest whatever the status, the progress percents, the file in a folder
+// of its own in the temporary folder, and failures that leave what was there before.
 #include <gtest/gtest.h>
 
 // The server's sockets before <windows.h>, which the others bring.
@@ -41,6 +41,13 @@ class UpdateDownloadWin : public ::testing::Test {
   Result<std::string> download(const std::string& path) {
     return install::download_update(server_.url(path), [&](std::uint32_t percent) { percents_.push_back(percent); });
   }
+  // The folder that the download of `path` made for itself in the temporary folder.
+  std::filesystem::path folder_of(const std::string& path) const {
+    const auto folder = std::filesystem::u8path(path).parent_path();
+    EXPECT_EQ(folder.parent_path(), std::filesystem::u8path(scratch_.path())) << path;
+    EXPECT_EQ(folder.filename().wstring().rfind(L"tovimark-update-", 0), 0u) << path;
+    return folder;
+  }
 
   win32_test::Scratch scratch_;
   std::wstring old_tmp_;
@@ -58,8 +65,10 @@ class UpdateDownloadWin : public ::testing::Test {
 TEST_F(UpdateDownloadWin, PercentsFollowTheBytesAndThePathIsAnswered) {
   const auto answer = download("/thirds/setup.msi?v=2");
   ASSERT_TRUE(answer) << answer.error().text;
-  EXPECT_EQ(*answer, scratch_.path("setup.msi"));
-  EXPECT_EQ(scratch_.read("setup.msi"), std::string(100, 'x'));
+  const auto folder = folder_of(*answer);
+  EXPECT_EQ(std::filesystem::u8path(*answer), folder / L"setup.msi");
+  std::ifstream installer(folder / L"setup.msi", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(installer), {}), std::string(100, 'x'));
   // 29 of 100 is 28 in double precision, 57 of 100 is 56.
   EXPECT_EQ(percents_, (std::vector<std::uint32_t>{28, 56, 100}));
 }
@@ -70,8 +79,8 @@ TEST_F(UpdateDownloadWin, ASignatureThatTricklesInCountsAsNone) {
   const auto answer = install::download_update(
       server_.url("/trickle/setup.msi"), [](std::uint32_t) {}, std::chrono::seconds(1));
   ASSERT_TRUE(answer) << answer.error().text;
-  EXPECT_EQ(*answer, scratch_.path("setup.msi"));
-  EXPECT_FALSE(std::filesystem::exists(scratch_.fs_path("setup.msi.sig")));
+  EXPECT_TRUE(std::filesystem::exists(folder_of(*answer) / L"setup.msi"));
+  EXPECT_FALSE(std::filesystem::exists(folder_of(*answer) / L"setup.msi.sig"));
 }
 
 TEST_F(UpdateDownloadWin, FailuresAndRefusedNamesLeaveWhatWasThere) {
