@@ -69,6 +69,7 @@ std::optional<platform::item_times::Times> TreeCopier::times_before_listing(cons
 bool TreeCopier::halted() const { return stopped_ || (pool_ && pool_->failed()); }
 
 Result<void> TreeCopier::start(const std::string& source, const std::string& target, Kind kind, WhenTaken when_taken) {
+  if (moving_) source_disks_.note(source);
   auto walked = walk(source, transfer_target(target, common::path_rules::file_name(source), when_taken), kind);
   if (walked) return {};
   if (pool_) pool_->drop_queued();
@@ -128,11 +129,15 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const platform::
     auto free_folder = make_free_folder(target);
     if (!free_folder) return fail(free_folder.error().within("Cannot create dir: "));
     if (!*free_folder) {
-      ++names_taken_;
+      if (!left_out_beside_placed(source, target.path)) ++names_taken_;
       return {};
     }
     made_at = std::move(**free_folder);
     made = true;
+  }
+  if (made) {
+    std::lock_guard lock(placed_mutex_);
+    made_folders_.insert(made_at);
   }
   // A folder made here takes its source's times (as they were before a move empties it) once
   // its entries are in; one that was there already is merged into and keeps its own.
@@ -143,7 +148,10 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const platform::
   for (const auto& entry : folder->read_names()) {
     if (halted()) return {};
     const std::string from = common::path_rules::join(source, entry.name);
-    auto copied = walk(from, common::path_rules::join(made_at, entry.name), kind_of(entry, from));
+    // Nothing in a folder made here is replaced: a name found taken in it is one the disk holds
+    // as the same as a name placed before.
+    const std::string to = common::path_rules::join(made_at, entry.name);
+    auto copied = walk(from, made ? platform::EntryTarget::if_free(to) : platform::EntryTarget(to), kind_of(entry, from));
     if (!copied) return copied;
   }
   if (source_times) folder_times_.push_back({made_at, *source_times});
@@ -167,7 +175,7 @@ Result<void> TreeCopier::copy_file(const std::string& source, const platform::En
     return {};
   }
   if (*outcome == platform::file_copy::Outcome::Taken) {
-    note_taken(name);
+    note_taken(source, target.path);
     return {};
   }
   return finish_item(source, name);
@@ -178,7 +186,7 @@ Result<void> TreeCopier::copy_link(const std::string& source, const platform::En
   auto copied = platform::file_copy::copy_link(source, target, kept_times());
   if (!copied) return fail(copied.error().within("Cannot create " + name + ": "));
   if (*copied == platform::file_copy::Outcome::Taken) {
-    note_taken(name);
+    note_taken(source, target.path);
     return {};
   }
   return finish_item(source, name);
@@ -189,27 +197,45 @@ Result<void> TreeCopier::copy_special(const std::string& source, const platform:
   auto copied = platform::file_copy::copy_special(source, target, kept_times());
   if (!copied) return fail(copied.error().within("Cannot create " + name + ": "));
   if (copied->taken) {
-    note_taken(name);
+    note_taken(source, target.path);
     return {};
   }
   if (copied->made) return finish_item(source, name);
-  // What stays out also stays at its source: a move leaves it and the folder holding it.
-  left_out_.push_back({source, copied->reason});
+  leave_out(source, copied->reason);
   tracker_.advance(1, 0, name);
   return {};
 }
 
-void TreeCopier::note_taken(const std::string& name) {
-  ++names_taken_;
-  tracker_.advance(1, 0, name);
+void TreeCopier::note_taken(const std::string& source, const std::string& target) {
+  if (!left_out_beside_placed(source, target)) ++names_taken_;
+  tracker_.advance(1, 0, common::path_rules::file_name(source));
+}
+
+bool TreeCopier::left_out_beside_placed(const std::string& source, const std::string& target) {
+  const auto folder = common::path_rules::parent(target);
+  {
+    std::lock_guard lock(placed_mutex_);
+    if (!folder || made_folders_.count(*folder) == 0) return false;
+  }
+  leave_out(source, "another item in this folder has the same name on this disk");
+  return true;
+}
+
+// What stays out also stays at its source: a move leaves it and the folder holding it.
+void TreeCopier::leave_out(const std::string& source, const std::string& reason) {
+  std::lock_guard lock(placed_mutex_);
+  left_out_.push_back({source, reason});
 }
 
 Result<void> TreeCopier::finish_item(const std::string& source, const std::string& name) {
   tracker_.advance(1, 0, name);
   if (!moving_) return {};
   std::error_code error;
-  fs::remove(source, error);
+  const bool removed = fs::remove(source, error);
   if (error) return fail("Cannot remove source after move: " + common::system_error_text(error));
+  // Gone already: removed meanwhile, which a move may take as done, unless its disk went.
+  if (!removed && source_disks_.taken_out_under(source))
+    return fail("copied, but the source could not be removed: the disk was removed");
   return {};
 }
 

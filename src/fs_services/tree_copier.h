@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include "dispatch/transfer_progress.h"
 #include "fs_services/file_copy_pool.h"
 #include "fs_services/left_out.h"
+#include "fs_services/source_disks.h"
 #include "fs_services/transfer_target.h"
 #include "platform/file_identity.h"
 #include "platform/item_times.h"
@@ -44,7 +46,9 @@ class TreeCopier {
   Result<Outcome> finish();
   // A cancel was seen or a file failed: nothing more is started, and `finish` says which.
   bool halted() const;
-  // The special files left out so far (a FIFO is made anew, nothing else special is copied).
+  // What was left out so far: special files (a FIFO is made anew, nothing else special is
+  // copied), and items whose name met one the copy placed, where the disk holds both as one.
+  // Read once the copy is finished.
   const std::vector<LeftOut>& left_out() const { return left_out_; }
   // The sources not copied because their names were taken meanwhile (they stay where they are).
   std::uint64_t names_taken() const { return names_taken_; }
@@ -55,8 +59,13 @@ class TreeCopier {
   Result<void> copy_file(const std::string& source, const platform::EntryTarget& target);
   Result<void> copy_link(const std::string& source, const platform::EntryTarget& target);
   Result<void> copy_special(const std::string& source, const platform::EntryTarget& target);
-  // A file, link or FIFO whose every name was taken: counted as done, as a copied one is.
-  void note_taken(const std::string& name);
+  // A file, link or FIFO none of whose names was free at `target`: counted as done, as a copied
+  // one is.
+  void note_taken(const std::string& source, const std::string& target);
+  // True, and `source` left out, where `target` is in a folder this copy made: the name that
+  // stands there is one the copy placed, which the disk holds as the same as this one.
+  bool left_out_beside_placed(const std::string& source, const std::string& target);
+  void leave_out(const std::string& source, const std::string& reason);
   Result<void> finish_item(const std::string& source, const std::string& name);
   FileCopyPool& pool();
   platform::item_times::Kept kept_times() const;
@@ -76,6 +85,9 @@ class TreeCopier {
   std::unordered_map<std::string, platform::item_times::Times> source_folder_times_;
   std::vector<std::string> emptied_folders_;
   std::vector<FolderTimes> folder_times_;  // each folder after the folders below it
+  SourceDisks source_disks_;                   // a move's, to tell a source gone from one taken out
+  std::mutex placed_mutex_;                    // guards the two below, which copying threads reach
+  std::unordered_set<std::string> made_folders_;
   std::vector<LeftOut> left_out_;
   std::unique_ptr<FileCopyPool> pool_;
 };
