@@ -151,7 +151,8 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const platform::
     // Nothing in a folder made here is replaced: a name found taken in it is one the disk holds
     // as the same as a name placed before.
     const std::string to = common::path_rules::join(made_at, entry.name);
-    auto copied = walk(from, made ? platform::EntryTarget::if_free(to) : platform::EntryTarget(to), kind_of(entry, from));
+    auto copied =
+        walk(from, made ? platform::EntryTarget::if_free(to) : platform::EntryTarget(to), kind_of(entry, from));
     if (!copied) return copied;
   }
   if (source_times) folder_times_.push_back({made_at, *source_times});

@@ -85,8 +85,8 @@ class TreeCopier {
   std::unordered_map<std::string, platform::item_times::Times> source_folder_times_;
   std::vector<std::string> emptied_folders_;
   std::vector<FolderTimes> folder_times_;  // each folder after the folders below it
-  SourceDisks source_disks_;                   // a move's, to tell a source gone from one taken out
-  std::mutex placed_mutex_;                    // guards the two below, which copying threads reach
+  SourceDisks source_disks_;               // a move's, to tell a source gone from one taken out
+  std::mutex placed_mutex_;                // guards the two below, which copying threads reach
   std::unordered_set<std::string> made_folders_;
   std::vector<LeftOut> left_out_;
   std::unique_ptr<FileCopyPool> pool_;

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 
 #include "fs_services/transfer_engine.h"
@@ -19,25 +18,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::fault_injection::Call;
+using test_support::DiskDriver;
 using test_support::DiskFormat;
-using test_support::DiskImage;
 using test_support::DiskKind;
 using test_support::FaultScope;
 using test_support::read_file;
 
-class DiskMoment : public testing::TestWithParam<DiskKind> {
+class DiskMoment : public test_support::OnDisk {
  protected:
-  void SetUp() override {
-    disk_ = std::make_unique<DiskImage>(GetParam());
-    if (!disk_->skip_reason().empty()) GTEST_SKIP() << GetParam().label << " cannot be had: " << disk_->skip_reason();
-  }
-  DiskImage& disk() { return *disk_; }
-  std::string on_disk(const std::string& name) const { return disk_->root() + "/" + name; }
-
- private:
-  std::unique_ptr<DiskImage> disk_;
+  std::string on_disk(const std::string& name) const { return root() + "/" + name; }
 };
 
+// Disks with neither a no-replace rename nor hard links.
 using NoHardLinks = DiskMoment;
 
 // Two claims of one name where the disk has neither a no-replace rename nor hard links: the
@@ -52,7 +44,8 @@ TEST_P(NoHardLinks, TwoClaimsOfOneNameNeverBothWin) {
   std::optional<Result<void>> second_claim;
   FaultScope faults;
   // The first rename the claim makes is the one the disk refuses for its no-replace flag.
-  faults.inject({Call::Rename, "claimed.txt", 1, 1, {}, [&] { second_claim = platform::rename_no_replace(second, claimed); }});
+  faults.inject(
+      {Call::Rename, "claimed.txt", 1, 1, {}, [&] { second_claim = platform::rename_no_replace(second, claimed); }});
   const auto first_claim = platform::rename_no_replace(first, claimed);
   faults.disarm();
   ASSERT_TRUE(first_claim) << first_claim.error().text;
@@ -63,8 +56,10 @@ TEST_P(NoHardLinks, TwoClaimsOfOneNameNeverBothWin) {
   EXPECT_FALSE(fs::exists(first));
 }
 
-// NTFS claims a name with a hard link, in one call.
-INSTANTIATE_TEST_SUITE_P(Disks, NoHardLinks, testing::ValuesIn(test_support::disk_kinds_but(DiskFormat::Ntfs)),
+// The kernel's drivers rename without replacing; NTFS's claims a name with a hard link.
+INSTANTIATE_TEST_SUITE_P(Disks, NoHardLinks, testing::ValuesIn(test_support::disk_kinds_where([](const DiskKind& kind) {
+                           return kind.driver == DiskDriver::Fuse && kind.format != DiskFormat::Ntfs;
+                         })),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // A move from the stick whose stick is pulled out once the copy is in: the answer says the

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <latch>
-#include <memory>
 #include <set>
 #include <thread>
 
@@ -28,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using fs_services::ConflictMode;
 using test_support::DiskFormat;
-using test_support::DiskImage;
 using test_support::DiskKind;
 using test_support::read_file;
 using test_support::ScratchFolder;
@@ -36,18 +34,9 @@ using test_support::TrackedRun;
 using test_support::tree_of;
 using Tree = std::map<std::string, std::string>;
 
-class OtherDisk : public testing::TestWithParam<DiskKind> {
+class OtherDisk : public test_support::OnDisk {
  protected:
-  void SetUp() override {
-    disk_ = std::make_unique<DiskImage>(GetParam(), 40);
-    if (!disk_->skip_reason().empty()) GTEST_SKIP() << GetParam().label << " cannot be had: " << disk_->skip_reason();
-  }
-  const std::string& disk() const { return disk_->root(); }
-
   ScratchFolder home;
-
- private:
-  std::unique_ptr<DiskImage> disk_;
 };
 
 fs_services::TransferResult transfer(const fs_services::TransferRequest& request) {
@@ -64,7 +53,7 @@ TEST_P(OtherDisk, NamesTheDiskHoldsAsOneLeaveTheSecondOut) {
   const Tree contents{{"Report.txt", "upper"}, {"report.txt", "lower"}, {"other.txt", "other"}};
   for (const bool moving : {false, true}) {
     SCOPED_TRACE(moving ? "move" : "copy");
-    const std::string destination = disk() + (moving ? "/moved" : "/copied");
+    const std::string destination = root() + (moving ? "/moved" : "/copied");
     fs::create_directory(destination);
     for (const auto& [name, content] : contents) home.write("docs/" + name, content);
     const auto result = transfer({{home.path("docs")}, destination, moving, ConflictMode::Overwrite});
@@ -99,7 +88,7 @@ TEST_P(OtherDisk, NamesTheDiskHoldsAsOneLeaveTheSecondOut) {
 // claims a numbered name of its own, and every file arrives.
 TEST_P(OtherDisk, TransfersAtOnceEachClaimANameOfTheirOwn) {
   constexpr int transfers = 6;
-  std::ofstream(disk() + "/x.txt") << "there";
+  std::ofstream(root() + "/x.txt") << "there";
   std::multiset<std::string> expected{"there"};
   std::vector<std::string> sources;
   for (int i = 0; i < transfers; ++i) {
@@ -112,16 +101,28 @@ TEST_P(OtherDisk, TransfersAtOnceEachClaimANameOfTheirOwn) {
   for (int i = 0; i < transfers; ++i) {
     running.emplace_back([&, i] {
       ready.arrive_and_wait();
-      transfer({{sources[i]}, disk(), i % 2 == 1, ConflictMode::Rename});
+      transfer({{sources[i]}, root(), i % 2 == 1, ConflictMode::Rename});
     });
   }
   for (auto& thread : running) thread.join();
   std::multiset<std::string> arrived;
-  for (const auto& entry : fs::directory_iterator(disk())) {
+  for (const auto& entry : fs::directory_iterator(root())) {
     if (entry.is_regular_file()) arrived.insert(read_file(entry.path().string()));
   }
   EXPECT_EQ(arrived, expected);
   for (int i = 0; i < transfers; ++i) EXPECT_EQ(fs::exists(sources[i]), i % 2 == 0) << sources[i];
+}
+
+// A folder renamed on the disk takes a free name, whether or not the driver renames a folder
+// onto an empty one, and never a taken one. (The folder is empty: FAT's FUSE driver loses what
+// a renamed folder holds, as `mv` shows there too.)
+TEST_P(OtherDisk, FolderRenameTakesOnlyAFreeName) {
+  fs::create_directories(root() + "/a");
+  fs::create_directories(root() + "/taken");
+  const auto renamed = fs_services::rename_item(root() + "/a", "c");
+  ASSERT_TRUE(renamed) << renamed.error().text;
+  EXPECT_FALSE(fs_services::rename_item(root() + "/c", "taken"));
+  EXPECT_EQ(tree_of(root()), (Tree{{"c", "<dir>"}, {"taken", "<dir>"}}));
 }
 
 // The modification times of every entry of `relatives` below `root`, as stored.
@@ -155,8 +156,8 @@ TEST_P(OtherDisk, TimesArriveAsCpKeepsThem) {
       ASSERT_EQ(utimensat(AT_FDCWD, home.path(file).c_str(), file_times, 0), 0);
     for (const char* folder : {"dated/inner", "dated"})
       ASSERT_EQ(utimensat(AT_FDCWD, home.path(folder).c_str(), folder_times, 0), 0);
-    const std::string by_cp = disk() + (moving ? "/cp-move" : "/cp-copy");
-    const std::string by_us = disk() + (moving ? "/moved" : "/copied");
+    const std::string by_cp = root() + (moving ? "/cp-move" : "/cp-copy");
+    const std::string by_us = root() + (moving ? "/moved" : "/copied");
     fs::create_directory(by_cp);
     fs::create_directory(by_us);
     test_support::run_in(home.root(), "cp -R --preserve=timestamps dated " + test_support::quoted(by_cp));
@@ -191,14 +192,14 @@ class FullDisk : public OtherDisk {};
 // A delete to the bin on a full disk whose bin exists fails, keeps the file, and leaves no
 // entry in the bin: trash-list, another program of the shared bin, still reads it.
 TEST_P(FullDisk, BinEntryThatDoesNotFitLeavesNothing) {
-  const std::string earlier = disk() + "/earlier.txt";
-  const std::string doc = disk() + "/doc.txt";
+  const std::string earlier = root() + "/earlier.txt";
+  const std::string doc = root() + "/doc.txt";
   std::ofstream(earlier) << "earlier";
   std::ofstream(doc) << "doc";
   ASSERT_TRUE(fs_services::delete_items({earlier}, true));
-  const std::string bin = disk() + "/.Trash-" + std::to_string(getuid());
+  const std::string bin = root() + "/.Trash-" + std::to_string(getuid());
   ASSERT_TRUE(fs::exists(bin + "/info/earlier.txt.trashinfo"));
-  fill_disk(disk());
+  fill_disk(root());
 
   // Refused as the driver words it: "No space left on device" on exFAT, not so on FAT's.
   EXPECT_FALSE(fs_services::delete_items({doc}, true));
@@ -208,12 +209,14 @@ TEST_P(FullDisk, BinEntryThatDoesNotFitLeavesNothing) {
   if (platform::process::find_on_path("trash-list").empty()) return;
   auto listed = platform::process::run_and_wait({"trash-list"});
   ASSERT_TRUE(listed);
-  EXPECT_EQ(listed->output.find("Parse Error"), std::string::npos) << listed->output;
+  EXPECT_EQ(listed->output.find(bin + "/info/doc.txt.trashinfo"), std::string::npos) << listed->output;
   EXPECT_NE(listed->output.find(earlier), std::string::npos) << listed->output;
 }
 
 // NTFS keeps a small file's bytes in its table of files, where a full disk still has room.
-INSTANTIATE_TEST_SUITE_P(Disks, FullDisk, testing::ValuesIn(test_support::disk_kinds_but(DiskFormat::Ntfs)),
+INSTANTIATE_TEST_SUITE_P(Disks, FullDisk, testing::ValuesIn(test_support::disk_kinds_where([](const DiskKind& kind) {
+                           return kind.format != DiskFormat::Ntfs;
+                         })),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -4,10 +4,16 @@
 // tools or the driver cannot be had, `skip_reason` says which, for GTEST_SKIP.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,18 +43,19 @@ inline const std::vector<DiskKind>& disk_kinds() {
   return kinds;
 }
 
-// Every disk kind but those of `format`.
-inline std::vector<DiskKind> disk_kinds_but(DiskFormat format) {
+// The disk kinds that `wanted` takes.
+inline std::vector<DiskKind> disk_kinds_where(const std::function<bool(const DiskKind&)>& wanted) {
   std::vector<DiskKind> kinds;
-  for (const auto& kind : disk_kinds()) {
-    if (kind.format != format) kinds.push_back(kind);
-  }
+  std::copy_if(disk_kinds().begin(), disk_kinds().end(), std::back_inserter(kinds), wanted);
   return kinds;
 }
 
+// How a test's name shows the kind.
+inline void PrintTo(const DiskKind& kind, std::ostream* out) { *out << kind.label; }
+
 class DiskImage {
  public:
-  explicit DiskImage(const DiskKind& kind, std::uint64_t megabytes = 64) {
+  DiskImage(const DiskKind& kind, std::uint64_t megabytes) {
     image_ = scratch_.path("disk.img");
     mount_point_ = scratch_.make_folder("mounted");
     if (!make_image(kind, megabytes)) return;
@@ -130,6 +137,20 @@ class DiskImage {
   std::string loop_device_;
   std::string skip_reason_;
   bool mounted_ = false;
+};
+
+// A test of one disk kind, each on a disk of its own; skipped, saying why, where none can be had.
+class OnDisk : public testing::TestWithParam<DiskKind> {
+ protected:
+  void SetUp() override {
+    disk_ = std::make_unique<DiskImage>(GetParam(), 40);
+    if (!disk_->skip_reason().empty()) GTEST_SKIP() << GetParam().label << " cannot be had: " << disk_->skip_reason();
+  }
+  DiskImage& disk() { return *disk_; }
+  const std::string& root() const { return disk_->root(); }
+
+ private:
+  std::unique_ptr<DiskImage> disk_;
 };
 
 }  // namespace test_support
