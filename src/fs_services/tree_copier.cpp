@@ -86,6 +86,7 @@ Result<void> TreeCopier::start(const std::string& source, const std::string& tar
     started_index_.emplace(source, started_.size());
     started_.push_back({source, placed_at});
   }
+  if (moving_) source_disks_.note(source);
   auto walked = walk(source, entry_target, kind);
   if (walked) return {};
   if (pool_) pool_->drop_queued();
@@ -156,13 +157,17 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const platform::
     auto free_folder = make_free_folder(target, owner_only);
     if (!free_folder) return fail(free_folder.error().within("Cannot create dir: "));
     if (!*free_folder) {
-      note_taken(source);
+      note_taken(source, target.path);
       return {};
     }
     made_at = std::move(**free_folder);
     made = true;
   }
-  if (made) note_made(source);
+  if (made) {
+    note_made(source);
+    std::lock_guard lock(outcomes_mutex_);
+    made_folder_paths_.insert(made_at);
+  }
   // A folder made here takes its source's times (as they were before a move empties it) and
   // mode once its entries are in; one that was there already is merged into and keeps its own.
   std::optional<platform::item_times::Times> source_times;
@@ -172,7 +177,11 @@ Result<void> TreeCopier::copy_folder(const std::string& source, const platform::
   for (const auto& entry : folder->read_names()) {
     if (halted()) return {};
     const std::string from = common::path_rules::join(source, entry.name);
-    auto copied = walk(from, common::path_rules::join(made_at, entry.name), kind_of(entry, from));
+    // Nothing in a folder made here is replaced: a name found taken in it is one the disk holds
+    // as the same as a name placed before.
+    const std::string to = common::path_rules::join(made_at, entry.name);
+    auto copied =
+        walk(from, made ? platform::EntryTarget::if_free(to) : platform::EntryTarget(to), kind_of(entry, from));
     if (!copied) return copied;
   }
   if (made) made_folders_.push_back({made_at, source_times, source_mode});
@@ -196,7 +205,7 @@ Result<void> TreeCopier::copy_file(const std::string& source, const platform::En
     return {};
   }
   if (*outcome == platform::file_copy::Outcome::Taken) {
-    note_taken(source);
+    note_taken(source, target.path);
     return {};
   }
   return finish_item(source, name);
@@ -207,7 +216,7 @@ Result<void> TreeCopier::copy_link(const std::string& source, const platform::En
   auto copied = platform::file_copy::copy_link(source, target, kept_times());
   if (!copied) return fail(copied.error().within("Cannot create " + name + ": "));
   if (*copied == platform::file_copy::Outcome::Taken) {
-    note_taken(source);
+    note_taken(source, target.path);
     return {};
   }
   return finish_item(source, name);
@@ -218,22 +227,37 @@ Result<void> TreeCopier::copy_special(const std::string& source, const platform:
   auto copied = platform::file_copy::copy_special(source, target, kept_times());
   if (!copied) return fail(copied.error().within("Cannot create " + name + ": "));
   if (copied->taken) {
-    note_taken(source);
+    note_taken(source, target.path);
     return {};
   }
   if (copied->made) return finish_item(source, name);
-  // What stays out also stays at its source: a move leaves it and the folder holding it.
-  left_out_.push_back({source, copied->reason});
+  leave_out(source, copied->reason);
   tracker_.advance(1, 0, name);
   return {};
 }
 
-void TreeCopier::note_taken(const std::string& source) {
-  {
+void TreeCopier::note_taken(const std::string& source, const std::string& target) {
+  if (!left_out_beside_placed(source, target)) {
     std::lock_guard lock(outcomes_mutex_);
     taken_.push_back(source);
   }
   tracker_.advance(1, 0, common::path_rules::file_name(source));
+}
+
+bool TreeCopier::left_out_beside_placed(const std::string& source, const std::string& target) {
+  const auto folder = common::path_rules::parent(target);
+  {
+    std::lock_guard lock(outcomes_mutex_);
+    if (!folder || made_folder_paths_.count(*folder) == 0) return false;
+  }
+  leave_out(source, "another item in this folder has the same name on this disk");
+  return true;
+}
+
+// What stays out also stays at its source: a move leaves it and the folder holding it.
+void TreeCopier::leave_out(const std::string& source, const std::string& reason) {
+  std::lock_guard lock(outcomes_mutex_);
+  left_out_.push_back({source, reason});
 }
 
 void TreeCopier::note_made(const std::string& source) {
@@ -255,8 +279,11 @@ Result<void> TreeCopier::finish_item(const std::string& source, const std::strin
   note_made(source);
   if (moving_) {
     std::error_code error;
-    fs::remove(source, error);
+    const bool removed = fs::remove(source, error);
     if (error) return fail("Cannot remove source after move: " + common::system_error_text(error));
+    // Gone already: removed meanwhile, which a move may take as done, unless its disk went.
+    if (!removed && source_disks_.taken_out_under(source))
+      return fail("copied, but the source could not be removed: the disk was removed");
   }
   std::lock_guard lock(outcomes_mutex_);
   ++done_;

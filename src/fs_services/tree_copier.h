@@ -17,6 +17,7 @@
 #include "dispatch/transfer_progress.h"
 #include "fs_services/file_copy_pool.h"
 #include "fs_services/left_out.h"
+#include "fs_services/source_disks.h"
 #include "fs_services/transfer_target.h"
 #include "platform/file_identity.h"
 #include "platform/folder_mode.h"
@@ -46,7 +47,9 @@ class TreeCopier {
   Result<Outcome> finish();
   // A cancel was seen or a file failed: nothing more is started, and `finish` says which.
   bool halted() const;
-  // The special files left out so far (a FIFO is made anew, nothing else special is copied).
+  // What was left out so far: special files (a FIFO is made anew, nothing else special is
+  // copied), and items whose name met one the copy placed, where the disk holds both as one.
+  // Read once the copy is finished.
   const std::vector<LeftOut>& left_out() const { return left_out_; }
   // The items not copied because their names were taken meanwhile (they stay where they are):
   // sources, and entries of the folders copied; each once `finish` has answered.
@@ -70,8 +73,13 @@ class TreeCopier {
   Result<void> copy_file(const std::string& source, const platform::EntryTarget& target);
   Result<void> copy_link(const std::string& source, const platform::EntryTarget& target);
   Result<void> copy_special(const std::string& source, const platform::EntryTarget& target);
-  // A file, link or FIFO whose every name was taken: counted as done, as a copied one is.
-  void note_taken(const std::string& source);
+  // A file, link or FIFO none of whose names was free at `target`: counted as done, as a copied
+  // one is.
+  void note_taken(const std::string& source, const std::string& target);
+  // True, and `source` left out, where `target` is in a folder this copy made: the name that
+  // stands there is one the copy placed, which the disk holds as the same as this one.
+  bool left_out_beside_placed(const std::string& source, const std::string& target);
+  void leave_out(const std::string& source, const std::string& reason);
   // `source` now stands at its target: a started source is placed there.
   void note_made(const std::string& source);
   Result<void> finish_item(const std::string& source, const std::string& name);
@@ -106,6 +114,8 @@ class TreeCopier {
   std::unordered_map<std::string, platform::item_times::Times> source_folder_times_;
   std::vector<std::string> emptied_folders_;
   std::vector<MadeFolder> made_folders_;  // each folder after the folders below it
+  SourceDisks source_disks_;              // a move's, to tell a source gone from one taken out
+  std::unordered_set<std::string> made_folder_paths_;  // guarded by outcomes_mutex_
   std::vector<LeftOut> left_out_;
   std::unique_ptr<FileCopyPool> pool_;
 };

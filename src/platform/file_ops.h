@@ -13,7 +13,7 @@ namespace platform {
 Result<void> create_folders(const std::string& path);
 
 // Creates `path` exclusively and writes `content`; answers false, touching nothing, when
-// anything (a dangling link included) already stands there.
+// anything (a dangling link included) already stands there. A failed write leaves nothing.
 Result<bool> create_new_file(const std::string& path, std::string_view content);
 
 // Renames `from` to `to` within one volume. An existing file at `to` is replaced, an existing

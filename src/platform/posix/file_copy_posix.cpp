@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <functional>
 #include <limits>
@@ -32,6 +33,8 @@ struct PendingFile {
   UniqueFd fd;
   std::string temporary;  // empty while unnamed
 };
+
+using Times = std::array<timespec, 2>;  // as futimens and utimensat take them
 
 // Errors of an unnamed open that only say the file system (or kernel) has no such files.
 bool unnamed_unsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
@@ -63,10 +66,17 @@ bool link_unnamed(int fd, const std::string& path) {
   return linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
 }
 
-// Puts the complete `pending` file at `target` and closes it; on failure nothing of it is left
-// under any name. It goes straight to a free name; where it replaces an entry, an unnamed file
-// takes a hidden name first, so that the replacing is a rename.
-tl::expected<Outcome, Failure> put_in_place(PendingFile& pending, const EntryTarget& target) {
+// The times of a named file once it has its name: some drivers (FAT's) set the time anew
+// when a file is renamed, as they may when it is closed.
+Outcome with_times(const std::string& path, const Times& times) {
+  utimensat(AT_FDCWD, path.c_str(), times.data(), AT_SYMLINK_NOFOLLOW);
+  return Outcome::Completed;
+}
+
+// Puts the complete `pending` file at `target` with `times` and closes it; on failure nothing
+// of it is left under any name. It goes straight to a free name; where it replaces an entry, an
+// unnamed file takes a hidden name first, so that the replacing is a rename.
+tl::expected<Outcome, Failure> put_in_place(PendingFile& pending, const EntryTarget& target, const Times& times) {
   const auto failure = [](Stage stage, int error) {
     return tl::unexpected(Failure{stage, common::system_error_text(error)});
   };
@@ -85,7 +95,8 @@ tl::expected<Outcome, Failure> put_in_place(PendingFile& pending, const EntryTar
     return made ? Claim::Made : error == EEXIST ? Claim::Taken : Claim::Failed;
   });
   if (placed.outcome == Claim::Made) {
-    if (named || pending.fd.reset() == 0) return Outcome::Completed;
+    if (named) return with_times(placed.path, times);
+    if (pending.fd.reset() == 0) return Outcome::Completed;
     error = errno;
     unlink(placed.path.c_str());
     return failure(Stage::Write, error);
@@ -107,7 +118,7 @@ tl::expected<Outcome, Failure> put_in_place(PendingFile& pending, const EntryTar
     if (pending.fd.reset() != 0) return discard(Stage::Write, errno);
   }
   if (rename(pending.temporary.c_str(), target.path.c_str()) != 0) return discard(Stage::Create, errno);
-  return Outcome::Completed;
+  return with_times(target.path, times);
 }
 
 bool write_failure(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EPIPE; }
@@ -283,8 +294,9 @@ tl::expected<Outcome, Failure> copy_once(const std::string& from, const EntryTar
   if (outcome && *outcome == Outcome::Completed && !changed) {
     // Set before the file takes its name, so that it is never seen with other times; a file
     // system that cannot take them still gets the file.
-    futimens(pending.fd.get(), posix::kept_times(info, kept).data());
-    return put_in_place(pending, to);
+    const auto times = posix::kept_times(info, kept);
+    futimens(pending.fd.get(), times.data());
+    return put_in_place(pending, to, times);
   }
   // An unnamed file goes with its descriptor.
   if (!pending.temporary.empty()) unlink(pending.temporary.c_str());

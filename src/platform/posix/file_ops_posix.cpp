@@ -69,7 +69,12 @@ Result<bool> create_new_file(const std::string& path, std::string_view content) 
     if (errno == EEXIST) return false;
     return fail(common::last_system_error_text());
   }
-  if (!write_all(file.get(), content.data(), content.size())) return fail(common::last_system_error_text());
+  // What a full disk refuses is taken back, so that no empty or cut entry stays at the name.
+  if (!write_all(file.get(), content.data(), content.size()) || file.reset() != 0) {
+    const std::string cause = common::last_system_error_text();
+    ::unlink(path.c_str());
+    return fail(cause);
+  }
   return true;
 }
 
@@ -118,18 +123,3 @@ Result<void> remove_tree(const std::string& path) {
 }
 
 }  // namespace platform
-
-namespace platform::posix {
-
-int rename_without_replacing(const char* from, const char* to) {
-  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return -1;
-  struct stat target {};
-  if (lstat(to, &target) == 0) {
-    errno = EEXIST;
-    return -1;
-  }
-  return ::rename(from, to);
-}
-
-}  // namespace platform::posix

@@ -82,7 +82,11 @@ Result<bool> create_new_file(const std::string& path, std::string_view content) 
   DWORD written = 0;
   if (!WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
       written != content.size()) {
-    return fail(win32::last_error_text());
+    // What a full disk refuses is taken back, so that no empty or cut entry stays at the name.
+    const std::string cause = win32::last_error_text();
+    file.reset();
+    DeleteFileW(long_path(path).c_str());
+    return fail(cause);
   }
   return true;
 }

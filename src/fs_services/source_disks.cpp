@@ -1,0 +1,40 @@
+#include "fs_services/source_disks.h"
+
+#include <algorithm>
+
+#include "platform/drives.h"
+
+namespace fs_services {
+namespace {
+
+bool is_at_or_below(const std::string& path, const std::string& folder) {
+  if (path.compare(0, folder.size(), folder) != 0) return false;
+  return path.size() == folder.size() || folder.back() == '/' || folder.back() == '\\' || path[folder.size()] == '/' ||
+         path[folder.size()] == '\\';
+}
+
+}  // namespace
+
+void SourceDisks::note(const std::string& source) {
+  const auto volumes = platform::drives::volumes_of({source});
+  if (volumes.empty()) return;
+  std::lock_guard lock(mutex_);
+  if (std::find(mount_points_.begin(), mount_points_.end(), volumes.front()) == mount_points_.end())
+    mount_points_.push_back(volumes.front());
+}
+
+bool SourceDisks::taken_out_under(const std::string& source) const {
+  std::vector<std::string> holding;
+  {
+    std::lock_guard lock(mutex_);
+    std::copy_if(mount_points_.begin(), mount_points_.end(), std::back_inserter(holding),
+                 [&](const std::string& point) { return is_at_or_below(source, point); });
+  }
+  // A folder no longer a mount point of its own now lies on the disk below it.
+  return std::any_of(holding.begin(), holding.end(), [](const std::string& point) {
+    const auto now = platform::drives::volumes_of({point});
+    return now.empty() || now.front() != point;
+  });
+}
+
+}  // namespace fs_services
