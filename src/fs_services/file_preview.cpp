@@ -69,7 +69,8 @@ Result<std::string> get_image_preview_base64(const std::string& path, std::uint6
   if (!info) return fail("File not found");
   // Its beginning alone would be a broken picture.
   const bool too_long = info->kind == platform::FileKind::File && info->size > max_bytes;
-  if (needs_conversion(path) || too_long) {
+  // The web view would decode it whole: only a reduced decode is sent, where one can be had.
+  if (needs_conversion(path) || too_long || platform::pictures::larger_than_whole_decode(path)) {
     auto png = platform::pictures::image_as_png(path, kConvertedPreviewEdge);
     if (!png) return fail(png.error());
     return "data:image/png;base64," + common::base64_encode(*png);

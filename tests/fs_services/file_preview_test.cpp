@@ -11,6 +11,7 @@
 
 #include "common/utf8.h"
 #include "fs_services/viewing_fixture.h"
+#include "support/claimed_png.h"
 #include "support/system_error_text.h"
 
 namespace {
@@ -284,5 +285,13 @@ TEST_F(FilePreviewTest, TiffAndLongPicturesAreAnsweredAsPng) {
 #endif
   EXPECT_EQ(image_preview(scratch.path("missing.tif"), 10).error, "File not found");
 }
+
+#ifndef _WIN32
+// Sent as it is, it would be decoded whole by the web view: the preview refuses it instead.
+TEST_F(FilePreviewTest, APictureTooLargeToDecodeIsNotSentAsItIs) {
+  const auto answer = image_preview(scratch.write("claiming.png", test_support::png_claiming(935'820, 854'554)), 10'000'000);
+  EXPECT_EQ(answer.error, "Cannot read the picture: at 935820 × 854554 pixels it is too large to decode");
+}
+#endif
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "common/big_endian.h"
 #include "fs_services/scoped_env.h"
 #include "platform/file_read.h"
+#include "support/claimed_png.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -80,6 +81,45 @@ TEST(PicturesTest, PicturesAreFittedIntoTheEdgeAndNeverEnlarged) {
   EXPECT_EQ(from_pipe.error().text, std::string("Cannot read the picture: ") + platform::kNotARegularFile);
 }
 
+// The size is read from the header before anything is decoded; what the decode would hold is
+// weighed against the budget, a JPEG shown small being decoded at an eighth.
+TEST(PicturesTest, APictureWhoseDecodeWouldHoldMoreThanTheBudgetIsNotDecoded) {
+  test_support::ScratchFolder scratch;
+  const std::string claiming = scratch.write("claiming.png", test_support::png_claiming(935'820, 854'554));
+  const std::string png = make_picture(scratch, "plain.png", "300x200");
+  const std::string jpeg = make_picture(scratch, "photo.jpg", "1600x1200");
+  const pictures::DecodeBounds defaults;
+  const struct {
+    const char* what;
+    const std::string& path;
+    int edge;
+    std::uint64_t most_pixels;
+    const char* refusal;  // empty: decoded
+  } cases[] = {
+      {"a header claiming far more than the data holds", claiming, 1000, defaults.most_pixels, "935820 × 854554"},
+      {"a whole decode over the budget", png, 100, 59'999, "300 × 200"},
+      {"a whole decode at the budget", png, 100, 60'000, ""},
+      {"a JPEG decoded at an eighth", jpeg, 100, 30'000, ""},
+      {"a JPEG shown larger than an eighth", jpeg, 400, 30'000, "1600 × 1200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto made = pictures::image_as_png(c.path, c.edge, {c.most_pixels, defaults.most_time});
+    if (*c.refusal == '\0') {
+      EXPECT_TRUE(made) << made.error().text;
+    } else {
+      ASSERT_FALSE(made);
+      EXPECT_EQ(made.error().text, std::string("Cannot read the picture: at ") + c.refusal +
+                                       " pixels it is too large to decode");
+    }
+  }
+  EXPECT_TRUE(pictures::larger_than_whole_decode(claiming));
+  EXPECT_FALSE(pictures::larger_than_whole_decode(png));
+  EXPECT_TRUE(pictures::larger_than_whole_decode(png, {59'999, defaults.most_time}));
+  EXPECT_FALSE(pictures::larger_than_whole_decode(scratch.write("text.png", "no picture")));
+  EXPECT_FALSE(pictures::larger_than_whole_decode(scratch.path("missing.png")));
+}
+
 TEST(PicturesTest, EdgesAreTheCacheSizes) {
   const std::pair<int, int> cases[] = {{1, 128}, {128, 128}, {129, 256}, {300, 512}, {1024, 1024}, {5000, 1024}};
   for (const auto& [shown, cached] : cases) EXPECT_EQ(pictures::thumbnail_edge(shown), cached) << shown;
@@ -122,6 +162,33 @@ TEST(PicturesTest, ThumbnailsAreKeptAsTheDesktopKeepsThem) {
   EXPECT_EQ(missing ? "" : missing.error().text, "File not found");
   const auto no_picture = pictures::make_thumbnail(scratch.write("text.png", "no picture"), 128);
   EXPECT_TRUE(!no_picture && no_picture.error().text.starts_with("Cannot read the picture: "));
+}
+
+// A picture too large, or too slow, to decode is noted as one that cannot be read: not tried again
+// until it changes.
+TEST(PicturesTest, PicturesPastTheBoundsAreNotedAsUnreadable) {
+  test_support::ScratchFolder scratch;
+  const test_support::ScopedEnv cache("XDG_CACHE_HOME", scratch.path("cache").c_str());
+  const pictures::DecodeBounds defaults;
+  const struct {
+    const char* what;
+    std::string path;
+    pictures::DecodeBounds bounds;
+    const char* reason;
+  } cases[] = {
+      {"too large", scratch.write("claiming.png", test_support::png_claiming(935'820, 854'554)), defaults,
+       "Cannot read the picture: at 935820 × 854554 pixels it is too large to decode"},
+      {"too slow", make_picture(scratch, "photo.jpg", "300x200"), {defaults.most_pixels, std::chrono::milliseconds(0)},
+       "Cannot read the picture: its decoding took longer than 0 ms"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto made = pictures::make_thumbnail(c.path, 128, c.bounds);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().text, c.reason);
+    EXPECT_EQ(cache_answer(c.path, 128),
+              "failed: Cannot read the picture: it could not be read before, and it has not changed since");
+  }
 }
 
 // Another account, as the tests run as root: it owns what it is given.

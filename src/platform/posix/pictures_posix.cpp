@@ -209,10 +209,15 @@ void record_failure(const ThumbnailPlace& place) {
 
 }  // namespace
 
-Result<std::string> image_as_png(const std::string& path, int edge) {
-  auto picture = posix::load_scaled_picture(path, edge);
+Result<std::string> image_as_png(const std::string& path, int edge, const DecodeBounds& bounds) {
+  auto picture = posix::load_scaled_picture(path, edge, bounds);
   if (!picture) return fail(picture.error());
   return png_of(picture->get(), {}, "Cannot convert the picture: ");
+}
+
+bool larger_than_whole_decode(const std::string& path, const DecodeBounds& bounds) {
+  const auto file = open_regular_file(path);
+  return file && posix::header_exceeds(file->get(), bounds.most_pixels);
 }
 
 int thumbnail_edge(int edge) {
@@ -233,7 +238,7 @@ Result<std::optional<std::string>> cached_thumbnail(const std::string& path, int
   return std::nullopt;
 }
 
-Result<std::string> make_thumbnail(const std::string& path, int edge) {
+Result<std::string> make_thumbnail(const std::string& path, int edge, const DecodeBounds& bounds) {
   if (is_in_thumbnail_cache(path)) return path;
   const auto place = place_of(path, edge);
   if (!place) return fail(place.error());
@@ -242,7 +247,7 @@ Result<std::string> make_thumbnail(const std::string& path, int edge) {
   if (!folder) return fail(folder.error());
   const auto file = open_regular_file(path);
   if (!file) return fail(file.error().within("Cannot read the picture: "));
-  auto picture = posix::decode_scaled_picture(file->get(), place->edge);
+  auto picture = posix::decode_scaled_picture(file->get(), place->edge, bounds);
   if (!picture) {
     // A read that failed is the disk's doing, not the picture's.
     if (!std::ferror(file->get())) record_failure(*place);

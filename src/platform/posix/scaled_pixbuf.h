@@ -1,5 +1,6 @@
 // Decoding a picture at the size it is shown: GdkPixbuf's loader is told the size before it
-// decodes, so a JPEG is decoded already reduced and never whole.
+// decodes, so a JPEG is decoded already reduced and never whole. Its size is known then too, so
+// a picture too large to decode is refused before any of it is.
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "common/result.h"
+#include "platform/pictures.h"
 
 namespace platform::posix {
 
@@ -18,11 +20,15 @@ struct PixbufUnref {
 using Pixbuf = std::unique_ptr<GdkPixbuf, PixbufUnref>;
 
 // The picture at `path` fitted into `edge` by `edge` pixels (never enlarged), turned as its
-// orientation tag says. Fails with the loader's reason.
-Result<Pixbuf> load_scaled_picture(const std::string& path, int edge);
+// orientation tag says. Fails with the loader's reason, or the bound it would go past.
+Result<Pixbuf> load_scaled_picture(const std::string& path, int edge, const pictures::DecodeBounds& bounds);
 
 // The same of the picture read from `file` to its end. After a failure, the stream's error
 // flag tells a failed read from a picture that cannot be decoded.
-Result<Pixbuf> decode_scaled_picture(std::FILE* file, int edge);
+Result<Pixbuf> decode_scaled_picture(std::FILE* file, int edge, const pictures::DecodeBounds& bounds);
+
+// Whether the picture read from `file` holds more pixels than `most_pixels`, by its header alone;
+// false for a drawing, or when no header can be read.
+bool header_exceeds(std::FILE* file, std::uint64_t most_pixels);
 
 }  // namespace platform::posix
