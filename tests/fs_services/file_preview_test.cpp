@@ -74,7 +74,10 @@ TEST_F(FilePreviewTest, UnicodeTextIsCutAtTheLimitWithoutGarbage) {
       {"UTF-32LE mark", std::string("\xFF\xFE\0\0H\0\0\0\0\xF6\x01\0", 12), 100, {"UTF-32LE", "H\xF0\x9F\x98\x80"}},
       {"UTF-32BE mark", std::string("\0\0\xFE\xFF\0\0\0H\0\x01\xF6\0", 12), 100, {"UTF-32BE", "H\xF0\x9F\x98\x80"}},
       {"UTF-32LE unit cut", std::string("\xFF\xFE\0\0H\0\0\0\0\xF6\x01\0", 12), 11, {"UTF-32LE", "H"}},
-      {"UTF-32BE bytes short at the file's end", std::string("\0\0\xFE\xFF\0\0\0H\0\0", 10), 100, {"UTF-32BE", "H" + replacement}},
+      {"UTF-32BE bytes short at the file's end",
+       std::string("\0\0\xFE\xFF\0\0\0H\0\0", 10),
+       100,
+       {"UTF-32BE", "H" + replacement}},
       {"UTF-32LE beyond Unicode and surrogate",
        std::string("\xFF\xFE\0\0\0\0\x11\0\0\xD8\0\0H\0\0\0", 16),
        100,
@@ -123,7 +126,9 @@ std::string encoded_by_iconv(const std::string& text, const std::string& encodin
 
 // A UTF-32 mark starts with UTF-16's: the text must still be read four bytes a character.
 TEST_F(FilePreviewTest, Utf32WithAMarkIsReadAsUtf32) {
-  const std::string text = "Subtitles \xE2\x80\x94 Untertitel, \xD1\x81\xD1\x83\xD0\xB1\xD1\x82\xD0\xB8\xD1\x82\xD1\x80\xD1\x8B \xF0\x9F\x8E\xAC\n";
+  const std::string text =
+      "Subtitles \xE2\x80\x94 Untertitel, \xD1\x81\xD1\x83\xD0\xB1\xD1\x82\xD0\xB8\xD1\x82\xD1\x80\xD1\x8B "
+      "\xF0\x9F\x8E\xAC\n";
   const struct {
     const char* iconv_name;
     std::string mark;
@@ -289,7 +294,8 @@ TEST_F(FilePreviewTest, TiffAndLongPicturesAreAnsweredAsPng) {
 #ifndef _WIN32
 // Sent as it is, it would be decoded whole by the web view: the preview refuses it instead.
 TEST_F(FilePreviewTest, APictureTooLargeToDecodeIsNotSentAsItIs) {
-  const auto answer = image_preview(scratch.write("claiming.png", test_support::png_claiming(935'820, 854'554)), 10'000'000);
+  const auto answer =
+      image_preview(scratch.write("claiming.png", test_support::png_claiming(935'820, 854'554)), 10'000'000);
   EXPECT_EQ(answer.error, "Cannot read the picture: at 935820 × 854554 pixels it is too large to decode");
 }
 #endif

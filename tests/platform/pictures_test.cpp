@@ -109,8 +109,8 @@ TEST(PicturesTest, APictureWhoseDecodeWouldHoldMoreThanTheBudgetIsNotDecoded) {
       EXPECT_TRUE(made) << made.error().text;
     } else {
       ASSERT_FALSE(made);
-      EXPECT_EQ(made.error().text, std::string("Cannot read the picture: at ") + c.refusal +
-                                       " pixels it is too large to decode");
+      EXPECT_EQ(made.error().text,
+                std::string("Cannot read the picture: at ") + c.refusal + " pixels it is too large to decode");
     }
   }
   EXPECT_TRUE(pictures::larger_than_whole_decode(claiming));
@@ -178,7 +178,9 @@ TEST(PicturesTest, PicturesPastTheBoundsAreNotedAsUnreadable) {
   } cases[] = {
       {"too large", scratch.write("claiming.png", test_support::png_claiming(935'820, 854'554)), defaults,
        "Cannot read the picture: at 935820 × 854554 pixels it is too large to decode"},
-      {"too slow", make_picture(scratch, "photo.jpg", "300x200"), {defaults.most_pixels, std::chrono::milliseconds(0)},
+      {"too slow",
+       make_picture(scratch, "photo.jpg", "300x200"),
+       {defaults.most_pixels, std::chrono::milliseconds(0)},
        "Cannot read the picture: its decoding took longer than 0 ms"},
   };
   for (const auto& c : cases) {

@@ -106,7 +106,6 @@ std::string failure(GError* error) {
   return text;
 }
 
-
 // Why the loader failed: the size it was stopped at, or its own reason.
 std::string failure(const Decoding& decoding, GError* error) {
   if (!decoding.refused) return failure(error);
@@ -136,12 +135,15 @@ Result<Pixbuf> decode_scaled_picture(std::FILE* file, int edge, const pictures::
   // Fed in pieces: only the decoded (reduced) picture is ever held, not the file.
   guchar chunk[kChunk];
   while (const std::size_t count = std::fread(chunk, 1, kChunk, file)) {
-    if (!gdk_pixbuf_loader_write(loader.get(), chunk, count, &error)) return fail(failure(decoding, error));
+    // A loader that goes on past the size it was stopped at gives nothing that is used.
+    const bool written = gdk_pixbuf_loader_write(loader.get(), chunk, count, &error);
+    if (!written || decoding.refused) return fail(failure(decoding, error));
     if (std::chrono::steady_clock::now() >= deadline) return fail(too_slow(bounds.most_time));
   }
   if (std::ferror(file)) return fail("Cannot read the picture: " + common::last_system_error_text());
   // A short file is only handed to its decoder here.
-  if (!gdk_pixbuf_loader_close(loader.get(), &error)) return fail(failure(decoding, error));
+  const bool closed = gdk_pixbuf_loader_close(loader.get(), &error);
+  if (!closed || decoding.refused) return fail(failure(decoding, error));
   GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (decoded == nullptr) return fail("Cannot read the picture: it holds no image");
   return Pixbuf(gdk_pixbuf_apply_embedded_orientation(decoded));
