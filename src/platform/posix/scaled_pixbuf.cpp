@@ -8,6 +8,7 @@
 
 #include "common/system_error.h"
 #include "platform/file_read.h"
+#include "platform/posix/bounded_decode.h"
 
 namespace platform::posix {
 namespace {
@@ -63,11 +64,31 @@ std::uint64_t pixels_held(GdkPixbufFormat* format, Size size, Size shown) {
   return size.pixels();
 }
 
+// The QuickTime image loader decodes the picture it wraps at the size that picture claims,
+// whatever size it is told: no budget holds it, so it is never used.
+void disable_unbounded_loaders() {
+  static const bool disabled = [] {
+    GSList* formats = gdk_pixbuf_get_formats();
+    for (GSList* at = formats; at != nullptr; at = at->next) {
+      auto* format = static_cast<GdkPixbufFormat*>(at->data);
+      gchar* name = gdk_pixbuf_format_get_name(format);
+      if (name != nullptr && std::string_view(name) == "qtif") gdk_pixbuf_format_set_disabled(format, TRUE);
+      g_free(name);
+    }
+    g_slist_free(formats);
+    return true;
+  }();
+  (void)disabled;
+}
+
 // What the loader's size callback learns and decides.
 struct Decoding {
   int edge = 0;
   std::uint64_t most_pixels = 0;
+  pictures::Reduce when = pictures::Reduce::Always;
   std::optional<Size> refused;  // the size of a picture too large to decode
+  bool sized = false;           // its size was told
+  bool as_it_is = false;        // it may be shown as it is: not decoded further
 };
 
 // A size of zero makes every loader stop before it allocates the picture.
@@ -76,28 +97,22 @@ void stop_loading(GdkPixbufLoader* loader) { gdk_pixbuf_loader_set_size(loader, 
 void fit_into_edge(GdkPixbufLoader* loader, int width, int height, gpointer data) {
   auto& decoding = *static_cast<Decoding*>(data);
   const Size size{static_cast<std::uint64_t>(std::max(width, 0)), static_cast<std::uint64_t>(std::max(height, 0))};
+  decoding.sized = true;
+  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
+  const bool drawing = format != nullptr && gdk_pixbuf_format_is_scalable(format);
+  if (decoding.when == pictures::Reduce::WhenTooLarge && (drawing || size.pixels() <= decoding.most_pixels)) {
+    decoding.as_it_is = true;
+    stop_loading(loader);
+    return;
+  }
   const Size shown = fitted(size, decoding.edge);
-  if (pixels_held(gdk_pixbuf_loader_get_format(loader), size, shown) > decoding.most_pixels) {
+  if (pixels_held(format, size, shown) > decoding.most_pixels) {
     decoding.refused = size;
     stop_loading(loader);
     return;
   }
   if (shown.width != size.width || shown.height != size.height)
     gdk_pixbuf_loader_set_size(loader, static_cast<int>(shown.width), static_cast<int>(shown.height));
-}
-
-// What a picture's header says, read by a loader that stops there.
-struct Header {
-  std::optional<Size> size;
-  bool drawing = false;
-};
-
-void note_header(GdkPixbufLoader* loader, int width, int height, gpointer data) {
-  auto& header = *static_cast<Header*>(data);
-  GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
-  header.drawing = format != nullptr && gdk_pixbuf_format_is_scalable(format);
-  header.size = Size{static_cast<std::uint64_t>(std::max(width, 0)), static_cast<std::uint64_t>(std::max(height, 0))};
-  stop_loading(loader);
 }
 
 std::string failure(GError* error) {
@@ -114,53 +129,46 @@ std::string failure(const Decoding& decoding, GError* error) {
          std::to_string(decoding.refused->height) + " pixels it is too large to decode";
 }
 
-std::string too_slow(std::chrono::milliseconds most_time) {
-  return "Cannot read the picture: its decoding took longer than " + std::to_string(most_time.count()) + " ms";
-}
-
 }  // namespace
 
-Result<Pixbuf> load_scaled_picture(const std::string& path, int edge, const pictures::DecodeBounds& bounds) {
-  const auto file = open_regular_file(path);
-  if (!file) return fail(file.error().within("Cannot read the picture: "));
-  return decode_scaled_picture(file->get(), edge, bounds);
-}
-
-Result<Pixbuf> decode_scaled_picture(std::FILE* file, int edge, const pictures::DecodeBounds& bounds) {
+Result<std::optional<Pixbuf>> decode_for_showing(std::FILE* file, int edge, pictures::Reduce when,
+                                                 const pictures::DecodeBounds& bounds) {
   const auto deadline = std::chrono::steady_clock::now() + bounds.most_time;
-  Decoding decoding{edge, bounds.most_pixels, std::nullopt};
+  Decoding decoding{edge, bounds.most_pixels, when, std::nullopt, false, false};
+  disable_unbounded_loaders();
   const Loader loader(gdk_pixbuf_loader_new());
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(fit_into_edge), &decoding);
   GError* error = nullptr;
+  // Stopped once its size tells it may be shown as it is; its failure then only says so.
+  const auto as_it_is = [&]() -> Result<std::optional<Pixbuf>> {
+    g_clear_error(&error);
+    return std::nullopt;
+  };
   // Fed in pieces: only the decoded (reduced) picture is ever held, not the file.
   guchar chunk[kChunk];
   while (const std::size_t count = std::fread(chunk, 1, kChunk, file)) {
     // A loader that goes on past the size it was stopped at gives nothing that is used.
     const bool written = gdk_pixbuf_loader_write(loader.get(), chunk, count, &error);
+    if (decoding.as_it_is) return as_it_is();
     if (!written || decoding.refused) return fail(failure(decoding, error));
-    if (std::chrono::steady_clock::now() >= deadline) return fail(too_slow(bounds.most_time));
+    if (std::chrono::steady_clock::now() >= deadline) return fail(unfinished_text(Unfinished::TooSlow, bounds.most_time));
   }
   if (std::ferror(file)) return fail("Cannot read the picture: " + common::last_system_error_text());
   // A short file is only handed to its decoder here.
   const bool closed = gdk_pixbuf_loader_close(loader.get(), &error);
+  // Without a size, whatever shows it finds out for itself whether it can.
+  const bool unsized = when == pictures::Reduce::WhenTooLarge && !decoding.sized;
+  if (decoding.as_it_is || (!closed && unsized)) return as_it_is();
   if (!closed || decoding.refused) return fail(failure(decoding, error));
   GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (decoded == nullptr) return fail("Cannot read the picture: it holds no image");
   return Pixbuf(gdk_pixbuf_apply_embedded_orientation(decoded));
 }
 
-bool header_exceeds(std::FILE* file, std::uint64_t most_pixels) {
-  Header header;
-  const Loader loader(gdk_pixbuf_loader_new());
-  g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(note_header), &header);
-  guchar chunk[kChunk];
-  while (!header.size) {
-    const std::size_t count = std::fread(chunk, 1, kChunk, file);
-    if (count == 0 || !gdk_pixbuf_loader_write(loader.get(), chunk, count, nullptr)) break;
-  }
-  // A short file is only handed to its decoder here.
-  if (!header.size) gdk_pixbuf_loader_close(loader.get(), nullptr);
-  return header.size && !header.drawing && header.size->pixels() > most_pixels;
+Result<Pixbuf> decode_scaled_picture(std::FILE* file, int edge, const pictures::DecodeBounds& bounds) {
+  auto picture = decode_for_showing(file, edge, pictures::Reduce::Always, bounds);
+  if (!picture) return fail(picture.error());
+  return std::move(**picture);
 }
 
 }  // namespace platform::posix

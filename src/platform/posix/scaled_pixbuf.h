@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/result.h"
@@ -19,16 +20,14 @@ struct PixbufUnref {
 };
 using Pixbuf = std::unique_ptr<GdkPixbuf, PixbufUnref>;
 
-// The picture at `path` fitted into `edge` by `edge` pixels (never enlarged), turned as its
-// orientation tag says. Fails with the loader's reason, or the bound it would go past.
-Result<Pixbuf> load_scaled_picture(const std::string& path, int edge, const pictures::DecodeBounds& bounds);
-
-// The same of the picture read from `file` to its end. After a failure, the stream's error
-// flag tells a failed read from a picture that cannot be decoded.
+// The picture read from `file` to its end, fitted into `edge` by `edge` pixels (never enlarged),
+// turned as its orientation tag says. Fails with the loader's reason, or the bound it would go
+// past. After a failure, the stream's error flag tells a failed read from a picture that cannot
+// be decoded.
 Result<Pixbuf> decode_scaled_picture(std::FILE* file, int edge, const pictures::DecodeBounds& bounds);
 
-// Whether the picture read from `file` holds more pixels than `most_pixels`, by its header alone;
-// false for a drawing, or when no header can be read.
-bool header_exceeds(std::FILE* file, std::uint64_t most_pixels);
+// The same, or none when `when` lets it be shown as it is: decoded no further than its size.
+Result<std::optional<Pixbuf>> decode_for_showing(std::FILE* file, int edge, pictures::Reduce when,
+                                                 const pictures::DecodeBounds& bounds);
 
 }  // namespace platform::posix

@@ -7,9 +7,11 @@ constexpr const char* kNotAvailable = "Pictures cannot be converted or made smal
 
 }  // namespace
 
-Result<std::string> image_as_png(const std::string&, int, const DecodeBounds&) { return fail(kNotAvailable); }
-
-bool larger_than_whole_decode(const std::string&, const DecodeBounds&) { return false; }
+// No size can be read here: whatever shows a picture finds out for itself whether it can.
+Result<std::optional<std::string>> image_as_png(const std::string&, int, Reduce when, const DecodeBounds&) {
+  if (when == Reduce::WhenTooLarge) return std::nullopt;
+  return fail(kNotAvailable);
+}
 
 int thumbnail_edge(int edge) { return edge; }
 
