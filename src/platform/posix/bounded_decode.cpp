@@ -44,13 +44,11 @@ std::optional<FileState> state_of(const std::string& path) {
 std::string unfinished_text(Unfinished why, std::chrono::milliseconds most_time) {
   const std::string bound = std::to_string(most_time.count()) + " ms";
   switch (why) {
-    case Unfinished::TooSlow:
-      return "Cannot read the picture: its decoding took longer than " + bound;
+    case Unfinished::TooSlow: return "Cannot read the picture: its decoding took longer than " + bound;
     case Unfinished::SlowBefore:
       return "Cannot read the picture: its decoding took longer than " + bound +
              " before, and it has not changed since";
-    case Unfinished::Busy:
-      break;
+    case Unfinished::Busy: break;
   }
   return "Cannot read the picture now: earlier pictures that took too long to decode are still being decoded";
 }

@@ -221,6 +221,8 @@ Result<std::optional<std::string>> image_as_png(const std::string& path, int edg
   auto answer = posix::decode_within<Result<std::optional<std::string>>>(
       path, bounds.most_time, [path, edge, when, bounds]() -> Result<std::optional<std::string>> {
         const auto file = open_regular_file(path);
+        // Without a size, whatever shows it finds out for itself whether it can.
+        if (!file && when == Reduce::WhenTooLarge) return std::nullopt;
         if (!file) return fail(file.error().within("Cannot read the picture: "));
         auto picture = posix::decode_for_showing(file->get(), edge, when, bounds);
         if (!picture) return fail(picture.error());

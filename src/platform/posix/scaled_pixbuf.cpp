@@ -151,7 +151,8 @@ Result<std::optional<Pixbuf>> decode_for_showing(std::FILE* file, int edge, pict
     const bool written = gdk_pixbuf_loader_write(loader.get(), chunk, count, &error);
     if (decoding.as_it_is) return as_it_is();
     if (!written || decoding.refused) return fail(failure(decoding, error));
-    if (std::chrono::steady_clock::now() >= deadline) return fail(unfinished_text(Unfinished::TooSlow, bounds.most_time));
+    if (std::chrono::steady_clock::now() >= deadline)
+      return fail(unfinished_text(Unfinished::TooSlow, bounds.most_time));
   }
   if (std::ferror(file)) return fail("Cannot read the picture: " + common::last_system_error_text());
   // A short file is only handed to its decoder here.
