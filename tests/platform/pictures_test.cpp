@@ -95,6 +95,7 @@ TEST(PicturesTest, APictureWhoseDecodeWouldHoldMoreThanTheBudgetIsNotDecoded) {
   const std::string png = make_picture(scratch, "plain.png", "300x200");
   const std::string jpeg = make_picture(scratch, "photo.jpg", "1600x1200");
   const std::string text = scratch.write("text.png", "no picture");
+  const std::string long_text = scratch.write("long text.png", std::string(10'000, 'x'));
   const pictures::DecodeBounds defaults;
   constexpr auto always = pictures::Reduce::Always;
   constexpr auto when_too_large = pictures::Reduce::WhenTooLarge;
@@ -117,6 +118,8 @@ TEST(PicturesTest, APictureWhoseDecodeWouldHoldMoreThanTheBudgetIsNotDecoded) {
       {"a JPEG too large to show as it is, decoded at an eighth", jpeg, 100, when_too_large, 30'000, "reduced"},
       {"a JPEG shown larger than an eighth", jpeg, 400, always, 30'000, too_large("1600 × 1200")},
       {"no size to be read", text, 100, when_too_large, defaults.most_pixels, "as it is"},
+      {"no size to be read in what its loader is fed in pieces", long_text, 100, when_too_large, defaults.most_pixels,
+       "as it is"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -139,7 +139,11 @@ Result<std::optional<Pixbuf>> decode_for_showing(std::FILE* file, int edge, pict
   const Loader loader(gdk_pixbuf_loader_new());
   g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(fit_into_edge), &decoding);
   GError* error = nullptr;
-  // Stopped once its size tells it may be shown as it is; its failure then only says so.
+  // Its loader stopped at a size that lets it be shown as it is, or failed before any size was
+  // told: whatever shows it finds out for itself whether it can. The failure says nothing then.
+  const auto left_as_it_is = [&](bool failed) {
+    return decoding.as_it_is || (failed && when == pictures::Reduce::WhenTooLarge && !decoding.sized);
+  };
   const auto as_it_is = [&]() -> Result<std::optional<Pixbuf>> {
     g_clear_error(&error);
     return std::nullopt;
@@ -149,7 +153,7 @@ Result<std::optional<Pixbuf>> decode_for_showing(std::FILE* file, int edge, pict
   while (const std::size_t count = std::fread(chunk, 1, kChunk, file)) {
     // A loader that goes on past the size it was stopped at gives nothing that is used.
     const bool written = gdk_pixbuf_loader_write(loader.get(), chunk, count, &error);
-    if (decoding.as_it_is) return as_it_is();
+    if (left_as_it_is(!written)) return as_it_is();
     if (!written || decoding.refused) return fail(failure(decoding, error));
     if (std::chrono::steady_clock::now() >= deadline)
       return fail(unfinished_text(Unfinished::TooSlow, bounds.most_time));
@@ -157,9 +161,7 @@ Result<std::optional<Pixbuf>> decode_for_showing(std::FILE* file, int edge, pict
   if (std::ferror(file)) return fail("Cannot read the picture: " + common::last_system_error_text());
   // A short file is only handed to its decoder here.
   const bool closed = gdk_pixbuf_loader_close(loader.get(), &error);
-  // Without a size, whatever shows it finds out for itself whether it can.
-  const bool unsized = when == pictures::Reduce::WhenTooLarge && !decoding.sized;
-  if (decoding.as_it_is || (!closed && unsized)) return as_it_is();
+  if (left_as_it_is(!closed)) return as_it_is();
   if (!closed || decoding.refused) return fail(failure(decoding, error));
   GdkPixbuf* decoded = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (decoded == nullptr) return fail("Cannot read the picture: it holds no image");
