@@ -69,11 +69,12 @@ Result<std::string> get_image_preview_base64(const std::string& path, std::uint6
   if (!info) return fail("File not found");
   // Its beginning alone would be a broken picture.
   const bool too_long = info->kind == platform::FileKind::File && info->size > max_bytes;
-  if (needs_conversion(path) || too_long) {
-    auto png = platform::pictures::image_as_png(path, kConvertedPreviewEdge);
-    if (!png) return fail(png.error());
-    return "data:image/png;base64," + common::base64_encode(*png);
-  }
+  // Else the web view would decode it whole: too large, only a reduced decode is sent.
+  const auto reduce = needs_conversion(path) || too_long ? platform::pictures::Reduce::Always
+                                                         : platform::pictures::Reduce::WhenTooLarge;
+  auto png = platform::pictures::image_as_png(path, kConvertedPreviewEdge, reduce);
+  if (!png) return fail(png.error());
+  if (*png) return "data:image/png;base64," + common::base64_encode(**png);
   auto bytes = read_beginning(path, max_bytes);
   if (!bytes) return fail(bytes.error());
   return "data:" + image_mime_type(path) + ";base64," + common::base64_encode(*bytes);

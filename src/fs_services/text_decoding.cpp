@@ -11,6 +11,9 @@ namespace fs_services {
 namespace {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+// UTF-32LE's mark begins with UTF-16LE's: the longer marks are looked for first.
+constexpr std::string_view kUtf32LeMark{"\xFF\xFE\0\0", 4};
+constexpr std::string_view kUtf32BeMark{"\0\0\xFE\xFF", 4};
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 constexpr std::uint32_t kReplacement = 0xFFFD;
@@ -65,6 +68,22 @@ std::string utf16_to_utf8(std::string_view bytes, bool big_endian, bool cut) {
   return text;
 }
 
+std::string utf32_to_utf8(std::string_view bytes, bool big_endian, bool cut) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+    std::uint32_t unit = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const auto byte = static_cast<unsigned char>(bytes[at + (big_endian ? i : 3 - i)]);
+      unit = (unit << 8) | byte;
+    }
+    const bool scalar = unit <= 0x10FFFF && !(unit >= 0xD800 && unit <= 0xDFFF);
+    common::append_utf8(text, scalar ? unit : kReplacement);
+  }
+  if (bytes.size() % 4 != 0 && !cut) common::append_utf8(text, kReplacement);
+  return text;
+}
+
 TextPreview text_in(std::string encoding, std::string text) {
   return TextPreview{true, std::move(encoding), std::move(text)};
 }
@@ -80,6 +99,8 @@ TextPreview decode_text(std::string_view bytes, bool cut) {
     const std::string_view body = bytes.substr(kUtf8Mark.size());
     return text_in("UTF-8", common::repair_utf8(cut ? without_cut_sequence(body) : body));
   }
+  if (bytes.starts_with(kUtf32LeMark)) return text_in("UTF-32LE", utf32_to_utf8(bytes.substr(4), false, cut));
+  if (bytes.starts_with(kUtf32BeMark)) return text_in("UTF-32BE", utf32_to_utf8(bytes.substr(4), true, cut));
   if (bytes.starts_with(kUtf16LeMark)) return text_in("UTF-16LE", utf16_to_utf8(bytes.substr(2), false, cut));
   if (bytes.starts_with(kUtf16BeMark)) return text_in("UTF-16BE", utf16_to_utf8(bytes.substr(2), true, cut));
   // No text of an 8-bit or multi-byte encoding holds a NUL; Unicode without a mark is not guessed.

@@ -11,6 +11,7 @@
 
 #include "common/utf8.h"
 #include "fs_services/viewing_fixture.h"
+#include "support/claimed_png.h"
 #include "support/system_error_text.h"
 
 namespace {
@@ -70,6 +71,17 @@ TEST_F(FilePreviewTest, UnicodeTextIsCutAtTheLimitWithoutGarbage) {
        {"UTF-16LE", "H\xF0\x9F\x98\x80"}},
       {"UTF-16LE lone surrogate", std::string("\xFF\xFE\x00\xDEH\0", 6), 100, {"UTF-16LE", replacement + "H"}},
       {"UTF-16LE odd byte at the file's end", std::string("\xFF\xFEH\0i", 5), 100, {"UTF-16LE", "H" + replacement}},
+      {"UTF-32LE mark", std::string("\xFF\xFE\0\0H\0\0\0\0\xF6\x01\0", 12), 100, {"UTF-32LE", "H\xF0\x9F\x98\x80"}},
+      {"UTF-32BE mark", std::string("\0\0\xFE\xFF\0\0\0H\0\x01\xF6\0", 12), 100, {"UTF-32BE", "H\xF0\x9F\x98\x80"}},
+      {"UTF-32LE unit cut", std::string("\xFF\xFE\0\0H\0\0\0\0\xF6\x01\0", 12), 11, {"UTF-32LE", "H"}},
+      {"UTF-32BE bytes short at the file's end",
+       std::string("\0\0\xFE\xFF\0\0\0H\0\0", 10),
+       100,
+       {"UTF-32BE", "H" + replacement}},
+      {"UTF-32LE beyond Unicode and surrogate",
+       std::string("\xFF\xFE\0\0\0\0\x11\0\0\xD8\0\0H\0\0\0", 16),
+       100,
+       {"UTF-32LE", replacement + replacement + "H"}},
       {"nothing asked for", "abc", 0, {"UTF-8", ""}},
       {"empty file", "", 10, {"UTF-8", ""}},
   };
@@ -110,6 +122,28 @@ std::string encoded_by_iconv(const std::string& text, const std::string& encodin
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::ifstream in(target, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A UTF-32 mark starts with UTF-16's: the text must still be read four bytes a character.
+TEST_F(FilePreviewTest, Utf32WithAMarkIsReadAsUtf32) {
+  const std::string text =
+      "Subtitles \xE2\x80\x94 Untertitel, \xD1\x81\xD1\x83\xD0\xB1\xD1\x82\xD0\xB8\xD1\x82\xD1\x80\xD1\x8B "
+      "\xF0\x9F\x8E\xAC\n";
+  const struct {
+    const char* iconv_name;
+    std::string mark;
+    const char* encoding;
+  } cases[] = {
+      {"UTF-32LE", std::string("\xFF\xFE\0\0", 4), "UTF-32LE"},
+      {"UTF-32BE", std::string("\0\0\xFE\xFF", 4), "UTF-32BE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.iconv_name);
+    const std::string bytes = c.mark + encoded_by_iconv(text, c.iconv_name, scratch);
+    const auto answer = text_preview(scratch.write("subtitles.srt", bytes), 5000);
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(answer.value, (Json{{"is_text", true}, {"encoding", c.encoding}, {"text", text}}));
+  }
 }
 
 TEST_F(FilePreviewTest, LegacyTextIsReadInTheEncodingItIsWrittenIn) {
@@ -256,5 +290,14 @@ TEST_F(FilePreviewTest, TiffAndLongPicturesAreAnsweredAsPng) {
 #endif
   EXPECT_EQ(image_preview(scratch.path("missing.tif"), 10).error, "File not found");
 }
+
+#ifndef _WIN32
+// Sent as it is, it would be decoded whole by the web view: the preview refuses it instead.
+TEST_F(FilePreviewTest, APictureTooLargeToDecodeIsNotSentAsItIs) {
+  const auto answer =
+      image_preview(scratch.write("claiming.png", test_support::png_claiming(935'820, 854'554)), 10'000'000);
+  EXPECT_EQ(answer.error, "Cannot read the picture: at 935820 × 854554 pixels it is too large to decode");
+}
+#endif
 
 }  // namespace

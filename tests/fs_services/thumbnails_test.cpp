@@ -10,6 +10,7 @@
 
 #include "fs_services/scoped_env.h"
 #include "fs_services/viewing_fixture.h"
+#include "support/claimed_png.h"
 #ifndef _WIN32
 #include "support/hung_mount.h"
 #endif
@@ -54,14 +55,22 @@ TEST_F(ThumbnailsTest, PicturesAreMadeOnceAndAnsweredFromTheCache) {
   EXPECT_TRUE(no_picture.error.starts_with("Cannot read the picture: ")) << no_picture.error;
   EXPECT_EQ(thumbnail(scratch.path("missing.jpg"), 192).error, "File not found");
 }
+// Broken, or with a header claiming a size no decode may hold: either is answered at once after.
 TEST_F(ThumbnailsTest, APictureThatCannotBeReadIsNotDecodedAgain) {
   const test_support::ScopedEnv cache("XDG_CACHE_HOME", scratch.path("cache").c_str());
-  const std::string broken = scratch.write("broken.jpg", "\xFF\xD8\xFF\xE0 no picture after all");
-  const auto first = thumbnail(broken, 96);
-  EXPECT_TRUE(first.error.starts_with("Cannot read the picture: ")) << first.error;
-  for (const std::uint64_t size : {96, 96, 400}) {
-    EXPECT_EQ(thumbnail(broken, size).error,
-              "Cannot read the picture: it could not be read before, and it has not changed since");
+  const std::pair<std::string, const char*> cases[] = {
+      {scratch.write("broken.jpg", "\xFF\xD8\xFF\xE0 no picture after all"), "Cannot read the picture: "},
+      {scratch.write("claiming.png", test_support::png_claiming(935'820, 854'554)),
+       "Cannot read the picture: at 935820 × 854554 pixels it is too large to decode"},
+  };
+  for (const auto& [picture, reason] : cases) {
+    SCOPED_TRACE(picture);
+    const auto first = thumbnail(picture, 96);
+    EXPECT_TRUE(first.error.starts_with(reason)) << first.error;
+    for (const std::uint64_t size : {96, 96, 400}) {
+      EXPECT_EQ(thumbnail(picture, size).error,
+                "Cannot read the picture: it could not be read before, and it has not changed since");
+    }
   }
 }
 

@@ -14,7 +14,9 @@
 #include "common/big_endian.h"
 #include "fs_services/scoped_env.h"
 #include "platform/file_read.h"
+#include "support/claimed_png.h"
 #include "support/scratch_folder.h"
+#include "support/wide_gif.h"
 
 namespace {
 
@@ -36,6 +38,10 @@ std::string make_picture(const test_support::ScratchFolder& scratch, const std::
   const std::string path = scratch.path(name);
   output_of(std::string("convert -size ") + size + " -seed 7 plasma:fractal '" + path + "'");
   return path;
+}
+
+std::string too_large(const std::string& size) {
+  return "Cannot read the picture: at " + size + " pixels it is too large to decode";
 }
 
 // Width and height from a PNG's header.
@@ -65,19 +71,61 @@ TEST(PicturesTest, PicturesAreFittedIntoTheEdgeAndNeverEnlarged) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto png = pictures::image_as_png(make_picture(scratch, c.name, c.size), c.edge);
-    ASSERT_TRUE(png) << png.error().text;
-    EXPECT_EQ(png_size(*png), c.expected);
+    const auto png = pictures::image_as_png(make_picture(scratch, c.name, c.size), c.edge, pictures::Reduce::Always);
+    ASSERT_TRUE(png && *png) << (png ? "shown as it is" : png.error().text);
+    EXPECT_EQ(png_size(**png), c.expected);
   }
-  const auto broken = pictures::image_as_png(scratch.write("broken.jpg", "no picture"), 100);
+  const auto broken = pictures::image_as_png(scratch.write("broken.jpg", "no picture"), 100, pictures::Reduce::Always);
   EXPECT_TRUE(!broken && broken.error().text.starts_with("Cannot read the picture: "))
       << (broken ? "" : broken.error().text);
   // Refused at once: a pipe under a picture's name would hold the decoder for good.
   const std::string pipe = scratch.path("pipe.jpg");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  const auto from_pipe = pictures::image_as_png(pipe, 100);
+  const auto from_pipe = pictures::image_as_png(pipe, 100, pictures::Reduce::Always);
   ASSERT_FALSE(from_pipe);
   EXPECT_EQ(from_pipe.error().text, std::string("Cannot read the picture: ") + platform::kNotARegularFile);
+}
+
+// The size is read from the header before anything is decoded; what the decode would hold is
+// weighed against the budget, a JPEG shown small being decoded at an eighth. Made small only
+// when it must be, a picture within the budget is left as it is.
+TEST(PicturesTest, APictureWhoseDecodeWouldHoldMoreThanTheBudgetIsNotDecoded) {
+  test_support::ScratchFolder scratch;
+  const std::string claiming = scratch.write("claiming.png", test_support::png_claiming(935'820, 854'554));
+  const std::string png = make_picture(scratch, "plain.png", "300x200");
+  const std::string jpeg = make_picture(scratch, "photo.jpg", "1600x1200");
+  const std::string text = scratch.write("text.png", "no picture");
+  const std::string long_text = scratch.write("long text.png", std::string(10'000, 'x'));
+  const pictures::DecodeBounds defaults;
+  constexpr auto always = pictures::Reduce::Always;
+  constexpr auto when_too_large = pictures::Reduce::WhenTooLarge;
+  const struct {
+    const char* what;
+    const std::string& path;
+    int edge;
+    pictures::Reduce when;
+    std::uint64_t most_pixels;
+    std::string answer;  // "reduced", "as it is", or the failure
+  } cases[] = {
+      {"a header claiming far more than the data holds", claiming, 1000, always, defaults.most_pixels,
+       too_large("935820 × 854554")},
+      {"the same, to be shown as it is if it may", claiming, 1000, when_too_large, defaults.most_pixels,
+       too_large("935820 × 854554")},
+      {"a whole decode over the budget", png, 100, always, 59'999, too_large("300 × 200")},
+      {"a whole decode at the budget", png, 100, always, 60'000, "reduced"},
+      {"within the budget, shown as it is", png, 100, when_too_large, 60'000, "as it is"},
+      {"a JPEG decoded at an eighth", jpeg, 100, always, 30'000, "reduced"},
+      {"a JPEG too large to show as it is, decoded at an eighth", jpeg, 100, when_too_large, 30'000, "reduced"},
+      {"a JPEG shown larger than an eighth", jpeg, 400, always, 30'000, too_large("1600 × 1200")},
+      {"no size to be read", text, 100, when_too_large, defaults.most_pixels, "as it is"},
+      {"no size to be read in what its loader is fed in pieces", long_text, 100, when_too_large, defaults.most_pixels,
+       "as it is"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto made = pictures::image_as_png(c.path, c.edge, c.when, {c.most_pixels, defaults.most_time});
+    EXPECT_EQ(made ? (*made ? "reduced" : "as it is") : made.error().text, c.answer);
+  }
 }
 
 TEST(PicturesTest, EdgesAreTheCacheSizes) {
@@ -122,6 +170,43 @@ TEST(PicturesTest, ThumbnailsAreKeptAsTheDesktopKeepsThem) {
   EXPECT_EQ(missing ? "" : missing.error().text, "File not found");
   const auto no_picture = pictures::make_thumbnail(scratch.write("text.png", "no picture"), 128);
   EXPECT_TRUE(!no_picture && no_picture.error().text.starts_with("Cannot read the picture: "));
+}
+
+// A picture too large, or too slow, to decode is noted as one that cannot be read: not tried again
+// until it changes. One too slow is not decoded again by this program either, to be shown; what
+// wraps a picture without holding it to the budget is not decoded at all.
+TEST(PicturesTest, PicturesPastTheBoundsAreNotedAsUnreadable) {
+  test_support::ScratchFolder scratch;
+  const test_support::ScopedEnv cache("XDG_CACHE_HOME", scratch.path("cache").c_str());
+  const pictures::DecodeBounds defaults;
+  const pictures::DecodeBounds no_time{defaults.most_pixels, std::chrono::milliseconds(0)};
+  const std::string slow = scratch.write("slow.gif", test_support::gif_with_screen(4000, 4000));
+  const struct {
+    const char* what;
+    std::string path;
+    pictures::DecodeBounds bounds;
+    std::string reason;
+  } cases[] = {
+      {"too large", scratch.write("claiming.png", test_support::png_claiming(935'820, 854'554)), defaults,
+       too_large("935820 × 854554")},
+      // Decoded whole when its loader is closed: nothing in between is checked on.
+      {"too slow", slow, no_time, "Cannot read the picture: its decoding took longer than 0 ms"},
+      {"wrapped, too large",
+       scratch.write("wrapped.qtif", test_support::quicktime_image_of(test_support::gif_with_screen(16000, 16000))),
+       defaults, "Cannot read the picture: Unrecognized image file format"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto made = pictures::make_thumbnail(c.path, 128, c.bounds);
+    ASSERT_FALSE(made);
+    EXPECT_EQ(made.error().text, c.reason);
+    EXPECT_EQ(cache_answer(c.path, 128),
+              "failed: Cannot read the picture: it could not be read before, and it has not changed since");
+  }
+  const auto shown = pictures::image_as_png(slow, 1000, pictures::Reduce::WhenTooLarge, no_time);
+  ASSERT_FALSE(shown);
+  EXPECT_EQ(shown.error().text,
+            "Cannot read the picture: its decoding took longer than 0 ms before, and it has not changed since");
 }
 
 // Another account, as the tests run as root: it owns what it is given.

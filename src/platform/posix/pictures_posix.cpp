@@ -16,6 +16,7 @@
 #include "platform/file_info.h"
 #include "platform/file_read.h"
 #include "platform/known_folders.h"
+#include "platform/posix/bounded_decode.h"
 #include "platform/posix/scaled_pixbuf.h"
 #include "platform/posix/thumbnail_folders.h"
 
@@ -207,12 +208,29 @@ void record_failure(const ThumbnailPlace& place) {
   if (const auto png = thumbnail_png(empty.get(), place)) (void)store(*folder, place.name, *png);
 }
 
+// A thumbnail's decode, and whether its failure is the picture's own doing.
+struct Decoded {
+  Result<posix::Pixbuf> picture;
+  bool picture_at_fault = false;
+};
+
 }  // namespace
 
-Result<std::string> image_as_png(const std::string& path, int edge) {
-  auto picture = posix::load_scaled_picture(path, edge);
-  if (!picture) return fail(picture.error());
-  return png_of(picture->get(), {}, "Cannot convert the picture: ");
+Result<std::optional<std::string>> image_as_png(const std::string& path, int edge, Reduce when,
+                                                const DecodeBounds& bounds) {
+  auto answer = posix::decode_within<Result<std::optional<std::string>>>(
+      path, bounds.most_time, [path, edge, when, bounds]() -> Result<std::optional<std::string>> {
+        const auto file = open_regular_file(path);
+        // Without a size, whatever shows it finds out for itself whether it can.
+        if (!file && when == Reduce::WhenTooLarge) return std::nullopt;
+        if (!file) return fail(file.error().within("Cannot read the picture: "));
+        auto picture = posix::decode_for_showing(file->get(), edge, when, bounds);
+        if (!picture) return fail(picture.error());
+        if (!*picture) return std::nullopt;
+        return png_of(picture->value().get(), {}, "Cannot convert the picture: ");
+      });
+  if (!answer) return fail(posix::unfinished_text(answer.error(), bounds.most_time));
+  return std::move(*answer);
 }
 
 int thumbnail_edge(int edge) {
@@ -233,19 +251,29 @@ Result<std::optional<std::string>> cached_thumbnail(const std::string& path, int
   return std::nullopt;
 }
 
-Result<std::string> make_thumbnail(const std::string& path, int edge) {
+Result<std::string> make_thumbnail(const std::string& path, int edge, const DecodeBounds& bounds) {
   if (is_in_thumbnail_cache(path)) return path;
   const auto place = place_of(path, edge);
   if (!place) return fail(place.error());
   // Before the picture is decoded: a cache that cannot be written is not worth the work.
   auto folder = posix::open_thumbnail_folder(place->cache, {place->size_folder});
   if (!folder) return fail(folder.error());
-  const auto file = open_regular_file(path);
-  if (!file) return fail(file.error().within("Cannot read the picture: "));
-  auto picture = posix::decode_scaled_picture(file->get(), place->edge);
-  if (!picture) {
+  auto decoded = posix::decode_within<Decoded>(path, bounds.most_time, [path, edge = place->edge, bounds] {
+    const auto file = open_regular_file(path);
+    if (!file) return Decoded{fail(file.error().within("Cannot read the picture: ")), false};
+    auto picture = posix::decode_scaled_picture(file->get(), edge, bounds);
     // A read that failed is the disk's doing, not the picture's.
-    if (!std::ferror(file->get())) record_failure(*place);
+    const bool picture_at_fault = !picture && !std::ferror(file->get());
+    return Decoded{std::move(picture), picture_at_fault};
+  });
+  if (!decoded) {
+    // Refused only for the others still at work: tried again later.
+    if (decoded.error() != posix::Unfinished::Busy) record_failure(*place);
+    return fail(posix::unfinished_text(decoded.error(), bounds.most_time));
+  }
+  auto& picture = decoded->picture;
+  if (!picture) {
+    if (decoded->picture_at_fault) record_failure(*place);
     return fail(picture.error());
   }
   const auto png = thumbnail_png(picture->get(), *place);
