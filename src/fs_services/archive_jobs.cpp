@@ -75,7 +75,9 @@ struct MadeFolders {
   void remove_empty() const {
     std::error_code error;
     for (const auto& path : paths) {
-      if (!fs::is_directory(fs::symlink_status(path, error)) || !fs::is_empty(path, error) || error) return;
+      const auto status = fs::symlink_status(path, error);
+      if (!fs::exists(status)) continue;  // taken back already
+      if (!fs::is_directory(status) || !fs::is_empty(path, error) || error) return;
       fs::remove(path, error);
     }
   }
@@ -119,7 +121,11 @@ Result<UnpackReport> unpack_into(const std::string& archive_path, const std::str
   if (rar_in_process(archive_path, tool_path)) return unpack_rar(archive_path, folder, tracker);
   auto archiver = installed_archiver(tool_path);
   if (!archiver) return fail(archiver.error());
-  return unpack_with_archiver(*archiver, archive_path, folder);
+  auto unpacked = unpack_with_archiver(*archiver, archive_path, folder);
+  // What an archiver wrote before it failed cannot be told whole, and may hold links it
+  // re-pointed: it goes with the folder made for it (this run's own, new).
+  if (!unpacked) (void)platform::remove_tree(folder);
+  return unpacked;
 }
 
 }  // namespace
