@@ -23,9 +23,9 @@ constexpr std::string_view refused_link = "ERROR: Dangerous link path was ignore
 constexpr int items_failed = 2;
 
 struct SevenZipErrors {
-  std::vector<std::string> refused_links;  // each "name : target", as 7-Zip writes it
-  bool others = false;                     // errors of any other kind
-  std::vector<std::string> failed_entries;  // of those, the entries they name by their path below the folder
+  std::vector<std::string> refused_links;   // each "name : target", as 7-Zip writes it
+  bool others = false;                      // errors of any other kind
+  std::vector<std::string> failed_entries;  // the entries those name, below the folder
 };
 
 SevenZipErrors errors_in(const std::string& output, const std::string& dest_dir) {

@@ -39,8 +39,8 @@ class ProgressCheck {
  public:
   // Notes the entry just given; false when nothing has moved since the one before.
   bool advanced(const Header& header, std::uint64_t consumed) {
-    const bool stuck = last_ && last_->name == header.name && last_->size == header.size &&
-                       consumed == consumed_ && data_given_ == 0;
+    const bool stuck =
+        last_ && last_->name == header.name && last_->size == header.size && consumed == consumed_ && data_given_ == 0;
     last_ = Seen{header.name, header.size};
     consumed_ = consumed;
     data_given_ = 0;

@@ -88,7 +88,8 @@ TEST(SevenZipUnpacking, AnEntryBehindALinkFailsTheRunByNameAndLeavesNothing) {
     scratch.make_folder("first/sub");
     fs::create_symlink(absolute ? scratch.path("victim") : "sub", scratch.path("first/in"));
     scratch.write("second/in/through.txt", "through");
-    run_in(scratch.root(), "cd first && 7zz a -snl -bso0 ../t.7z sub in && cd ../second && 7zz a -bso0 ../t.7z in/through.txt");
+    run_in(scratch.root(),
+           "cd first && 7zz a -snl -bso0 ../t.7z sub in && cd ../second && 7zz a -bso0 ../t.7z in/through.txt");
 
     auto unpacked = unpack(scratch.path("t.7z"), scratch.path("out/t"), sevenzip());
     ASSERT_FALSE(unpacked) << absolute;

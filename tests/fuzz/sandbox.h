@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 struct Sandbox {
   fs::path folder;
   Sandbox() {
-    std::string pattern = (fs::exists("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
-                          "/fm-fuzz-XXXXXX";
+    std::string pattern =
+        (fs::exists("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) + "/fm-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) __builtin_trap();
     folder = pattern;
   }
