@@ -54,7 +54,7 @@ std::optional<std::size_t> old_style_position(const std::string& path) {
 std::optional<std::string> next_old_style(const std::string& path) {
   const auto position = old_style_position(path);
   if (!position) return std::nullopt;
-  const std::size_t next = *position;  // name.r00 is 0 past name.rar, name.s00 100
+  const std::size_t next = *position;  // the next part counted from name.r00 (0): name.s00 is 100
   const char letter = static_cast<char>('r' + next / 100);
   if (letter > 'z') return std::nullopt;
   const std::size_t dot = path.rfind('.');
