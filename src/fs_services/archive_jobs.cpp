@@ -11,6 +11,7 @@
 #include "fs_services/external_archiver.h"
 #include "fs_services/item_names.h"
 #include "fs_services/rar_unpacking.h"
+#include "fs_services/rar_volumes.h"
 #include "fs_services/transfer_engine.h"
 #include "fs_services/zip_packing.h"
 #include "fs_services/zip_unpacking.h"
@@ -24,9 +25,18 @@ namespace fs = std::filesystem;
 
 bool ends_with_zip(std::string_view path) { return common::ascii_iends_with(path, ".zip"); }
 
+// A later part of a RAR set named the old way (name.r00…): named so, and a RAR file, as other
+// formats' parts may be named alike (name.z01 of a split zip).
+bool later_old_style_rar_part(const std::string& path) {
+  if (!named_as_later_old_style_part(path)) return false;
+  auto layout = read_rar_layout(path);
+  return layout && layout->rar;
+}
+
 // RAR is read in-process where the system can, unless the user's own RAR archiver is given.
-bool rar_in_process(std::string_view path, const std::optional<std::string>& tool_path) {
-  if (!common::ascii_iends_with(path, ".rar") || !platform::archive_reader::reads_rar()) return false;
+bool rar_in_process(const std::string& path, const std::optional<std::string>& tool_path) {
+  if (!platform::archive_reader::reads_rar()) return false;
+  if (!common::ascii_iends_with(path, ".rar") && !later_old_style_rar_part(path)) return false;
   const auto archiver = installed_archiver(tool_path);
   return !archiver || archiver->kind != ArchiverKind::WinRar;
 }
@@ -65,7 +75,9 @@ struct MadeFolders {
   void remove_empty() const {
     std::error_code error;
     for (const auto& path : paths) {
-      if (!fs::is_directory(fs::symlink_status(path, error)) || !fs::is_empty(path, error) || error) return;
+      const auto status = fs::symlink_status(path, error);
+      if (!fs::exists(status)) continue;  // taken back already
+      if (!fs::is_directory(status) || !fs::is_empty(path, error) || error) return;
       fs::remove(path, error);
     }
   }
@@ -109,7 +121,11 @@ Result<UnpackReport> unpack_into(const std::string& archive_path, const std::str
   if (rar_in_process(archive_path, tool_path)) return unpack_rar(archive_path, folder, tracker);
   auto archiver = installed_archiver(tool_path);
   if (!archiver) return fail(archiver.error());
-  return unpack_with_archiver(*archiver, archive_path, folder);
+  auto unpacked = unpack_with_archiver(*archiver, archive_path, folder);
+  // What an archiver wrote before it failed cannot be told whole, and may hold links it
+  // re-pointed: it goes with the folder made for it (this run's own, new).
+  if (!unpacked) (void)platform::remove_tree(folder);
+  return unpacked;
 }
 
 }  // namespace

@@ -28,9 +28,11 @@ Result<PackReport> create_archive_worker(const PackRequest& request, dispatch::P
 
 // Creates `dest_dir` (or "name (n)" beside it when that is taken, so no file already there is
 // written over), then unpacks `archive_path` into it: a ".zip" name (any letter case)
-// in-process, a ".rar" one too where the system reads RAR and `tool_path` is no RAR archiver of
-// its own, anything else through `tool_path`. Answers the folder it made and what was left out;
-// after a failure the folders it made and wrote nothing into are gone again.
+// in-process, a ".rar" one (or a later part of a RAR set named name.r00…) too where the system
+// reads RAR and `tool_path` is no RAR archiver of its own, anything else through `tool_path`.
+// Answers the folder it made and what was left out. After a failure the folders it made and
+// wrote nothing into are gone again; after an archiver's failure the folder made for it too,
+// with what the archiver wrote there.
 Result<UnpackReport> extract_archive_worker(const std::string& archive_path, const std::string& dest_dir,
                                             const std::optional<std::string>& tool_path,
                                             dispatch::ProgressTracker& tracker);

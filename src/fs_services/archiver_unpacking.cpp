@@ -1,11 +1,13 @@
 #include "fs_services/archiver_unpacking.h"
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "common/path_rules.h"
 #include "common/system_error.h"
+#include "common/utf8.h"
 #include "fs_services/zip_entry_names.h"
 #include "platform/confined_folder.h"
 #include "platform/process.h"
@@ -21,11 +23,13 @@ constexpr std::string_view refused_link = "ERROR: Dangerous link path was ignore
 constexpr int items_failed = 2;
 
 struct SevenZipErrors {
-  std::vector<std::string> refused_links;  // each "name : target", as 7-Zip writes it
-  bool others = false;                     // errors of any other kind
+  std::vector<std::string> refused_links;   // each "name : target", as 7-Zip writes it
+  bool others = false;                      // errors of any other kind
+  std::vector<std::string> failed_entries;  // the entries those name, below the folder
 };
 
-SevenZipErrors errors_in(const std::string& output) {
+SevenZipErrors errors_in(const std::string& output, const std::string& dest_dir) {
+  const std::string inside = common::path_rules::join(dest_dir, "");
   SevenZipErrors errors;
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);) {
@@ -34,9 +38,28 @@ SevenZipErrors errors_in(const std::string& output) {
       errors.refused_links.push_back(line.substr(refused_link.size()));
     } else if (line.find(error_mark) != std::string::npos) {
       errors.others = true;
+      if (const auto at = line.find(inside); at != std::string::npos)
+        errors.failed_entries.push_back(line.substr(at + inside.size()));
     }
   }
   return errors;
+}
+
+// The first of `entries` that lies below a link the archiver made in `dest_dir`: 7-Zip does not
+// write through such a link, and fails the entry; none when no entry is behind one.
+std::optional<std::string> entry_behind_a_link(const std::string& dest_dir, const std::vector<std::string>& entries,
+                                               Backslash backslash) {
+  for (const auto& entry : entries) {
+    const auto parts = safe_entry_components(entry, backslash);
+    if (!parts) continue;
+    std::string path = dest_dir;
+    for (std::size_t part = 0; part + 1 < parts->size(); ++part) {
+      path = common::path_rules::join(path, (*parts)[part]);
+      std::error_code error;
+      if (fs::is_symlink(fs::symlink_status(path, error))) return entry;
+    }
+  }
+  return std::nullopt;
 }
 
 // Takes away the empty file 7-Zip left for a refused link; answers the link's name. Name and
@@ -93,14 +116,13 @@ Result<UnpackReport> unpack_with_archiver(const Archiver& archiver, const std::s
     if (finished->exit_code != 0) return fail("Archiver returned an error");
     return UnpackReport{};
   }
-  const SevenZipErrors errors = errors_in(finished->output);
+  const SevenZipErrors errors = errors_in(finished->output, dest_dir);
+  // 7-Zip names entries with the separator of the system it runs on.
+  const Backslash backslash = common::path_rules::is_windows_form(dest_dir) ? Backslash::Separates : Backslash::Letter;
   UnpackReport report;
   if (!errors.refused_links.empty()) {
     auto folder = platform::confined_folder::Folder::open(dest_dir);
     if (!folder) return fail(folder.error());
-    // 7-Zip names entries with the separator of the system it runs on.
-    const Backslash backslash =
-        common::path_rules::is_windows_form(dest_dir) ? Backslash::Separates : Backslash::Letter;
     for (const auto& refused : errors.refused_links) {
       auto name = remove_stand_in(*folder, refused, backslash);
       if (!name) return fail(name.error());
@@ -109,7 +131,12 @@ Result<UnpackReport> unpack_with_archiver(const Archiver& archiver, const std::s
   }
   const bool only_refused_links =
       finished->exit_code == items_failed && !errors.refused_links.empty() && !errors.others;
-  if (finished->exit_code != 0 && !only_refused_links) return fail("Archiver returned an error");
+  if (finished->exit_code != 0 && !only_refused_links) {
+    if (auto behind = entry_behind_a_link(dest_dir, errors.failed_entries, backslash))
+      return fail("Archiver returned an error: " + common::repair_utf8(*behind) +
+                  " would have gone through a link of the archive");
+    return fail("Archiver returned an error");
+  }
   if (auto taken = take_away_repointed_links(dest_dir, report); !taken) return fail(taken.error());
   return report;
 }

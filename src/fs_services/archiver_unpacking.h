@@ -14,7 +14,8 @@ namespace fs_services {
 // place and ending with status 2: those stand-ins are taken away and the links named in the
 // answer, and when they were its only errors the run succeeds. A link to an absolute path,
 // which 7-Zip re-points into the folder, is taken away and named as one that points outside.
-// Otherwise as `run_archiver`.
+// A run that fails because an entry lay behind a link of the archive (which 7-Zip does not write
+// through) says which entry. Otherwise as `run_archiver`.
 Result<UnpackReport> unpack_with_archiver(const Archiver& archiver, const std::string& archive_path,
                                           const std::string& dest_dir);
 

@@ -206,6 +206,7 @@ Result<RarLayout> read_rar_layout(const std::string& path) {
   const FileBytes bytes(file->get());
   const std::string start = bytes.at(0, rar5_signature.size());
   RarLayout layout;
+  layout.rar = start.starts_with(rar5_signature) || start.starts_with(rar4_signature);
   if (start.starts_with(rar5_signature)) {
     rar5::read(bytes, layout);
   } else if (start.starts_with(rar4_signature)) {

@@ -11,6 +11,7 @@
 namespace fs_services {
 
 struct RarLayout {
+  bool rar = false;                 // the file starts as RAR 4 or RAR 5 does
   bool volume = false;              // one part of a multi-volume set
   bool first_volume = false;        // the part that starts it
   bool more_volumes = false;        // a later part continues it

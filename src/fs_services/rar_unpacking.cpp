@@ -33,6 +33,31 @@ std::optional<std::string> refused_for_password(const RarLayout& layout) {
   return std::nullopt;
 }
 
+// Tells when reading stops advancing through the archive: the reader gives the entry it gave
+// last once more, having taken in nothing more of the archive and given no data since.
+class ProgressCheck {
+ public:
+  // Notes the entry just given; false when nothing has moved since the one before.
+  bool advanced(const Header& header, std::uint64_t consumed) {
+    const bool stuck =
+        last_ && last_->name == header.name && last_->size == header.size && consumed == consumed_ && data_given_ == 0;
+    last_ = Seen{header.name, header.size};
+    consumed_ = consumed;
+    data_given_ = 0;
+    return !stuck;
+  }
+  void data_given(std::size_t bytes) { data_given_ += bytes; }
+
+ private:
+  struct Seen {
+    std::optional<std::string> name;
+    std::optional<std::uint64_t> size;
+  };
+  std::optional<Seen> last_;
+  std::uint64_t consumed_ = 0;
+  std::uint64_t data_given_ = 0;
+};
+
 ArchiveEntry entry_of(const Header& header, Backslash backslash) {
   ArchiveEntry entry;
   entry.name = *header.name;
@@ -67,9 +92,11 @@ Result<UnpackReport> unpack_rar(const std::string& archive_path, const std::stri
   UnpackReport report;
   EntryWriter writer(*folder, report, "RAR");
   bool reader_failed = false;
+  ProgressCheck progress;
   const ReadSome read = [&](char* buffer, std::size_t size) {
     auto got = reader->read(buffer, size);
     reader_failed = !got;
+    if (got) progress.data_given(*got);
     return got;
   };
   for (;;) {
@@ -77,6 +104,8 @@ Result<UnpackReport> unpack_rar(const std::string& archive_path, const std::stri
     auto header = reader->next();
     if (!header) return fail(header.error());
     if (!*header) break;
+    if (!progress.advanced(**header, reader->consumed()))
+      return fail("the archive is damaged: reading it makes no progress");
     // The reader here does not tell every RAR 5 entry behind a password; its header does.
     if ((*header)->name && volumes->layout.encrypted.contains(*(*header)->name)) (*header)->encrypted = true;
     if (auto because = not_unpacked_because(**header)) {

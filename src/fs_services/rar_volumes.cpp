@@ -38,21 +38,27 @@ std::optional<std::string> next_new_style(const std::string& path) {
          path.substr(path.size() - 4);
 }
 
-// name.rar, then name.r00 to name.r99, name.s00…: the letter of the extension counts hundreds.
-std::optional<std::string> next_old_style(const std::string& path) {
+// Where `path` stands in a set named the old way: name.rar first (0), then name.r00 to name.r99
+// (1 to 100), name.s00… (101…): the letter of the extension counts hundreds.
+std::optional<std::size_t> old_style_position(const std::string& path) {
   const std::size_t dot = path.rfind('.');
   if (dot == std::string::npos || path.size() - dot != 4) return std::nullopt;
   const std::string_view extension = std::string_view(path).substr(dot + 1);
-  std::size_t next = 0;  // name.r00 is 0, name.s00 100
-  if (!common::ascii_iequals(extension, "rar")) {
-    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(extension[0])));
-    if (letter < 'r' || letter > 'z' || !common::is_ascii_digit(extension[1]) || !common::is_ascii_digit(extension[2]))
-      return std::nullopt;
-    next = std::size_t(letter - 'r') * 100 + std::size_t(extension[1] - '0') * 10 + std::size_t(extension[2] - '0') + 1;
-  }
+  if (common::ascii_iequals(extension, "rar")) return 0;
+  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(extension[0])));
+  if (letter < 'r' || letter > 'z' || !common::is_ascii_digit(extension[1]) || !common::is_ascii_digit(extension[2]))
+    return std::nullopt;
+  return std::size_t(letter - 'r') * 100 + std::size_t(extension[1] - '0') * 10 + std::size_t(extension[2] - '0') + 1;
+}
+
+std::optional<std::string> next_old_style(const std::string& path) {
+  const auto position = old_style_position(path);
+  if (!position) return std::nullopt;
+  const std::size_t next = *position;  // the next part counted from name.r00 (0): name.s00 is 100
   const char letter = static_cast<char>('r' + next / 100);
   if (letter > 'z') return std::nullopt;
-  const bool upper = std::isupper(static_cast<unsigned char>(extension[0])) != 0;
+  const std::size_t dot = path.rfind('.');
+  const bool upper = std::isupper(static_cast<unsigned char>(path[dot + 1])) != 0;
   return path.substr(0, dot + 1) + static_cast<char>(upper ? std::toupper(letter) : letter) +
          std::to_string(100 + next % 100).substr(1);
 }
@@ -64,6 +70,8 @@ std::string named(const std::string& path) { return common::repair_utf8(common::
 std::optional<std::string> next_volume_name(const std::string& path, bool new_numbering) {
   return new_numbering ? next_new_style(path) : next_old_style(path);
 }
+
+bool named_as_later_old_style_part(const std::string& path) { return old_style_position(path).value_or(0) > 0; }
 
 Result<RarVolumes> gather_rar_volumes(const std::string& path) {
   auto layout = read_rar_layout(path);

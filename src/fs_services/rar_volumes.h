@@ -15,6 +15,10 @@ namespace fs_services {
 // name.r99, name.s00…); none when `path` is not named so.
 std::optional<std::string> next_volume_name(const std::string& path, bool new_numbering);
 
+// True when `path` is named as a later part of a set named the old way: name.r00 to name.r99,
+// name.s00… (which other formats' files may be named too).
+bool named_as_later_old_style_part(const std::string& path);
+
 struct RarVolumes {
   std::vector<std::string> parts;  // in order, the first one first
   RarLayout layout;                // of all parts together

@@ -7,6 +7,9 @@ namespace {
 
 // The field's first byte tells which times follow; the modification time always comes first.
 constexpr std::uint8_t has_modification_time = 0x01;
+// 2038-01-01 00:00 UTC. The signed reading ends on 2038-01-19; a day's zone offset either way
+// keeps the local DOS date of any later time in 2038 or after.
+constexpr std::int64_t first_of_2038 = 2145916800;
 
 }  // namespace
 
@@ -27,11 +30,12 @@ std::optional<std::string> extended_timestamp_field(std::int64_t seconds) {
   return field;
 }
 
-std::optional<std::int64_t> extended_timestamp_seconds(const std::uint8_t* data, std::size_t length) {
+std::optional<std::int64_t> extended_timestamp_seconds(const std::uint8_t* data, std::size_t length,
+                                                       std::optional<std::int64_t> dos_seconds) {
   if (data == nullptr || length < 5 || (data[0] & has_modification_time) == 0) return std::nullopt;
   std::uint32_t bits = 0;
   for (int byte = 0; byte < 4; ++byte) bits |= static_cast<std::uint32_t>(data[1 + byte]) << (8 * byte);
-  // Signed, as Info-ZIP writes it: times before 1970 are negative.
+  if (dos_seconds && *dos_seconds >= first_of_2038) return bits;
   return static_cast<std::int32_t>(bits);
 }
 

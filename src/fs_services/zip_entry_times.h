@@ -25,6 +25,11 @@ constexpr std::uint16_t extended_timestamp_id = 0x5455;
 // cannot hold it.
 std::optional<std::string> extended_timestamp_field(std::int64_t seconds);
 // The modification time the field's data holds, as seconds since 1970; none when it holds none.
-std::optional<std::int64_t> extended_timestamp_seconds(const std::uint8_t* data, std::size_t length);
+// Its 32 bits are read as Info-ZIP reads them: signed (before 1970 when the top bit is set)
+// unless the entry's DOS date, `dos_seconds` as the reader gives it, is after 2037, when they
+// are unsigned (2038 to 2106). DOS fields cannot hold a year before 1980, so the two cannot
+// be mistaken for each other.
+std::optional<std::int64_t> extended_timestamp_seconds(const std::uint8_t* data, std::size_t length,
+                                                       std::optional<std::int64_t> dos_seconds);
 
 }  // namespace fs_services

@@ -67,9 +67,10 @@ std::optional<std::chrono::system_clock::time_point> modified_of(zip_t* archive,
   zip_uint16_t length = 0;
   const zip_uint8_t* field =
       zip_file_extra_field_get_by_id(archive, index, extended_timestamp_id, 0, &length, ZIP_FL_CENTRAL | ZIP_FL_LOCAL);
-  const auto seconds = extended_timestamp_seconds(field, length);
+  const auto dos_seconds = (stat.valid & ZIP_STAT_MTIME) != 0 ? std::optional<std::int64_t>(stat.mtime) : std::nullopt;
+  const auto seconds = extended_timestamp_seconds(field, length, dos_seconds);
   if (seconds) return std::chrono::system_clock::time_point(std::chrono::seconds(*seconds));
-  if ((stat.valid & ZIP_STAT_MTIME) != 0) return std::chrono::system_clock::from_time_t(stat.mtime);
+  if (dos_seconds) return std::chrono::system_clock::from_time_t(stat.mtime);
   return std::nullopt;
 }
 

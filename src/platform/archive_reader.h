@@ -45,6 +45,8 @@ class Reader {
   // `entry_alone_failed` tells whether the next entry can still be read.
   Result<std::size_t> read(char* buffer, std::size_t size);
   bool entry_alone_failed() const;
+  // How many bytes of the archive the reader has taken in so far.
+  std::uint64_t consumed() const;
 
   struct State;
 

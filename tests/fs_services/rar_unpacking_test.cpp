@@ -231,6 +231,44 @@ TEST(RarArchives, ArchivesAPasswordGuardsWholeFailSayingSo) {
   }
 }
 
+// Damaged archives on which the reader stops advancing (it gives the same entry again, reads
+// nothing more of the archive and writes nothing) fail saying so, and leave nothing behind.
+TEST(RarArchives, ArchivesWhoseReadingMakesNoProgressFailAndLeaveNothing) {
+  for (const char* file :
+       {"test_read_format_rar5_dirdata.rar", "test_read_format_rar5_bad_window_sz_in_mltarc_file.rar"}) {
+    ScratchFolder scratch;
+    const std::string archive = sample(scratch, file);
+    const auto answer = test_support::answer_within_cpu_time([&] {
+      auto unpacked = unpack(archive, scratch.path("out"));
+      return unpacked ? std::string("unpacked") : unpacked.error().text;
+    });
+    EXPECT_EQ(answer, "the archive is damaged: reading it makes no progress") << file;
+    EXPECT_FALSE(fs::exists(scratch.path("out"))) << file;
+  }
+}
+
+// A header whose data size would carry the offset past 2^64 leads the walk through the headers
+// back to where it stands: the walk ends there, and the reader is left to tell what is wrong.
+// The RAR 5 file is the signature and one header of data size 2^64 - 17; the RAR 4 one a file
+// header whose 64-bit data size is 2^64 less the header's.
+TEST(RarLayout, AHeaderSizeThatWrapsTheOffsetEndsTheWalk) {
+  const std::string rar5 = std::string("Rar!\x1a\x07\x01\x00", 8) + std::string(4, '\0') +
+                           "\x0c\x03\x02\xef\xff\xff\xff\xff\xff\xff\xff\xff\x01";
+  std::string rar4 = std::string("Rar!\x1a\x07\x00", 7) + std::string("\0\0\x74\x00\x81\x24\x00", 7) +
+                     "\xdc\xff\xff\xff" + std::string(21, '\0') + "\xff\xff\xff\xff";
+  for (const auto& [label, bytes] : {std::pair<const char*, std::string>{"Rar5", rar5}, {"Rar4", rar4}}) {
+    ScratchFolder scratch;
+    const std::string archive = scratch.path("wraps.rar");
+    test_support::write_raw(archive, bytes);
+    const auto answer = test_support::answer_within_cpu_time([&] {
+      auto layout = fs_services::read_rar_layout(archive);
+      if (!layout) return layout.error().text;
+      return std::string(layout->rar && !layout->volume ? "a RAR file of one part" : "not read as RAR");
+    });
+    EXPECT_EQ(answer, "a RAR file of one part") << label << " (" << bytes.size() << " bytes)";
+  }
+}
+
 struct VolumeSet {
   const char* label;
   std::vector<std::string> parts;               // the samples, in order
@@ -311,6 +349,21 @@ open(sys.argv[2], 'wb').write(b)
   auto unpacked = unpack(scratch.path("old.rar"), scratch.path("out"));
   ASSERT_TRUE(unpacked) << unpacked.error().text;
   EXPECT_EQ(file_sizes(scratch.path("out")), set.files);
+
+  // A later part is named as one, whether 7-Zip is given or none; a file of another kind named
+  // so is still left to the archiver.
+  for (const auto& tool : {std::optional<std::string>(), std::optional<std::string>("/usr/bin/7zz")}) {
+    for (const std::string later : {"old.r00", "old.r01"}) {
+      auto refused = unpack(scratch.path(later), scratch.path("later"), tool);
+      ASSERT_FALSE(refused) << later;
+      EXPECT_EQ(refused.error().text, later + " is a later part of a multi-volume RAR archive: unpack its first part");
+      EXPECT_FALSE(fs::exists(scratch.path("later"))) << later;
+    }
+  }
+  scratch.write("split.z01", "not a RAR file");
+  auto other = unpack(scratch.path("split.z01"), scratch.path("other"));
+  ASSERT_FALSE(other);
+  EXPECT_EQ(other.error().text, "Archiver not available");
 }
 
 TEST(RarVolumeNames, FollowTheNewAndTheOldNaming) {
@@ -325,6 +378,7 @@ TEST(RarVolumeNames, FollowTheNewAndTheOldNaming) {
       {"/d/a.r99", false, "/d/a.s00"},
       {"/d/A.RAR", false, "/d/A.R00"},
       {"/d/a.zip", false, std::nullopt},
+      {"/d/a.z99", false, std::nullopt},
   };
   for (const auto& [path, new_numbering, next] : cases)
     EXPECT_EQ(fs_services::next_volume_name(path, new_numbering), next) << path << " " << new_numbering;

@@ -78,6 +78,29 @@ TEST(SevenZipUnpacking, FoldersKeepTheDatesSevenZipGaveThem) {
   for (const auto& [name, seconds] : dates) EXPECT_EQ(mtime_of(scratch.path("out/" + name)), seconds) << name;
 }
 
+// A link, then a file below it: 7-Zip writes nothing through the link and fails the entry. The
+// answer names that entry, and nothing of the run stays, neither the folder made for it nor the
+// link (which 7-Zip re-points into the folder when its target is absolute).
+TEST(SevenZipUnpacking, AnEntryBehindALinkFailsTheRunByNameAndLeavesNothing) {
+  for (const bool absolute : {false, true}) {
+    ScratchFolder scratch;
+    scratch.make_folder("victim");
+    scratch.make_folder("first/sub");
+    fs::create_symlink(absolute ? scratch.path("victim") : "sub", scratch.path("first/in"));
+    scratch.write("second/in/through.txt", "through");
+    run_in(scratch.root(),
+           "cd first && 7zz a -snl -bso0 ../t.7z sub in && cd ../second && 7zz a -bso0 ../t.7z in/through.txt");
+
+    auto unpacked = unpack(scratch.path("t.7z"), scratch.path("out/t"), sevenzip());
+    ASSERT_FALSE(unpacked) << absolute;
+    EXPECT_EQ(unpacked.error().text,
+              "Archiver returned an error: in/through.txt would have gone through a link of the archive")
+        << absolute;
+    EXPECT_FALSE(fs::exists(scratch.path("out"))) << absolute;
+    EXPECT_TRUE(fs::is_empty(scratch.path("victim"))) << absolute;
+  }
+}
+
 // Other errors still fail the run.
 TEST(SevenZipUnpacking, ADamagedArchiveStillFails) {
   ScratchFolder scratch;

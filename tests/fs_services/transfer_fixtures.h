@@ -8,10 +8,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -107,6 +109,28 @@ inline std::pair<std::string, int> output_of_child(int channel[2], pid_t child) 
   int status = 0;
   waitpid(child, &status, 0);
   return {output, status};
+}
+
+// What `body` answers, run in a forked child that may use `cpu_seconds` of processor time, far
+// more than it needs; none when the child did not end by itself. A body that would never end
+// is stopped there, so that its test fails instead of hanging.
+inline std::optional<std::string> answer_within_cpu_time(const std::function<std::string()>& body,
+                                                         rlim_t cpu_seconds = 30) {
+  int channel[2];
+  if (pipe(channel) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    const rlimit no_core{0, 0};
+    const rlimit cpu{cpu_seconds, cpu_seconds + 1};
+    if (setrlimit(RLIMIT_CORE, &no_core) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(2);
+    const std::string answer = body();
+    const bool told = write(channel[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+    _exit(told ? 0 : 1);
+  }
+  const auto [answer, status] = output_of_child(channel, child);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return answer;
 }
 
 // The hidden temporary that a writer of `target` leaves when it is killed: made by another

@@ -134,6 +134,39 @@ INSTANTIATE_TEST_SUITE_P(
                                false}),
     [](const auto& info) { return info.param.label; });
 
+class DatesAfter2038 : public testing::TestWithParam<DatingTool> {};
+
+// The extended timestamp's 32 bits hold 1901 to 2038 read signed, 1970 to 2106 unsigned: each
+// file of 1970 to 2106 comes out dated as unzip restores it from the same archive. One of 1969
+// keeps its own date too, where unzip falls back on the DOS date (1980) and bsdtar reads 2106.
+TEST_P(DatesAfter2038, AreThoseUnzipRestores) {
+  const FixedTimeZone zone("JST-9");
+  ScratchFolder scratch;
+  const std::map<std::string, long> dates = {
+      {"src/now.txt", 1715026091}, {"src/late.txt", 2225039410}, {"src/last.txt", 4294967294}};
+  const std::string early = "src/early.txt";
+  for (const auto& [name, seconds] : dates) {
+    scratch.write(name, name);
+    test_support::set_mtime(scratch.path(name), seconds);
+  }
+  scratch.write(early, early);
+  test_support::set_mtime(scratch.path(early), -86401);
+  run_in(scratch.root(), GetParam().command);
+  run_in(scratch.root(), "unzip -q t.zip -d by-unzip");
+  auto unpacked = unpack(scratch.path("t.zip"), scratch.path("ours"));
+  ASSERT_TRUE(unpacked) << unpacked.error().text;
+  for (const auto& [name, seconds] : dates) {
+    EXPECT_EQ(mtime_of(scratch.path("by-unzip/" + name)), seconds) << name;
+    EXPECT_EQ(mtime_of(scratch.path("ours/" + name)), seconds) << name;
+  }
+  EXPECT_EQ(mtime_of(scratch.path("ours/" + early)), -86401);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, DatesAfter2038,
+                         testing::Values(DatingTool{"InfoZip", "zip -qr t.zip src", true},
+                                         DatingTool{"Bsdtar", "bsdtar -cf t.zip --format zip src", true}),
+                         [](const auto& info) { return info.param.label; });
+
 // An entry made on DOS, OS/2 or Windows has no mode of its own: the system's default, less the
 // umask; a file marked read-only (0x01) loses its write bits, as a folder does not.
 TEST(FileModes, AnEntryMadeOnWindowsGetsTheDefaultLessWriteBitsWhenReadOnly) {

@@ -14,10 +14,11 @@ declare -A target_options=(
   [zip_names]="-max_len=512"
   [unzip]="-max_len=65536"
   [token_reader]="-max_len=4096"
+  [rar_layout]="-max_len=16384"
 )
-targets=(lnk_reader dispatch zip_names unzip token_reader)
+targets=(lnk_reader dispatch zip_names unzip token_reader rar_layout)
 # How many inputs CI's run gives each: about 15 s of one core each.
-declare -A target_runs=([lnk_reader]=200000 [dispatch]=40000 [zip_names]=200000 [unzip]=30000 [token_reader]=100000)
+declare -A target_runs=([lnk_reader]=200000 [dispatch]=40000 [zip_names]=200000 [unzip]=30000 [token_reader]=100000 [rar_layout]=30000)
 
 # Line tables are enough for the file and line of a finding's stack.
 build_one() {
@@ -52,6 +53,8 @@ build_targets() {
     "$root/src/platform/posix/process_instance_posix.cpp" "${common[@]}" -lzip -larchive &
   build_one token_reader_fuzz "$root/tests/fuzz/token_reader_fuzz.cpp" "$root/src/cloud_drive/google_tokens.cpp" \
     "$root/src/cloud_drive/google_tokens_reader.cpp" "${common[@]}" &
+  build_one rar_layout_fuzz "$root/tests/fuzz/rar_layout_fuzz.cpp" "$root/src/fs_services/rar_layout.cpp" \
+    "$root/src/platform/posix/file_read_posix.cpp" "${common[@]}" &
   local failed=0 job
   for job in $(jobs -p); do wait "$job" || failed=1; done
   "$compiler" -std=c++20 -g -I"$root/src" -I"$root/tests" "$root/tests/fuzz/make_lnk_seeds.cpp" -o "$work/make_lnk_seeds" ||
@@ -59,8 +62,9 @@ build_targets() {
   return $failed
 }
 
-# Fills the folder $1 with each target's starting inputs: the committed corpus and, for the
-# shortcut reader, the generated well-formed shortcuts.
+# Fills the folder $1 with each target's starting inputs: the committed corpus, for the
+# shortcut reader the generated well-formed shortcuts, and for the RAR layout reader the RAR
+# samples of the unpacking tests, decoded.
 seed_corpora() {
   local into=$1 target
   rm -rf "$into"
@@ -69,6 +73,14 @@ seed_corpora() {
     if [ -d "$committed_corpus/$target" ]; then cp -r "$committed_corpus/$target/." "$into/$target/"; fi
   done
   "$work/make_lnk_seeds" "$into/lnk_reader"
+  python3 - "$root/tests/fs_services/rar_archives" "$into/rar_layout" <<'EOF'
+import binascii, pathlib, sys
+for sample in pathlib.Path(sys.argv[1]).glob('*.uu'):
+    lines = sample.read_text().splitlines()
+    body = lines[next(i for i, line in enumerate(lines) if line.startswith('begin ')) + 1:]
+    data = b''.join(binascii.a2b_uu(line) for line in body[:body.index('end')] if line)
+    (pathlib.Path(sys.argv[2]) / sample.stem).write_bytes(data)
+EOF
 }
 
 # What each target is started through; none by default.

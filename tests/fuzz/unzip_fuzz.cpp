@@ -3,46 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include "fs_services/zip_unpacking.h"
+#include "fuzz/sandbox.h"
 #include "support/fake_shell.h"
 
-namespace {
-
-namespace fs = std::filesystem;
-
-// A private folder in memory holding the archive and, beside it, the destination; removed
-// when the run ends.
-struct Sandbox {
-  fs::path folder;
-  Sandbox() {
-    std::string pattern = (fs::exists("/dev/shm") ? std::string("/dev/shm") : fs::temp_directory_path().string()) +
-                          "/fm-unzip-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) __builtin_trap();
-    folder = pattern;
-  }
-  ~Sandbox() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-};
-
-const fs::path& sandbox() {
-  static const Sandbox made;
-  return made.folder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fs::path archive = sandbox() / "input.zip";
+  namespace fs = std::filesystem;
+  using fuzz::sandbox;
+  const fs::path archive = fuzz::input_file("input.zip", data, size);
   const fs::path destination = sandbox() / "out";
-  {
-    std::ofstream out(archive, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
   fs::create_directories(destination);
   test_support::FakeShell shell;
   dispatch::ProgressTracker tracker(shell, "fuzz", std::make_shared<std::atomic<bool>>(false));

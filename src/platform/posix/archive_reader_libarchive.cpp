@@ -128,4 +128,9 @@ Result<std::size_t> Reader::read(char* buffer, std::size_t size) {
 
 bool Reader::entry_alone_failed() const { return state_->entry_alone_failed; }
 
+std::uint64_t Reader::consumed() const {
+  const la_int64_t bytes = archive_filter_bytes(state_->reader, -1);
+  return bytes > 0 ? static_cast<std::uint64_t>(bytes) : 0;
+}
+
 }  // namespace platform::archive_reader

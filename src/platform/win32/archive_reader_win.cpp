@@ -16,5 +16,6 @@ Result<Reader> Reader::open_rar(const std::vector<std::string>&) { return fail("
 Result<std::optional<Header>> Reader::next() { return fail("Archiver not available"); }
 Result<std::size_t> Reader::read(char*, std::size_t) { return fail("Archiver not available"); }
 bool Reader::entry_alone_failed() const { return false; }
+std::uint64_t Reader::consumed() const { return 0; }
 
 }  // namespace platform::archive_reader
