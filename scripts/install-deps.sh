@@ -32,6 +32,7 @@ packages=(
   osslsigncode  # signs the Windows tests' installers with a throw-away certificate
   dpkg-dev  # apt-get source unpacks the libraries that are cross-built from Debian's sources
   libglib2.0-bin  # gio: another program's trash, which the tests restore from
+  exfatprogs exfat-fuse ntfs-3g  # exFAT and NTFS disk images, whose names the tests hold longer than 255 bytes
 )
 
 missing=()
