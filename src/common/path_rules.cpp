@@ -58,7 +58,8 @@ std::size_t system_length(std::string_view text) {
 std::string too_long(std::string_view what, std::size_t length, std::size_t limit, std::string_view taker,
                      std::string_view text) {
   return "too long: " + std::string(what) + " of " + std::to_string(length) + " " + std::string(system_limits.unit) +
-         ", beyond the " + std::to_string(limit) + " this " + std::string(taker) + " takes: `" + quoted_head(text) + "`";
+         ", beyond the " + std::to_string(limit) + " this " + std::string(taker) + " takes: `" + quoted_head(text) +
+         "`";
 }
 
 std::optional<std::string> length_refusal(std::string_view path) {
