@@ -171,6 +171,7 @@ export const en: Record<TranslationKey, string> = {
   'refusal.folderTakes': 'and this folder takes at most',
   'refusal.nameLength': 'the name is',
   'refusal.notAName': 'a name cannot be empty, “.” or “..”, nor hold “/”, “\\” or a NUL character',
+  'refusal.open': 'Cannot open',
   'refusal.pathLength': 'the path is',
   'refusal.rename': 'Cannot rename',
   'refusal.systemTakes': 'and this system takes at most',

@@ -75,7 +75,7 @@ export const KEYS_HELD_BY_RU_EN_ONLY: readonly TranslationKey[] = [
   'ctx.openWith', 'ctx.preview', 'file.created', 'file.extension', 'fileop.archiving', 'fileop.downloading',
   'preview.cannotShow', 'preview.encoding', 'preview.noDecoder', 'preview.notText', 'prop.attributes', 'prop.created', 'prop.hidden', 'prop.location', 'prop.modified', 'prop.readonly',
   'prop.size', 'prop.symlink', 'prop.type', 'refusal.bytes', 'refusal.createFile', 'refusal.createFolder',
-  'refusal.folderTakes', 'refusal.nameLength', 'refusal.notAName', 'refusal.pathLength', 'refusal.rename',
+  'refusal.folderTakes', 'refusal.nameLength', 'refusal.notAName', 'refusal.open', 'refusal.pathLength', 'refusal.rename',
   'refusal.systemTakes', 'refusal.units', 'settings.contextMenu', 'settings.contextMenuDesc',
   'settings.createMenu', 'settings.createMenuDesc', 'settings.uninstallApp', 'settings.uninstallConfirm',
   'settings.uninstallDesc', 'settings.website', 'sidebar.copyPath', 'sidebar.openNewWindow',

@@ -170,6 +170,7 @@ export const ru = {
   'refusal.folderTakes': 'а эта папка принимает не более',
   'refusal.nameLength': 'длина имени —',
   'refusal.notAName': 'имя не может быть пустым, «.» или «..» и не может содержать «/», «\\» или символ NUL',
+  'refusal.open': 'Не удалось открыть',
   'refusal.pathLength': 'длина пути —',
   'refusal.rename': 'Не удалось переименовать',
   'refusal.systemTakes': 'а система принимает не более',

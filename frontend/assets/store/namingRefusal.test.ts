@@ -5,6 +5,7 @@ type Store = ReturnType<typeof storeAt>;
 const rename = (store: Store) => store.getState().renameFile(fileEntry('/w/keep.txt'), 'new name');
 const newFolder = (store: Store) => store.getState().createNewFolder('new name');
 const newFile = (store: Store) => store.getState().createNewFile('new name');
+const typedAddress = (store: Store) => store.getState().goToTypedPath('/typed');
 
 describe('a refused name', () => {
   // The action, the command, its refusal, the page's language → what the notice says.
@@ -29,6 +30,9 @@ describe('a refused name', () => {
     ['a new file whose name the disk refused', newFile, 'create_file_cmd',
       'Cannot create file: too long: a name of 256 bytes, beyond the 255 this folder takes: `a…`', 'en',
       'Cannot create the file: the name is 256 bytes long, and this folder takes at most 255'],
+    ['a typed address holding a name too long', typedAddress, 'read_directory',
+      'invalid args `path` for command `read_directory`: invalid value: too long: a name of 766 bytes, beyond the 765 this system takes: `n…`',
+      'en', 'Cannot open: the name is 766 bytes long, and this system takes at most 765'],
   ])('shows %s in the words of the action, and logs the refusal whole', async (_, act, command, refusal, language, shown) => {
     const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     const calls = scriptShell({ [command]: () => Promise.reject(refusal), log_js_error: () => null });
@@ -38,9 +42,23 @@ describe('a refused name', () => {
     expect(store.getState().toast).toBe(shown);
     expect(store.getState().toastKind).toBe('failure');
     expect(callsOf(calls, 'log_js_error').map((args) => args.message)).toEqual([
-      expect.stringMatching(/^(Rename|Create folder|Create file) error: /),
+      expect.stringMatching(/^(Rename|Create folder|Create file|Address) error: /),
     ]);
     expect(String(callsOf(calls, 'log_js_error')[0].message)).toContain(refusal);
+    errors.mockRestore();
+  });
+
+  it('gives the address bar the same words', async () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    scriptShell({
+      read_directory: () =>
+        Promise.reject('invalid args `path` for command `read_directory`: invalid value: a string holding a NUL character'),
+    });
+    const store = storeAt('/w');
+    store.setState({ language: 'en' });
+    expect(await typedAddress(store)).toBe(
+      'Cannot open: a name cannot be empty, “.” or “..”, nor hold “/”, “\\” or a NUL character',
+    );
     errors.mockRestore();
   });
 

@@ -1,5 +1,5 @@
-// A name the user typed that the program refuses, told in the words of the user's action and the
-// page's language ("Cannot rename: the name is 304 bytes long, and this folder takes at most
+// A name or a path the user typed that the program refuses, told in the words of the user's action
+// and the page's language ("Cannot rename: the name is 304 bytes long, and this folder takes at most
 // 255"), never in the command's; the error log keeps the whole refusal.
 import { nameRefusal } from '../backend';
 import type { TranslationKey } from '../i18n';
@@ -7,13 +7,14 @@ import { TRANSLATIONS, translate } from '../i18n/translate';
 import { logJsError } from './errorLog';
 import { logError } from './helpers';
 
-/** The actions that give an item a name the user typed. */
-export type NamingAction = 'rename' | 'createFolder' | 'createFile';
+/** The actions that take a name or a path the user typed. */
+export type NamingAction = 'rename' | 'createFolder' | 'createFile' | 'open';
 
 const ACTION_TEXTS: Record<NamingAction, TranslationKey> = {
   rename: 'refusal.rename',
   createFolder: 'refusal.createFolder',
   createFile: 'refusal.createFile',
+  open: 'refusal.open',
 };
 
 /** What the user reads of `error`, met in `action`; null when it is no refusal of the name. */
@@ -36,14 +37,15 @@ interface FailureShown {
 }
 
 /** Shows the failure of `action`: a refusal of the name in the user's words, logged whole;
- * any other failure as every failure is. */
-export function reportNamingFailure(state: FailureShown, action: NamingAction, prefix: string, error: unknown): void {
+ * any other failure as every failure is. Answers the text shown. */
+export function reportNamingFailure(state: FailureShown, action: NamingAction, prefix: string, error: unknown): string {
   const words = namingRefusalText(action, error, state.language);
   if (words === null) {
     state.reportFailure(prefix, error);
-    return;
+    return String(error);
   }
   logError(prefix, error);
   logJsError(`${prefix} ${String(error)}`);
   state.showFailure(words);
+  return words;
 }
