@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "support/shell_command.h"
 
@@ -27,11 +28,11 @@ class LoopDisk {
   LoopDisk(const DiskFormat& format, const std::string& folder) : root_(folder + "/disk") {
     missing_ = what_is_missing(format);
     if (!missing_.empty()) return;
-    run_in(folder, "truncate -s 32M disk.img && " + std::string(format.make) + " disk.img >/dev/null && mkdir disk");
+    run_in(folder, "truncate -s 32M disk.img && " + std::string(format.make) + " disk.img >/dev/null 2>&1 && mkdir disk");
     device_ = run_in(folder, "losetup -f --show disk.img");
     while (!device_.empty() && device_.back() == '\n') device_.pop_back();
     if (device_.empty()) return;
-    run_in(folder, std::string(format.mount) + " " + quoted(device_) + " disk");
+    run_in(folder, std::string(format.mount) + " " + test_support::quoted(device_) + " disk");
     mounted_ = true;
   }
   LoopDisk(const LoopDisk&) = delete;
@@ -40,7 +41,7 @@ class LoopDisk {
     if (mounted_) ::umount2(root_.c_str(), 0);
     // A device its driver still holds is let go once the driver ends.
     if (!device_.empty()) {
-      [[maybe_unused]] const int ignored = std::system(("losetup -d " + quoted(device_)).c_str());
+      [[maybe_unused]] const int ignored = std::system(("losetup -d " + test_support::quoted(device_)).c_str());
     }
   }
 
@@ -54,8 +55,8 @@ class LoopDisk {
   static std::string what_is_missing(const DiskFormat& format) {
     if (geteuid() != 0) return "root";
     if (::access("/dev/fuse", R_OK | W_OK) != 0) return "/dev/fuse";
-    for (const std::string command : {std::string(format.make), std::string(format.mount), std::string("losetup")}) {
-      const std::string tool = command.substr(0, command.find(' '));
+    for (const std::string_view command : {format.make, format.mount, "losetup"}) {
+      const std::string tool(command.substr(0, command.find(' ')));
       if (std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) != 0) return tool;
     }
     return {};
