@@ -28,7 +28,8 @@ class LoopDisk {
   LoopDisk(const DiskFormat& format, const std::string& folder) : root_(folder + "/disk") {
     missing_ = what_is_missing(format);
     if (!missing_.empty()) return;
-    run_in(folder, "truncate -s 32M disk.img && " + std::string(format.make) + " disk.img >/dev/null 2>&1 && mkdir disk");
+    run_in(folder,
+           "truncate -s 32M disk.img && " + std::string(format.make) + " disk.img >/dev/null 2>&1 && mkdir disk");
     device_ = run_in(folder, "losetup -f --show disk.img");
     while (!device_.empty() && device_.back() == '\n') device_.pop_back();
     if (device_.empty()) return;
