@@ -83,6 +83,7 @@ describe('changes that never replace what is there', () => {
   let work;
   let shelf;
   let otherDisk;
+  let errorLog;
 
   /** Waits until the notice shows a failure whose text matches `pattern`. */
   const failureShown = (pattern) =>
@@ -119,6 +120,7 @@ describe('changes that never replace what is there', () => {
     world = await createWorld();
     work = join(world.folders.home, 'Work');
     shelf = join(world.folders.home, 'Shelf');
+    errorLog = join(world.dataDir, 'logs', 'errors.log');
     makeTree(work, WORK);
     makeTree(shelf, {});
     // Another file system than the home folder's, so that a move there copies.
@@ -153,12 +155,15 @@ describe('changes that never replace what is there', () => {
       assert.equal(readFileSync(join(work, 'victim.txt'), 'utf8'), WORK['victim.txt']);
     }));
 
-  it('shows why a rename to an impossible name failed', () =>
+  it('says in the words of the rename why the folder refused a name too long, and logs the refusal', () =>
     step(world, 'safe-rename-too-long', async () => {
       await renameInPlace('keep.txt', 'k'.repeat(300));
-      // Refused before the disk is asked, naming what is too long (the name keeps its ".txt").
-      await failureShown(/`newName`.*too long: a name of 304 bytes, beyond the 255 this system takes/);
+      // The disk refused it (the name keeps its ".txt"); the notice names no command or argument.
+      await waitForTexts(app, NOTICE, ['Cannot rename: the name is 304 bytes long, and this folder takes at most 255']);
       assert.equal(readFileSync(join(work, 'keep.txt'), 'utf8'), WORK['keep.txt']);
+      await waitFor('the whole refusal in the error log', () =>
+        existsSync(errorLog) && readFileSync(errorLog, 'utf8').includes('Cannot rename: too long: a name of 304 bytes'),
+      );
     }));
 
   it('undoes no rename onto a file that took the old name since, and says so', () =>

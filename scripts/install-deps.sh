@@ -33,7 +33,7 @@ packages=(
   osslsigncode  # signs the Windows tests' installers with a throw-away certificate
   dpkg-dev  # apt-get source unpacks the libraries that are cross-built from Debian's sources
   libglib2.0-bin  # gio: another program's trash, which the tests restore from
-  # the disks of sticks and cards, made and loop-mounted by the copy tests: exFAT, FAT32, NTFS
+  # the disks of sticks and cards, made and loop-mounted by the copy and long-name tests
   exfatprogs exfat-fuse dosfstools fusefat ntfs-3g
 )
 

@@ -247,3 +247,44 @@ export function failureKind(error: unknown): FailureKind {
   if (error === 'UNAUTHORIZED') return 'unauthorized';
   return 'other';
 }
+
+/**
+ * A refusal of a name or a path the user gave, read from the back end's fixed wordings of it: its
+ * length ("too long: a name of 304 bytes, beyond the 255 this folder takes"), or a text that names
+ * no item (a NUL, a separator, "." or ".."), after the argument reader's or the command's head.
+ */
+export type NameRefusal =
+  | {
+      kind: 'too-long';
+      what: 'name' | 'path';
+      length: number;
+      unit: 'bytes' | 'UTF-16 units';
+      limit: number;
+      taker: 'system' | 'folder';
+    }
+  | { kind: 'not-a-name' };
+
+const REFUSAL_HEAD = /^(?:invalid args `\w+` for command `\w+`: invalid value: |Cannot [a-z ]+: )/;
+const TOO_LONG = /^too long: a (name|path) of (\d+) (bytes|UTF-16 units), beyond the (\d+) this (system|folder) takes/;
+const NOT_A_NAME = /^(?:a string holding a NUL character|Invalid name: )/;
+
+/** The refusal `error` tells of; null for any other failure. */
+export function nameRefusal(error: unknown): NameRefusal | null {
+  if (typeof error !== 'string') return null;
+  const head = REFUSAL_HEAD.exec(error);
+  if (!head) return null;
+  const cause = error.slice(head[0].length);
+  const tooLong = TOO_LONG.exec(cause);
+  if (tooLong) {
+    const [, what, length, unit, limit, taker] = tooLong;
+    return {
+      kind: 'too-long',
+      what: what as 'name' | 'path',
+      length: Number(length),
+      unit: unit as 'bytes' | 'UTF-16 units',
+      limit: Number(limit),
+      taker: taker as 'system' | 'folder',
+    };
+  }
+  return NOT_A_NAME.test(cause) ? { kind: 'not-a-name' } : null;
+}

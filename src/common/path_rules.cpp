@@ -33,7 +33,14 @@ std::string_view trimmed(std::string_view path, bool windows) {
   return path;
 }
 
-// Length of `text` in the unit of `system_limits`.
+#if defined(_WIN32)
+constexpr bool separates_names(char c) { return c == '/' || c == '\\'; }
+#else
+constexpr bool separates_names(char c) { return c == '/'; }
+#endif
+
+}  // namespace
+
 std::size_t system_length(std::string_view text) {
 #if defined(_WIN32)
   std::size_t units = 0;
@@ -48,29 +55,23 @@ std::size_t system_length(std::string_view text) {
 #endif
 }
 
-#if defined(_WIN32)
-constexpr bool separates_names(char c) { return c == '/' || c == '\\'; }
-#else
-constexpr bool separates_names(char c) { return c == '/'; }
-#endif
-
-std::string too_long(std::string_view what, std::size_t length, std::size_t limit, std::string_view text) {
+std::string too_long(std::string_view what, std::size_t length, std::size_t limit, std::string_view taker,
+                     std::string_view text) {
   return "too long: " + std::string(what) + " of " + std::to_string(length) + " " + std::string(system_limits.unit) +
-         ", beyond the " + std::to_string(limit) + " this system takes: `" + quoted_head(text) + "`";
+         ", beyond the " + std::to_string(limit) + " this " + std::string(taker) + " takes: `" + quoted_head(text) +
+         "`";
 }
-
-}  // namespace
 
 std::optional<std::string> length_refusal(std::string_view path) {
   if (const std::size_t length = system_length(path); length > system_limits.path) {
-    return too_long("a path", length, system_limits.path, path);
+    return too_long("a path", length, system_limits.path, "system", path);
   }
   std::size_t start = 0;
   for (std::size_t at = 0; at <= path.size(); ++at) {
     if (at < path.size() && !separates_names(path[at])) continue;
     const std::string_view name = path.substr(start, at - start);
     if (const std::size_t length = system_length(name); length > system_limits.name) {
-      return too_long("a name", length, system_limits.name, name);
+      return too_long("a name", length, system_limits.name, "system", name);
     }
     start = at + 1;
   }

@@ -10,8 +10,10 @@
 
 namespace common::path_rules {
 
-// The longest path and the longest name the system takes. Here PATH_MAX (its NUL aside) and
-// NAME_MAX, in bytes; on Windows its long paths and names, in UTF-16 units.
+// The longest path the system takes and the longest name any of its disks can hold. Here
+// PATH_MAX (its NUL aside), and the 255 UTF-16 units of exFAT and NTFS names, each up to 3 bytes
+// of UTF-8: a name within that is the disk's to judge (ext4 takes 255 bytes). On Windows its
+// long paths and names, in UTF-16 units.
 struct LengthLimits {
   std::size_t path;
   std::size_t name;
@@ -20,8 +22,17 @@ struct LengthLimits {
 #if defined(_WIN32)
 inline constexpr LengthLimits system_limits{32767, 255, "UTF-16 units"};
 #else
-inline constexpr LengthLimits system_limits{4095, 255, "bytes"};
+inline constexpr LengthLimits system_limits{4095, 765, "bytes"};
 #endif
+
+// Length of `text` in the unit of `system_limits`.
+std::size_t system_length(std::string_view text);
+
+// The one wording of a length refusal, which the page reads to word it in the user's language:
+// "too long: a name of 304 bytes, beyond the 255 this folder takes: `head…`", where `what` is
+// "a name" or "a path", `taker` "system" or "folder", and `text` is quoted by its head.
+std::string too_long(std::string_view what, std::size_t length, std::size_t limit, std::string_view taker,
+                     std::string_view text);
 
 // Why `path` (or a bare name) names nothing on this system because it, or one of the names in
 // it, is longer than `system_limits`; none when it fits. Quotes only a head of `path`.

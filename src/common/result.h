@@ -16,6 +16,7 @@ enum class FailureKind {
   Unauthorized,     // the cloud provider refused the access token
   KeyringLocked,    // the desktop's keyring stayed locked
   RenewalOutdated,  // a token renewal ended after a disconnect or a new sign-in
+  TooLong,          // the disk refused a name or a path as longer than it takes
 };
 
 // Deliberately without a comparison: ask `is(kind)`, never match the text. Only the dispatcher

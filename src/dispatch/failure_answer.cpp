@@ -8,7 +8,8 @@ std::string failure_answer(const Failure& failure) {
     case FailureKind::Unauthorized: return "UNAUTHORIZED";
     case FailureKind::Failed:
     case FailureKind::KeyringLocked:
-    case FailureKind::RenewalOutdated: break;
+    case FailureKind::RenewalOutdated:
+    case FailureKind::TooLong: break;
   }
   return failure.text;
 }

@@ -18,7 +18,7 @@ Result<std::string> create_folder(const std::string& path, const std::string& na
   if (auto refusal = name_refusal(name)) return fail("Cannot create folder: " + *refusal);
   const std::string folder = common::path_rules::join(path, name);
   if (auto created = platform::create_folders(folder); !created)
-    return fail(created.error().within("Cannot create folder: "));
+    return fail(naming_failure(created.error(), path, name).within("Cannot create folder: "));
   return folder;
 }
 
@@ -37,7 +37,7 @@ Result<std::string> rename_item(const std::string& old_path, const std::string& 
   auto renamed = platform::file_identity::same_entry(old_path, new_path)
                      ? platform::rename_item(old_path, new_path)
                      : platform::rename_no_replace(old_path, new_path);
-  if (!renamed) return fail(renamed.error().within("Cannot rename: "));
+  if (!renamed) return fail(naming_failure(renamed.error(), *parent, new_name).within("Cannot rename: "));
   return new_path;
 }
 

@@ -181,7 +181,7 @@ Result<std::string> create_file_cmd(const std::string& path, const std::string& 
   if (platform::path_exists(file)) return fail("File already exists");
   // Created exclusively: whatever appears at the name meanwhile is never overwritten.
   auto created = platform::create_new_file(file, template_for_name(name));
-  if (!created) return fail(created.error().within("Cannot create file: "));
+  if (!created) return fail(naming_failure(created.error(), path, name).within("Cannot create file: "));
   if (!*created) return fail("File already exists");
   return file;
 }

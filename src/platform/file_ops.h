@@ -1,4 +1,6 @@
-// Changing single items: folders, exclusive creation, renames, deletes and plain copies.
+// Changing single items: folders, exclusive creation, renames, deletes and plain copies. Where the
+// disk refuses a name or path that a creation or rename gives it as too long, the failure is of
+// the kind TooLong.
 #pragma once
 
 #include <cstddef>

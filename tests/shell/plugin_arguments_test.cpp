@@ -36,7 +36,7 @@ TEST(PluginArguments, PathsRefuseANulAndWhatIsLongerThanTheSystemTakes) {
       "argument defaultPath: invalid value: a string holding a NUL character, expected a path, "
       "which cannot hold one";
   const std::string long_name =
-      "argument defaultPath: invalid value: too long: a name of 256 bytes, beyond the 255 "
+      "argument defaultPath: invalid value: too long: a name of 766 bytes, beyond the 765 "
       "this system takes: `" +
       std::string(200, 'n') + "\u2026`";
   const struct {
@@ -47,7 +47,7 @@ TEST(PluginArguments, PathsRefuseANulAndWhatIsLongerThanTheSystemTakes) {
       {"/home/me/a.txt", "/home/me/a.txt", ""},
       {nullptr, std::nullopt, ""},
       {std::string("/home/me\0junk", 13), std::nullopt, nul},
-      {"/home/" + std::string(256, 'n'), std::nullopt, long_name},
+      {"/home/" + std::string(766, 'n'), std::nullopt, long_name},
       {7, std::nullopt, "argument defaultPath must be a text"},
   };
   for (const auto& c : cases) {

@@ -31,7 +31,7 @@ describe('translate', () => {
 
   it('has every key in Russian and in English', () => {
     expect(Object.keys(en).sort()).toEqual(Object.keys(ru).sort());
-    expect(Object.keys(ru)).toHaveLength(357);
+    expect(Object.keys(ru)).toHaveLength(368);
     for (const [key, text] of [...Object.entries(ru), ...Object.entries(en)]) {
       expect(text.trim(), key).not.toBe('');
       expect(key).toMatch(/^[a-zA-Z]+\.[a-zA-Z0-9-]+$/);

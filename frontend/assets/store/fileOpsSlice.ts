@@ -28,6 +28,7 @@ import type {
 import { copyTextToClipboard, showErrorMessage } from './shellApi';
 import { MAX_UNDO_ENTRIES, SETTINGS_PATH, isCloudPath, isListable, isUsableFolder } from './defaults';
 import { heldListener } from './heldListener';
+import { reportNamingFailure } from './namingRefusal';
 import { activeTab, logError } from './helpers';
 import type { GetState, SetState } from './types';
 
@@ -515,7 +516,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       try {
         await call('create_folder', { path: folder, name });
       } catch (error) {
-        reportFailure('Create folder error:', error);
+        reportNamingFailure(get(), 'createFolder', 'Create folder error:', error);
         return;
       }
       if (existing && existing.length === 0) await pushCreated(path);
@@ -528,7 +529,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       try {
         await call('create_file_cmd', { path: folder, name });
       } catch (error) {
-        reportFailure('Create file error:', error);
+        reportNamingFailure(get(), 'createFile', 'Create file error:', error);
         return;
       }
       await pushCreated(joinPath(folder, name));
@@ -540,7 +541,7 @@ export function createFileOpsSlice(set: SetState, get: GetState): FileOpsSlice {
       try {
         newPath = await call('rename_item', { oldPath: entry.path, newName });
       } catch (error) {
-        reportFailure('Rename error:', error);
+        reportNamingFailure(get(), 'rename', 'Rename error:', error);
         return;
       }
       // A rename keeps the item's identity: its undo renames back only that item.

@@ -16,6 +16,7 @@ import {
 } from './defaults';
 import { activeTab, activeTabShows, homeFolder, logError, moveItem, startFolder, titleOfPath, viewFieldsOf } from './helpers';
 import { readListing } from './listingAnswer';
+import { reportNamingFailure } from './namingRefusal';
 import type { AppStore, GetState, SetState, TabEntry, TabGroup } from './types';
 
 export interface ClosedTabEntry {
@@ -198,8 +199,7 @@ export function createTabsSlice(set: SetState, get: GetState): TabsSlice {
       try {
         listing = await readListing(path, showHidden, stayed);
       } catch (error) {
-        get().reportFailure('Address error:', error);
-        return String(error);
+        return reportNamingFailure(get(), 'open', 'Address error:', error);
       }
       if (listing === null || !stayed()) return null;
       await get().navigateTo(path, undefined, get().showHidden === showHidden ? listing : undefined);

@@ -16,6 +16,12 @@
 namespace platform {
 namespace {
 
+// The failure of the call that just failed, whose errno tells a name or path too long apart.
+tl::unexpected<Failure> failed_call() {
+  const int code = errno;
+  return fail(code == ENAMETOOLONG ? FailureKind::TooLong : FailureKind::Failed, common::system_error_text(code));
+}
+
 // Identities of the folders on the way down, so that a bind mount of an ancestor ends.
 using Ancestors = std::vector<FileId>;
 
@@ -58,7 +64,7 @@ Result<void> create_folders(const std::string& path) {
     if (auto made = create_folders(*above); !made) return made;
   }
   if (mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && stat(path.c_str(), &data) == 0 && S_ISDIR(data.st_mode))) {
-    return fail(common::last_system_error_text());
+    return failed_call();
   }
   return {};
 }
@@ -67,7 +73,7 @@ Result<bool> create_new_file(const std::string& path, std::string_view content) 
   UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (!file.valid()) {
     if (errno == EEXIST) return false;
-    return fail(common::last_system_error_text());
+    return failed_call();
   }
   // What a full disk refuses is taken back, so that no empty or cut entry stays at the name.
   if (!write_all(file.get(), content.data(), content.size()) || file.reset() != 0) {
@@ -87,7 +93,7 @@ Result<void> rename_item(const std::string& from, const std::string& to) {
   // POSIX would replace an empty folder with a folder; an existing folder is never replaced here.
   if (target_is_folder && !same_item) return fail(common::system_error_text(EEXIST));
   if (S_ISDIR(source.st_mode)) return rename_no_replace(from, to);
-  if (::rename(from.c_str(), to.c_str()) != 0) return fail(common::last_system_error_text());
+  if (::rename(from.c_str(), to.c_str()) != 0) return failed_call();
   return {};
 }
 
@@ -97,7 +103,7 @@ std::size_t longest_name_in(const std::string& folder) {
 }
 
 Result<void> rename_no_replace(const std::string& from, const std::string& to) {
-  if (posix::rename_without_replacing(from.c_str(), to.c_str()) != 0) return fail(common::last_system_error_text());
+  if (posix::rename_without_replacing(from.c_str(), to.c_str()) != 0) return failed_call();
   return {};
 }
 
