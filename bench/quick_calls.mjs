@@ -66,12 +66,16 @@ const LISTING_BEHIND_WALKS = `
     .catch((error) => done({ error: String(error) }));`;
 
 // Runs in the page: one call of `name` with `args`; answers its milliseconds and the entries it
-// answered (a search answers its entries as a list, or as the list under "entries").
+// answered (builds of the program answer a search's entries as a list, led by a header or not,
+// or as the list under "entries").
 const ONE_CALL = `
   const [name, args, done] = arguments;
   const start = performance.now();
   window.__shell.invoke(name, args)
-    .then((value) => done({ took: performance.now() - start, entries: (Array.isArray(value) ? value : value.entries).length }))
+    .then((value) => {
+      const took = performance.now() - start;
+      done({ took, entries: (Array.isArray(value) ? value : value.entries).filter((item) => 'path' in item).length });
+    })
     .catch((error) => done({ error: String(error) }));`;
 
 async function inPage(app, script, args) {
