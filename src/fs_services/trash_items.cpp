@@ -54,7 +54,8 @@ Result<std::vector<Item>> trash_items_for(const std::vector<std::string>& handle
   for (const auto& query : asked) {
     if (auto held = query.wait_until(deadline)) std::move(held->begin(), held->end(), std::back_inserter(items));
   }
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.deleted_at < b.deleted_at; });
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.deleted_at < b.deleted_at; });
   return items;
 }
 
