@@ -91,11 +91,13 @@ TEST_F(HomeTrash, SendListsInInfoAndRestores) {
   ASSERT_TRUE(std::regex_match(info, parts, shape)) << info;
   EXPECT_EQ(parts[1].str(), scratch.root() + "/docs/a%20b%25%D1%91.txt");
 
+  // Other tests' items on other volumes may be listed meanwhile.
   auto listed = every_item();
   ASSERT_TRUE(listed);
-  ASSERT_FALSE(listed->empty());
-  EXPECT_EQ(listed->back().name, "a b%ё.txt");
-  EXPECT_EQ(listed->back().original_path, file);
+  const auto own = std::find_if(listed->begin(), listed->end(),
+                                [&](const platform::trash::Item& item) { return item.original_path == file; });
+  ASSERT_NE(own, listed->end());
+  EXPECT_EQ(own->name, "a b%ё.txt");
 
   ASSERT_TRUE(fs_services::restore_from_trash({"a b%ё.txt"}));
   EXPECT_EQ(read_file(file), "content");
