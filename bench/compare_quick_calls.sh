@@ -24,15 +24,11 @@ for ((round = 1; round <= rounds; round++)); do
   done
 done
 
-node - "$results/before" "$results/after" <<'JS'
-const { readFileSync } = require('node:fs');
-const [before, after] = process.argv.slice(2).map((file) =>
-  readFileSync(file, 'utf8').trim().split('\n').map((line) => JSON.parse(line)));
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
+node --input-type=module - "$here/lib/numbers.mjs" "$results/before" "$results/after" <<'JS'
+import { readFileSync } from 'node:fs';
+const [numbers, ...files] = process.argv.slice(2);
+const { median } = await import(numbers);
+const [before, after] = files.map((file) => readFileSync(file, 'utf8').trim().split('\n').map((line) => JSON.parse(line)));
 const rows = [
   ['alone', 'listing of 5 files alone'],
   ['sizes', 'listing sent after 8 folder sizes'],
