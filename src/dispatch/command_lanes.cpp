@@ -7,6 +7,7 @@ namespace dispatch {
 CommandLanes::CommandLanes(std::size_t max_threads)
     : item_changes_(max_threads),
       file_work_(max_threads),
+      walks_(max_threads),
       thumbnails_(max_threads),
       request_(max_threads),
       download_(max_threads) {}
@@ -16,6 +17,7 @@ void CommandLanes::spawn(const CommandRow& row, ChangeScope scope, std::function
     case Runs::ItemChanges: item_changes_.spawn(std::move(scope), std::move(task)); return;
     case Runs::Stores: spawn_store(row.name, std::move(task)); return;
     case Runs::FileWork:
+    case Runs::Walks:
     case Runs::Thumbnails:
     case Runs::Download: volume_capped_lane(row.runs).spawn(scope.volumes, std::move(task)); return;
     default: lane(row.runs).spawn(std::move(task)); return;
@@ -54,6 +56,7 @@ common::TaskRuntime& CommandLanes::lane(Runs runs) {
     case Runs::Keyring: return keyring_;
     case Runs::Request: return request_;
     case Runs::FileWork:
+    case Runs::Walks:
     case Runs::Thumbnails:
     case Runs::Download:
     case Runs::Stores:
@@ -66,6 +69,7 @@ common::TaskRuntime& CommandLanes::lane(Runs runs) {
 VolumeCappedRuntime& CommandLanes::volume_capped_lane(Runs runs) {
   switch (runs) {
     case Runs::FileWork: return file_work_;
+    case Runs::Walks: return walks_;
     case Runs::Thumbnails: return thumbnails_;
     case Runs::Download: return download_;
     case Runs::Keyring:

@@ -2,7 +2,8 @@
 // bound of its own, so that downloads from a slow server or a sign-in waiting for the browser
 // never keep a copy, a listing or an update check from starting. The lanes that reach the file
 // system also cap what one set of volumes may hold, so that calls stuck on a share that stopped
-// answering hold only their own threads.
+// answering hold only their own threads; long walks of trees count on a lane of their own, so
+// that what they hold of a disk's cap never keeps a quick call there from starting.
 #pragma once
 
 #include <chrono>
@@ -46,6 +47,7 @@ class CommandLanes {
   ItemChangeLane item_changes_;
   common::TaskRuntime keyring_{1};
   VolumeCappedRuntime file_work_;
+  VolumeCappedRuntime walks_;
   VolumeCappedRuntime thumbnails_;
   common::TaskRuntime request_;
   VolumeCappedRuntime download_;

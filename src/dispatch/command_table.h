@@ -23,7 +23,8 @@ enum class Runs {
   ItemChanges,  // what reads or changes the user's items (create, rename, delete, restore, copy, move, pack,
                 // unpack, through child programs too): side by side, in arrival order where their paths meet
   Keyring,      // the stored cloud tokens: one at a time, in arrival order
-  FileWork,     // reading and opening local files (listings, searches, previews), side by side
+  FileWork,     // quick reads and opens of local files (listings, conflict checks, previews), side by side
+  Walks,        // walks of whole trees (folder sizes, searches), side by side, never holding FileWork's threads
   Thumbnails,   // thumbnails waiting for their decoders, side by side, never holding FileWork's threads
   Request,      // network requests and the sign-in's wait for the browser, side by side
   Download,     // long network transfers, side by side
@@ -50,7 +51,7 @@ class CommandTable {
   void add(std::string name, Runs runs, CommandBody body, OpRegistration op = OpRegistration::None);
   // Adds a command of Runs::ItemChanges whose calls touch what `scope` reads from their arguments.
   void add_item_change(std::string name, ScopeOf scope, CommandBody body, OpRegistration op = OpRegistration::None);
-  // Adds a command of another lane that reaches the file system (FileWork, Thumbnails, Download)
+  // Adds a command of another lane that reaches the file system (FileWork, Walks, Thumbnails, Download)
   // whose calls touch what `scope` reads from their arguments: they count against its volumes.
   void add_touching(std::string name, Runs runs, ScopeOf scope, CommandBody body,
                     OpRegistration op = OpRegistration::None);

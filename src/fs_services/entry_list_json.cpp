@@ -73,18 +73,21 @@ void append_entry_json(Bytes& out, const FileEntry& entry) {
   out.push_back('}');
 }
 
-common::RawJson entry_list_json(const std::vector<FileEntry>& entries) {
+common::RawJson entry_list_json(const std::vector<FileEntry>& entries, std::string_view head) {
   // A large list is written in parallel chunks, then joined.
   std::vector<Bytes> chunks(chunk_count(entries.size(), entries_per_thread));
   for_each_chunk(entries.size(), entries_per_thread, [&](std::size_t chunk, std::size_t begin, std::size_t end) {
     append_entries(chunks[chunk], entries, begin, end);
   });
-  std::size_t size = 2;
+  const bool comma_after_head = !head.empty() && !entries.empty();
+  std::size_t size = 2 + head.size() + (comma_after_head ? 1 : 0);
   for (const Bytes& chunk : chunks) size += chunk.size();
   common::RawJson json;
   Bytes& out = json.bytes;
   out.reserve(size);
   out.push_back('[');
+  append(out, head);
+  if (comma_after_head) out.push_back(',');
   for (const Bytes& chunk : chunks) out.insert(out.end(), chunk.begin(), chunk.end());
   out.push_back(']');
   return json;

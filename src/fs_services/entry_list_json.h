@@ -2,6 +2,7 @@
 // costs far less this way than built as Json values and dumped.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "common/json.h"
@@ -10,8 +11,9 @@
 namespace fs_services {
 
 // The compact JSON array of `entries`, byte for byte what the Json writer gives for records
-// with the same fields in declared order.
-common::RawJson entry_list_json(const std::vector<FileEntry>& entries);
+// with the same fields in declared order; led by `head`, the text of one JSON value, where one
+// is given.
+common::RawJson entry_list_json(const std::vector<FileEntry>& entries, std::string_view head = {});
 
 // Appends the JSON object of `entry` alone, as it stands in `entry_list_json`'s array.
 void append_entry_json(common::RawJson::Bytes& out, const FileEntry& entry);

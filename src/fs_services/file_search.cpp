@@ -112,8 +112,9 @@ SearchResults search_files(const std::string& path, const std::string& query, st
   return results;
 }
 
-Json search_answer_json(const SearchResults& results) {
-  return Json{{"entries", entry_list_json(results.entries)}, {"limitReached", results.limit_reached}};
+common::RawJson search_answer_json(const SearchResults& results) {
+  return entry_list_json(results.entries,
+                         results.limit_reached ? R"({"limitReached":true})" : R"({"limitReached":false})");
 }
 
 std::uint64_t calculate_dir_size(const std::string& path) {

@@ -30,8 +30,9 @@ struct SearchResults {
 SearchResults search_files(const std::string& path, const std::string& query, std::uint64_t max_results,
                            const SearchFilters& filters);
 
-// {"entries": [entry, …], "limitReached": bool}
-Json search_answer_json(const SearchResults& results);
+// [{"limitReached": bool}, entry, …]: an array led by its header, as a listing's answer is, so
+// that a large one goes to the page in pieces that it reads while the next is handed over.
+common::RawJson search_answer_json(const SearchResults& results);
 
 // Sum of the sizes of the plain files at and below `path`; links are not followed, a missing
 // path gives 0.

@@ -39,7 +39,7 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     auto show_hidden = a.boolean("showHidden");
     return a.answer([&] { return read_directory_json(path, show_hidden); });
   });
-  table.add_touching("search_files", Runs::FileWork, scopes::at_path, [](ArgReader& a) {
+  table.add_touching("search_files", Runs::Walks, scopes::at_path, [](ArgReader& a) {
     auto path = a.path("path");
     auto query = a.text("query");
     auto max_results = a.size("maxResults");
@@ -51,7 +51,7 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     filters.file_types = a.optional_texts("fileTypes");
     return a.answer([&] { return search_answer_json(search_files(path, query, max_results, filters)); });
   });
-  table.add_touching("calculate_dir_size", Runs::FileWork, scopes::at_path, [](ArgReader& a) {
+  table.add_touching("calculate_dir_size", Runs::Walks, scopes::at_path, [](ArgReader& a) {
     auto path = a.path("path");
     return a.answer([&] { return calculate_dir_size(path); });
   });

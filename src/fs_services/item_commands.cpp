@@ -7,6 +7,7 @@
 #include "common/path_rules.h"
 #include "fs_services/item_identity.h"
 #include "fs_services/item_names.h"
+#include "fs_services/trash_items.h"
 #include "platform/file_identity.h"
 #include "platform/file_info.h"
 #include "platform/file_ops.h"
@@ -80,7 +81,10 @@ Result<std::vector<std::string>> delete_items(const std::vector<std::string>& pa
 Result<void> restore_from_trash(const std::vector<std::string>& names,
                                 const std::optional<std::vector<std::string>>& original_paths,
                                 const std::optional<std::vector<std::string>>& trash_handles) {
-  auto items = platform::trash::list();
+  std::vector<std::string> handles(names.size());
+  for (std::size_t i = 0; trash_handles && i < std::min(names.size(), trash_handles->size()); ++i)
+    handles[i] = (*trash_handles)[i];
+  auto items = trash_items_for(handles);
   if (!items) return fail(items.error().within("Cannot list trash: "));
   std::vector<platform::trash::Item> chosen;
   std::set<const platform::trash::Item*> taken;

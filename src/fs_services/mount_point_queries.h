@@ -1,18 +1,16 @@
 // The metadata of the entries of one folder on which volumes are mounted. A volume that stopped
-// answering (a share whose server is gone) holds a query of its mount point forever: each query
-// runs on a thread of its own, and whoever asked waits for it only until one deadline. A query
-// still waiting is joined by later askers of the same entry, so that a dead volume holds one
-// thread, however often the folder around it is listed.
+// answering (a share whose server is gone) holds a query of its mount point forever: each is a
+// bounded query (fs_services/bounded_query.h), waited for until one deadline, so that a dead
+// volume holds one thread, however often the folder around it is listed.
 #pragma once
 
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "common/result.h"
+#include "fs_services/bounded_query.h"
 #include "platform/file_info.h"
 
 namespace fs_services {
@@ -34,11 +32,9 @@ class MountPointQueries {
   // volume has not answered by the deadline or failed to (a share whose connection is gone).
   std::optional<platform::FileInfo> wait_for(const std::string& name) const;
 
-  struct Pending;
-
  private:
   std::chrono::steady_clock::time_point deadline_;
-  std::unordered_map<std::string, std::shared_ptr<Pending>> pending_;  // null: no thread could be had
+  std::unordered_map<std::string, BoundedQuery<platform::FileInfo>> pending_;
 };
 
 }  // namespace fs_services

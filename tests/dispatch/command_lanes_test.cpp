@@ -1,13 +1,16 @@
 // The lanes commands run on, through the real dispatcher and the real commands: long waits of
-// one kind never hold the threads another kind needs, a cancel reaches an operation from the
-// moment its command arrived, the one-at-a-time lanes keep their arrival order, and the end
-// waits for the stores only so long.
+// one kind never hold the threads another kind needs, walks of trees never hold a quick call on
+// their disk, a cancel reaches an operation from the moment its command arrived, the
+// one-at-a-time lanes keep their arrival order, and the end waits for the stores only so long.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <future>
 #include <vector>
 
 #include "cloud_drive/cloud_fixture.h"
+#include "dispatch/command_lanes.h"
 #include "fs_services/item_change_scopes.h"
 #include "host/host_table.h"
 #include "install/commands.h"
@@ -91,6 +94,38 @@ TEST_F(WaitsTest, DownloadsFromAServerThatHoldsThemNeverHoldFileWorkOrRequests) 
 
   held_answers.open();
   for (const auto& download : downloads) EXPECT_EQ(download.wait(std::chrono::seconds(60)).times, 1);
+}
+
+// While folder sizes and searches of one disk run as many as one disk may hold (and more wait),
+// each quick call there (a listing, a conflict check, a preview's head, a reveal) still starts,
+// on the lanes the real commands' rows name.
+TEST(CommandLanes, QuickCallsNeverWaitBehindWalksOfTheirDisk) {
+  dispatch::CommandTable table = test_support::table_of(fs_services::add_file_system_commands);
+  fs_services::add_viewing_commands(table);
+  const char* const quick_calls[] = {"read_directory", "check_conflicts", "get_file_content_preview",
+                                     "resolve_reveal_target"};
+  std::vector<std::promise<void>> started(std::size(quick_calls));
+  Gate walks;
+  std::atomic<std::size_t> walking{0};
+  dispatch::CommandLanes lanes;
+  const dispatch::ChangeScope on_disk{{"/home/user/tree"}, {"/"}};
+  for (const char* walk : {"calculate_dir_size", "search_files"}) {
+    for (std::size_t i = 0; i < dispatch::VolumeCappedRuntime::kDefaultPerVolumes; ++i) {
+      lanes.spawn(*table.find(walk), on_disk, [&] {
+        ++walking;
+        walks.pass();
+      });
+    }
+  }
+  walks.wait_for_waiters(dispatch::VolumeCappedRuntime::kDefaultPerVolumes);
+
+  for (std::size_t i = 0; i < std::size(quick_calls); ++i) {
+    SCOPED_TRACE(quick_calls[i]);
+    lanes.spawn(*table.find(quick_calls[i]), on_disk, [&started, i] { started[i].set_value(); });
+    EXPECT_EQ(started[i].get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  }
+  EXPECT_EQ(walking, dispatch::VolumeCappedRuntime::kDefaultPerVolumes);
+  walks.open();
 }
 
 // Saves and loads of one store, sent without waiting, are answered in the order they were sent.

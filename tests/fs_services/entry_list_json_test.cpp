@@ -142,6 +142,10 @@ TEST(EntryListJson, EveryFieldInOrderWithItsValue) {
             R"([{"name":"b","path":"/x/b","is_dir":false,"is_hidden":false,"size":0,"modified":"",)"
             R"("modified_sort":"","created":"","extension":"","mime_type":"","is_symlink":false,"readonly":false,)"
             R"("not_answering":false}])");
+  // A head leads the entries, as a search's header does; alone it is the only element.
+  EXPECT_EQ(entry_list_json({}, "{}").text(), "[{}]");
+  const std::string one(entry_list_json({zero}).text());
+  EXPECT_EQ(entry_list_json({zero}, "{}").text(), "[{}," + one.substr(1));
 }
 
 TEST(EntryListJson, ThePageGetsTheSameAnswerText) {

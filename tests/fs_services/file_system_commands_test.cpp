@@ -45,9 +45,15 @@ TEST_F(FileSystemCommands, SearchReadsItsOptionalFilters) {
                                                         {"maxSize", nullptr},
                                                         {"fileTypes", Json::array({"LOG"})}});
   ASSERT_TRUE(answer.ok) << answer.error;
-  ASSERT_EQ(answer.value["entries"].size(), 1u);
-  EXPECT_EQ(answer.value["entries"][0]["name"], "two.log");
-  EXPECT_EQ(answer.value["limitReached"], false);
+  // Its header, then the entries.
+  ASSERT_EQ(answer.value.size(), 2u);
+  EXPECT_EQ(answer.value[0], (Json{{"limitReached", false}}));
+  EXPECT_EQ(answer.value[1]["name"], "two.log");
+
+  const auto cut = harness.call("search_files", Json{{"path", scratch.root()}, {"query", ""}, {"maxResults", 1}});
+  ASSERT_TRUE(cut.ok) << cut.error;
+  ASSERT_EQ(cut.value.size(), 2u);
+  EXPECT_EQ(cut.value[0], (Json{{"limitReached", true}}));
 }
 
 TEST_F(FileSystemCommands, SmallAnswers) {

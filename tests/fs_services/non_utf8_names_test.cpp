@@ -161,7 +161,7 @@ TEST_F(NonUtf8Names, SearchAndFolderSizeReadTheRealNames) {
                                         R"(,"query":"\udcff","maxResults":10,"minSize":null,"maxSize":null})");
   ASSERT_TRUE(found.ok) << found.error;
   std::vector<std::string> paths;
-  for (const Json& row : found.value["entries"]) paths.push_back(row["path"]);
+  for (std::size_t at = 1; at < found.value.size(); ++at) paths.push_back(found.value[at]["path"]);
   EXPECT_EQ(paths, std::vector<std::string>{scratch.path(bytes_name)});
 
   auto size = call("calculate_dir_size", R"({"path":)" + row_text(scratch.root(), "Z\xE9") + "}");

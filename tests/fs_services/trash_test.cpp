@@ -14,10 +14,12 @@
 
 #include "fs_services/commands.h"
 #include "fs_services/item_commands.h"
+#include "fs_services/trash_items.h"
 #include "platform/process.h"
 #include "platform/trash.h"
 #include "scoped_env.h"
 #include "support/command_harness.h"
+#include "support/hung_mount.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -58,9 +60,12 @@ std::size_t trash_list_count(const std::string& path) {
   return listed.size();
 }
 
+// Every item of every bin: what a restore of an item without a handle looks among.
+Result<std::vector<platform::trash::Item>> every_item() { return fs_services::trash_items_for({std::string()}); }
+
 // How many items of the trash come from `original_path`.
 std::size_t listed_from(const std::string& original_path) {
-  auto items = platform::trash::list();
+  auto items = every_item();
   EXPECT_TRUE(items);
   return items ? std::count_if(items->begin(), items->end(),
                                [&](const platform::trash::Item& item) { return item.original_path == original_path; })
@@ -86,11 +91,13 @@ TEST_F(HomeTrash, SendListsInInfoAndRestores) {
   ASSERT_TRUE(std::regex_match(info, parts, shape)) << info;
   EXPECT_EQ(parts[1].str(), scratch.root() + "/docs/a%20b%25%D1%91.txt");
 
-  auto listed = platform::trash::list();
+  // Other tests' items on other volumes may be listed meanwhile.
+  auto listed = every_item();
   ASSERT_TRUE(listed);
-  ASSERT_FALSE(listed->empty());
-  EXPECT_EQ(listed->back().name, "a b%ё.txt");
-  EXPECT_EQ(listed->back().original_path, file);
+  const auto own = std::find_if(listed->begin(), listed->end(),
+                                [&](const platform::trash::Item& item) { return item.original_path == file; });
+  ASSERT_NE(own, listed->end());
+  EXPECT_EQ(own->name, "a b%ё.txt");
 
   ASSERT_TRUE(fs_services::restore_from_trash({"a b%ё.txt"}));
   EXPECT_EQ(read_file(file), "content");
@@ -200,6 +207,36 @@ TEST_F(HomeTrash, RestoresWhatAnotherProgramTrashed) {
   EXPECT_EQ(read_file(scratch.path("gone/report.odt")), "theirs");  // missing parent folder made again
 }
 
+// A volume that stops answering while it is mounted (a stick whose driver stalls): a delete to
+// the home bin and its undo are answered, and so are changes elsewhere sent after the undo; a
+// restore by name alone asks that volume's bin only until the deadline a listing gives it.
+TEST_F(HomeTrash, AVolumeThatStopsAnsweringHoldsNoRestoreFromTheHomeBin) {
+  const std::string documents = scratch.make_folder("Documents");
+  const std::string letter = scratch.write("Documents/letter.txt", "dear");
+  const std::string draft = scratch.write("Documents/draft.txt", "first");
+  const std::string old = scratch.write("Documents/old.txt", "old");
+  test_support::HungMount stick(scratch.make_folder("stick"));
+  ASSERT_TRUE(stick.mounted()) << "the tests run as root, with /dev/fuse";
+  test_support::CommandHarness harness{test_support::table_of(fs_services::add_file_system_commands)};
+
+  const auto sent = harness.call("delete_items", Json{{"paths", {letter}}, {"toTrash", true}});
+  ASSERT_TRUE(sent.ok) << sent.error;
+  const test_support::PendingCall undo = harness.send(
+      "restore_from_trash", Json{{"names", {"letter.txt"}}, {"originalPaths", {letter}}, {"trashHandles", sent.value}});
+  EXPECT_TRUE(harness.call("create_folder", Json{{"path", documents}, {"name", "New"}}).ok);
+  EXPECT_TRUE(harness.call("rename_item", Json{{"oldPath", draft}, {"newName", "final.txt"}}).ok);
+  EXPECT_TRUE(harness.call("delete_items", Json{{"paths", {old}}, {"toTrash", false}}).ok);
+  const test_support::Answer undone = undo.wait();
+  EXPECT_TRUE(undone.ok) << undone.error;
+  EXPECT_EQ(read_file(letter), "dear");
+
+  ASSERT_TRUE(harness.call("delete_items", Json{{"paths", {letter}}, {"toTrash", true}}).ok);
+  const test_support::Answer by_name = harness.call("restore_from_trash", Json{{"names", {"letter.txt"}}});
+  EXPECT_TRUE(by_name.ok) << by_name.error;
+  EXPECT_EQ(read_file(letter), "dear");
+  stick.release();
+}
+
 // The trash of a second device: /dev/shm is another file system than /tmp here. The volume's
 // trash folders are shared, so these tests take turns (test programs may run side by side).
 class VolumeTrash : public ::testing::Test {
@@ -252,6 +289,29 @@ TEST_F(VolumeTrash, StickySharedTrashIsUsedFirst) {
   EXPECT_FALSE(exists_no_follow(own_trash));
   ASSERT_TRUE(fs_services::restore_from_trash({"s.txt"}));
   EXPECT_EQ(read_file(file), "shared");
+}
+
+// The undo of a delete on the volume finds the item by its handle in the volume's bin, the
+// user's own there or the shared sticky one.
+TEST_F(VolumeTrash, UndoFindsTheItemInItsVolumesBin) {
+  test_support::CommandHarness harness{test_support::table_of(fs_services::add_file_system_commands)};
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "the shared bin" : "the own bin");
+    if (shared) {
+      ASSERT_EQ(mkdir("/dev/shm/.Trash", 01777), 0);
+      chmod("/dev/shm/.Trash", 01777);
+    }
+    const std::string file = volume.write("u.txt", "undone");
+    const auto sent = harness.call("delete_items", Json{{"paths", {file}}, {"toTrash", true}});
+    ASSERT_TRUE(sent.ok) << sent.error;
+    const std::string bin = shared ? "/dev/shm/.Trash/" + std::to_string(getuid()) : own_trash;
+    EXPECT_EQ(sent.value, Json::array({bin + "/info/u.txt.trashinfo"}));
+    const auto undone = harness.call(
+        "restore_from_trash", Json{{"names", {"u.txt"}}, {"originalPaths", {file}}, {"trashHandles", sent.value}});
+    EXPECT_TRUE(undone.ok) << undone.error;
+    EXPECT_EQ(read_file(file), "undone");
+    std::filesystem::remove(file);
+  }
 }
 
 // Trash folders that must not be used, and Path= values that name places off the volume: an

@@ -66,7 +66,7 @@ TEST_F(UnansweredMount, SearchAndFolderSizePassItOver) {
   const auto found = harness.call("search_files", Json{{"path", scratch.root()}, {"query", ""}, {"maxResults", 200}});
   ASSERT_TRUE(found.ok) << found.error;
   std::set<std::string> paths;
-  for (const Json& entry : found.value["entries"]) paths.insert(entry["path"].get<std::string>());
+  for (std::size_t at = 1; at < found.value.size(); ++at) paths.insert(found.value[at]["path"].get<std::string>());
   EXPECT_EQ(paths, (std::set<std::string>{scratch.root(), scratch.path("Docs"), scratch.path("Docs/report.txt"),
                                           scratch.path("notes.txt")}));
   const auto size = harness.call("calculate_dir_size", Json{{"path", scratch.root()}});

@@ -63,9 +63,14 @@ export interface TransferProgress {
   bytes_total: number;
 }
 
-/** The entries a search found, and whether more match than it answered. */
-export interface SearchAnswer {
-  entries: FileEntry[];
+/**
+ * A search's answer: its header, then the entries it found. Like a listing's, it is an array, so
+ * that a large one comes in pieces that are read while the next is on its way.
+ */
+export type SearchAnswer = [SearchHeader, ...FileEntry[]];
+
+export interface SearchHeader {
+  /** More match than the search answered. */
   limitReached: boolean;
 }
 

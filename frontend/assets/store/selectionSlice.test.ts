@@ -4,7 +4,7 @@ import { callsOf, fileEntry, folderEntry, gate, scriptShell, storeAt } from './t
 
 const files = ['a', 'b', 'c', 'd', 'e'].map((name) => fileEntry(`/w/${name}.txt`));
 const names = (list: FileEntry[]) => list.map((f) => f.name.replace('.txt', ''));
-const found = (entries: FileEntry[], limitReached = false): SearchAnswer => ({ entries, limitReached });
+const found = (entries: FileEntry[], limitReached = false): SearchAnswer => [{ limitReached }, ...entries];
 
 describe('selecting in the shown list', () => {
   it('selects a range between the anchor and the clicked entry, keeping the anchor', () => {

@@ -127,11 +127,12 @@ export function createSelectionSlice(set: SetState, get: GetState, requests: Sto
         set({ searching: false });
         return;
       }
-      set(
-        results
-          ? { searchResults: results.entries, searchLimitReached: results.limitReached, searching: false }
-          : { searching: false },
-      );
+      if (results) {
+        const [header, ...entries] = results;
+        set({ searchResults: entries, searchLimitReached: header.limitReached, searching: false });
+      } else {
+        set({ searching: false });
+      }
       set(visibleSelection(get()));
     },
 

@@ -224,21 +224,31 @@ void list_folder(const TrashFolder& trash, std::vector<ListedItem>& out) {
   }
 }
 
-// The trashes that sending would use, checked as sending checks them.
-std::vector<TrashFolder> every_trash_folder() {
+// The trash folders of `bin` that sending would use, checked as sending checks them.
+std::vector<TrashFolder> folders_of(const Bin& bin) {
+  if (bin.home) {
+    if (!is_trash_layout(bin.place)) return {};
+    return {TrashFolder{bin.place, posix::parent_folder(bin.place).value_or("/"), true}};
+  }
+  const std::string shared = posix::join_path(bin.place, ".Trash");
+  std::vector<std::string> roots{posix::join_path(bin.place, ".Trash-" + uid_text())};
+  if (is_shared_trash_parent(shared)) roots.insert(roots.begin(), shared + "/" + uid_text());
   std::vector<TrashFolder> folders;
-  if (auto home = home_trash(); home && is_trash_layout(home->root)) folders.push_back(*home);
-  std::set<std::string> seen;
-  for (const auto& mount : posix::read_mount_table()) {
-    if (posix::is_pseudo_file_system(mount.fs_type) || !seen.insert(mount.mount_point).second) continue;
-    const std::string shared = posix::join_path(mount.mount_point, ".Trash");
-    std::vector<std::string> roots{posix::join_path(mount.mount_point, ".Trash-" + uid_text())};
-    if (is_shared_trash_parent(shared)) roots.insert(roots.begin(), shared + "/" + uid_text());
-    for (const std::string& root : roots) {
-      if (is_trash_layout(root)) folders.push_back(TrashFolder{root, mount.mount_point});
-    }
+  for (const std::string& root : roots) {
+    if (is_trash_layout(root)) folders.push_back(TrashFolder{root, bin.place});
   }
   return folders;
+}
+
+// The top folders of the volumes that may hold a bin, each once.
+std::vector<std::string> volume_tops() {
+  std::vector<std::string> tops;
+  std::set<std::string> seen;
+  for (auto& mount : posix::read_mount_table()) {
+    if (posix::is_pseudo_file_system(mount.fs_type) || !seen.insert(mount.mount_point).second) continue;
+    tops.push_back(std::move(mount.mount_point));
+  }
+  return tops;
 }
 
 struct KeptItem {
@@ -277,9 +287,30 @@ Result<std::string> send(const std::string& path) {
   return info;
 }
 
-Result<std::vector<Item>> list() {
+std::vector<Bin> bins() {
+  std::vector<Bin> all;
+  if (auto home = home_trash()) all.push_back(Bin{home->root, true});
+  for (auto& top : volume_tops()) all.push_back(Bin{std::move(top), false});
+  return all;
+}
+
+std::optional<Bin> bin_of(const std::string& handle) {
+  // The handle is <root>/info/<stem>.trashinfo.
+  const auto info = posix::parent_folder(handle);
+  if (!info || posix::last_component(*info) != "info") return std::nullopt;
+  const std::string root = posix::parent_folder(*info).value_or("/");
+  if (auto home = home_trash(); home && home->root == root) return Bin{root, true};
+  for (auto& top : volume_tops()) {
+    if (root == posix::join_path(top, ".Trash-" + uid_text()) ||
+        root == posix::join_path(top, ".Trash") + "/" + uid_text())
+      return Bin{std::move(top), false};
+  }
+  return std::nullopt;
+}
+
+Result<std::vector<Item>> items_in(const Bin& bin) {
   std::vector<ListedItem> listed;
-  for (const auto& folder : every_trash_folder()) list_folder(folder, listed);
+  for (const auto& folder : folders_of(bin)) list_folder(folder, listed);
   std::stable_sort(listed.begin(), listed.end(), [](const ListedItem& a, const ListedItem& b) {
     if (a.item.deleted_at != b.item.deleted_at) return a.item.deleted_at < b.item.deleted_at;
     return a.info_written < b.info_written;

@@ -199,7 +199,12 @@ Result<std::string> send(const std::string& path) {
   return std::string();
 }
 
-Result<std::vector<Item>> list() {
+// The one Recycle Bin keeps the items of every volume.
+std::vector<Bin> bins() { return {Bin{"Recycle Bin", true}}; }
+
+std::optional<Bin> bin_of(const std::string&) { return bins().front(); }
+
+Result<std::vector<Item>> items_in(const Bin&) {
   const win32::ComSession com;
   auto bin = recycle_bin();
   if (!bin) return fail(bin.error());

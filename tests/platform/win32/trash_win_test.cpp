@@ -14,7 +14,7 @@
 namespace {
 
 std::optional<platform::trash::Item> find_item(const std::string& original_path) {
-  const auto items = platform::trash::list();
+  const auto items = platform::trash::items_in(platform::trash::bins().front());
   if (!items) return std::nullopt;
   for (const auto& item : *items) {
     if (_stricmp(item.original_path.c_str(), original_path.c_str()) == 0) return item;
