@@ -44,6 +44,13 @@ class CallInFlight {
     return result_;
   }
 
+  // As `wait_until`, for the one caller there is: the result is moved out, so it need not copy.
+  std::optional<T> take_until(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    if (!ended_.wait_until(lock, deadline, [&] { return finished_; })) return std::nullopt;
+    return std::move(result_);
+  }
+
  private:
   std::mutex mutex_;
   std::condition_variable ended_;
@@ -61,7 +68,7 @@ std::optional<T> call_within(std::chrono::milliseconds deadline, std::function<T
   } catch (const std::system_error&) {
     return std::nullopt;
   }
-  return call->wait_until(std::chrono::steady_clock::now() + deadline);
+  return call->take_until(std::chrono::steady_clock::now() + deadline);
 }
 
 }  // namespace common
