@@ -185,7 +185,9 @@ describe('transfers under load', () => {
 
       for (const [i, transfer] of TRANSFERS.entries()) {
         const { result } = answers[transfer.op];
-        assert.deepEqual(result, { ok: true, value: { cancelled: Boolean(transfer.cancel), skipped: 0 } }, transfer.op);
+        assert.equal(result.ok, true, transfer.op);
+        const { cancelled, skipped, failure } = result.value;
+        assert.deepEqual({ cancelled, skipped, failure }, { cancelled: Boolean(transfer.cancel), skipped: 0, failure: undefined }, transfer.op);
         const arrived = filesBelow(join(destinations[i], 'tree'));
         const left = filesBelow(sources[i]);
         for (const [path, size] of Object.entries(expected[i])) {
