@@ -277,7 +277,7 @@ TEST(ArrivalOrder, ChangesMeetHoweverTheirPlaceIsNamed) {
         ASSERT_EQ(second.times, 1);
         EXPECT_FALSE(std::filesystem::exists(named[i].target));
         if (packing) {
-          ASSERT_TRUE(first.ok) << first.error;
+          EXPECT_TRUE(first.ok) << first.error;
           EXPECT_TRUE(second.ok) << second.error;
           // What Info-ZIP reads of it: every file of the folder.
           EXPECT_EQ(test_support::run_in(d, "zipinfo -1 T.zip | grep -c '/f'"), std::to_string(kFiles) + "\n");
