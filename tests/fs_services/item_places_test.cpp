@@ -1,6 +1,6 @@
 // Where the paths of a call lie, however they are named: the lexical forms, the links among
 // their folders (as the system follows them, an item itself not followed), folders that do not
-// exist yet, and a bind mount as a second name of a folder.
+// exist yet, a bind mount as a second name of a folder, and a volume that does not answer.
 #include "fs_services/item_places.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "support/hung_mount.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -74,6 +75,22 @@ TEST(ItemPlaces, ABindMountIsASecondNameOfItsFolder) {
   EXPECT_NE(told[3], told[1]);
   // The cap counts the volumes where they are mounted.
   EXPECT_EQ(places.volumes(), (Paths{bound, real_volume}));
+}
+
+TEST(ItemPlaces, AFolderOnAVolumeThatDoesNotAnswerIsAllOfThatVolume) {
+  test_support::ScratchFolder scratch;
+  const std::string share = scratch.make_folder("share");
+  const std::string local = scratch.make_folder("local");
+  test_support::HungMount mount(share);
+  ASSERT_TRUE(mount.mounted()) << "the tests run as root, with /dev/fuse";
+  // Its own folder is a mount point, told without asking it.
+  EXPECT_EQ(place_of(share + "/a.txt"), place_of(share) + "/a.txt");
+  fs_services::ItemPlaces places;
+  const auto told = places.places_of({share + "/sub/x", local + "/y", share + "/other/z"});
+  EXPECT_EQ(told[0], place_of(share));
+  EXPECT_EQ(told[1], place_of(local + "/y"));
+  EXPECT_EQ(told[2], place_of(share));
+  EXPECT_EQ(places.volumes(), (Paths{share, platform::VolumePlaces::read().volume_of(local)}));
 }
 
 }  // namespace
