@@ -58,13 +58,12 @@ void Dispatcher::queue_item_change(const CommandRow& row, shell::CommandCall cal
   }
   Json args = queued->call.args ? *queued->call.args : Json();
   try {
-    ticket->store(lanes_.spawn_item_change(
-        [at, args = std::move(args)] { return at->scope(args); },
-        [this, at, queued] { run(*at, queued->call, std::move(queued->op)); },
-        [at, queued](const std::string& why) {
-          queued->op.reset();
-          queued->call.answer(fail("Cannot start command " + at->name + ": " + why));
-        }));
+    ticket->store(lanes_.spawn_item_change([at, args = std::move(args)] { return at->scope(args); },
+                                           [this, at, queued] { run(*at, queued->call, std::move(queued->op)); },
+                                           [at, queued](const std::string& why) {
+                                             queued->op.reset();
+                                             queued->call.answer(fail("Cannot start command " + at->name + ": " + why));
+                                           }));
   } catch (const std::system_error& error) {
     // No thread could be had: the task was not queued and will never answer.
     queued->op.reset();

@@ -141,15 +141,15 @@ void walk_folders(const std::vector<std::string>& folders, const platform::Volum
 // What each of `folders` reaches; a walk stuck on a volume leaves its folder told as that
 // volume, and the folders after it are walked anew.
 std::vector<Reached> reach(const std::vector<std::string>& folders,
-                           const std::shared_ptr<const platform::VolumePlaces>& table,
-                           std::chrono::milliseconds wait) {
+                           const std::shared_ptr<const platform::VolumePlaces>& table, std::chrono::milliseconds wait) {
   std::vector<Reached> reached;
   while (reached.size() < folders.size()) {
     const std::vector<std::string> rest(folders.begin() + static_cast<std::ptrdiff_t>(reached.size()), folders.end());
     auto walk = std::make_shared<Walk>();
     try {
-      std::thread([rest, table, walk] { common::run_reporting_panics([&] { walk_folders(rest, *table, *walk); }); })
-          .detach();
+      std::thread([rest, table, walk] {
+        common::run_reporting_panics([&] { walk_folders(rest, *table, *walk); });
+      }).detach();
     } catch (const std::system_error&) {
       // Nothing can be asked: each folder is the whole of the volume its text names.
       for (const auto& folder : rest)
@@ -159,8 +159,8 @@ std::vector<Reached> reach(const std::vector<std::string>& folders,
     std::unique_lock lock(walk->mutex);
     for (;;) {
       const std::size_t seen = walk->steps + walk->reached.size();
-      const bool moved = walk->moved.wait_for(
-          lock, wait, [&] { return walk->done || walk->steps + walk->reached.size() != seen; });
+      const bool moved =
+          walk->moved.wait_for(lock, wait, [&] { return walk->done || walk->steps + walk->reached.size() != seen; });
       if (walk->done) break;
       if (moved) continue;
       // No answer for as long as a volume may take: that volume is held for what it shows, and

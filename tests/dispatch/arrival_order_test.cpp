@@ -220,9 +220,15 @@ TEST(ArrivalOrder, ChangesMeetHoweverTheirPlaceIsNamed) {
          return Named{d + "/target", d + "/here/target"};
        },
        false},
-      {"./", [](const ScratchFolder&, const std::string& d, auto&) { return Named{d + "/target", d + "/./target"}; },
+      {"./",
+       [](const ScratchFolder&, const std::string& d, auto&) {
+         return Named{d + "/target", d + "/./target"};
+       },
        false},
-      {"//", [](const ScratchFolder&, const std::string& d, auto&) { return Named{d + "/target", "/" + d + "//target/"}; },
+      {"//",
+       [](const ScratchFolder&, const std::string& d, auto&) {
+         return Named{d + "/target", "/" + d + "//target/"};
+       },
        false},
       {"..",
        [](const ScratchFolder&, const std::string& d, auto&) {
@@ -231,7 +237,8 @@ TEST(ArrivalOrder, ChangesMeetHoweverTheirPlaceIsNamed) {
        false},
       {"a bind mount",
        [](const ScratchFolder& scratch, const std::string& d, std::vector<std::unique_ptr<BindMount>>& mounts) {
-         std::filesystem::rename(d + "/target", scratch.make_folder(std::filesystem::path(d).filename().string() + "/real") + "/target");
+         std::filesystem::rename(
+             d + "/target", scratch.make_folder(std::filesystem::path(d).filename().string() + "/real") + "/target");
          scratch.make_folder(std::filesystem::path(d).filename().string() + "/bound");
          mounts.push_back(std::make_unique<BindMount>(d + "/real", d + "/bound"));
          EXPECT_TRUE(mounts.back()->mounted());

@@ -165,8 +165,8 @@ TEST(StuckShare, ACancelAnswersACallWaitingBehindAStuckOneAtOnce) {
   const PendingCall stuck = harness.send("transfer_items", copying("stuck", copied, share));
   // Each changes the folder the stuck copy reads from, so waits for it.
   const PendingCall moved = harness.send("transfer_items", moving("move", local, out));
-  const PendingCall unpacked =
-      harness.send("extract_archive", Json{{"opId", "unpack"}, {"archivePath", scratch.path("p.zip")}, {"destDir", local}});
+  const PendingCall unpacked = harness.send(
+      "extract_archive", Json{{"opId", "unpack"}, {"archivePath", scratch.path("p.zip")}, {"destDir", local}});
   // Meets only the move: it waits for the move, and for nothing once the move is cancelled.
   const PendingCall behind = harness.send("create_folder", Json{{"path", out}, {"name", "local"}});
 
