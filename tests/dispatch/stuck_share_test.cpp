@@ -115,17 +115,24 @@ Json moving(const std::string& op_id, const std::string& source, const std::stri
   return args;
 }
 
-TEST(StuckShare, WhatReadsTheItemsAStuckCopyReadsDoesNotWaitForIt) {
+// A share that stopped answering beside a local folder, and the dispatcher's commands.
+class ShareStuckBeside : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(mount.mounted()) << "the tests run as root, with /dev/fuse"; }
+
   test_support::ScratchFolder scratch;
   const std::string share = scratch.make_folder("share");
   const std::string local = scratch.make_folder("local");
+  test_support::CommandHarness harness{file_commands()};
+  // Last, so that it goes first: the calls stuck on it fail, and the harness's end waits for them.
+  test_support::HungMount mount{share};
+};
+
+TEST_F(ShareStuckBeside, WhatReadsTheItemsAStuckCopyReadsDoesNotWaitForIt) {
   const std::string copied = scratch.write("local/a.txt", "a");
   scratch.write("local/b.txt", "b");
   const std::string out = scratch.make_folder("out");
   const std::string packed = scratch.path("out/local.zip");
-  test_support::HungMount mount(share);
-  ASSERT_TRUE(mount.mounted()) << "the tests run as root, with /dev/fuse";
-  test_support::CommandHarness harness(file_commands());
   const PendingCall stuck = harness.send("transfer_items", copying("stuck", copied, share));
 
   const struct {
@@ -150,18 +157,12 @@ TEST(StuckShare, WhatReadsTheItemsAStuckCopyReadsDoesNotWaitForIt) {
   EXPECT_EQ(stuck.wait(std::chrono::seconds(120)).times, 1);
 }
 
-TEST(StuckShare, ACancelAnswersACallWaitingBehindAStuckOneAtOnce) {
-  test_support::ScratchFolder scratch;
-  const std::string share = scratch.make_folder("share");
-  const std::string local = scratch.make_folder("local");
+TEST_F(ShareStuckBeside, ACancelAnswersACallWaitingBehindAStuckOneAtOnce) {
   const std::string copied = scratch.write("local/a.txt", "a");
   const std::string out = scratch.make_folder("out");
   scratch.make_folder("packed");
   scratch.write("packed/p.txt", "p");
   test_support::run_in(scratch.path("packed"), "zip -q ../p.zip p.txt");
-  test_support::HungMount mount(share);
-  ASSERT_TRUE(mount.mounted()) << "the tests run as root, with /dev/fuse";
-  test_support::CommandHarness harness(file_commands());
   const PendingCall stuck = harness.send("transfer_items", copying("stuck", copied, share));
   // Each changes the folder the stuck copy reads from, so waits for it.
   const PendingCall moved = harness.send("transfer_items", moving("move", local, out));
@@ -191,13 +192,7 @@ TEST(StuckShare, ACancelAnswersACallWaitingBehindAStuckOneAtOnce) {
   EXPECT_EQ(stuck.wait(std::chrono::seconds(120)).times, 1);
 }
 
-TEST(StuckShare, AChangeWhoseFolderTheShareCannotTellHoldsOnlyTheShare) {
-  test_support::ScratchFolder scratch;
-  const std::string share = scratch.make_folder("share");
-  const std::string local = scratch.make_folder("local");
-  test_support::HungMount mount(share);
-  ASSERT_TRUE(mount.mounted()) << "the tests run as root, with /dev/fuse";
-  test_support::CommandHarness harness(file_commands());
+TEST_F(ShareStuckBeside, AChangeWhoseFolderTheShareCannotTellHoldsOnlyTheShare) {
   // Where share/sub leads cannot be asked: each is told as the whole share.
   const PendingCall deleted = harness.send("delete_items", Json{{"paths", {share + "/sub/x"}}, {"toTrash", false}});
   const PendingCall created = harness.send("create_folder", Json{{"path", share + "/other"}, {"name", "new"}});
