@@ -1,7 +1,7 @@
-// The window keeps answering while a command waits for the disk: a folder size of a tree that
-// holds a share whose server stopped answering stays pending, and meanwhile other commands
-// answer, a click is handled and a further window opens on its folder; the size answers once
-// the share fails.
+// The window keeps answering while a command waits for the disk: a folder size of a share whose
+// server stopped answering stays pending, as long as the share does, and meanwhile other
+// commands answer, a click is handled and a further window opens on its folder; the size
+// answers once the share fails.
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -18,6 +18,7 @@ describe('the window while a command waits for the disk', { skip: noHungMounts }
   let app;
   let work;
   let tree;
+  let share;
   let mount;
 
   before(async () => {
@@ -26,12 +27,13 @@ describe('the window while a command waits for the disk', { skip: noHungMounts }
     tree = join(world.folders.home, 'Tree');
     mkdirSync(work, { recursive: true });
     for (const name of ['a.txt', 'b.txt']) writeFileSync(join(work, name), name);
-    mkdirSync(join(tree, 'share'), { recursive: true });
+    share = join(tree, 'share');
+    mkdirSync(share, { recursive: true });
     writeFileSync(join(tree, 'kept.bin'), Buffer.alloc(1000));
     writeSession(world, sessionDocument({ tabs: [folderTab('tab-1', work, 'Work')], activeTabId: 'tab-1', tabCounter: 1, onboardingDone: true }));
     app = await App.launch(world);
     await waitForRowsIn(app, work);
-    mount = await hungMount(join(tree, 'share'));
+    mount = await hungMount(share);
   });
 
   after(async () => {
@@ -48,7 +50,7 @@ describe('the window while a command waits for the disk', { skip: noHungMounts }
          window.__shell.invoke('calculate_dir_size', { path: arguments[0] }).then(
            (bytes) => { window.__size = bytes; },
            (error) => { window.__size = 'failed: ' + error; });`,
-        [tree],
+        [share],
       );
       const sizeNow = () => app.session.execute('return window.__size;');
 
@@ -81,6 +83,7 @@ describe('the window while a command waits for the disk', { skip: noHungMounts }
       mount = null;
       await waitFor('the folder size', async () => (await sizeNow()) !== 'pending');
       // The share that failed counts nothing; what else the tree holds is counted.
-      assert.equal(await sizeNow(), 1000);
+      const sized = await app.invoke('calculate_dir_size', { path: tree });
+      assert.deepEqual(sized, { ok: true, value: 1000 });
     }));
 });

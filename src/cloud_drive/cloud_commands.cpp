@@ -24,7 +24,7 @@ dispatch::ChangeScope written_to(const Json& args) {
   if (found == args.end() || !found->is_string()) return {};
   std::vector<std::string> paths{found->get<std::string>()};
   auto volumes = platform::drives::volumes_of(paths);
-  return dispatch::ChangeScope{std::move(paths), std::move(volumes), false};
+  return dispatch::ChangeScope{{}, std::move(paths), std::move(volumes), false};
 }
 
 }  // namespace

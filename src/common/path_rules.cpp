@@ -120,6 +120,41 @@ std::string without_trailing_separators(std::string_view path) {
   return std::string(trimmed(path, is_windows_form(path)));
 }
 
+std::vector<std::string> names_after_root(std::string_view path) {
+  const bool windows = is_windows_form(path);
+  std::vector<std::string> names;
+  std::size_t start = root_length(path, windows);
+  for (std::size_t at = start; at <= path.size(); ++at) {
+    if (at < path.size() && !is_separator(path[at], windows)) continue;
+    if (at > start) names.emplace_back(path.substr(start, at - start));
+    start = at + 1;
+  }
+  return names;
+}
+
+std::string normal_form(std::string_view path) {
+  const bool windows = is_windows_form(path);
+  const char separator = windows ? '\\' : '/';
+  const std::size_t root = root_length(path, windows);
+  std::string normal;
+  for (char c : path.substr(0, root)) normal += is_separator(c, windows) ? separator : c;
+  std::vector<std::string> names;
+  for (auto& name : names_after_root(path)) {
+    if (name == ".") continue;
+    if (name == ".." && !names.empty() && names.back() != "..") {
+      names.pop_back();
+    } else if (name != ".." || root == 0) {
+      names.push_back(std::move(name));  // a root has nothing above it; a relative path keeps what climbs out
+    }
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) normal += separator;
+    normal += names[i];
+  }
+  if (normal.empty() && !path.empty()) normal = ".";
+  return normal;
+}
+
 std::string root_of(std::string_view path) {
   if (!is_absolute(path)) return {};
   return std::string(path.substr(0, root_length(path, is_windows_form(path))));

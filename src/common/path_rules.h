@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common::path_rules {
 
@@ -60,6 +61,14 @@ std::optional<std::string> parent(std::string_view path);
 
 // `path` without the separators that end it; a root keeps its own ("/a/b/" gives "/a/b").
 std::string without_trailing_separators(std::string_view path);
+
+// The names of `path` after its root, as written ("." and ".." too), without empty ones.
+std::vector<std::string> names_after_root(std::string_view path);
+
+// `path` in its lexical normal form: repeated separators made one, "." dropped, ".." taking
+// away the name before it (never the root), and no trailing separator but the root's. Windows
+// forms take "\\" throughout. Links are not asked: "a/lnk/.." gives "a".
+std::string normal_form(std::string_view path);
 
 // The root that `parent` never climbs above: "/", "C:\", "\\server\share\"; empty for a
 // relative path.

@@ -11,9 +11,10 @@ namespace common {
 class PathsInFlight {
  public:
   // True when `path` is one of the paths held, or lies above or below one. Paths are compared
-  // as texts: the page names the paths of one call alike.
+  // in their lexical normal form ("//", "." and ".." made one); links are the caller's to
+  // follow beforehand.
   bool meets(const std::string& path) const;
-  void add(const std::string& path) { paths_.insert(path); }
+  void add(const std::string& path);
   void clear() { paths_.clear(); }
 
  private:

@@ -1,5 +1,5 @@
-// What a call touches, known before it runs: the paths it may read, create, change or remove,
-// and the volumes they lie on.
+// What a call touches, known before it runs: the places it only reads, those it creates,
+// changes or removes, and the volumes they lie on.
 #pragma once
 
 #include <functional>
@@ -11,14 +11,17 @@
 namespace dispatch {
 
 struct ChangeScope {
-  std::vector<std::string> paths;
-  // Where the volumes of `paths` are mounted, each once, in order.
+  // Places as the scope's maker tells them: one text for every name of an item.
+  std::vector<std::string> reads;
+  std::vector<std::string> writes;
+  // Where the volumes of the places are mounted, each once, in order.
   std::vector<std::string> volumes;
-  // The paths cannot be known beforehand: the change meets every other.
+  // The places cannot be known beforehand: the change meets every other.
   bool everywhere = false;
 };
 
-// True when one of `a`'s paths is one of `b`'s, or lies above or below one.
+// True when a place one writes is one the other reads or writes, or lies above or below one:
+// readers never meet readers.
 bool scopes_meet(const ChangeScope& a, const ChangeScope& b);
 
 // The scope of a call from its arguments, as they came (the body checks them).

@@ -14,7 +14,6 @@ CommandLanes::CommandLanes(std::size_t max_threads)
 
 void CommandLanes::spawn(const CommandRow& row, ChangeScope scope, std::function<void()> task) {
   switch (row.runs) {
-    case Runs::ItemChanges: item_changes_.spawn(std::move(scope), std::move(task)); return;
     case Runs::Stores: spawn_store(row.name, std::move(task)); return;
     case Runs::FileWork:
     case Runs::Walks:

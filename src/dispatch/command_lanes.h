@@ -26,9 +26,16 @@ class CommandLanes {
   // `max_threads` bounds each side-by-side lane; the one-at-a-time lanes have one thread.
   explicit CommandLanes(std::size_t max_threads = common::TaskRuntime::kDefaultMaxThreads);
 
-  // Runs `task`, a call of `row` that touches `scope`, on the row's lane; never for Runs::OnLoop. Throws
-  // std::system_error when no thread can be had for it.
+  // Runs `task`, a call of `row` that touches `scope`, on the row's lane; never for Runs::OnLoop
+  // or Runs::ItemChanges. Throws std::system_error when no thread can be had for it.
   void spawn(const CommandRow& row, ChangeScope scope, std::function<void()> task);
+
+  // Queues an item change on its lane (ItemChangeLane::spawn), and takes one back.
+  ItemChangeLane::Ticket spawn_item_change(ItemChangeLane::ScopeTeller scope, std::function<void()> task,
+                                           ItemChangeLane::Refused refused) {
+    return item_changes_.spawn(std::move(scope), std::move(task), std::move(refused));
+  }
+  bool withdraw_item_change(ItemChangeLane::Ticket ticket) { return item_changes_.withdraw(ticket); }
 
   // Waits up to `limit` until the stores' lane has written what it was given (at exit, so that
   // a session or the clean-exit mark sent last is not lost); a store on a volume that stopped

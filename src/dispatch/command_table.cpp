@@ -9,8 +9,10 @@ void CommandTable::add(std::string name, Runs runs, CommandBody body, OpRegistra
   insert(CommandRow{std::move(name), runs, std::move(body), op, nullptr});
 }
 
-void CommandTable::add_item_change(std::string name, ScopeOf scope, CommandBody body, OpRegistration op) {
-  insert(CommandRow{std::move(name), Runs::ItemChanges, std::move(body), op, std::move(scope)});
+void CommandTable::add_item_change(std::string name, ScopeOf scope, CommandBody body, OpRegistration op,
+                                   std::optional<Json> cancelled_before_start) {
+  insert(CommandRow{std::move(name), Runs::ItemChanges, std::move(body), op, std::move(scope),
+                    std::move(cancelled_before_start)});
 }
 
 void CommandTable::add_touching(std::string name, Runs runs, ScopeOf scope, CommandBody body, OpRegistration op) {

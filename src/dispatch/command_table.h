@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,6 +44,9 @@ struct CommandRow {
   CommandBody body;
   OpRegistration op = OpRegistration::None;
   ScopeOf scope;  // what a call touches; none where it names no path or its lane reaches no file system
+  // What a call of an item change answers when a cancel takes it back before it started; none:
+  // the cancel's failure.
+  std::optional<Json> cancelled_before_start = std::nullopt;
 };
 
 class CommandTable {
@@ -50,7 +54,10 @@ class CommandTable {
   // Adds a command; a name added twice is a programming error, and so is an item change here.
   void add(std::string name, Runs runs, CommandBody body, OpRegistration op = OpRegistration::None);
   // Adds a command of Runs::ItemChanges whose calls touch what `scope` reads from their arguments.
-  void add_item_change(std::string name, ScopeOf scope, CommandBody body, OpRegistration op = OpRegistration::None);
+  // A cancel of its «opId» (OpRegistration::OnReceipt) before it started answers it
+  // `cancelled_before_start` (none: the cancel's failure), and nothing of it runs.
+  void add_item_change(std::string name, ScopeOf scope, CommandBody body, OpRegistration op = OpRegistration::None,
+                       std::optional<Json> cancelled_before_start = std::nullopt);
   // Adds a command of another lane that reaches the file system (FileWork, Walks, Thumbnails, Download)
   // whose calls touch what `scope` reads from their arguments: they count against its volumes.
   void add_touching(std::string name, Runs runs, ScopeOf scope, CommandBody body,

@@ -1,5 +1,6 @@
 #include "dispatch/dispatcher.h"
 
+#include <atomic>
 #include <system_error>
 
 #include "common/panic.h"
@@ -36,6 +37,40 @@ void Dispatcher::run(const CommandRow& row, shell::CommandCall& call, std::share
   call.answer(std::move(result));
 }
 
+void Dispatcher::queue_item_change(const CommandRow& row, shell::CommandCall call, std::shared_ptr<RegisteredOp> op) {
+  // Exactly one of the task, the refusal and a cancel before the start has the call.
+  struct Queued {
+    shell::CommandCall call;
+    std::shared_ptr<RegisteredOp> op;
+  };
+  auto queued = std::make_shared<Queued>(Queued{std::move(call), std::move(op)});
+  const CommandRow* const at = &row;
+  // Set once queued: a cancel before then finds nothing to take back, and reaches the body.
+  auto ticket = std::make_shared<std::atomic<ItemChangeLane::Ticket>>(0);
+  if (queued->op) {
+    queued->op->on_cancel([this, at, ticket, weak = std::weak_ptr<Queued>(queued)] {
+      const auto taken = weak.lock();
+      if (!taken || ticket->load() == 0 || !lanes_.withdraw_item_change(ticket->load())) return;
+      taken->op.reset();
+      taken->call.answer(at->cancelled_before_start ? Result<Json>(*at->cancelled_before_start)
+                                                    : fail(failure_answer(Failure::cancel())));
+    });
+  }
+  Json args = queued->call.args ? *queued->call.args : Json();
+  try {
+    ticket->store(lanes_.spawn_item_change([at, args = std::move(args)] { return at->scope(args); },
+                                           [this, at, queued] { run(*at, queued->call, std::move(queued->op)); },
+                                           [at, queued](const std::string& why) {
+                                             queued->op.reset();
+                                             queued->call.answer(fail("Cannot start command " + at->name + ": " + why));
+                                           }));
+  } catch (const std::system_error& error) {
+    // No thread could be had: the task was not queued and will never answer.
+    queued->op.reset();
+    queued->call.answer(fail("Cannot start command " + row.name + ": " + error.what()));
+  }
+}
+
 bool Dispatcher::dispatch(shell::CommandCall call) {
   const CommandRow* row = table_.find(call.name);
   if (row == nullptr) return false;
@@ -44,6 +79,10 @@ bool Dispatcher::dispatch(shell::CommandCall call) {
     return true;
   }
   auto op = register_on_receipt(*row, call, app_.transfer_ops);
+  if (row->runs == Runs::ItemChanges) {
+    queue_item_change(*row, std::move(call), std::move(op));
+    return true;
+  }
   const auto answer = call.answer;
   try {
     ChangeScope scope = row->scope ? row->scope(call.args ? *call.args : Json()) : ChangeScope{};

@@ -30,6 +30,8 @@ class Dispatcher {
  private:
   // Runs the body and answers; `op` (the operation registered on receipt) goes before the answer.
   void run(const CommandRow& row, shell::CommandCall& call, std::shared_ptr<RegisteredOp> op);
+  // Queues a call of an item change; a cancel of its operation before it started answers it.
+  void queue_item_change(const CommandRow& row, shell::CommandCall call, std::shared_ptr<RegisteredOp> op);
 
   CommandTable table_;
   AppHandle app_;

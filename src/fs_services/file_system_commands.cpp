@@ -15,9 +15,10 @@ namespace {
 using PlainTransfer = Result<void> (*)(const std::vector<std::string>&, const std::string&, const StopAsked&);
 
 // Copies and moves can be long: `cancel_transfer` with the call's «opId» stops them.
-void add_plain_transfer(dispatch::CommandTable& table, std::string name, PlainTransfer transfer) {
+void add_plain_transfer(dispatch::CommandTable& table, std::string name, dispatch::ScopeOf scope,
+                        PlainTransfer transfer) {
   table.add_item_change(
-      std::move(name), item_change_scopes::transferred,
+      std::move(name), std::move(scope),
       [transfer](dispatch::ArgReader& a) {
         a.text("opId");
         auto sources = a.paths("sources");
@@ -62,8 +63,8 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     auto extension = a.text("extension");
     return a.answer([&] { return get_file_icon_type(extension); });
   });
-  add_plain_transfer(table, "copy_items", copy_items);
-  add_plain_transfer(table, "move_items", move_items);
+  add_plain_transfer(table, "copy_items", scopes::copied, copy_items);
+  add_plain_transfer(table, "move_items", scopes::moved, move_items);
   table.add_item_change("rename_item", scopes::renamed, [](ArgReader& a) {
     auto old_path = a.path("oldPath");
     auto new_name = a.path("newName");
@@ -86,7 +87,7 @@ void add_file_system_commands(dispatch::CommandTable& table) {
     auto name = a.path("name");
     return a.answer([&] { return create_folder(path, name); });
   });
-  table.add_touching("check_conflicts", Runs::FileWork, scopes::transferred, [](ArgReader& a) {
+  table.add_touching("check_conflicts", Runs::FileWork, scopes::conflicts_checked, [](ArgReader& a) {
     auto sources = a.paths("sources");
     auto destination = a.path("destination");
     return a.answer([&] { return check_conflicts(sources, destination); });

@@ -48,7 +48,8 @@ void add_transfer_commands(dispatch::CommandTable& table) {
           return run_transfer_reporting(request, tracker);
         });
       },
-      dispatch::OpRegistration::OnReceipt);
+      // Cancelled before it started: nothing was carried.
+      dispatch::OpRegistration::OnReceipt, Json(TransferResult{true, 0, {}}));
 
   table.add_item_change(
       "create_archive", scopes::packed,

@@ -63,4 +63,24 @@ TEST(PathRules, FileNameAndParent) {
   }
 }
 
+TEST(PathRules, NormalFormMakesTheLexicalNamesOfOnePlaceOne) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/u/a", "/home/u/a"},
+      {"//home//u///a//", "/home/u/a"},
+      {"/home/./u/.", "/home/u"},
+      {"/home/u/../u/a", "/home/u/a"},
+      {"/home/u/a/../..", "/home"},
+      {"/..", "/"},
+      {"/../etc", "/etc"},
+      {"/", "/"},
+      {"a/./b/../c", "a/c"},
+      {"../a", "../a"},
+      {"a/..", "."},
+      {"C:/Users\\u\\.\\..\\v\\", "C:\\Users\\v"},
+      {"C:\\..", "C:\\"},
+      {"\\\\server\\share\\d\\..\\e", "\\\\server\\share\\e"},
+  };
+  for (const auto& [path, normal] : cases) EXPECT_EQ(common::path_rules::normal_form(path), normal) << path;
+}
+
 }  // namespace

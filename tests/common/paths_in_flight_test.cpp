@@ -1,5 +1,5 @@
-// Which entries of a transfer meet one still in flight: the same path, one above or below it;
-// never a neighbour whose name merely starts alike.
+// Which entries of a transfer meet one still in flight: the same path, however its lexical
+// form names it, one above or below it; never a neighbour whose name merely starts alike.
 #include "common/paths_in_flight.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +20,9 @@ TEST(PathsInFlight, MeetsTheSamePathAndThoseAboveAndBelow) {
       {"/home/u", true},
       {"/", true},
       {"/home/u/out/", true},
+      {"//home/u/./photos/../photos//2024", true},
+      {"/home/u/out/../out/a.txt", true},
+      {"/home/u/x/../photos", true},
       {"/home/u/photos2", false},
       {"/home/u/photo", false},
       {"/home/u/out/a.txt (2)", false},

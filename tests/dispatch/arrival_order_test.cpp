@@ -1,8 +1,9 @@
 // Calls on the user's items sent together through the real dispatcher, as the page sends a
 // change and the copy, move or archive job that follows it (or the other way round): those
-// whose paths meet run in the order they came, so no item is lost and no answer tells of work
-// that is not on disk.
+// whose paths meet run in the order they came, however each names the place (a link, a bind
+// mount, "./", "//", ".."), so no item is lost and no answer tells of work that is not on disk.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <functional>
@@ -173,6 +174,131 @@ TEST(ArrivalOrder, CopiesMovesAndArchivesKeepTheOrderOfTheChangesTheyMeet) {
       ASSERT_EQ(round.first.times, 1);
       ASSERT_EQ(round.second.times, 1);
       c.check(round);
+    }
+  }
+}
+
+// A folder mounted again at a second folder for as long as the test needs it (the tests run
+// as root).
+class BindMount {
+ public:
+  BindMount(const std::string& folder, const std::string& at) : at_(at) {
+    mounted_ = ::mount(folder.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  }
+  BindMount(const BindMount&) = delete;
+  BindMount& operator=(const BindMount&) = delete;
+  ~BindMount() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string at_;
+  bool mounted_ = false;
+};
+
+// One round's folder: the folder `target` that one call names plainly, and the second name of
+// it that the other call uses.
+struct Named {
+  std::string target;
+  std::string second;
+};
+
+struct SecondName {
+  const char* what;
+  // Makes what the second name needs in the round's folder `d` (absolute), the target aside.
+  std::function<Named(const ScratchFolder&, const std::string& d, std::vector<std::unique_ptr<BindMount>>&)> make;
+  bool packed_as_itself;  // a link packed is a link, not what it leads to
+};
+
+TEST(ArrivalOrder, ChangesMeetHoweverTheirPlaceIsNamed) {
+  const SecondName names[] = {
+      {"a link to it",
+       [](const ScratchFolder&, const std::string& d, auto&) {
+         std::filesystem::create_directory_symlink("target", d + "/lnk");
+         return Named{d + "/target", d + "/lnk"};
+       },
+       true},
+      {"a link to the folder above it",
+       [](const ScratchFolder&, const std::string& d, auto&) {
+         std::filesystem::create_directory_symlink(".", d + "/here");
+         return Named{d + "/target", d + "/here/target"};
+       },
+       false},
+      {"./",
+       [](const ScratchFolder&, const std::string& d, auto&) {
+         return Named{d + "/target", d + "/./target"};
+       },
+       false},
+      {"//",
+       [](const ScratchFolder&, const std::string& d, auto&) {
+         return Named{d + "/target", "/" + d + "//target/"};
+       },
+       false},
+      {"..",
+       [](const ScratchFolder&, const std::string& d, auto&) {
+         return Named{d + "/target", d + "/../" + std::filesystem::path(d).filename().string() + "/target"};
+       },
+       false},
+      {"a bind mount",
+       [](const ScratchFolder& scratch, const std::string& d, std::vector<std::unique_ptr<BindMount>>& mounts) {
+         std::filesystem::rename(
+             d + "/target", scratch.make_folder(std::filesystem::path(d).filename().string() + "/real") + "/target");
+         scratch.make_folder(std::filesystem::path(d).filename().string() + "/bound");
+         mounts.push_back(std::make_unique<BindMount>(d + "/real", d + "/bound"));
+         EXPECT_TRUE(mounts.back()->mounted());
+         return Named{d + "/real/target", d + "/bound/target"};
+       },
+       false},
+  };
+  for (const auto& name : names) {
+    for (const bool packing : {false, true}) {
+      if (packing && name.packed_as_itself) continue;
+      SCOPED_TRACE(std::string(name.what) + (packing ? ", packed then deleted" : ", deleted then moved into"));
+      ScratchFolder scratch;
+      std::vector<std::unique_ptr<BindMount>> mounts;  // let go of before the scratch folder
+      test_support::CommandHarness harness(item_commands());
+      std::vector<Named> named;
+      for (int i = 0; i < kRounds; ++i) {
+        const std::string folder = "round" + std::to_string(i);
+        fill(scratch, folder + "/target", kFiles);
+        scratch.write(folder + "/keep.txt", "kept");
+        named.push_back(name.make(scratch, scratch.path(folder), mounts));
+      }
+      std::vector<std::pair<PendingCall, PendingCall>> sent;
+      for (int i = 0; i < kRounds; ++i) {
+        const std::string d = scratch.path("round" + std::to_string(i));
+        const std::string op = "op-" + std::to_string(i);
+        if (packing) {
+          PendingCall packed = harness.send(
+              "create_archive",
+              Json{{"opId", op}, {"sources", {named[i].second}}, {"destPath", d + "/T.zip"}, {"format", "zip"}});
+          sent.emplace_back(std::move(packed), harness.send("delete_items", deleting(named[i].target)));
+        } else {
+          PendingCall deleted = harness.send("delete_items", deleting(named[i].target));
+          sent.emplace_back(std::move(deleted),
+                            harness.send("transfer_items", transferring(op, d + "/keep.txt", named[i].second, true)));
+        }
+      }
+      for (int i = 0; i < kRounds; ++i) {
+        const std::string d = scratch.path("round" + std::to_string(i));
+        SCOPED_TRACE(d);
+        const Answer first = sent[i].first.wait(std::chrono::seconds(120));
+        const Answer second = sent[i].second.wait(std::chrono::seconds(120));
+        ASSERT_EQ(first.times, 1);
+        ASSERT_EQ(second.times, 1);
+        EXPECT_FALSE(std::filesystem::exists(named[i].target));
+        if (packing) {
+          EXPECT_TRUE(first.ok) << first.error;
+          EXPECT_TRUE(second.ok) << second.error;
+          // What Info-ZIP reads of it: every file of the folder.
+          EXPECT_EQ(test_support::run_in(d, "zipinfo -1 T.zip | grep -c '/f'"), std::to_string(kFiles) + "\n");
+        } else {
+          EXPECT_TRUE(first.ok) << first.error;
+          EXPECT_FALSE(second.ok) << second.value.dump();  // its destination is gone
+          EXPECT_EQ(test_support::read_file(d + "/keep.txt"), "kept");
+        }
+      }
     }
   }
 }

@@ -141,7 +141,8 @@ TEST(CommandLanes, StoresKeepTheArrivalOrder) {
 }
 
 // A long operation that waits behind a change of its source is cancelled by its «opId» from
-// the moment its command arrived, before it starts, and makes nothing.
+// the moment its command arrived, before it starts: it is answered at once, while the change
+// still holds it, and makes nothing.
 TEST(CommandLanes, ACancelStopsALongOperationStillWaiting) {
   const struct {
     const char* command;
@@ -199,10 +200,11 @@ TEST(CommandLanes, ACancelStopsALongOperationStillWaiting) {
     const PendingCall operation = harness.send(c.command, c.args(source, destination));
     EXPECT_TRUE(harness.transfer_ops.contains("op-1"));
     EXPECT_TRUE(harness.call("cancel_transfer", Json{{"opId", "op-1"}}).ok);
-    EXPECT_FALSE(operation.answered());
+    // Answered while the change it waits for is still held.
+    const Answer answer = operation.wait();
+    EXPECT_FALSE(gate.is_open());
     gate.open();
 
-    const Answer answer = operation.wait();
     EXPECT_EQ(answer.times, 1);
     if (c.answer.is_null()) {
       EXPECT_EQ(answer.error, "CANCELLED");
