@@ -19,6 +19,13 @@ auto answer_registered(dispatch::ArgReader& a, dispatch::AppHandle& app, const s
   });
 }
 
+// A transfer cancelled before it started: nothing was carried.
+TransferResult cancelled_before_start() {
+  TransferResult result;
+  result.cancelled = true;
+  return result;
+}
+
 }  // namespace
 
 void add_transfer_commands(dispatch::CommandTable& table) {
@@ -48,8 +55,7 @@ void add_transfer_commands(dispatch::CommandTable& table) {
           return run_transfer_reporting(request, tracker);
         });
       },
-      // Cancelled before it started: nothing was carried.
-      dispatch::OpRegistration::OnReceipt, Json(TransferResult{true, 0, {}}));
+      dispatch::OpRegistration::OnReceipt, Json(cancelled_before_start()));
 
   table.add_item_change(
       "create_archive", scopes::packed,

@@ -108,7 +108,7 @@ TEST(CommandLanes, QuickCallsNeverWaitBehindWalksOfTheirDisk) {
   Gate walks;
   std::atomic<std::size_t> walking{0};
   dispatch::CommandLanes lanes;
-  const dispatch::ChangeScope on_disk{{"/home/user/tree"}, {"/"}};
+  const dispatch::ChangeScope on_disk{{"/home/user/tree"}, {}, {"/"}};
   for (const char* walk : {"calculate_dir_size", "search_files"}) {
     for (std::size_t i = 0; i < dispatch::VolumeCappedRuntime::kDefaultPerVolumes; ++i) {
       lanes.spawn(*table.find(walk), on_disk, [&] {
