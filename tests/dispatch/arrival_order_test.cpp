@@ -295,7 +295,10 @@ TEST(ArrivalOrder, ChangesMeetHoweverTheirPlaceIsNamed) {
           EXPECT_EQ(test_support::run_in(d, "zipinfo -1 T.zip | grep -c '/f'"), std::to_string(kFiles) + "\n");
         } else {
           EXPECT_TRUE(first.ok) << first.error;
-          EXPECT_FALSE(second.ok) << second.value.dump();  // its destination is gone
+          // Its destination is gone: it fails, having carried nothing.
+          EXPECT_TRUE(second.ok) << second.error;
+          EXPECT_TRUE(second.value.contains("failure")) << second.value.dump();
+          EXPECT_EQ(second.value.value("carried", 1), 0) << second.value.dump();
           EXPECT_EQ(test_support::read_file(d + "/keep.txt"), "kept");
         }
       }

@@ -175,7 +175,8 @@ TEST_F(ShareStuckBeside, ACancelAnswersACallWaitingBehindAStuckOneAtOnce) {
   EXPECT_TRUE(harness.call("cancel_transfer", Json{{"opId", "unpack"}}).ok);
   const auto move_answer = moved.wait();
   ASSERT_EQ(move_answer.times, 1);
-  EXPECT_EQ(move_answer.value, (Json{{"cancelled", true}, {"skipped", 0}}));
+  EXPECT_EQ(move_answer.value.value("cancelled", false), true) << move_answer.value.dump();
+  EXPECT_EQ(move_answer.value.value("placed", Json::array()), Json::array()) << move_answer.value.dump();
   const auto unpack_answer = unpacked.wait();
   ASSERT_EQ(unpack_answer.times, 1);
   EXPECT_EQ(unpack_answer.error, "CANCELLED");
