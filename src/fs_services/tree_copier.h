@@ -113,8 +113,8 @@ class TreeCopier {
   std::unordered_set<std::string> large_files_;
   std::unordered_map<std::string, platform::item_times::Times> source_folder_times_;
   std::vector<std::string> emptied_folders_;
-  std::vector<MadeFolder> made_folders_;  // each folder after the folders below it
-  SourceDisks source_disks_;              // a move's, to tell a source gone from one taken out
+  std::vector<MadeFolder> made_folders_;               // each folder after the folders below it
+  SourceDisks source_disks_;                           // a move's, to tell a source gone from one taken out
   std::unordered_set<std::string> made_folder_paths_;  // guarded by outcomes_mutex_
   std::vector<LeftOut> left_out_;
   std::unique_ptr<FileCopyPool> pool_;
