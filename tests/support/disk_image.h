@@ -72,6 +72,11 @@ class DiskImage {
   const std::string& skip_reason() const { return skip_reason_; }
   // Where the disk is mounted.
   const std::string& root() const { return mount_point_; }
+  // Writes `bytes` to `relative` on the disk (folders above it made); answers its full path.
+  std::string write(const std::string& relative, const std::string& bytes = "") const {
+    return scratch_.write("mounted/" + relative, bytes);
+  }
+  std::string make_folder(const std::string& relative) const { return scratch_.make_folder("mounted/" + relative); }
 
   // Takes the disk away at once, as `umount -l` does when a stick is pulled out: the folder it
   // was mounted on is an empty folder again.
