@@ -63,12 +63,26 @@ struct CopiedItem {
   bool is_folder;
 };
 
-// `target_is_new`: the folder `target` is made for this copy (here, or by the caller just
-// before), not one that was there already.
-Result<void> copy_tree(const std::string& source, const std::string& target, std::vector<platform::FileId>& ancestors,
-                       std::vector<CopiedItem>& copied_items, const TreeRun& run, bool target_is_new) {
+// What copying a tree did and where it is: the folders it is in, what it made, and the sources
+// it left out beside an item whose name the disk holds as the same.
+struct TreeWalk {
+  std::vector<platform::FileId> ancestors;
+  std::vector<CopiedItem> copied_items;
+  std::vector<std::string> left_out;
+};
+
+// Where the copy of a folder goes.
+enum class FolderTarget {
+  Merge,   // made when missing, else merged into
+  IfFree,  // made for this copy only where nothing stands
+};
+
+// False when `how` is IfFree and the name `target` was taken: nothing was copied.
+Result<bool> copy_tree(const std::string& source, const std::string& target, TreeWalk& walk, const TreeRun& run,
+                       FolderTarget how) {
   // A folder made for the copy takes its source's times, read before the listing sets the
   // access time, and mode; one that was there already is merged into and keeps its own.
+  const bool target_is_new = how != FolderTarget::Merge || !platform::is_folder(target);
   std::optional<platform::item_times::Times> source_times;
   std::optional<platform::folder_mode::Mode> source_mode;
   if (target_is_new) {
@@ -76,41 +90,55 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
     if (auto mode = platform::folder_mode::read(source)) source_mode = *mode;
   }
   // A private one is private from its start, so that nothing in it is open to others meanwhile.
-  auto made = platform::folder_mode::make(target, source_mode && platform::folder_mode::owner_only(*source_mode));
-  if (!made) return fail(made.error().within("Cannot create dir: "));
-  if (*made == platform::folder_mode::Made::OtherThere)
-    return fail("Cannot create dir: " + common::system_error_text(EEXIST));
+  const bool owner_only = source_mode && platform::folder_mode::owner_only(*source_mode);
+  if (how == FolderTarget::IfFree) {
+    auto made = make_free_folder(platform::EntryTarget::if_free(target), owner_only);
+    if (!made) return fail(made.error().within("Cannot create dir: "));
+    if (!*made) return false;
+  } else {
+    auto made = platform::folder_mode::make(target, owner_only);
+    if (!made) return fail(made.error().within("Cannot create dir: "));
+    if (*made == platform::folder_mode::Made::OtherThere)
+      return fail("Cannot create dir: " + common::system_error_text(EEXIST));
+  }
   auto folder = platform::Directory::open(source);
   if (!folder) return fail(folder.error().within("Cannot read dir: "));
   auto self = folder->self_info();
   if (!self) return fail(self.error().within("Cannot read dir: "));
-  for (const auto& seen : ancestors) {
+  for (const auto& seen : walk.ancestors) {
     if (seen == self->id) return fail("Cannot read dir: " + common::system_error_text(ELOOP));
   }
-  ancestors.push_back(self->id);
+  walk.ancestors.push_back(self->id);
   for (const auto& entry : folder->read_names()) {
     if (run.stopped()) return fail(Failure::cancel());
     auto own = folder->info_of(entry.name);
     if (!own) return fail(own.error().within("Entry error: "));
     const std::string from = common::path_rules::join(source, entry.name);
-    const std::string to = common::path_rules::join(target, entry.name);
+    const std::string path = common::path_rules::join(target, entry.name);
+    // Nothing in a folder made here is replaced: a name found taken in it is one the disk holds
+    // as the same as a name placed before.
+    const auto to = target_is_new ? platform::EntryTarget::if_free(path) : platform::EntryTarget(path);
+    Result<bool> copied = true;
     if (own->kind == FileKind::Directory) {
-      if (auto copied = copy_tree(from, to, ancestors, copied_items, run, !platform::is_folder(to)); !copied)
-        return copied;
-      continue;
+      copied = copy_tree(from, path, walk, run, target_is_new ? FolderTarget::IfFree : FolderTarget::Merge);
+      if (!copied) return fail(copied.error());
     } else if (own->kind == FileKind::Symlink && !run.keep_links && !platform::is_folder(from) &&
                platform::path_exists(from)) {
-      if (auto copied = copy_one_file(from, to, run); !copied) return fail(copied.error().within("Cannot copy: "));
+      copied = copy_one_file(from, to, run);
     } else if (own->kind == FileKind::Symlink) {
       // A link to a folder (or to nothing) stays a link: following it could lead back up the tree.
-      if (auto copied = platform::file_copy::copy_link(from, to, run.kept); !copied)
-        return fail(copied.error().within("Cannot copy: "));
-    } else if (auto copied = copy_one_file(from, to, run); !copied) {
-      return fail(copied.error().within("Cannot copy: "));
+      copied = link_once(from, to, run.kept);
+    } else {
+      copied = copy_one_file(from, to, run);
     }
-    copied_items.push_back({from, false});
+    if (!copied) return fail(copied.error().within("Cannot copy: "));
+    if (!*copied) {
+      walk.left_out.push_back(from);
+    } else if (own->kind != FileKind::Directory) {
+      walk.copied_items.push_back({from, false});
+    }
   }
-  ancestors.pop_back();
+  walk.ancestors.pop_back();
   // Once its entries are in, since writing them changes the folder's times; where the file
   // system lets it, as the folder is there either way.
   if (source_times) {
@@ -119,16 +147,8 @@ Result<void> copy_tree(const std::string& source, const std::string& target, std
   if (source_mode) {
     [[maybe_unused]] auto ignored = platform::folder_mode::apply(target, *source_mode);
   }
-  copied_items.push_back({source, true});
-  return {};
-}
-
-Result<void> copy_folder(const std::string& source, const std::string& target, std::vector<CopiedItem>& copied_items,
-                         const TreeRun& run) {
-  const bool target_is_new = !platform::is_folder(target);
-  if (writes_into_source(source, target)) return fail(copy_into_itself_error);
-  std::vector<platform::FileId> ancestors;
-  return copy_tree(source, target, ancestors, copied_items, run, target_is_new);
+  walk.copied_items.push_back({source, true});
+  return true;
 }
 
 // Deletes the sources of a moved folder as far as they were copied: an entry that appeared
@@ -145,9 +165,17 @@ Result<void> remove_copied_sources(const std::vector<CopiedItem>& copied_items) 
   return {};
 }
 
+Result<void> copy_folder(const std::string& source, const std::string& target, TreeWalk& walk, const TreeRun& run) {
+  if (writes_into_source(source, target)) return fail(copy_into_itself_error);
+  if (auto copied = copy_tree(source, target, walk, run, FolderTarget::Merge); !copied) return fail(copied.error());
+  return {};
+}
+
 // Moves `source` to `target` on another volume while nothing stands there: copies it, then
-// removes what was copied. False when `target` was taken meanwhile: nothing was moved.
-Result<bool> move_by_copying(const std::string& source, const std::string& target, const TreeRun& run) {
+// removes what was copied; what it left out stays, named in `left_out`. False when `target`
+// was taken meanwhile: nothing was moved.
+Result<bool> move_by_copying(const std::string& source, const std::string& target, const TreeRun& run,
+                             std::vector<std::string>& left_out) {
   auto own = platform::query_file_info(source, Links::DontFollow);
   if (!own) return fail(own.error().within("Cannot move: "));
   const auto free_target = platform::EntryTarget::if_free(target);
@@ -155,15 +183,12 @@ Result<bool> move_by_copying(const std::string& source, const std::string& targe
     // Asked while the target is missing: for a folder there, the check lists the source, which
     // would give it a new access time before the copy reads it.
     if (writes_into_source(source, target)) return fail(copy_into_itself_error);
-    const auto mode = platform::folder_mode::read(source);
-    auto made = make_free_folder(free_target, mode && platform::folder_mode::owner_only(*mode));
-    if (!made) return fail(made.error().within("Cannot create dir: "));
-    if (!*made) return false;
-    std::vector<CopiedItem> copied_items;
-    std::vector<platform::FileId> ancestors;
-    if (auto copied = copy_tree(source, target, ancestors, copied_items, run, true); !copied)
-      return fail(copied.error());
-    if (auto removed = remove_copied_sources(copied_items); !removed) return fail(removed.error());
+    TreeWalk walk;
+    auto copied = copy_tree(source, target, walk, run, FolderTarget::IfFree);
+    if (!copied) return fail(copied.error());
+    if (!*copied) return false;
+    left_out.insert(left_out.end(), walk.left_out.begin(), walk.left_out.end());
+    if (auto removed = remove_copied_sources(walk.copied_items); !removed) return fail(removed.error());
     return true;
   }
   auto copied = own->kind == FileKind::Symlink ? link_once(source, free_target, run.kept)
@@ -176,29 +201,44 @@ Result<bool> move_by_copying(const std::string& source, const std::string& targe
   return true;
 }
 
+// `items` one after another, parted by `between`.
+std::string listed(const std::vector<std::string>& items, const std::string& between = ", ") {
+  std::string text;
+  for (const auto& item : items) text += (text.empty() ? "" : between) + item;
+  return text;
+}
+
+// The answer naming the sources a copy or move left out, and why.
+std::string left_out_text(const std::string& verb, const std::vector<std::string>& sources) {
+  return "Cannot " + verb + " " + listed(sources) + ": another item in this folder has the same name on this disk";
+}
+
 }  // namespace
 
 Result<void> copy_dir_recursive(const std::string& source, const std::string& target) {
-  std::vector<platform::FileId> ancestors;
-  std::vector<CopiedItem> copied_items;
-  return copy_tree(source, target, ancestors, copied_items, TreeRun{StopAsked()}, !platform::is_folder(target));
+  TreeWalk walk;
+  if (auto copied = copy_tree(source, target, walk, TreeRun{StopAsked()}, FolderTarget::Merge); !copied)
+    return fail(copied.error());
+  if (!walk.left_out.empty()) return fail(left_out_text("copy", walk.left_out));
+  return {};
 }
 
 Result<void> copy_items(const std::vector<std::string>& sources, const std::string& destination,
                         const StopAsked& stop_asked) {
   const TreeRun run{stop_asked};
+  TreeWalk walk;
   for (const auto& source : sources) {
     if (run.stopped()) return fail(Failure::cancel());
     const auto name = item_name(source);
     if (!name) return fail("Cannot get filename");
     const std::string target = common::path_rules::join(destination, *name);
     if (platform::is_folder(source)) {
-      std::vector<CopiedItem> copied_items;
-      if (auto copied = copy_folder(source, target, copied_items, run); !copied) return copied;
+      if (auto copied = copy_folder(source, target, walk, run); !copied) return copied;
     } else if (auto copied = copy_one_file(source, target, run); !copied) {
       return fail(copied.error().within("Cannot copy file: "));
     }
   }
+  if (!walk.left_out.empty()) return fail(left_out_text("copy", walk.left_out));
   return {};
 }
 
@@ -206,6 +246,7 @@ Result<void> move_items(const std::vector<std::string>& sources, const std::stri
                         const StopAsked& stop_asked) {
   const TreeRun run{stop_asked, true, Kept::ModificationAndAccess};
   std::vector<std::string> in_the_way;
+  std::vector<std::string> left_out;
   for (const auto& source : sources) {
     if (run.stopped()) return fail(Failure::cancel());
     const auto name = item_name(source);
@@ -222,15 +263,18 @@ Result<void> move_items(const std::vector<std::string>& sources, const std::stri
       in_the_way.push_back(*name);
       continue;
     }
-    auto moved = move_by_copying(source, target, run);
+    auto moved = move_by_copying(source, target, run, left_out);
     if (!moved) return fail(moved.error());
     if (!*moved) in_the_way.push_back(*name);  // arrived meanwhile
   }
-  if (in_the_way.empty()) return {};
-  std::string names;
-  for (const auto& name : in_the_way) names += (names.empty() ? "" : ", ") + name;
-  return fail("Cannot move: " + names + (in_the_way.size() == 1 ? " already exists in " : " already exist in ") +
-              destination);
+  std::vector<std::string> reasons;
+  if (!in_the_way.empty()) {
+    reasons.push_back("Cannot move: " + listed(in_the_way) +
+                      (in_the_way.size() == 1 ? " already exists in " : " already exist in ") + destination);
+  }
+  if (!left_out.empty()) reasons.push_back(left_out_text("move", left_out));
+  if (reasons.empty()) return {};
+  return fail(listed(reasons, "; "));
 }
 
 }  // namespace fs_services

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "fs_services/item_commands.h"
+#include "fs_services/plain_transfer.h"
 #include "fs_services/transfer_engine.h"
 #include "fs_services/transfer_fixtures.h"
 #include "platform/process.h"
@@ -173,6 +174,76 @@ TEST_P(OtherDisk, TimesArriveAsCpKeepsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, OtherDisk, testing::ValuesIn(test_support::disk_kinds()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The entries of `contents` at the name `name` (a file, or a folder and what it holds), below "docs".
+Tree entries_named(const Tree& contents, const std::string& name) {
+  Tree entries;
+  for (const auto& [path, content] : contents) {
+    if (path == name) entries["docs/" + path] = content;
+    if (path.rfind(name + "/", 0) == 0) {
+      entries["docs/" + name] = "<dir>";
+      entries["docs/" + path] = content;
+    }
+  }
+  return entries;
+}
+
+class CaseBlindDisk : public OtherDisk {};
+
+// The simple copy and move of a folder holding "Report.txt" and "report.txt", and the folders
+// "Inner" and "inner", onto a disk that holds each pair as one name: the first of each placed
+// stays as it came, the second is not placed, the command fails naming it, and a move keeps
+// its source and the folder holding it.
+TEST_P(CaseBlindDisk, SimpleCommandsPlaceOnlyTheFirstOfNamesHeldAsOne) {
+  const Tree contents{{"Report.txt", "upper"},
+                      {"report.txt", "lower"},
+                      {"Inner/x.txt", "upper inner"},
+                      {"inner/x.txt", "lower inner"},
+                      {"other.txt", "other"}};
+  const std::vector<std::pair<std::string, std::string>> pairs{{"Report.txt", "report.txt"}, {"Inner", "inner"}};
+  for (const bool moving : {false, true}) {
+    SCOPED_TRACE(moving ? "move" : "copy");
+    const std::string destination = root() + (moving ? "/moved" : "/copied");
+    fs::create_directory(destination);
+    for (const auto& [name, content] : contents) home.write("docs/" + name, content);
+    const Tree before = tree_of(home.root());
+    const auto done = moving ? fs_services::move_items({home.path("docs")}, destination)
+                             : fs_services::copy_items({home.path("docs")}, destination);
+    ASSERT_FALSE(done);
+
+    Tree expected = entries_named(contents, "other.txt");
+    expected["docs"] = "<dir>";
+    Tree expected_home = moving ? Tree{{"docs", "<dir>"}} : before;
+    // Which of each pair came first is the source listing's order: the disk shows which.
+    std::set<std::string> placed_names;
+    for (const auto& entry : fs::directory_iterator(destination + "/docs"))
+      placed_names.insert(entry.path().filename().string());
+    std::vector<std::string> left_out;
+    for (const auto& [upper, lower] : pairs) {
+      const bool upper_placed = placed_names.count(upper) == 1;
+      const std::string& placed = upper_placed ? upper : lower;
+      const std::string& second = upper_placed ? lower : upper;
+      expected.merge(entries_named(contents, placed));
+      if (moving) expected_home.merge(entries_named(contents, second));
+      left_out.push_back(home.path("docs/" + second));
+    }
+    EXPECT_EQ(tree_of(destination), expected);
+    EXPECT_EQ(tree_of(home.root()), expected_home);
+    const std::string verb = moving ? "move " : "copy ";
+    const std::string reason = ": another item in this folder has the same name on this disk";
+    const std::string text = done.error().text;
+    EXPECT_TRUE(text == "Cannot " + verb + left_out[0] + ", " + left_out[1] + reason ||
+                text == "Cannot " + verb + left_out[1] + ", " + left_out[0] + reason)
+        << text;
+    fs::remove_all(home.path("docs"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, CaseBlindDisk,
+                         testing::ValuesIn(test_support::disk_kinds_where([](const DiskKind& kind) {
+                           return kind.holds_case_as_one;
+                         })),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // Fills the folder `folder`'s disk with one file until nothing more fits.
