@@ -155,6 +155,13 @@ std::string normal_form(std::string_view path) {
   return normal;
 }
 
+bool lies_in(std::string_view path, std::string_view folder) {
+  if (!path.starts_with(folder)) return false;
+  if (path.size() == folder.size()) return true;
+  const char separator = separator_of(path);
+  return folder.ends_with(separator) || path[folder.size()] == separator;
+}
+
 std::string root_of(std::string_view path) {
   if (!is_absolute(path)) return {};
   return std::string(path.substr(0, root_length(path, is_windows_form(path))));

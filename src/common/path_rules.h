@@ -70,6 +70,9 @@ std::vector<std::string> names_after_root(std::string_view path);
 // forms take "\\" throughout. Links are not asked: "a/lnk/.." gives "a".
 std::string normal_form(std::string_view path);
 
+// True when `path` is `folder` or lies below it, by their texts (both in one form).
+bool lies_in(std::string_view path, std::string_view folder);
+
 // The root that `parent` never climbs above: "/", "C:\", "\\server\share\"; empty for a
 // relative path.
 std::string root_of(std::string_view path);

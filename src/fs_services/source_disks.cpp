@@ -2,18 +2,10 @@
 
 #include <algorithm>
 
+#include "common/path_rules.h"
 #include "platform/drives.h"
 
 namespace fs_services {
-namespace {
-
-bool is_at_or_below(const std::string& path, const std::string& folder) {
-  if (path.compare(0, folder.size(), folder) != 0) return false;
-  return path.size() == folder.size() || folder.back() == '/' || folder.back() == '\\' || path[folder.size()] == '/' ||
-         path[folder.size()] == '\\';
-}
-
-}  // namespace
 
 void SourceDisks::note(const std::string& source) {
   const auto volumes = platform::drives::volumes_of({source});
@@ -28,7 +20,7 @@ bool SourceDisks::taken_out_under(const std::string& source) const {
   {
     std::lock_guard lock(mutex_);
     std::copy_if(mount_points_.begin(), mount_points_.end(), std::back_inserter(holding),
-                 [&](const std::string& point) { return is_at_or_below(source, point); });
+                 [&](const std::string& point) { return common::path_rules::lies_in(source, point); });
   }
   // A folder no longer a mount point of its own now lies on the disk below it.
   return std::any_of(holding.begin(), holding.end(), [](const std::string& point) {

@@ -3,21 +3,12 @@
 #include "common/path_rules.h"
 
 namespace platform {
-namespace {
-
-bool lies_in(std::string_view path, std::string_view folder) {
-  if (!path.starts_with(folder)) return false;
-  if (path.size() == folder.size()) return true;
-  const char separator = common::path_rules::separator_of(path);
-  return folder.ends_with(separator) || path[folder.size()] == separator;
-}
-
-}  // namespace
 
 const VolumePlaces::Mount* VolumePlaces::holding(std::string_view path) const {
   const Mount* deepest = nullptr;
   for (const Mount& mount : mounts_) {
-    if (lies_in(path, mount.point) && (deepest == nullptr || mount.point.size() >= deepest->point.size()))
+    if (common::path_rules::lies_in(path, mount.point) &&
+        (deepest == nullptr || mount.point.size() >= deepest->point.size()))
       deepest = &mount;
   }
   return deepest;
