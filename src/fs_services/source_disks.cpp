@@ -7,12 +7,13 @@
 
 namespace fs_services {
 
-void SourceDisks::note(const std::string& source) {
-  const auto volumes = platform::drives::volumes_of({source});
-  if (volumes.empty()) return;
+void SourceDisks::note(const std::vector<std::string>& sources) {
+  const auto volumes = platform::drives::volumes_of(sources);
   std::lock_guard lock(mutex_);
-  if (std::find(mount_points_.begin(), mount_points_.end(), volumes.front()) == mount_points_.end())
-    mount_points_.push_back(volumes.front());
+  for (const auto& volume : volumes) {
+    if (std::find(mount_points_.begin(), mount_points_.end(), volume) == mount_points_.end())
+      mount_points_.push_back(volume);
+  }
 }
 
 bool SourceDisks::taken_out_under(const std::string& source) const {

@@ -10,8 +10,9 @@ namespace fs_services {
 
 class SourceDisks {
  public:
-  // Notes the disk `source` is on now. Safe from any thread, as is the query.
-  void note(const std::string& source);
+  // Notes the disks `sources` are on now, from one read of the mount table. Safe from any
+  // thread, as is the query.
+  void note(const std::vector<std::string>& sources);
   // True when a disk noted for `source` is no longer mounted where it was.
   bool taken_out_under(const std::string& source) const;
 

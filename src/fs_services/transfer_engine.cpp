@@ -269,9 +269,12 @@ Result<TransferResult> run_transfer_reporting(const TransferRequest& request, di
     // What an earlier run killed part-way left there goes before new temporaries join it.
     remove_abandoned_temporaries(request.destination);
     std::vector<std::string> trees;
+    std::vector<std::string> sources;
     for (const auto& entry : rest) {
       if (entry.seen.kind == Kind::Folder) trees.push_back(entry.target);
+      sources.push_back(entry.source);
     }
+    if (request.is_move) copier.note_source_disks(sources);
     const TransferRecord record(request.destination, trees);
     completed = carry_out(rest, request.is_move, copier, tracker, result);
   }

@@ -86,7 +86,6 @@ Result<void> TreeCopier::start(const std::string& source, const std::string& tar
     started_index_.emplace(source, started_.size());
     started_.push_back({source, placed_at});
   }
-  if (moving_) source_disks_.note(source);
   auto walked = walk(source, entry_target, kind);
   if (walked) return {};
   if (pool_) pool_->drop_queued();

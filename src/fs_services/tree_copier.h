@@ -40,6 +40,9 @@ class TreeCopier {
   // and nothing is started after a cancel or a failed file.
   Result<void> start(const std::string& source, const std::string& target, platform::file_identity::Kind kind,
                      WhenTaken when_taken);
+  // A move's sources, before any is started: the disks they are on, so that a source found gone
+  // can be told from one whose disk was taken out.
+  void note_source_disks(const std::vector<std::string>& sources) { source_disks_.note(sources); }
   // Waits for everything started and answers the first failure of a file in flight. Each
   // folder it made then takes its source's times and mode, and a move removes the source folders it
   // emptied. What was finished stays, and no half-written
